@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The build settings of this binary. Code reads them only through
+// BuildConfig::current(); a test may replace the values.
+struct BuildConfig {
+    QString apiBaseUrl;
+    QString defaultTenantId;
+    QString tenantOverride;
+    QString companyName;
+    QString updateManifestUrl;
+    QString staticMapKey;
+    bool release = true;
+    QString versionName;
+    QString buildNumber;
+
+    static BuildConfig compiledIn();
+    static BuildConfig& current();
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "utils/helper/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The per-user preference store: one JSON object in "preferences.json" in the
+// application data folder, every key stored with the prefix "ovenlark.".
+//
+// Two ways in:
+//  - the cached interface (getString/getBool/getInt) answers from memory,
+//    loaded from the file on first use and refreshed by reload();
+//  - the direct interface (read*) always reads the file.
+// Every write is a read-modify-write of the file through an atomic replace, so
+// entries written behind the store's back (by another process, or by code that
+// rewrites the file directly) are never undone, and unknown entries are kept.
+class PreferenceStore {
+public:
+    static inline const QString keyPrefix = QStringLiteral("ovenlark.");
+
+    static PreferenceStore& instance();
+
+    // The folder and file of the store (created on first write).
+    static QString folderPath();
+    static QString filePath();
+
+    // Cached reads.
+    std::optional<QString> getString(const QString& key);
+    std::optional<bool> getBool(const QString& key);
+    std::optional<qint64> getInt(const QString& key);
+    bool containsKey(const QString& key);
+    QStringList keys();
+
+    // Direct reads (always from the file).
+    std::optional<QString> readString(const QString& key) const;
+    std::optional<bool> readBool(const QString& key) const;
+    std::optional<qint64> readInt(const QString& key) const;
+
+    // Writes; false when the file could not be written (the cache is updated either way).
+    bool setString(const QString& key, const QString& value);
+    bool setBool(const QString& key, bool value);
+    bool setInt(const QString& key, qint64 value);
+    bool remove(const QString& key);
+    bool removeMany(const QStringList& keys);
+
+    // Re-reads the file into the cache.
+    void reload();
+    // Drops the cache; the next cached read loads the file again.
+    void invalidate();
+
+    // The whole file as a JSON object (unprefixed view is not applied); empty
+    // object when missing or invalid. A leading byte-order mark is accepted.
+    static Json readFileObject(const QString& path);
+    // Atomic replace of the file with `object`.
+    static bool writeFileObject(const QString& path, const Json& object);
+
+private:
+    PreferenceStore() = default;
+    bool update(const std::function<void(Json&)>& change);
+    const Json* cachedValue(const QString& key);
+
+    std::optional<Json> m_cache;
+};

@@ -1,0 +1,130 @@
+#include "utils/helper/app_logger.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+std::optional<QString> LogFileWriter::logRoot()
+{
+    const QString localAppData = qEnvironmentVariable("LOCALAPPDATA").trimmed();
+    if (!localAppData.isEmpty())
+        return join({localAppData, QStringLiteral("QuorvelAdmin")});
+    const QString home = qEnvironmentVariable("HOME").trimmed();
+    if (!home.isEmpty())
+        return join({home, QStringLiteral(".quorvel_admin")});
+    const QString temp = QDir::tempPath().trimmed();
+    if (temp.isEmpty())
+        return std::nullopt;
+    return join({temp, QStringLiteral("QuorvelAdmin")});
+}
+
+std::optional<QString> LogFileWriter::logFile()
+{
+    const auto root = logRoot();
+    if (!root)
+        return std::nullopt;
+    return join({*root, QStringLiteral("logs"), QStringLiteral("quorvel-admin.log")});
+}
+
+std::optional<QString> LogFileWriter::logFilePath()
+{
+    try {
+        return logFile();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString LogFileWriter::join(const QStringList& parts)
+{
+    // Parts are trimmed and empty ones dropped; joined with the platform separator.
+    QStringList kept;
+    for (const QString& p : parts) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            kept << t;
+    }
+    QString out;
+    for (int i = 0; i < kept.size(); ++i) {
+        QString part = kept[i];
+        if (i > 0) {
+            while (part.startsWith(QLatin1Char('/')))
+                part.remove(0, 1);
+        }
+        if (i < kept.size() - 1) {
+            while (part.size() > 1 && part.endsWith(QLatin1Char('/')))
+                part.chop(1);
+        }
+        if (i > 0 && !out.endsWith(QLatin1Char('/')))
+            out += QLatin1Char('/');
+        out += part;
+    }
+    return QDir::toNativeSeparators(out);
+}
+
+void LogFileWriter::rotateIfNeeded(const QString& file)
+{
+    QFileInfo info(file);
+    if (!info.exists() || info.size() < rotateAtBytes)
+        return;
+    const QString backup = QDir(info.absolutePath()).filePath(QStringLiteral("quorvel-admin.1.log"));
+    if (QFile::exists(backup))
+        QFile::remove(backup);
+    QFile::rename(file, backup);
+}
+
+void LogFileWriter::write(const QString& name, const QString& message, const std::optional<QString>& error,
+                          const std::optional<QString>& stackTrace)
+{
+    try {
+        const auto path = logFile();
+        if (!path)
+            return;
+        const QFileInfo info(*path);
+        if (!QDir().mkpath(info.absolutePath()))
+            return;
+        rotateIfNeeded(*path);
+
+        QString entry;
+        entry += QLatin1Char('[');
+        entry += QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        entry += QStringLiteral("][") + name + QStringLiteral("]\n");
+        entry += message + QLatin1Char('\n');
+        if (error)
+            entry += QStringLiteral("error: ") + *error + QLatin1Char('\n');
+        if (stackTrace) {
+            entry += QStringLiteral("stackTrace:\n") + *stackTrace;
+            if (!stackTrace->endsWith(QLatin1Char('\n')))
+                entry += QLatin1Char('\n');
+        }
+        entry += QLatin1Char('\n');
+
+        QFile f(*path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        f.write(entry.toUtf8());
+        f.flush();
+        f.close();
+    } catch (...) {
+        // The entry is lost; logging never raises.
+    }
+}
+
+void AppLogger::i(const QString& message, const std::optional<QString>& name)
+{
+    write(message, std::nullopt, name, true, std::nullopt);
+}
+
+void AppLogger::e(const QString& message, const std::optional<QString>& error, const std::optional<QString>& stackTrace)
+{
+    write(message, error, std::nullopt, true, stackTrace);
+}
+
+void AppLogger::write(const QString& message, const std::optional<QString>& error, const std::optional<QString>& name,
+                      bool persist, const std::optional<QString>& stackTrace)
+{
+    if (!persist)
+        return;
+    LogFileWriter::write(name.value_or(defaultTag), message, error, stackTrace);
+}

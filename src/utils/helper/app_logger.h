@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The per-user rolling log file. Logging never raises and never shows anything.
+class LogFileWriter {
+public:
+    static void write(const QString& name, const QString& message,
+                      const std::optional<QString>& error = std::nullopt,
+                      const std::optional<QString>& stackTrace = std::nullopt);
+    // Full path of the current log file; none when it cannot be formed.
+    static std::optional<QString> logFilePath();
+
+    static constexpr qint64 rotateAtBytes = 1048576;
+
+    // Steps, public for tests.
+    static std::optional<QString> logRoot();
+    static std::optional<QString> logFile();
+    static void rotateIfNeeded(const QString& file);
+    static QString join(const QStringList& parts);
+};
+
+class AppLogger {
+public:
+    static inline const QString defaultTag = QStringLiteral("QuorvelAdmin");
+    static inline const QString loginTag = QStringLiteral("QuorvelAdmin.Login");
+
+    // Information entry under `name`, or the default tag.
+    static void i(const QString& message, const std::optional<QString>& name = std::nullopt);
+    // Error entry under the default tag.
+    static void e(const QString& message, const std::optional<QString>& error = std::nullopt,
+                  const std::optional<QString>& stackTrace = std::nullopt);
+
+private:
+    static void write(const QString& message, const std::optional<QString>& error,
+                      const std::optional<QString>& name, bool persist,
+                      const std::optional<QString>& stackTrace);
+};

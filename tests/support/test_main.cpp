@@ -1,0 +1,43 @@
+#include "support/test_registry.h"
+
+#include "utils/helper/clock.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+static std::map<std::string, TestFactory>& registry()
+{
+    static std::map<std::string, TestFactory> tests;
+    return tests;
+}
+
+int registerTest(const char* name, TestFactory factory)
+{
+    registry()[name] = std::move(factory);
+    return 0;
+}
+
+} // namespace testsupport
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray only = qgetenv("TESTCLASS");
+    int failures = 0;
+    for (auto& [name, factory] : testsupport::registry()) {
+        if (!only.isEmpty() && only != QByteArray::fromStdString(name))
+            continue;
+        Timings::reset();
+        std::unique_ptr<QObject> test(factory());
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
