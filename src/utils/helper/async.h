@@ -78,10 +78,20 @@ QCoro::Task<void> drive(std::shared_ptr<SharedState<T>> state, QCoro::Task<T> ta
     state->finish();
 }
 
+// g++ 12 destroys a brace-initialised aggregate awaiter twice when it is
+// co_awaited as a temporary; with a shared_ptr inside, that dropped one
+// reference too many and freed the state under the running work. So the
+// awaiter has a constructor and owns nothing: the awaiting coroutine keeps
+// the state alive.
 template <typename T>
 struct WaitAwaiter {
-    std::shared_ptr<SharedState<T>> state;
-    int timeoutMs = -1; // < 0: no limit
+    explicit WaitAwaiter(SharedState<T>* s, int ms = -1)
+        : state(s)
+        , timeoutMs(ms)
+    {
+    }
+    SharedState<T>* state;
+    int timeoutMs; // < 0: no limit
     bool timedOut = false;
 
     bool await_ready() const noexcept { return state->done; }
@@ -123,8 +133,9 @@ public:
     QCoro::Task<T> get() const
     {
         auto state = m_state;
-        if (!state->done)
-            co_await async_detail::WaitAwaiter<T>{state};
+        if (!state->done) {
+            co_await async_detail::WaitAwaiter<T>(state.get());
+        }
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)
@@ -136,7 +147,7 @@ public:
     {
         auto state = m_state;
         if (!state->done) {
-            const bool timedOut = co_await async_detail::WaitAwaiter<T>{state, ms};
+            const bool timedOut = co_await async_detail::WaitAwaiter<T>(state.get(), ms);
             if (timedOut)
                 throw TimeoutError();
         }
