@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "scoped_env.h"
 
 #include "utils/helper/local_time.h"
 #include "utils/helper/number_helper.h"
@@ -11,37 +12,9 @@
 
 #include <cmath>
 #include <limits>
-#include <time.h>
 
 Q_DECLARE_METATYPE(Json)
 
-namespace {
-
-// Sets TZ for one test and restores it.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const QByteArray& tz)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
-} // namespace
 
 class TestNumberHelper : public QObject {
     Q_OBJECT
@@ -221,7 +194,7 @@ private slots:
     {
         QFETCH(Json, value);
         QFETCH(QString, expectedLocal);
-        ScopedTimeZone tz("IST-5:30");
+        ScopedEnv tz("TZ", "IST-5:30");
         const auto got = LocalTime::parse(value);
         if (expectedLocal.isEmpty()) {
             QVERIFY2(!got, qPrintable(got ? got->toString(Qt::ISODateWithMs) : QString()));
@@ -234,7 +207,7 @@ private slots:
 
     void zonedTextIsTheSameInstant()
     {
-        ScopedTimeZone tz("IST-5:30");
+        ScopedEnv tz("TZ", "IST-5:30");
         const auto got = LocalTime::parse(QStringLiteral("2026-01-15T10:00:00Z"));
         QVERIFY(got);
         QCOMPARE(got->toMSecsSinceEpoch(), QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch());
@@ -243,7 +216,7 @@ private slots:
 
     void dateTimeValues()
     {
-        ScopedTimeZone tz("IST-5:30");
+        ScopedEnv tz("TZ", "IST-5:30");
         const QDateTime utc(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
         QCOMPARE(LocalTime::parse(utc)->time(), QTime(15, 30));
         const QDateTime local(QDate(2026, 1, 15), QTime(10, 0), Qt::LocalTime);
@@ -266,7 +239,7 @@ private slots:
     {
         QFETCH(QString, pattern);
         QFETCH(QString, expected);
-        ScopedTimeZone tz("IST-5:30");
+        ScopedEnv tz("TZ", "IST-5:30");
         const QLocale saved;
         QLocale::setDefault(QLocale::c());
         const QDateTime utc(QDate(2026, 1, 15), QTime(10, 0, 7, 45), Qt::UTC);
