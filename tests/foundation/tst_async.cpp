@@ -40,6 +40,15 @@ QCoro::Task<void> failsAtOnce()
 
 QCoro::Task<int> awaitShared(SharedTask<int> shared) { co_return co_await shared.get(); }
 
+QCoro::Task<QString> slowText(int ms, std::shared_ptr<int> runs)
+{
+    co_await delayMs(ms);
+    ++*runs;
+    co_return QStringLiteral("https://cdn.example/a.png");
+}
+
+QCoro::Task<QString> awaitSharedText(SharedTask<QString> shared) { co_return co_await shared.get(); }
+
 QByteArray logText(const testsupport::TempHome& home)
 {
     QFile f(home.filePath(QStringLiteral(".quorvel_admin/logs/quorvel-admin.log")));
@@ -116,6 +125,22 @@ private slots:
         QCOMPARE(*runs, 1);
         // Late callers get the kept result without a new run.
         QCOMPARE(testsupport::runTask(shared.get()), 42);
+        QCOMPARE(*runs, 1);
+    }
+
+    void sharedTaskGivesEveryAwaiterItsOwnCopy()
+    {
+        // A value that a move would empty: every awaiter must still see it.
+        auto runs = std::make_shared<int>(0);
+        SharedTask<QString> shared(slowText(20, runs));
+        std::vector<SharedTask<QString>> waiters;
+        for (int i = 0; i < 4; ++i)
+            waiters.emplace_back(awaitSharedText(shared));
+        QVERIFY(testsupport::spinUntil([&] { return waiters.back().isDone(); }));
+        for (const auto& w : waiters)
+            QCOMPARE(w.resultNow(), QStringLiteral("https://cdn.example/a.png"));
+        QCOMPARE(testsupport::runTask(shared.get(1000)), QStringLiteral("https://cdn.example/a.png"));
+        QCOMPARE(shared.resultNow(), QStringLiteral("https://cdn.example/a.png"));
         QCOMPARE(*runs, 1);
     }
 

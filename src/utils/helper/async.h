@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -129,6 +130,11 @@ public:
     bool isValid() const { return bool(m_state); }
     bool isDone() const { return m_state && m_state->done; }
 
+    // QCoro 0.8 moves from a non-const lvalue given to co_return (its
+    // return_value(U&&) uses std::move), which would hand the kept result to
+    // the first awaiter and leave the others an emptied value. Every awaiter
+    // therefore returns a const view, which is copied.
+
     // Awaits the result; every caller gets the same value or the same exception.
     QCoro::Task<T> get() const
     {
@@ -139,7 +145,7 @@ public:
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)
-            co_return *state->value;
+            co_return std::as_const(*state->value); // copied, not moved
     }
 
     // Awaits the result for at most `ms`; raises TimeoutError after that.
@@ -154,7 +160,7 @@ public:
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)
-            co_return *state->value;
+            co_return std::as_const(*state->value); // copied, not moved
     }
 
     // The result of finished work, read synchronously (rethrows its exception).
