@@ -10,11 +10,14 @@
 //
 //   QCoro::Task<Json> AdminApiService::fetchAdminOrderDetails(QString token, QString orderId)
 //   {
-//       co_return co_await fetchObject(ApiCall::get("/api/v1/admin/orders/" + pathSegment(orderId), token));
+//       ApiCall call = ApiCall::get("/api/v1/admin/orders/" + pathSegment(orderId), token);
+//       co_return co_await fetchObject(std::move(call));
 //   }
 //
-// (g++ 12 rejects a braced list such as accepting({200, 204}) written inside a
-// co_await expression; build the ApiCall in a local first.)
+// g++ 12 mishandles temporaries of class type inside a co_await expression
+// (a braced list is rejected; a lambda or a chained builder temporary may be
+// destroyed twice). Build the ApiCall, lambdas and headers in named locals
+// first and co_await a call that takes them.
 //
 // Failures: a failed status or a malformed answer raises AdminApiException
 // (with the status); an argument check raises it without status before
