@@ -50,8 +50,10 @@ struct AdminAuthResponse {
     static AdminAuthResponse fromJson(const Json& reply);
 };
 
-// One JSON call of the endpoint frame, built fluently:
-//   ApiCall::put("/api/v1/admin/orders/" + pathSegment(id) + "/status", token).withBody(body)
+// One JSON call of the endpoint frame, built fluently on a temporary
+//   ApiCall call = ApiCall::put("/api/v1/admin/orders/" + pathSegment(id) + "/status", token)
+//                      .withBody(body).accepting(QList<int>{200, 204});
+// or by setting the fields of a named ApiCall (call.query = ...) afterwards.
 struct ApiCall {
     QString method;                       // "GET", "POST", "PUT", "PATCH" or "DELETE"
     QString path;                         // begins "/api/v1/"; ids inserted through pathSegment()
