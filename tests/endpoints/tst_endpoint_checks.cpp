@@ -113,6 +113,18 @@ private slots:
             fx.backend->requests().first().target, QByteArray("/api/v1/admin/orders/7%2F..%2F..%2Fadmin%3Fx%3D1%23y"));
     }
 
+    void queryValuesFullyEncoded()
+    {
+        BackendFixture fx;
+        fx.serveAll(FakeResponse::json(200, Json::object()));
+        runTask(api().cashCollections(kToken, QStringLiteral("A&B=C+D#\u00e9/?%")));
+        runTask(api().fetchRevenueHeatmap(kToken, QStringLiteral("b1&period=ALL"), QStringLiteral("WEEK")));
+        QCOMPARE(fx.backend->requests()[0].target,
+            QByteArray("/api/v1/admin/deliveries/cash-collections?status=A%26B%3DC%2BD%23%C3%A9%2F%3F%25"));
+        QCOMPARE(fx.backend->requests()[1].target,
+            QByteArray("/api/v1/admin/dashboard/revenue-heatmap?period=WEEK&branchId=b1%26period%3DALL"));
+    }
+
     void emptyBulkReordersSendNothing()
     {
         BackendFixture fx;
@@ -127,7 +139,8 @@ private slots:
     {
         BackendFixture fx;
         fx.serveAll(FakeResponse::json(200, Json::object()));
-        const Json menu = parsedJson("{\"name\":\"Tea\",\"categoryId\":\"  6fa459ea-ee8a-4ca4-894e-db77e160355e \",\"branchId\":\" \"}");
+        const Json menu = parsedJson(
+            "{\"name\":\"Tea\",\"categoryId\":\"  6fa459ea-ee8a-4ca4-894e-db77e160355e \",\"branchId\":\" \"}");
         const Json menuBlankCategory = parsedJson(R"({"name":"Tea","categoryId":"","branchId":null})");
         const QList<Json> options
             = {parsedJson(R"({"name":"Mayo"})"), parsedJson(R"({"name":"Ketchup","isActive":null})")};
@@ -175,8 +188,9 @@ private slots:
                                                       << R"({"applyToAllBranches":true,"branchId":"b9"})";
         QTest::newRow("null branch kept") << R"({"title":"Sale","branchId":null})"
                                           << R"({"title":"Sale","branchId":null,"applyToAllBranches":false})";
-        QTest::newRow("flag as text is not true") << R"({"applyToAllBranches":"true"})"
-                                                  << QStringLiteral(R"({"applyToAllBranches":"true","branchId":"%1"})").arg(B);
+        QTest::newRow("flag as text is not true")
+            << R"({"applyToAllBranches":"true"})"
+            << QStringLiteral(R"({"applyToAllBranches":"true","branchId":"%1"})").arg(B);
         QTest::newRow("explicit false, own branch") << R"({"applyToAllBranches":false,"branchId":"b9"})"
                                                     << R"({"applyToAllBranches":false,"branchId":"b9"})";
     }
