@@ -96,9 +96,11 @@ void BranchService::setSelectedBranchIdForApi(const std::optional<QString>& id)
 
 std::optional<QString> BranchService::selectedBranchIdForApi() const
 {
-    if (auto api = UuidHelper::uuidOrNull(m_selectedApiBranchId))
-        return api;
-    return UuidHelper::uuidOrNull(m_selectedBranchId);
+    if (UuidHelper::isUuid(m_selectedApiBranchId))
+        return m_selectedApiBranchId->trimmed();
+    if (UuidHelper::isUuid(m_selectedBranchId))
+        return m_selectedBranchId->trimmed();
+    return std::nullopt;
 }
 
 void BranchService::clearSelectedBranchIfInvalidForApi()

@@ -13,15 +13,18 @@ const QRegularExpression& uuidPattern()
 
 bool UuidHelper::isUuid(const std::optional<QString>& text)
 {
-    return uuidOrNull(text).has_value();
+    if (!text)
+        return false;
+    const QString trimmed = text->trimmed();
+    return !trimmed.isEmpty() && uuidPattern().match(trimmed).hasMatch();
 }
 
-std::optional<QString> UuidHelper::uuidOrNull(const std::optional<QString>& text)
+std::optional<QString> UuidHelper::uuidOrNull(const Json& value)
 {
-    if (!text)
+    if (value.is_null())
         return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty() || !uuidPattern().match(trimmed).hasMatch())
+    const QString text = (value.is_string() ? json::toQString(value.get<std::string>()) : json::dump(value)).trimmed();
+    if (text.isEmpty() || !uuidPattern().match(text).hasMatch())
         return std::nullopt;
-    return trimmed;
+    return text;
 }

@@ -6,12 +6,12 @@
 
 #include <optional>
 
-// UUID test used wherever a backend id must be a UUID: 8-4-4-4-12 hexadecimal
-// digits, version digit 1 to 5, variant digit 8, 9, a or b; surrounding blanks
-// are ignored.
+// UUID test: 8-4-4-4-12 hexadecimal digits, version digit 1 to 5, variant
+// digit 8, 9, a or b; either letter case; surrounding blanks are trimmed.
 class UuidHelper {
 public:
     static bool isUuid(const std::optional<QString>& text);
-    // The trimmed text when it is a UUID, else none.
-    static std::optional<QString> uuidOrNull(const std::optional<QString>& text);
+    // The trimmed text form of `value` when it is a UUID; none otherwise
+    // (null, a blank text, anything else).
+    static std::optional<QString> uuidOrNull(const Json& value);
 };
