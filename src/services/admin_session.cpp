@@ -4,6 +4,7 @@
 #include "platform/data_protector.h"
 #include "platform/preference_store.h"
 #include "services/admin_push_notification_service.h"
+#include "services/admin_session_steps.h"
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
 #include "services/order_alert_settings_service.h"
@@ -13,33 +14,14 @@
 #include "utils/helper/clock.h"
 #include "utils/helper/uuid_helper.h"
 
+using namespace session_steps;
+
 namespace {
 
 AdminSession*& instanceSlot()
 {
     static AdminSession* session = nullptr;
     return session;
-}
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
-
-QString trimmedOrEmpty(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
-
-// A background step: limited in time, its failure ignored.
-QCoro::Task<void> ignoringFailure(QCoro::Task<void> task)
-{
-    try {
-        co_await withTimeout(std::move(task), Timings::current().backgroundStepTimeoutMs);
-    } catch (...) {
-    }
 }
 
 // A stored token: unsealed, or taken as it is when it is not in sealed form.
