@@ -189,9 +189,12 @@ QCoro::Task<HttpResponse> AdminApiService::sendOnce(ApiCall call)
         body = json::dump(*call.body);
     const QString method = call.method;
     ApiHandler* api = &m_api;
-    co_return co_await sendWithAuthRetry(headers, [api, method, url, body](HttpHeaders h) {
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such
+    // temporaries twice.
+    SendFunction send = [api, method, url, body](HttpHeaders h) {
         return api->request(method, url, std::move(h), body);
-    });
+    };
+    co_return co_await sendWithAuthRetry(headers, std::move(send));
 }
 
 void AdminApiService::checkStatus(const HttpResponse& response, const QList<int>& successStatuses)
@@ -235,10 +238,11 @@ QCoro::Task<void> AdminApiService::sendNoResult(ApiCall call)
 QCoro::Task<HttpResponse> AdminApiService::sendMultipart(MultipartBuilder build, HttpHeaders headers)
 {
     ApiHandler* api = &m_api;
-    co_return co_await sendWithAuthRetry(std::move(headers), [api, build](HttpHeaders attemptHeaders) {
+    SendFunction send = [api, build](HttpHeaders attemptHeaders) { // named, see sendOnce()
         // A new request on every attempt: a request is never sent twice.
         return api->sendMultipart(build(std::move(attemptHeaders)));
-    });
+    };
+    co_return co_await sendWithAuthRetry(std::move(headers), std::move(send));
 }
 
 QCoro::Task<Json> AdminApiService::sendMultipartForObject(MultipartCall call)
@@ -555,9 +559,10 @@ QCoro::Task<AdminAuthResponse> AdminApiService::refresh(QString refreshToken)
 {
     Json body = Json::object();
     body["refreshToken"] = refreshToken.toStdString();
-    const Json reply = co_await fetchObject(ApiCall::post(QStringLiteral("/api/v1/auth/staff/refresh"), QString())
-                                                .withBody(std::move(body))
-                                                .withHeaders(jsonOnlyHeaders()));
+    ApiCall call = ApiCall::post(QStringLiteral("/api/v1/auth/staff/refresh"), QString()) // named, see sendOnce()
+                       .withBody(std::move(body))
+                       .withHeaders(jsonOnlyHeaders());
+    const Json reply = co_await fetchObject(std::move(call));
     AdminAuthResponse result = AdminAuthResponse::fromJson(reply);
     if (result.accessToken.isEmpty() || result.refreshToken.isEmpty())
         throw AdminApiException(QStringLiteral("Invalid refresh response from server."));

@@ -122,6 +122,18 @@ public:
     QCoro::Task<AdminAuthResponse> refresh(QString refreshToken);
     QCoro::Task<void> logout(QString refreshToken);
 
+    // ---- Notifications ---------------------------------------------------------
+
+    // POST /api/v1/admin/notifications/broadcast {"title", "text"}, both trimmed; 200 or 204.
+    QCoro::Task<void> broadcastNotification(QString accessToken, QString message, QString title);
+
+    // ---- Branches ----------------------------------------------------------------
+
+    // GET /api/v1/menu/branches: the objects listed under "content".
+    QCoro::Task<QList<Json>> fetchBranches(QString accessToken);
+    // GET /api/v1/menu/branches/me: the objects listed under "branches".
+    QCoro::Task<QList<Json>> fetchAccessibleBranches(QString accessToken);
+
     // ---- Helpers of the frame, public for the session and for tests ---------
 
     // Percent-encodes `id` as one path segment. Raises AdminApiException (no

@@ -123,8 +123,12 @@ public:
     QCoro::Task<T> get() const
     {
         auto state = m_state;
-        if (!state->done)
-            co_await async_detail::WaitAwaiter<T>{state};
+        if (!state->done) {
+            // A named awaiter: g++ 12 destroys a temporary awaiter of a
+            // co_await expression twice, which drops a reference to `state`.
+            async_detail::WaitAwaiter<T> awaiter{state};
+            co_await awaiter;
+        }
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)
@@ -136,7 +140,8 @@ public:
     {
         auto state = m_state;
         if (!state->done) {
-            const bool timedOut = co_await async_detail::WaitAwaiter<T>{state, ms};
+            async_detail::WaitAwaiter<T> awaiter{state, ms}; // named, see get()
+            const bool timedOut = co_await awaiter;
             if (timedOut)
                 throw TimeoutError();
         }
