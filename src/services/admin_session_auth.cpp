@@ -137,7 +137,7 @@ QCoro::Task<void> AdminSession::signInWithApi(AdminAuthResponse response)
     if (profile.role == AdminRole::branchManager || profile.role == AdminRole::dispatcher) {
         // Branch-bound staff always work on their own branch, or on none.
         std::optional<QString> own;
-        if (UuidHelper::isUuid(profile.branchId))
+        if (profile.branchId && UuidHelper::isUuid(*profile.branchId))
             own = profile.branchId->trimmed();
         branches.setSelectedBranchIdForApi(own);
         branches.setSelectedBranchId(own);
