@@ -6,8 +6,8 @@ AuthenticationApiHandler& AuthenticationApiHandler::instance()
     return handler;
 }
 
-QCoro::Task<AdminAuthResponse> AuthenticationApiHandler::login(QString identifier, QString password,
-                                                               std::optional<QString> tenantHint)
+QCoro::Task<AdminAuthResponse> AuthenticationApiHandler::login(
+    QString identifier, QString password, std::optional<QString> tenantHint)
 {
     return AdminApiService::instance().login(std::move(identifier), std::move(password), std::move(tenantHint));
 }

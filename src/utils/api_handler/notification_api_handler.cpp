@@ -8,6 +8,6 @@ NotificationApiHandler& NotificationApiHandler::instance()
 
 QCoro::Task<void> NotificationApiHandler::broadcastNotification(QString accessToken, QString message, QString title)
 {
-    return AdminApiService::instance().broadcastNotification(std::move(accessToken), std::move(message),
-                                                             std::move(title));
+    return AdminApiService::instance().broadcastNotification(
+        std::move(accessToken), std::move(message), std::move(title));
 }

@@ -2,7 +2,9 @@
 
 #include "services/admin_api_service.h"
 
-// Notification calls, forwarded unchanged to AdminApiService.
+// The broadcast notification.
+// Each operation forwards to the backend client operation of the same name
+// and hands back its result or its error unchanged.
 class NotificationApiHandler {
 public:
     static NotificationApiHandler& instance();
