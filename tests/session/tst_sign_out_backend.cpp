@@ -56,7 +56,7 @@ private slots:
         const AdminAuthResponse auth = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1));
         runTask(session.signInWithApi(auth));
         f.backend.on("GET", "/api/v1/menu/branches", FakeResponse::json(401, {{"message", "expired"}}));
-        f.backend.on("POST", kRefreshPath, FakeResponse::json(401, {{"message", "expired"}}).after(50));
+        f.backend.on("POST", kRefreshPath, FakeResponse::json(401, {{"message", "expired"}}).after(300));
         RecordingNavigator navigator;
 
         QList<SharedTask<QList<Json>>> calls;
