@@ -1,5 +1,7 @@
 #include "utils/helper/app_logger.h"
 
+#include "utils/helper/clock.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -63,15 +65,21 @@ QString LogFileWriter::join(const QStringList& parts)
     return QDir::toNativeSeparators(out);
 }
 
-void LogFileWriter::rotateIfNeeded(const QString& file)
+bool LogFileWriter::rotateIfNeeded(const QString& file)
 {
     QFileInfo info(file);
     if (!info.exists() || info.size() < rotateAtBytes)
-        return;
+        return true;
     const QString backup = QDir(info.absolutePath()).filePath(QStringLiteral("quorvel-admin.1.log"));
-    if (QFile::exists(backup))
-        QFile::remove(backup);
-    QFile::rename(file, backup);
+    if (QFileInfo::exists(backup) && !QFile::remove(backup))
+        return false;
+    return QFile::rename(file, backup);
+}
+
+QString LogFileWriter::timestamp(const QDateTime& localTime)
+{
+    // Milliseconds always; microseconds are not kept by QDateTime, so never shown.
+    return localTime.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
 }
 
 void LogFileWriter::write(const QString& name, const QString& message, const std::optional<QString>& error,
@@ -84,11 +92,13 @@ void LogFileWriter::write(const QString& name, const QString& message, const std
         const QFileInfo info(*path);
         if (!QDir().mkpath(info.absolutePath()))
             return;
-        rotateIfNeeded(*path);
+        // A failed rotation loses this entry rather than growing the file without end.
+        if (!rotateIfNeeded(*path))
+            return;
 
         QString entry;
         entry += QLatin1Char('[');
-        entry += QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        entry += timestamp(Clock::current().now());
         entry += QStringLiteral("][") + name + QStringLiteral("]\n");
         entry += message + QLatin1Char('\n');
         if (error)

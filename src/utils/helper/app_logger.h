@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,7 +20,9 @@ public:
     // Steps, public for tests.
     static std::optional<QString> logRoot();
     static std::optional<QString> logFile();
-    static void rotateIfNeeded(const QString& file);
+    // False when a file due for rotation could not be moved aside.
+    static bool rotateIfNeeded(const QString& file);
+    static QString timestamp(const QDateTime& localTime);
     static QString join(const QStringList& parts);
 };
 

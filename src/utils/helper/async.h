@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -78,10 +79,20 @@ QCoro::Task<void> drive(std::shared_ptr<SharedState<T>> state, QCoro::Task<T> ta
     state->finish();
 }
 
+// g++ 12 destroys a brace-initialised aggregate awaiter twice when it is
+// co_awaited as a temporary; with a shared_ptr inside, that dropped one
+// reference too many and freed the state under the running work. So the
+// awaiter has a constructor and owns nothing: the awaiting coroutine keeps
+// the state alive.
 template <typename T>
 struct WaitAwaiter {
-    std::shared_ptr<SharedState<T>> state;
-    int timeoutMs = -1; // < 0: no limit
+    explicit WaitAwaiter(SharedState<T>* s, int ms = -1)
+        : state(s)
+        , timeoutMs(ms)
+    {
+    }
+    SharedState<T>* state;
+    int timeoutMs; // < 0: no limit
     bool timedOut = false;
 
     bool await_ready() const noexcept { return state->done; }
@@ -119,16 +130,22 @@ public:
     bool isValid() const { return bool(m_state); }
     bool isDone() const { return m_state && m_state->done; }
 
+    // QCoro 0.8 moves from a non-const lvalue given to co_return (its
+    // return_value(U&&) uses std::move), which would hand the kept result to
+    // the first awaiter and leave the others an emptied value. Every awaiter
+    // therefore returns a const view, which is copied.
+
     // Awaits the result; every caller gets the same value or the same exception.
     QCoro::Task<T> get() const
     {
         auto state = m_state;
-        if (!state->done)
-            co_await async_detail::WaitAwaiter<T>{state};
+        if (!state->done) {
+            co_await async_detail::WaitAwaiter<T>(state.get());
+        }
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)
-            co_return *state->value;
+            co_return std::as_const(*state->value); // copied, not moved
     }
 
     // Awaits the result for at most `ms`; raises TimeoutError after that.
@@ -136,14 +153,14 @@ public:
     {
         auto state = m_state;
         if (!state->done) {
-            const bool timedOut = co_await async_detail::WaitAwaiter<T>{state, ms};
+            const bool timedOut = co_await async_detail::WaitAwaiter<T>(state.get(), ms);
             if (timedOut)
                 throw TimeoutError();
         }
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)
-            co_return *state->value;
+            co_return std::as_const(*state->value); // copied, not moved
     }
 
     // The result of finished work, read synchronously (rethrows its exception).

@@ -1,0 +1,94 @@
+#include "utils/helper/number_helper.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Text form of a value that is not a number, as the lenient readers parse it.
+QString textForm(const Json& value)
+{
+    if (value.is_string())
+        return json::toQString(value.get_ref<const std::string&>());
+    return json::dump(value);
+}
+
+std::optional<qint64> truncated(double d)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
+    const double t = std::trunc(d);
+    // 2^63 is exactly representable; everything below it fits.
+    if (t >= 9223372036854775808.0 || t < -9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(t);
+}
+
+} // namespace
+
+std::optional<qint64> NumberHelper::parseInt(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!pattern.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = (t.startsWith(QLatin1Char('+')) ? t.mid(1) : t).toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> NumberHelper::parseDouble(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    const QString t = text.trimmed();
+    if (!pattern.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = (t.startsWith(QLatin1Char('+')) ? t.mid(1) : t).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+qint64 NumberHelper::toInt(const Json& value, qint64 fallback)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return fallback;
+        return qint64(u);
+    }
+    if (value.is_number_float())
+        return truncated(value.get<double>()).value_or(fallback);
+    return parseInt(textForm(value)).value_or(fallback);
+}
+
+qint64 NumberHelper::toInt(const Json* value, qint64 fallback)
+{
+    return value ? toInt(*value, fallback) : fallback;
+}
+
+double NumberHelper::toDouble(const Json& value, double fallback)
+{
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        return std::isfinite(d) ? d : fallback;
+    }
+    if (value.is_number_unsigned())
+        return double(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return double(value.get<std::int64_t>());
+    return parseDouble(textForm(value)).value_or(fallback);
+}
+
+double NumberHelper::toDouble(const Json* value, double fallback)
+{
+    return value ? toDouble(*value, fallback) : fallback;
+}

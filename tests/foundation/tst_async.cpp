@@ -1,0 +1,172 @@
+#include "support/run_task.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+
+#include "utils/helper/app_logger.h"
+#include "utils/helper/async.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QCoro::Task<int> slowValue(int ms, int value, std::shared_ptr<int> finished)
+{
+    co_await delayMs(ms);
+    ++*finished;
+    co_return value;
+}
+
+QCoro::Task<int> slowFailure(int ms)
+{
+    co_await delayMs(ms);
+    throw std::runtime_error("backend went away");
+}
+
+QCoro::Task<void> failsLater(int ms)
+{
+    co_await delayMs(ms);
+    throw std::runtime_error("escaped after a wait");
+}
+
+QCoro::Task<void> failsAtOnce()
+{
+    throw std::runtime_error("escaped at once");
+    co_return;
+}
+
+QCoro::Task<int> awaitShared(SharedTask<int> shared) { co_return co_await shared.get(); }
+
+QCoro::Task<QString> slowText(int ms, std::shared_ptr<int> runs)
+{
+    co_await delayMs(ms);
+    ++*runs;
+    co_return QStringLiteral("https://cdn.example/a.png");
+}
+
+QCoro::Task<QString> awaitSharedText(SharedTask<QString> shared) { co_return co_await shared.get(); }
+
+QByteArray logText(const testsupport::TempHome& home)
+{
+    QFile f(home.filePath(QStringLiteral(".quorvel_admin/logs/quorvel-admin.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
+class TestAsync : public QObject {
+    Q_OBJECT
+private slots:
+    void withTimeoutRaisesAndTheWorkGoesOn()
+    {
+        auto finished = std::make_shared<int>(0);
+        bool timedOut = false;
+        try {
+            testsupport::runTask(withTimeout(slowValue(300, 7, finished), 30));
+        } catch (const TimeoutError& e) {
+            timedOut = true;
+            QVERIFY(QString::fromUtf8(e.what()).contains(QLatin1String("timeout"), Qt::CaseInsensitive));
+        }
+        QVERIFY(timedOut);
+        QCOMPARE(*finished, 0);
+        QVERIFY(testsupport::spinUntil([&] { return *finished == 1; }));
+    }
+
+    void withTimeoutPassesResultsAndErrorsThrough()
+    {
+        auto finished = std::make_shared<int>(0);
+        QCOMPARE(testsupport::runTask(withTimeout(slowValue(5, 42, finished), 2000)), 42);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, testsupport::runTask(withTimeout(slowFailure(5), 2000)));
+        try {
+            testsupport::runTask(withTimeout(slowFailure(5), 2000));
+        } catch (const TimeoutError&) {
+            QFAIL("the work's own error must not turn into a time-out");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("backend went away"));
+        }
+    }
+
+    void spawnDetachedLogsEscapedErrors_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("after a wait") << false;
+        QTest::newRow("before the first wait") << true;
+    }
+    void spawnDetachedLogsEscapedErrors()
+    {
+        QFETCH(bool, atOnce);
+        testsupport::TempHome home;
+        spawnDetached(atOnce ? failsAtOnce() : failsLater(10));
+        bool tick = false;
+        QTimer::singleShot(60, [&] { tick = true; });
+        QVERIFY(testsupport::spinUntil([&] { return tick; }));
+        const QByteArray log = logText(home);
+        QVERIFY2(log.contains("Unhandled application error\nerror: escaped "), log.constData());
+        QCOMPARE(log.count("Unhandled application error"), qsizetype(1));
+    }
+
+    void sharedTaskServesManyAwaitersWithOneRun()
+    {
+        auto runs = std::make_shared<int>(0);
+        SharedTask<int> shared(slowValue(30, 42, runs));
+        std::vector<SharedTask<int>> waiters;
+        for (int i = 0; i < 10; ++i)
+            waiters.emplace_back(awaitShared(shared));
+        QVERIFY(testsupport::spinUntil([&] {
+            return std::all_of(waiters.begin(), waiters.end(), [](const auto& w) { return w.isDone(); });
+        }));
+        for (const auto& w : waiters)
+            QCOMPARE(w.resultNow(), 42);
+        QCOMPARE(*runs, 1);
+        // Late callers get the kept result without a new run.
+        QCOMPARE(testsupport::runTask(shared.get()), 42);
+        QCOMPARE(*runs, 1);
+    }
+
+    void sharedTaskGivesEveryAwaiterItsOwnCopy()
+    {
+        // A value that a move would empty: every awaiter must still see it.
+        auto runs = std::make_shared<int>(0);
+        SharedTask<QString> shared(slowText(20, runs));
+        std::vector<SharedTask<QString>> waiters;
+        for (int i = 0; i < 4; ++i)
+            waiters.emplace_back(awaitSharedText(shared));
+        QVERIFY(testsupport::spinUntil([&] { return waiters.back().isDone(); }));
+        for (const auto& w : waiters)
+            QCOMPARE(w.resultNow(), QStringLiteral("https://cdn.example/a.png"));
+        QCOMPARE(testsupport::runTask(shared.get(1000)), QStringLiteral("https://cdn.example/a.png"));
+        QCOMPARE(shared.resultNow(), QStringLiteral("https://cdn.example/a.png"));
+        QCOMPARE(*runs, 1);
+    }
+
+    void sharedTaskGivesEveryAwaiterTheSameError()
+    {
+        SharedTask<int> shared(slowFailure(20));
+        std::vector<SharedTask<int>> waiters;
+        for (int i = 0; i < 3; ++i)
+            waiters.emplace_back(awaitShared(shared));
+        QVERIFY(testsupport::spinUntil([&] { return waiters.back().isDone(); }));
+        for (const auto& w : waiters)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, w.resultNow());
+    }
+
+    void limitedAwaiterLeavesOthersWaiting()
+    {
+        auto runs = std::make_shared<int>(0);
+        SharedTask<int> shared(slowValue(150, 5, runs));
+        SharedTask<int> patient(awaitShared(shared));
+        QVERIFY_THROWS_EXCEPTION(TimeoutError, testsupport::runTask(shared.get(20)));
+        QVERIFY(!patient.isDone());
+        QVERIFY(testsupport::spinUntil([&] { return patient.isDone(); }));
+        QCOMPARE(patient.resultNow(), 5);
+        QCOMPARE(*runs, 1);
+    }
+};
+OVENLARK_TEST(TestAsync)
+
+#include "tst_async.moc"

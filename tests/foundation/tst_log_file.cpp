@@ -1,0 +1,247 @@
+#include "support/fake_clock.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+#include "scoped_env.h"
+
+#include "utils/helper/app_logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QString kUnset = QStringLiteral("<unset>");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestLogFile : public QObject {
+    Q_OBJECT
+
+    QString logPath(const testsupport::TempHome& home) const
+    {
+        return home.filePath(QStringLiteral(".quorvel_admin/logs/quorvel-admin.log"));
+    }
+    QString backupPath(const testsupport::TempHome& home) const
+    {
+        return home.filePath(QStringLiteral(".quorvel_admin/logs/quorvel-admin.1.log"));
+    }
+
+private slots:
+    void rootChoice_data()
+    {
+        // Values are relative to the test's home folder; "<unset>" leaves the variable out.
+        QTest::addColumn<QString>("localAppData");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("LOCALAPPDATA wins") << "local" << "home" << "local/QuorvelAdmin/logs/quorvel-admin.log";
+        QTest::newRow("LOCALAPPDATA trimmed") << "  local  " << "home" << "local/QuorvelAdmin/logs/quorvel-admin.log";
+        QTest::newRow("LOCALAPPDATA blank") << "" << "home" << "home/.quorvel_admin/logs/quorvel-admin.log";
+        QTest::newRow("LOCALAPPDATA spaces") << "   " << "home" << "home/.quorvel_admin/logs/quorvel-admin.log";
+        QTest::newRow("LOCALAPPDATA unset") << kUnset << "home" << "home/.quorvel_admin/logs/quorvel-admin.log";
+        QTest::newRow("HOME trimmed") << kUnset << " home " << "home/.quorvel_admin/logs/quorvel-admin.log";
+        QTest::newRow("neither set") << kUnset << kUnset << "tmp/QuorvelAdmin/logs/quorvel-admin.log";
+        QTest::newRow("both blank") << "  " << "  " << "tmp/QuorvelAdmin/logs/quorvel-admin.log";
+    }
+    void rootChoice()
+    {
+        QFETCH(QString, localAppData);
+        QFETCH(QString, home);
+        QFETCH(QString, expected);
+        testsupport::TempHome temp;
+        const QString base = temp.path();
+        QDir(base).mkpath(QStringLiteral("tmp"));
+        ScopedEnv tmpdir("TMPDIR", QDir(base).filePath(QStringLiteral("tmp")).toUtf8());
+        // Keeps blanks as they are and puts the base folder inside the spaces.
+        auto value = [&](const QString& v) {
+            if (v.trimmed().isEmpty())
+                return v.toUtf8();
+            const qsizetype lead = v.size() - v.trimmed().size() > 0 ? v.indexOf(v.trimmed()) : 0;
+            return (v.left(lead) + QDir(base).filePath(v.trimmed()) + v.mid(lead + v.trimmed().size())).toUtf8();
+        };
+        if (localAppData == kUnset)
+            temp.unsetEnv("LOCALAPPDATA");
+        else
+            temp.setEnv("LOCALAPPDATA", value(localAppData));
+        if (home == kUnset)
+            temp.unsetEnv("HOME");
+        else
+            temp.setEnv("HOME", value(home));
+
+        const QString want = QDir(base).filePath(expected);
+        QCOMPARE(LogFileWriter::logFilePath(), std::optional<QString>(want));
+        AppLogger::i(QStringLiteral("hello"));
+        QVERIFY(readAll(want).contains("hello\n"));
+    }
+
+    void pathsUseThePlatformSeparator()
+    {
+        QCOMPARE(LogFileWriter::join({QStringLiteral(" /a/ "), QString(), QStringLiteral("b"), QStringLiteral(" c ")}),
+                 QDir::toNativeSeparators(QStringLiteral("/a/b/c")));
+        QVERIFY(!LogFileWriter::join({QStringLiteral("a"), QStringLiteral("b")}).contains(QLatin1Char('\\'))
+                || QDir::separator() == QLatin1Char('\\'));
+    }
+
+    void rotation_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("olderBackup");
+        QTest::addColumn<bool>("rotated");
+        QTest::newRow("one byte below the limit") << qint64(1048575) << false << false;
+        QTest::newRow("at the limit") << qint64(1048576) << false << true;
+        QTest::newRow("at the limit, older backup replaced") << qint64(1048576) << true << true;
+        QTest::newRow("past the limit") << qint64(1048576 + 4000) << true << true;
+    }
+    void rotation()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, olderBackup);
+        QFETCH(bool, rotated);
+        testsupport::TempHome home;
+        const QByteArray filler(size, 'x');
+        writeFile(logPath(home), filler);
+        if (olderBackup)
+            writeFile(backupPath(home), "older backup\n");
+
+        AppLogger::i(QStringLiteral("next entry"));
+
+        const QByteArray log = readAll(logPath(home));
+        if (rotated) {
+            QCOMPARE(readAll(backupPath(home)), filler);
+            QVERIFY(log.startsWith('['));
+            QVERIFY(log.endsWith("]\nnext entry\n\n"));
+            QVERIFY(log.size() < 200);
+        } else {
+            QVERIFY(!QFile::exists(backupPath(home)));
+            QVERIFY(log.startsWith(filler));
+            QVERIFY(log.size() > size);
+            QVERIFY(log.endsWith("next entry\n\n"));
+        }
+    }
+
+    void failedRotationLosesTheEntryAndRetries()
+    {
+        testsupport::TempHome home;
+        const QByteArray filler(1048576, 'x');
+        writeFile(logPath(home), filler);
+        // A non-empty folder where the backup goes cannot be removed or replaced.
+        QDir().mkpath(backupPath(home));
+        writeFile(backupPath(home) + QStringLiteral("/keep"), "x");
+
+        AppLogger::i(QStringLiteral("lost entry"));
+        QCOMPARE(readAll(logPath(home)), filler);
+
+        QVERIFY(QDir(backupPath(home)).removeRecursively());
+        AppLogger::i(QStringLiteral("next entry"));
+        QCOMPARE(readAll(backupPath(home)), filler);
+        QVERIFY(readAll(logPath(home)).endsWith("next entry\n\n"));
+    }
+
+    void entryLayout_data()
+    {
+        QTest::addColumn<int>("call"); // 0: i, 1: i with tag, 2: e, 3: writer
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("error");      // "<unset>": none
+        QTest::addColumn<QString>("stackTrace"); // "<unset>": none
+        QTest::addColumn<QString>("expected");
+        const QString header = QStringLiteral("[2026-01-15T12:00:00.045][QuorvelAdmin]\n");
+        QTest::newRow("information") << 0 << "App startup" << kUnset << kUnset << header + "App startup\n\n";
+        QTest::newRow("login tag") << 1 << "Login request" << kUnset << kUnset
+                                   << "[2026-01-15T12:00:00.045][QuorvelAdmin.Login]\nLogin request\n\n";
+        QTest::newRow("several lines") << 0 << "line one\nline two" << kUnset << kUnset
+                                       << header + "line one\nline two\n\n";
+        QTest::newRow("error without trace") << 2 << "Login failed with unexpected error." << "[500] Server error"
+                                             << kUnset
+                                             << header + "Login failed with unexpected error.\nerror: [500] Server error\n\n";
+        QTest::newRow("error with trace") << 2 << "Login failed with unexpected error." << "boom"
+                                          << "#0 main (app.cpp:1)\n#1 start (app.cpp:2)"
+                                          << header
+                + "Login failed with unexpected error.\nerror: boom\nstackTrace:\n#0 main (app.cpp:1)\n#1 start (app.cpp:2)\n\n";
+        QTest::newRow("trace without error") << 3 << "Crash" << kUnset << "#0 main\n"
+                                             << header + "Crash\nstackTrace:\n#0 main\n\n";
+        QTest::newRow("error entry without either") << 2 << "Plain error" << kUnset << kUnset
+                                                    << header + "Plain error\n\n";
+        QTest::newRow("non-ASCII as UTF-8") << 0 << "Café ✓" << kUnset << kUnset << header + "Café ✓\n\n";
+    }
+    void entryLayout()
+    {
+        QFETCH(int, call);
+        QFETCH(QString, message);
+        QFETCH(QString, error);
+        QFETCH(QString, stackTrace);
+        QFETCH(QString, expected);
+        testsupport::TempHome home;
+        ScopedEnv tz("TZ", "UTC");
+        testsupport::FakeClock clock(QDateTime(QDate(2026, 1, 15), QTime(12, 0, 0, 45), Qt::UTC));
+        const auto opt = [](const QString& v) { return v == kUnset ? std::nullopt : std::optional<QString>(v); };
+        switch (call) {
+        case 0:
+            AppLogger::i(message);
+            break;
+        case 1:
+            AppLogger::i(message, AppLogger::loginTag);
+            break;
+        case 2:
+            AppLogger::e(message, opt(error), opt(stackTrace));
+            break;
+        default:
+            LogFileWriter::write(AppLogger::defaultTag, message, opt(error), opt(stackTrace));
+            break;
+        }
+        QCOMPARE(QString::fromUtf8(readAll(logPath(home))), expected);
+    }
+
+    void entriesAppend()
+    {
+        testsupport::TempHome home;
+        AppLogger::i(QStringLiteral("first"));
+        AppLogger::e(QStringLiteral("second"), QStringLiteral("why"));
+        const QByteArray log = readAll(logPath(home));
+        QVERIFY(log.indexOf("first\n\n") < log.indexOf("second\nerror: why\n\n"));
+        QCOMPARE(log.count("\n["), qsizetype(1));
+    }
+
+    void fileInTheWayOfTheFolder_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("root is a file") << ".quorvel_admin";
+        QTest::newRow("logs is a file") << ".quorvel_admin/logs";
+        QTest::newRow("log file is a folder") << ".quorvel_admin/logs/quorvel-admin.log";
+    }
+    void fileInTheWayOfTheFolder()
+    {
+        QFETCH(QString, blocker);
+        testsupport::TempHome home;
+        if (blocker.endsWith(QLatin1String(".log")))
+            QVERIFY(QDir().mkpath(home.filePath(blocker)));
+        else
+            writeFile(home.filePath(blocker), "in the way");
+
+        AppLogger::i(QStringLiteral("nowhere to go"));
+        AppLogger::e(QStringLiteral("nowhere either"), QStringLiteral("e"), QStringLiteral("t"));
+
+        if (!blocker.endsWith(QLatin1String(".log")))
+            QCOMPARE(readAll(home.filePath(blocker)), QByteArray("in the way"));
+        QVERIFY(!QFileInfo(logPath(home)).isFile());
+        QCOMPARE(LogFileWriter::logFilePath(), std::optional<QString>(logPath(home)));
+    }
+};
+OVENLARK_TEST(TestLogFile)
+
+#include "tst_log_file.moc"
