@@ -3,6 +3,7 @@
 #include "build_config.h"
 #include "platform/stack_trace.h"
 #include "screens/admin_auth_gate.h"
+#include "screens/admin_login_screen.h"
 #include "screens/placeholder_screen.h"
 #include "services/admin_access.h"
 #include "services/restaurant_info.h"
@@ -22,6 +23,9 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext&, const QStrin
         return;
     fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
+
+// After the first frame: the start-up update check.
+void onFirstFrame() {}
 
 } // namespace
 

@@ -128,7 +128,7 @@ protected:
         p.drawText(titleRect, Qt::AlignCenter, QStringLiteral("Admin Console"));
         p.setPen(QColor(255, 255, 255, 225));
         p.setFont(appFont(15, 600));
-        const qreal subtitleWidth = qMin<qreal>(w - 48, 440);
+        const qreal subtitleWidth = qMin<qreal>(w - 48, 560);
         const QRectF subRect(w / 2 - subtitleWidth / 2, titleRect.bottom() + gap2, subtitleWidth, subtitleH);
         p.drawText(subRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                    QStringLiteral("Sign in to manage orders, branches, and dispatch in one place."));
@@ -210,7 +210,7 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
 
     // Return in the e-mail field moves on; Return in the password signs in.
     connect(m_email, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { spawnDetached(login()); });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] { m_signIn->runHandler(); });
 
     m_email->installEventFilter(this);
     m_password->installEventFilter(this);
@@ -350,8 +350,8 @@ void AdminLoginScreen::setObscure(bool obscure)
 
 void AdminLoginScreen::setLoading(bool loading)
 {
+    // The button shows its own busy look while its handler runs.
     m_loading = loading;
-    m_signIn->setLoading(loading);
 }
 
 QString AdminLoginScreen::maskedEmailForLog(const QString& email)

@@ -189,9 +189,12 @@ QCoro::Task<HttpResponse> AdminApiService::sendOnce(ApiCall call)
         body = json::dump(*call.body);
     const QString method = call.method;
     ApiHandler* api = &m_api;
-    co_return co_await sendWithAuthRetry(headers, [api, method, url, body](HttpHeaders h) {
+    // The callable is named before the co_await: g++ 12 destroys a lambda (or
+    // any aggregate) temporary in a co_await expression twice.
+    SendFunction send = [api, method, url, body](HttpHeaders h) {
         return api->request(method, url, std::move(h), body);
-    });
+    };
+    co_return co_await sendWithAuthRetry(headers, send);
 }
 
 void AdminApiService::checkStatus(const HttpResponse& response, const QList<int>& successStatuses)
@@ -235,10 +238,11 @@ QCoro::Task<void> AdminApiService::sendNoResult(ApiCall call)
 QCoro::Task<HttpResponse> AdminApiService::sendMultipart(MultipartBuilder build, HttpHeaders headers)
 {
     ApiHandler* api = &m_api;
-    co_return co_await sendWithAuthRetry(std::move(headers), [api, build](HttpHeaders attemptHeaders) {
-        // A new request on every attempt: a request is never sent twice.
+    // A new request on every attempt: a request is never sent twice.
+    SendFunction send = [api, build](HttpHeaders attemptHeaders) {
         return api->sendMultipart(build(std::move(attemptHeaders)));
-    });
+    };
+    co_return co_await sendWithAuthRetry(std::move(headers), send);
 }
 
 QCoro::Task<Json> AdminApiService::sendMultipartForObject(MultipartCall call)

@@ -365,7 +365,7 @@ std::shared_ptr<RouteResult> AppNavigator::pushRoute(QWidget* page, RouteSetting
 QCoro::Task<QVariant> AppNavigator::push(QWidget* page, RouteSettings settings)
 {
     auto result = pushRoute(page, std::move(settings));
-    co_return co_await RouteResultAwaiter{result};
+    co_return co_await RouteResultAwaiter(result);
 }
 
 QWidget* AppNavigator::buildNamed(const RouteSettings& settings)
@@ -383,7 +383,7 @@ QCoro::Task<QVariant> AppNavigator::pushNamed(const QString& name, const QVarian
     if (!page)
         co_return QVariant();
     auto result = pushRoute(page, settings);
-    co_return co_await RouteResultAwaiter{result};
+    co_return co_await RouteResultAwaiter(result);
 }
 
 void AppNavigator::removeRoutesBelowTop(int keep)
@@ -529,7 +529,7 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
         }
     }
 
-    const QVariant code = co_await RouteResultAwaiter{state};
+    const QVariant code = co_await RouteResultAwaiter(state);
     if (self) {
         self->m_barriers.removeAll(barrier);
         self->m_barriers.removeAll(nullptr);
