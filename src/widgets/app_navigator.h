@@ -70,13 +70,7 @@ struct RouteResult {
     std::coroutine_handle<> waiter;
     void complete(const QVariant& v);
 };
-// Awaiters hold their state through a constructor: g++ 12 destroys a
-// brace-initialised temporary awaiter twice, which would drop the reference twice.
 struct RouteResultAwaiter {
-    explicit RouteResultAwaiter(std::shared_ptr<RouteResult> s)
-        : state(std::move(s))
-    {
-    }
     std::shared_ptr<RouteResult> state;
     bool await_ready() const noexcept { return state->done; }
     void await_suspend(std::coroutine_handle<> h) { state->waiter = h; }
@@ -171,4 +165,5 @@ private:
     QList<QPointer<app_navigator_detail::DialogBarrier>> m_barriers;
     QList<QPointer<QWidget>> m_overlays;
     PageTransition m_lastTransition;
+    QMetaObject::Connection m_focusWatch;
 };
