@@ -153,7 +153,7 @@ private slots:
 
     void openingSlotsToHours_data()
     {
-        QTest::addColumn<QString>("slots");
+        QTest::addColumn<QString>("slotText");
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("expected");
         QTest::newRow("two slots monday")
@@ -173,10 +173,10 @@ private slots:
     }
     void openingSlotsToHours()
     {
-        QFETCH(QString, slots);
+        QFETCH(QString, slotText);
         QFETCH(QString, day);
         QFETCH(QString, expected);
-        const Json hours = BranchService::openingSlotsToActiveHours(*json::parse(slots));
+        const Json hours = BranchService::openingSlotsToActiveHours(*json::parse(slotText));
         QCOMPARE(hours.size(), size_t(7));
         QCOMPARE(json::dump(hours[day.toStdString()]), expected);
     }
