@@ -8,6 +8,7 @@
 #include "services/admin_access.h"
 #include "services/restaurant_info.h"
 #include "theme/app_theme.h"
+#include "widgets/app_feedback.h"
 #include "utils/helper/app_logger.h"
 #include "utils/helper/async.h"
 
@@ -97,6 +98,7 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
     setCentralWidget(m_navigator);
     AppNavigator::setRoot(m_navigator);
     RootNavigator::install(this);
+    AppFeedback::installAsUserFeedback();
 
     m_focusFilter = new FocusClearingFilter(this);
     qApp->installEventFilter(m_focusFilter);
