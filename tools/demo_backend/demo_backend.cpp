@@ -27,9 +27,9 @@ QString text(const Json& v, const char* key)
 
 } // namespace
 
-DemoBackend::DemoBackend(const QString& tenantId, QObject* parent)
+DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QObject* parent)
     : QAbstractHttpServer(parent)
-    , m_store(tenantId)
+    , m_store(tenantId, stateFolder)
 {
     installRoutes();
 }

@@ -28,7 +28,7 @@ struct RequestContext {
 // the console's backend interface over seeded, stateful data.
 class DemoBackend : public QAbstractHttpServer {
 public:
-    explicit DemoBackend(const QString& tenantId, QObject* parent = nullptr);
+    explicit DemoBackend(const QString& tenantId, const QString& stateFolder = QString(), QObject* parent = nullptr);
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, 0 on failure.
     quint16 start(quint16 port = 0);

@@ -1,6 +1,10 @@
 #include "demo_store.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QUuid>
@@ -22,6 +26,31 @@ QByteArray randomBytes(int n)
     return out;
 }
 
+// The signing key survives restarts of the demo backend, so that a console
+// that kept its session stays signed in: 32 random bytes in a file readable by
+// the user only. An empty `folder` keeps the key in memory.
+QByteArray signingKey(const QString& folder)
+{
+    if (folder.isEmpty())
+        return randomBytes(32);
+    const QString path = QDir(folder).filePath(QStringLiteral("signing.key"));
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly)) {
+        const QByteArray key = existing.readAll();
+        if (key.size() == 32)
+            return key;
+    }
+    const QByteArray key = randomBytes(32);
+    QDir().mkpath(folder);
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(key);
+        f.commit();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return key;
+}
+
 Json slot(int day, const char* opens, const char* closes)
 {
     return Json{{"dayOfWeek", day}, {"opensAt", opens}, {"closesAt", closes}, {"isActive", true}};
@@ -29,9 +58,9 @@ Json slot(int day, const char* opens, const char* closes)
 
 } // namespace
 
-DemoStore::DemoStore(QString tenantId)
+DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
     : m_tenantId(std::move(tenantId))
-    , m_key(randomBytes(32))
+    , m_key(signingKey(stateFolder))
 {
     const std::string tenant = m_tenantId.toStdString();
     const std::string gulberg = "6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01";
@@ -105,8 +134,9 @@ Json DemoStore::issueTokens(const QString& email)
     const QByteArray body = b64url(QByteArray::fromStdString(payload.dump()));
     const QByteArray unsignedPart = header + '.' + body;
     const QByteArray access = unsignedPart + '.' + sign(unsignedPart);
-    const QString refresh = QString::fromLatin1(b64url(randomBytes(32)));
-    m_refreshTokens.insert(refresh, email);
+    const QByteArray refreshBody = b64url(QByteArray::fromStdString(
+        Json{{"email", email.toStdString()}, {"nonce", b64url(randomBytes(12)).toStdString()}}.dump()));
+    const QString refresh = QString::fromLatin1(refreshBody + '.' + sign("refresh." + refreshBody));
     Json answer{{"accessToken", access.toStdString()}, {"refreshToken", refresh.toStdString()},
                 {"expiresIn", accessTokenSeconds}, {"tokenType", "Bearer"}};
     answer["user"] = acc ? acc->user : Json::object();
@@ -132,13 +162,19 @@ std::optional<QString> DemoStore::emailForAccessToken(const QByteArray& token) c
 
 std::optional<QString> DemoStore::emailForRefreshToken(const QString& refresh) const
 {
-    auto it = m_refreshTokens.find(refresh);
-    if (it == m_refreshTokens.end())
+    if (m_revokedRefreshTokens.contains(refresh))
         return std::nullopt;
-    return *it;
+    const QList<QByteArray> parts = refresh.toLatin1().split('.');
+    if (parts.size() != 2 || sign("refresh." + parts[0]) != parts[1])
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromBase64(parts[0], QByteArray::Base64UrlEncoding);
+    const Json payload = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!payload.is_object() || !payload.contains("email") || !payload["email"].is_string())
+        return std::nullopt;
+    return QString::fromStdString(payload["email"].get<std::string>());
 }
 
-void DemoStore::revokeRefreshToken(const QString& refresh) { m_refreshTokens.remove(refresh); }
+void DemoStore::revokeRefreshToken(const QString& refresh) { m_revokedRefreshTokens.insert(refresh); }
 
 Json DemoStore::branchesFor(const QString& email) const
 {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -29,7 +30,8 @@ struct Session {
 // memory for the life of the process.
 class DemoStore {
 public:
-    explicit DemoStore(QString tenantId);
+    // `stateFolder` keeps the token signing key across restarts ("" = memory only).
+    explicit DemoStore(QString tenantId, const QString& stateFolder = QString());
 
     const QString& tenantId() const { return m_tenantId; }
     const std::vector<Account>& accounts() const { return m_accounts; }
@@ -57,7 +59,7 @@ private:
     QString m_tenantId;
     QByteArray m_key;
     std::vector<Account> m_accounts;
-    QHash<QString, QString> m_refreshTokens; // refresh -> email
+    QSet<QString> m_revokedRefreshTokens;
 };
 
 } // namespace demo

@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTextStream>
 
 int main(int argc, char** argv)
@@ -15,11 +17,19 @@ int main(int argc, char** argv)
                                   QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption tenantOption(QStringLiteral("tenant"), QStringLiteral("Tenant id of the demo restaurant."),
                                     QStringLiteral("uuid"), QStringLiteral("3f6b2c1e-8d4a-4f7b-9c2e-5a1d0e7b6c48"));
+    QCommandLineOption stateOption(QStringLiteral("state"),
+                                   QStringLiteral("Folder that keeps the token signing key across restarts."),
+                                   QStringLiteral("folder"));
     parser.addOption(portOption);
+    parser.addOption(stateOption);
     parser.addOption(tenantOption);
     parser.process(app);
 
-    demo::DemoBackend backend(parser.value(tenantOption));
+    QString state = parser.value(stateOption);
+    if (state.isEmpty())
+        state = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                    .filePath(QStringLiteral("ovenlark_demo_backend"));
+    demo::DemoBackend backend(parser.value(tenantOption), state);
     const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
     if (port == 0) {
