@@ -1,14 +1,183 @@
 #include "main.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include "build_config.h"
+#include "platform/stack_trace.h"
+#include "screens/admin_auth_gate.h"
+#include "screens/admin_login_screen.h"
+#include "screens/placeholder_screen.h"
+#include "services/admin_access.h"
+#include "services/restaurant_info.h"
+#include "theme/app_theme.h"
+#include "widgets/app_feedback.h"
+#include "utils/helper/app_logger.h"
+#include "utils/helper/async.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+void quietMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    // Debug printing is silenced; warnings and worse still reach stderr.
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// After the first frame: the start-up update check.
+void onFirstFrame() {}
+
+} // namespace
+
+QString platformName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("linux");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+QString startupLogLine()
+{
+    const BuildConfig& config = BuildConfig::current();
+    const auto logFile = LogFileWriter::logFilePath();
+    return QStringLiteral("App startup: release=%1, platform=%2, apiBase=%3, logFile=%4")
+        .arg(config.release ? QStringLiteral("true") : QStringLiteral("false"), platformName(), config.apiBaseUrl,
+             logFile.value_or(QStringLiteral("unavailable")));
+}
+
+void recordFatalError(const QString& error, const QString& stackTrace)
+{
+    AppLogger::e(QStringLiteral("Unhandled application error\n") + stackTrace, error);
+}
+
+void installErrorHooks()
+{
+    setUnhandledErrorHandler([](std::exception_ptr error) {
+        recordFatalError(describeException(error), captureStackTrace(2));
+    });
+    qInstallMessageHandler(quietMessageHandler);
+}
+
+OvenlarkApplication::OvenlarkApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool OvenlarkApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        recordFatalError(describeException(std::current_exception()), captureStackTrace(1));
+        return false;
+    }
+}
+
+bool FocusClearingFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+    }
+    return false;
+}
+
+OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
+    : QMainWindow(parent)
+{
+    applyAppTheme(buildAppTheme());
+    m_navigator = new AppNavigator(this);
+    m_navigator->setRouteFactory([](const RouteSettings& settings) { return onGenerateRoute(settings); });
+    setCentralWidget(m_navigator);
+    AppNavigator::setRoot(m_navigator);
+    RootNavigator::install(this);
+    AppFeedback::installAsUserFeedback();
+
+    m_focusFilter = new FocusClearingFilter(this);
+    qApp->installEventFilter(m_focusFilter);
+
+    connect(&RestaurantInfo::instance(), &RestaurantInfo::nameChanged, this, [this] { updateTitle(); });
+    updateTitle();
+
+    m_navigator->push(new AdminAuthGate());
+}
+
+OvenlarkAdminApp::~OvenlarkAdminApp()
+{
+    if (RootNavigator::current() == this)
+        RootNavigator::install(nullptr);
+    if (AppNavigator::root() == m_navigator)
+        AppNavigator::setRoot(nullptr);
+}
+
+QString OvenlarkAdminApp::titleFor(const QString& restaurantName)
+{
+    if (restaurantName.trimmed().isEmpty())
+        return QStringLiteral("Restaurant Admin");
+    return restaurantName + QStringLiteral(" Admin");
+}
+
+void OvenlarkAdminApp::updateTitle() { setWindowTitle(titleFor(RestaurantInfo::instance().name())); }
+
+QWidget* OvenlarkAdminApp::routeForName(const QString& name)
+{
+    if (name == QLatin1String("/live-orders"))
+        return createScreen(ScreenId::liveOrders);
+    if (name == QLatin1String("/feedback"))
+        return createScreen(ScreenId::feedback);
+    if (name == QLatin1String("/deliveries"))
+        return createScreen(ScreenId::deliveries);
+    if (name == QLatin1String("/dispatch"))
+        return createScreen(ScreenId::dispatch);
+    return createScreen(ScreenId::dashboard);
+}
+
+QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
+{
+    const QString& name = settings.name;
+    if (!AdminAccess::canAccessRoute(name))
+        return routeForName(AdminAccess::initialRoute());
+    static const std::pair<const char*, ScreenId> table[] = {
+        {"/dashboard", ScreenId::dashboard},   {"/live-orders", ScreenId::liveOrders},
+        {"/feedback", ScreenId::feedback},     {"/deliveries", ScreenId::deliveries},
+        {"/dispatch", ScreenId::dispatch},     {"/menu-stock", ScreenId::menuStock},
+        {"/edit-menu", ScreenId::editMenu},    {"/settings", ScreenId::settings},
+        {"/debugging", ScreenId::debugging},   {"/select-branch", ScreenId::selectBranch},
+    };
+    for (const auto& [routeName, screen] : table) {
+        if (name == QLatin1String(routeName))
+            return createScreen(screen);
+    }
+    return createScreen(ScreenId::dashboard);
+}
+
+bool OvenlarkAdminApp::showSignInReplacingAll()
+{
+    if (!m_navigator)
+        return false;
+    m_navigator->replaceAll(new AdminLoginScreen());
+    return true;
+}
 
 int ovenlarkMain(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Restaurant Admin"));
+    installErrorHooks();
+    OvenlarkApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ovenlark_admin"));
+    QApplication::setOrganizationName(BuildConfig::current().companyName);
+    AppLogger::i(startupLogLine());
+
+    OvenlarkAdminApp window;
     window.resize(1280, 720);
+    window.move(10, 10);
     window.show();
+    QTimer::singleShot(0, &window, [] { onFirstFrame(); });
     return app.exec();
 }

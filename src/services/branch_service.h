@@ -1,11 +1,26 @@
 #pragma once
 
+#include "models/branch.h"
 #include "utils/helper/async.h"
+#include "utils/helper/json.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
+
+class QTimer;
+
+// The channel on which the branch service publishes every branch list.
+// Listeners connect to `published`; the channel is never closed.
+class BranchListChannel : public QObject {
+    Q_OBJECT
+signals:
+    void published(const QList<Branch>& branches);
+};
 
 // The branches the signed-in staff member may see, and the selected branch,
 // kept across restarts. One instance for the whole process.
@@ -41,8 +56,55 @@ public:
     QCoro::Task<void> persistSelectedBranchId();
     QCoro::Task<void> persistSelectedApiBranchId();
 
+    // ---- branch list ----
+    // The channel of branch lists. The first call starts a refresh and the
+    // periodic refresh; every call made while a list is known publishes that
+    // list again right after the current event (to every listener).
+    BranchListChannel* branchesStream();
+    // Reloads the list; a call while a refresh runs returns at once.
+    QCoro::Task<void> refreshBranches();
+    // The list last published.
+    const QList<Branch>& branches() const { return m_branches; }
+    bool isRefreshing() const { return m_refreshing; }
+
+    // ---- delivery settings, opening hours, activation ----
+    // The default delivery settings map (never cached).
+    static Json defaultDeliverySettings();
+    QCoro::Task<Json> getBranchDeliverySettings(QString branchId);
+    QCoro::Task<Json> getBranchActiveHours(QString branchId);
+    struct SettingsUpdate {
+        std::optional<qint64> activeRadiusMeters;
+        std::optional<Json> activeHours;
+        std::optional<qint64> fixedFee;       // whole currency units
+        std::optional<qint64> extraFeePerKm;  // whole currency units
+        std::optional<double> fixedFeeUptoKm;
+    };
+    QCoro::Task<void> updateBranchSettings(QString branchId, SettingsUpdate update);
+    QCoro::Task<void> setBranchActive(QString branchId, bool active, std::optional<QString> reason = std::nullopt);
+
+    // Settings of a branch, fetched and cached; on any failure the cached
+    // entry, else the default map. Never fails.
+    QCoro::Task<Json> safeDeliverySettings(QString token, QString branchId);
+
+    // Conversions between the backend's opening slots and the day map.
+    static Json openingSlotsToActiveHours(const Json& slotList);
+    static Json activeHoursToOpeningSlots(const Json& hours);
+
+    // Cache entries (tests and the list builder read them).
+    const Json* cachedDeliverySettings(const QString& branchId) const;
+    const Json* cachedActiveHours(const QString& branchId) const;
+
 private:
     BranchService() = default;
+    QCoro::Task<void> doRefresh();
+
+    BranchListChannel m_channel;
+    QTimer* m_refreshTimer = nullptr;
+    QList<Branch> m_branches;
+    bool m_refreshing = false;
+    QHash<QString, Json> m_deliverySettings;
+    QHash<QString, Json> m_activeHours;
+    QHash<QString, QString> m_inactiveReasons;
     QCoro::Task<void> loadSelection();
 
     bool m_selectionLoaded = false;

@@ -242,6 +242,55 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         painter->drawPolyline(QPolygonF{QPointF(3.5, 17), QPointF(9, 11.5), QPointF(13, 15), QPointF(20.5, 7.5)});
         painter->drawPolyline(QPolygonF{QPointF(15.5, 7.5), QPointF(20.5, 7.5), QPointF(20.5, 12.5)});
         break;
+    case AppGlyph::Restaurant: {
+        pen.setWidthF(1.9);
+        painter->setPen(pen);
+        // fork: three tines joined above the handle
+        for (qreal x : {5.5, 8.0, 10.5})
+            painter->drawLine(QPointF(x, 3), QPointF(x, 8));
+        QPainterPath fork;
+        fork.moveTo(5.5, 8);
+        fork.quadTo(5.5, 11.5, 8, 11.5);
+        fork.quadTo(10.5, 11.5, 10.5, 8);
+        painter->drawPath(fork);
+        painter->drawLine(QPointF(8, 11.5), QPointF(8, 21));
+        // knife: a blade rounded on its back, then the handle
+        QPainterPath knife;
+        knife.moveTo(17, 21);
+        knife.lineTo(17, 3);
+        knife.quadTo(13.2, 6, 13.8, 12.5);
+        knife.lineTo(17, 12.5);
+        painter->drawPath(knife);
+        break;
+    }
+    case AppGlyph::Mail: {
+        painter->drawRoundedRect(QRectF(3, 5.5, 18, 13), 2.2, 2.2);
+        painter->drawPolyline(QPolygonF{QPointF(3.6, 7), QPointF(12, 13), QPointF(20.4, 7)});
+        break;
+    }
+    case AppGlyph::Lock: {
+        painter->drawRoundedRect(QRectF(5, 10.5, 14, 10), 2.2, 2.2);
+        QPainterPath shackle;
+        shackle.moveTo(8, 10.5);
+        shackle.lineTo(8, 7.5);
+        shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
+        shackle.lineTo(16, 10.5);
+        painter->drawPath(shackle);
+        painter->drawLine(QPointF(12, 14.5), QPointF(12, 16.5));
+        break;
+    }
+    case AppGlyph::Visibility:
+    case AppGlyph::VisibilityOff: {
+        QPainterPath eye;
+        eye.moveTo(2.5, 12);
+        eye.quadTo(12, 2.5, 21.5, 12);
+        eye.quadTo(12, 21.5, 2.5, 12);
+        painter->drawPath(eye);
+        painter->drawEllipse(QPointF(12, 12), 3.2, 3.2);
+        if (glyph == AppGlyph::VisibilityOff)
+            painter->drawLine(QPointF(4, 4), QPointF(20, 20));
+        break;
+    }
     }
     painter->restore();
 }

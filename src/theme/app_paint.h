@@ -30,6 +30,11 @@ enum class AppGlyph {
     Refresh,
     Add,
     Trend,         // rising line, for metric tiles
+    Restaurant,    // knife and fork
+    Mail,          // envelope
+    Lock,          // padlock
+    Visibility,    // open eye
+    VisibilityOff, // struck-out eye
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.

@@ -369,14 +369,16 @@ QString FakeBackend::issueRefreshToken()
     return token;
 }
 
-void FakeBackend::installStaffAuth(const QString& identifier, const QString& password, const Json& claims)
+void FakeBackend::installStaffAuth(const QString& identifier, const QString& password, const Json& claims,
+                                   const Json& user)
 {
-    auto pair = [this, claims]() {
+    const Json staff = user.is_object() ? user : Json{{"email", "staff@example.com"}, {"role", "TENANT_OWNER"}};
+    auto pair = [this, claims, staff]() {
         Json reply = Json::object();
         reply["accessToken"] = issueToken(claims).toStdString();
         reply["refreshToken"] = issueRefreshToken().toStdString();
         reply["expiresIn"] = 3600;
-        reply["user"] = {{"email", "staff@example.com"}, {"role", "TENANT_OWNER"}};
+        reply["user"] = staff;
         return FakeResponse::json(200, reply);
     };
     on("POST", "/api/v1/auth/staff/login", [identifier, password, pair](const FakeRequest& r) {

@@ -143,9 +143,10 @@ public:
 
     // Routes of staff sign-in: POST login ("identifier"/"secret" must match,
     // else 401 {"message":"Invalid credentials"}), refresh (a refresh token
-    // issued here, else 401) and logout (204). Tokens carry `claims`.
+    // issued here, else 401) and logout (204). Tokens carry `claims`; the
+    // answer's "user" is `user` when it is an object, else a tenant owner.
     void installStaffAuth(const QString& identifier, const QString& password,
-                          const Json& claims = Json::object());
+                          const Json& claims = Json::object(), const Json& user = Json());
     QString issueRefreshToken();
 
     // Default answers for every admin REST route the console calls (see

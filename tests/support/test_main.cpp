@@ -23,13 +23,27 @@ int registerTest(const char* name, TestFactory factory)
     return 0;
 }
 
+static ApplicationFactory& applicationFactory()
+{
+    static ApplicationFactory factory;
+    return factory;
+}
+
+int setApplicationFactory(ApplicationFactory factory)
+{
+    applicationFactory() = std::move(factory);
+    return 0;
+}
+
 } // namespace testsupport
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(testsupport::applicationFactory()
+                                          ? testsupport::applicationFactory()(argc, argv)
+                                          : new QApplication(argc, argv));
     const QByteArray only = qgetenv("TESTCLASS");
     int failures = 0;
     for (auto& [name, factory] : testsupport::registry()) {

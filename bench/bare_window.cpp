@@ -1,0 +1,34 @@
+// A bare Qt Widgets window: prints the time from process start to its first
+// painted frame, then quits. The yardstick of the console's start-up.
+#include "process_clock.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+class Window : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        std::printf("first_frame_ms=%.1f\n", msSinceProcessStart());
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+    }
+
+private:
+    bool m_done = false;
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Window window;
+    window.resize(1280, 720);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,44 @@
+// The console's own start-up (error hooks, start-up log line, theme, root
+// window, sign-in gate) until the sign-in screen's first painted frame; prints
+// the time since process start and quits.
+#include "process_clock.h"
+
+#include "main.h"
+#include "screens/admin_login_screen.h"
+#include "utils/helper/app_logger.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_done && event->type() == QEvent::Paint && qobject_cast<AdminLoginScreen*>(watched)) {
+            m_done = true;
+            std::printf("first_frame_ms=%.1f\n", msSinceProcessStart());
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    installErrorHooks();
+    OvenlarkApplication app(argc, argv);
+    FirstPaint probe;
+    app.installEventFilter(&probe);
+    AppLogger::i(startupLogLine());
+    OvenlarkAdminApp window;
+    window.resize(1280, 720);
+    window.show();
+    return app.exec();
+}

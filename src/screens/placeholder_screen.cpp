@@ -1,0 +1,75 @@
+#include "screens/placeholder_screen.h"
+
+#include "screens/debugging_screen.h"
+#include "theme/app_theme.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/plain_label.h"
+
+#include <QVBoxLayout>
+
+QString screenClassName(ScreenId id)
+{
+    switch (id) {
+    case ScreenId::dashboard: return QStringLiteral("DashboardScreen");
+    case ScreenId::liveOrders: return QStringLiteral("LiveOrdersScreen");
+    case ScreenId::feedback: return QStringLiteral("FeedbackScreen");
+    case ScreenId::deliveries: return QStringLiteral("DeliveryManagementScreen");
+    case ScreenId::dispatch: return QStringLiteral("DispatchScreen");
+    case ScreenId::menuStock: return QStringLiteral("MenuStockScreen");
+    case ScreenId::editMenu: return QStringLiteral("EditMenuScreen");
+    case ScreenId::settings: return QStringLiteral("SettingsScreen");
+    case ScreenId::debugging: return QStringLiteral("DebuggingScreen");
+    case ScreenId::selectBranch: return QStringLiteral("BranchSelectScreen");
+    }
+    return {};
+}
+
+QString screenTitle(ScreenId id)
+{
+    switch (id) {
+    case ScreenId::dashboard: return QStringLiteral("Dashboard");
+    case ScreenId::liveOrders: return QStringLiteral("Live Orders");
+    case ScreenId::feedback: return QStringLiteral("Feedback");
+    case ScreenId::deliveries: return QStringLiteral("Deliveries");
+    case ScreenId::dispatch: return QStringLiteral("Dispatch");
+    case ScreenId::menuStock: return QStringLiteral("Menu & Stock");
+    case ScreenId::editMenu: return QStringLiteral("Edit Menu");
+    case ScreenId::settings: return QStringLiteral("Settings");
+    case ScreenId::debugging: return QStringLiteral("Debugging");
+    case ScreenId::selectBranch: return QStringLiteral("Select Branch");
+    }
+    return {};
+}
+
+QWidget* createScreen(ScreenId id)
+{
+    QWidget* page = nullptr;
+    if (id == ScreenId::debugging)
+        page = new DebuggingScreen();
+    else
+        page = new PlaceholderScreen(id);
+    page->setObjectName(screenClassName(id));
+    return page;
+}
+
+PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
+    : QWidget(parent)
+    , m_id(id)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->addStretch(1);
+    auto* name = new PlainLabel(screenTitle(id));
+    name->setAlignment(Qt::AlignCenter);
+    name->setFont(appFont(22, 800));
+    bodyLayout->addWidget(name);
+    bodyLayout->addStretch(1);
+
+    auto* scaffold = new AdaptiveAdminScaffold(body);
+    scaffold->setAppBar(new AppTopBar(screenTitle(id)));
+    layout->addWidget(scaffold);
+}

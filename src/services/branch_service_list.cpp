@@ -1,0 +1,304 @@
+// The branch list half of the branch service: the published list, its
+// periodic refresh, the per-branch delivery settings, opening hours and
+// activation.
+#include "services/branch_service.h"
+
+#include "services/admin_api_exception.h"
+#include "services/admin_session.h"
+#include "utils/api_handler/branch_api_handler.h"
+#include "utils/helper/clock.h"
+#include "utils/helper/number_helper.h"
+#include "utils/helper/time_helper.h"
+
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const kDayKeys[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+
+bool isBlank(const std::optional<QString>& token) { return !token || token->trimmed().isEmpty(); }
+
+// The trimmed text form of a value ("" for null or missing).
+QString trimmedText(const Json* value) { return Branch::textOf(value).trimmed(); }
+
+} // namespace
+
+BranchListChannel* BranchService::branchesStream()
+{
+    if (!m_refreshTimer) {
+        spawnDetached(refreshBranches());
+        m_refreshTimer = new QTimer(&m_channel);
+        QObject::connect(m_refreshTimer, &QTimer::timeout, &m_channel, [this] { spawnDetached(refreshBranches()); });
+        m_refreshTimer->start(Timings::current().branchRefreshPeriodMs);
+    }
+    if (!m_branches.isEmpty()) {
+        QTimer::singleShot(0, &m_channel, [this] { emit m_channel.published(m_branches); });
+    }
+    return &m_channel;
+}
+
+QCoro::Task<void> BranchService::refreshBranches()
+{
+    if (m_refreshing)
+        co_return;
+    m_refreshing = true;
+    try {
+        co_await doRefresh();
+    } catch (const AdminApiException& e) {
+        m_refreshing = false;
+        if (e.statusCode() == 401) {
+            m_branches.clear();
+            emit m_channel.published(m_branches);
+            co_return;
+        }
+        throw;
+    } catch (...) {
+        m_refreshing = false;
+        throw;
+    }
+    m_refreshing = false;
+}
+
+QCoro::Task<void> BranchService::doRefresh()
+{
+    co_await ensureSelectedBranchLoaded();
+    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    if (isBlank(token)) {
+        m_branches.clear();
+        emit m_channel.published(m_branches);
+        co_return;
+    }
+    const QList<Json> objects = co_await BranchApiHandler::instance().fetchAccessibleBranches(*token);
+
+    // Settings for every branch whose cache entry is missing or empty, in parallel.
+    QStringList toFetch;
+    QSet<QString> seen;
+    for (const Json& object : objects) {
+        const QString id = trimmedText(json::find(object, "id"));
+        if (id.isEmpty() || seen.contains(id))
+            continue;
+        seen.insert(id);
+        const Json* cached = cachedDeliverySettings(id);
+        if (!cached || cached->empty())
+            toFetch << id;
+    }
+    if (!toFetch.isEmpty()) {
+        std::vector<SharedTask<Json>> fetches;
+        for (const QString& id : toFetch)
+            fetches.emplace_back(safeDeliverySettings(*token, id));
+        for (const auto& fetch : fetches)
+            co_await fetch.get();
+    }
+
+    QList<Branch> list;
+    for (const Json& object : objects) {
+        const QString id = trimmedText(json::find(object, "id"));
+        if (id.isEmpty())
+            continue;
+        const Json* settings = cachedDeliverySettings(id);
+        const Json* hours = cachedActiveHours(id);
+        std::optional<QString> reason;
+        if (m_inactiveReasons.contains(id))
+            reason = m_inactiveReasons.value(id);
+        list.append(Branch::fromApi(object, settings, hours, reason));
+    }
+    m_branches = list;
+    emit m_channel.published(m_branches);
+}
+
+Json BranchService::defaultDeliverySettings()
+{
+    return Json{{"activeRadiusKm", 8.0},
+                {"fixedFeeMinor", 0},
+                {"fixedFeeUptoKm", 3.0},
+                {"extraFeePerKmMinor", 0},
+                {"active", true}};
+}
+
+const Json* BranchService::cachedDeliverySettings(const QString& branchId) const
+{
+    auto it = m_deliverySettings.constFind(branchId);
+    return it == m_deliverySettings.constEnd() ? nullptr : &*it;
+}
+
+const Json* BranchService::cachedActiveHours(const QString& branchId) const
+{
+    auto it = m_activeHours.constFind(branchId);
+    return it == m_activeHours.constEnd() ? nullptr : &*it;
+}
+
+QCoro::Task<Json> BranchService::safeDeliverySettings(QString token, QString branchId)
+{
+    try {
+        Json answer = co_await BranchApiHandler::instance().fetchDeliverySettings(token, branchId);
+        if (answer.is_object()) {
+            m_deliverySettings.insert(branchId, answer);
+            co_return answer;
+        }
+    } catch (...) {
+        // Falls back below.
+    }
+    if (const Json* cached = cachedDeliverySettings(branchId))
+        co_return Json(*cached);
+    co_return defaultDeliverySettings();
+}
+
+QCoro::Task<Json> BranchService::getBranchDeliverySettings(QString branchId)
+{
+    if (const Json* cached = cachedDeliverySettings(branchId); cached && !cached->empty())
+        co_return Json(*cached);
+    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    if (!isBlank(token))
+        co_return co_await safeDeliverySettings(*token, branchId);
+    if (const Json* cached = cachedDeliverySettings(branchId))
+        co_return Json(*cached);
+    co_return defaultDeliverySettings();
+}
+
+QCoro::Task<Json> BranchService::getBranchActiveHours(QString branchId)
+{
+    if (const Json* cached = cachedActiveHours(branchId); cached && !cached->empty())
+        co_return Json(*cached);
+    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    if (isBlank(token))
+        co_return Json::object();
+    const Json answer = co_await BranchApiHandler::instance().fetchOpeningSlots(*token, branchId);
+    const Json* slotList = json::find(answer, "slots");
+    Json list = Json::array();
+    if (slotList && !slotList->is_null()) {
+        if (!slotList->is_array())
+            throw AdminApiException(QStringLiteral("Unexpected server response format."));
+        for (const Json& slot : *slotList)
+            if (slot.is_object())
+                list.push_back(slot);
+    }
+    Json hours = openingSlotsToActiveHours(list);
+    m_activeHours.insert(branchId, hours);
+    co_return hours;
+}
+
+Json BranchService::openingSlotsToActiveHours(const Json& slotList)
+{
+    Json hours = Json::object();
+    for (const char* key : kDayKeys)
+        hours[key] = Json{{"off", true}, {"start", "00:00"}, {"end", "00:00"}, {"slots", Json::array()}};
+    if (!slotList.is_array())
+        return hours;
+    for (const Json& slot : slotList) {
+        if (!slot.is_object())
+            continue;
+        const Json* dayValue = json::find(slot, "dayOfWeek");
+        qint64 day = dayValue ? NumberHelper::toInt(*dayValue, -1) : -1;
+        if (day == 7)
+            day = 0;
+        if (day < 0 || day > 6)
+            continue;
+        const QString opens = trimmedText(json::find(slot, "opensAt"));
+        const QString closes = trimmedText(json::find(slot, "closesAt"));
+        if (opens.isEmpty() || closes.isEmpty())
+            continue;
+        const auto openMinute = TimeHelper::minuteOfDay(opens);
+        const auto closeMinute = TimeHelper::minuteOfDay(closes);
+        if (!openMinute || !closeMinute || *openMinute >= *closeMinute)
+            continue;
+        Json& entry = hours[kDayKeys[day]];
+        entry["slots"].push_back(Json{{"start", opens.toStdString()}, {"end", closes.toStdString()}});
+        entry["off"] = false;
+        const Json& first = entry["slots"][0];
+        entry["start"] = first.value("start", std::string("00:00"));
+        entry["end"] = first.value("end", std::string("00:00"));
+    }
+    return hours;
+}
+
+Json BranchService::activeHoursToOpeningSlots(const Json& hours)
+{
+    Json out = Json::array();
+    for (int day = 0; day < 7; ++day) {
+        const Json* entry = json::find(hours, kDayKeys[day]);
+        if (!entry || !entry->is_object())
+            continue;
+        const Json* off = json::find(*entry, "off");
+        if (off && off->is_boolean() && off->get<bool>())
+            continue;
+        const Json* daySlots = json::find(*entry, "slots");
+        if (!daySlots || !daySlots->is_array() || daySlots->empty())
+            continue;
+        for (const Json& slot : *daySlots) {
+            if (!slot.is_object())
+                continue;
+            const QString start = trimmedText(json::find(slot, "start"));
+            const QString end = trimmedText(json::find(slot, "end"));
+            if (start.isEmpty() || end.isEmpty())
+                continue;
+            const auto startMinute = TimeHelper::minuteOfDay(start);
+            const auto endMinute = TimeHelper::minuteOfDay(end);
+            if (!startMinute || !endMinute || *startMinute >= *endMinute)
+                continue;
+            out.push_back(Json{{"dayOfWeek", day},
+                               {"opensAt", start.toStdString()},
+                               {"closesAt", end.toStdString()},
+                               {"isActive", true}});
+        }
+    }
+    return out;
+}
+
+QCoro::Task<void> BranchService::updateBranchSettings(QString branchId, SettingsUpdate update)
+{
+    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    // A save without a session must not look like a save that happened.
+    if (isBlank(token))
+        throw AdminApiException(QStringLiteral("Session expired. Please sign in again."));
+
+    if (update.activeHours) {
+        const Json slotList = activeHoursToOpeningSlots(*update.activeHours);
+        QList<Json> list;
+        for (const Json& slot : slotList)
+            list.append(slot);
+        co_await BranchApiHandler::instance().updateOpeningSlots(*token, branchId, list);
+        m_activeHours.insert(branchId, *update.activeHours);
+    }
+
+    if (update.activeRadiusMeters || update.fixedFee || update.extraFeePerKm || update.fixedFeeUptoKm) {
+        const Json current = co_await safeDeliverySettings(*token, branchId);
+        const Json* activeValue = json::find(current, "active");
+        const bool active = !activeValue || (activeValue->is_boolean() && activeValue->get<bool>());
+
+        auto currentDouble = [&](const char* key, double fallback) {
+            const Json* v = json::find(current, key);
+            return v ? NumberHelper::toDouble(*v, fallback) : fallback;
+        };
+        auto currentInt = [&](const char* key) {
+            const Json* v = json::find(current, key);
+            return v ? NumberHelper::toInt(*v, 0) : qint64(0);
+        };
+        double radiusKm = update.activeRadiusMeters ? double(*update.activeRadiusMeters) / 1000.0
+                                                    : currentDouble("activeRadiusKm", 8.0);
+        radiusKm = std::clamp(radiusKm, 0.1, 1000.0);
+        const qint64 fixedFeeMinor = update.fixedFee ? *update.fixedFee * 100 : currentInt("fixedFeeMinor");
+        double uptoKm = update.fixedFeeUptoKm ? *update.fixedFeeUptoKm : currentDouble("fixedFeeUptoKm", 3.0);
+        uptoKm = std::clamp(uptoKm, 0.1, 1000.0);
+        const qint64 extraMinor = update.extraFeePerKm ? *update.extraFeePerKm * 100 : currentInt("extraFeePerKmMinor");
+
+        const Json saved = co_await BranchApiHandler::instance().updateDeliverySettings(
+            *token, branchId, extraMinor, fixedFeeMinor, active, radiusKm, uptoKm);
+        m_deliverySettings.insert(branchId, saved);
+    }
+
+    co_await refreshBranches();
+}
+
+QCoro::Task<void> BranchService::setBranchActive(QString branchId, bool active, std::optional<QString> reason)
+{
+    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    if (isBlank(token))
+        throw AdminApiException(QStringLiteral("Session expired. Please sign in again."));
+    co_await BranchApiHandler::instance().updateBranchActive(*token, branchId, active);
+    m_inactiveReasons.insert(branchId, (active || !reason) ? QString() : *reason);
+    co_await refreshBranches();
+}

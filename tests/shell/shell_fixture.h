@@ -1,0 +1,64 @@
+#pragma once
+
+#include "session/session_fixture.h"
+#include "support/fake_backend.h"
+#include "support/run_task.h"
+#include "support/temp_home.h"
+
+#include "build_config.h"
+#include "services/admin_session.h"
+#include "utils/helper/app_logger.h"
+#include "widgets/app_feedback.h"
+
+#include <QFile>
+
+namespace shelltest {
+
+// The backend's base URL points at `backend` for the life of this object.
+class UseBackend {
+public:
+    explicit UseBackend(const QString& baseUrl)
+        : m_saved(BuildConfig::current().apiBaseUrl)
+    {
+        BuildConfig::current().apiBaseUrl = baseUrl;
+    }
+    ~UseBackend() { BuildConfig::current().apiBaseUrl = m_saved; }
+
+private:
+    QString m_saved;
+};
+
+inline Json staffUser(const char* role, const char* branchId = nullptr)
+{
+    Json user{{"id", "u-1"}, {"email", "staff@example.com"}, {"role", role}, {"tenantName", "Saffron House"}};
+    if (branchId)
+        user["branchId"] = branchId;
+    return user;
+}
+
+// A stored session of `role`, fresh for an hour, as an earlier run leaves it.
+inline void storeSignedIn(const QString& role, const QString& branch = QString())
+{
+    sessiontest::storeSession(QStringLiteral("access-token"), QStringLiteral("refresh-token"),
+                              QDateTime::currentMSecsSinceEpoch() + 3600 * 1000,
+                              sessiontest::profileJsonFor(role, branch));
+}
+
+inline QString logText()
+{
+    const auto path = LogFileWriter::logFilePath();
+    if (!path)
+        return {};
+    QFile f(*path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+inline QString currentToastText()
+{
+    AppToastView* toast = AppToast::current();
+    return toast ? toast->message() : QString();
+}
+
+} // namespace shelltest

@@ -1,0 +1,148 @@
+#include "shell_fixture.h"
+#include "support/test_registry.h"
+
+#include "main.h"
+#include "screens/admin_auth_gate.h"
+#include "services/restaurant_info.h"
+#include "utils/helper/app_logger.h"
+#include "utils/helper/async.h"
+
+#include <QTest>
+
+using namespace shelltest;
+using testsupport::runTask;
+using testsupport::spinUntil;
+
+// The tests of this area run under the console's own application object, so
+// that errors escaping event handlers go through its guard.
+static const int kApplicationFactory = testsupport::setApplicationFactory(
+    [](int& argc, char** argv) -> QApplication* { return new OvenlarkApplication(argc, argv); });
+
+namespace {
+
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("boom in handler");
+        return QObject::event(e);
+    }
+};
+
+QCoro::Task<void> failingTask()
+{
+    co_await delayMs(1);
+    throw std::runtime_error("boom in task");
+}
+
+} // namespace
+
+class TestAppShell : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { sessiontest::resetSingletons(); }
+
+    void routes_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("screen");
+        const QString owner = "TENANT_OWNER", manager = "BRANCH_MANAGER", dispatcher = "DISPATCHER";
+        QTest::newRow("dispatcher settings") << dispatcher << "/settings" << "LiveOrdersScreen";
+        QTest::newRow("dispatcher live") << dispatcher << "/live-orders" << "LiveOrdersScreen";
+        QTest::newRow("dispatcher select") << dispatcher << "/select-branch" << "LiveOrdersScreen";
+        QTest::newRow("owner settings") << owner << "/settings" << "SettingsScreen";
+        QTest::newRow("manager menu") << manager << "/menu-stock" << "MenuStockScreen";
+        QTest::newRow("manager select") << manager << "/select-branch" << "BranchSelectScreen";
+        for (const QString& role : {owner, manager, dispatcher}) {
+            const QString initial = role == dispatcher ? "LiveOrdersScreen" : "DashboardScreen";
+            QTest::addRow("%s debugging", qPrintable(role)) << role << "/debugging" << initial;
+            QTest::addRow("%s unknown", qPrintable(role)) << role << "/reports" << "DashboardScreen";
+            QTest::addRow("%s no name", qPrintable(role)) << role << "" << "DashboardScreen";
+        }
+    }
+    void routes()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, route);
+        QFETCH(QString, screen);
+        testsupport::TempHome home;
+        storeSignedIn(role, "6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
+        QVERIFY(runTask(AdminSession::instance().loadForCurrentUser()).has_value());
+
+        AppNavigator navigator;
+        navigator.resize(1280, 720);
+        navigator.setRouteFactory(&OvenlarkAdminApp::onGenerateRoute);
+        navigator.push(new QWidget);
+        navigator.pushNamed(route);
+        navigator.finishTransition();
+        QWidget* page = navigator.currentPage();
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), screen);
+        QCOMPARE(navigator.settingsOf(page).name, route); // the page keeps the name asked for
+    }
+
+    void titles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("default name") << "Restaurant" << "Restaurant Admin";
+        QTest::newRow("empty") << "" << "Restaurant Admin";
+        QTest::newRow("spaces only") << "   " << "Restaurant Admin";
+        QTest::newRow("known") << "Saffron House" << "Saffron House Admin";
+        QTest::newRow("untrimmed kept") << " Saffron" << " Saffron Admin";
+    }
+    void titles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QCOMPARE(OvenlarkAdminApp::titleFor(name), title);
+    }
+
+    void windowTitleFollowsRestaurantName()
+    {
+        testsupport::TempHome home;
+        OvenlarkAdminApp app;
+        QCOMPARE(app.windowTitle(), QStringLiteral("Restaurant Admin"));
+        runTask(RestaurantInfo::instance().saveRestaurantName(QStringLiteral("Saffron House")));
+        QCOMPARE(app.windowTitle(), QStringLiteral("Saffron House Admin"));
+        RestaurantInfo::instance().reset(); // as a sign-out does
+        QCOMPARE(app.windowTitle(), QStringLiteral("Restaurant Admin"));
+    }
+
+    void startupLine()
+    {
+        testsupport::TempHome home;
+        const QString line = startupLogLine();
+        QVERIFY2(line.startsWith(QStringLiteral("App startup: release=")), qPrintable(line));
+        QVERIFY(line.contains(QStringLiteral(", platform=linux, apiBase=") + BuildConfig::current().apiBaseUrl));
+        QVERIFY(line.endsWith(QStringLiteral(", logFile=") + *LogFileWriter::logFilePath()));
+    }
+
+    void escapedErrorsAreLoggedAndTheAppKeepsRunning()
+    {
+        testsupport::TempHome home;
+        installErrorHooks();
+
+        ThrowingObject target;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&target, &event); // must not terminate
+        spawnDetached(failingTask());
+        QVERIFY(spinUntil([] { return logText().count(QStringLiteral("Unhandled application error")) == 2; }));
+
+        const QString log = logText();
+        QVERIFY(log.contains(QStringLiteral("error: boom in handler")));
+        QVERIFY(log.contains(QStringLiteral("error: boom in task")));
+        QVERIFY(!log.contains(QStringLiteral("stackTrace:"))); // the trace is part of the message
+
+        bool ticked = false;
+        QTimer::singleShot(1, [&] { ticked = true; });
+        QVERIFY(spinUntil([&] { return ticked; }));
+        setUnhandledErrorHandler({});
+        qInstallMessageHandler(nullptr);
+    }
+};
+
+OVENLARK_TEST(TestAppShell)
+#include "tst_app_shell.moc"

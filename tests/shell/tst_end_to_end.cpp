@@ -1,0 +1,112 @@
+#include "shell_fixture.h"
+#include "support/test_registry.h"
+
+#include "demo_backend.h"
+#include "main.h"
+#include "screens/admin_auth_gate.h"
+#include "screens/admin_login_screen.h"
+#include "widgets/app_buttons.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace shelltest;
+using testsupport::spinUntil;
+
+namespace {
+
+QString shownScreen(OvenlarkAdminApp& app)
+{
+    auto* gate = qobject_cast<AdminAuthGate*>(app.navigator()->currentPage());
+    if (gate)
+        return gate->isLoading() ? QString() : gate->content()->objectName();
+    QWidget* page = app.navigator()->currentPage();
+    return page ? page->objectName() : QString();
+}
+
+// Screenshots land beside the test binary, for review.
+void saveShot(QWidget& window, const QString& name)
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+// The console against the bundled demo backend, as a new user meets it.
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { sessiontest::resetSingletons(); }
+
+    void signInRestartSignOut()
+    {
+        testsupport::TempHome home;
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        const quint16 port = backend.start();
+        QVERIFY(port != 0);
+        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+        {
+            OvenlarkAdminApp app;
+            app.resize(1280, 720);
+            app.show();
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }));
+            auto* login = app.findChild<AdminLoginScreen*>();
+            QVERIFY(login);
+            QTest::qWait(1000); // let the entrance animation settle for the screenshot
+            saveShot(app, QStringLiteral("sign_in"));
+
+            QTest::keyClicks(login->emailField(), QStringLiteral("owner@ovenlark.demo"));
+            QTest::keyClicks(login->passwordField(), QStringLiteral("demo1234"));
+            QTest::keyClick(login->passwordField(), Qt::Key_Return);
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
+            QCOMPARE(app.windowTitle(), QStringLiteral("Ovenlark Kitchen Admin"));
+            QTest::qWait(400);
+            saveShot(app, QStringLiteral("first_page_owner"));
+        }
+
+        // Closing and starting again skips the sign-in.
+        sessiontest::resetSingletons();
+        {
+            OvenlarkAdminApp app;
+            app.show();
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
+            AdminSession::instance().beginSignOutForNavigation();
+            QCOMPARE(shownScreen(app), QStringLiteral("AdminLoginScreen"));
+            // The background half ends the refresh token on the server.
+            QVERIFY(spinUntil([] { return AdminSession::instance().profile() == std::nullopt; }));
+        }
+
+        // Signed out stays signed out across a restart.
+        sessiontest::resetSingletons();
+        {
+            OvenlarkAdminApp app;
+            app.show();
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }));
+        }
+    }
+
+    void dispatcherLandsOnLiveOrders()
+    {
+        testsupport::TempHome home;
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }));
+        auto* login = app.findChild<AdminLoginScreen*>();
+        login->emailField()->setText(QStringLiteral("dispatcher@ovenlark.demo"));
+        login->passwordField()->setText(QStringLiteral("demo1234"));
+        login->signInButton()->click();
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("LiveOrdersScreen"); }, 15000));
+        QTest::qWait(400);
+        saveShot(app, QStringLiteral("first_page_dispatcher"));
+    }
+};
+
+OVENLARK_TEST(TestEndToEnd)
+#include "tst_end_to_end.moc"

@@ -1,0 +1,179 @@
+#include "demo_backend.h"
+
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+
+namespace demo {
+
+namespace {
+
+Reply error(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
+
+QString bearerToken(const QHttpServerRequest& request)
+{
+    const QByteArray auth = request.value("Authorization");
+    if (!auth.startsWith("Bearer "))
+        return {};
+    return QString::fromLatin1(auth.mid(7)).trimmed();
+}
+
+QString text(const Json& v, const char* key)
+{
+    auto it = v.find(key);
+    if (it == v.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QObject* parent)
+    : QAbstractHttpServer(parent)
+    , m_store(tenantId, stateFolder)
+{
+    installRoutes();
+}
+
+quint16 DemoBackend::start(quint16 port) { return listen(QHostAddress::LocalHost, port); }
+
+void DemoBackend::addRoute(QHttpServerRequest::Method method, const QString& pattern, bool authenticated,
+                           Handler handler)
+{
+    m_routes.push_back({method, QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")),
+                        authenticated, std::move(handler)});
+}
+
+bool DemoBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    const QString path = request.url().path();
+    bool pathKnown = false;
+    for (auto& route : m_routes) {
+        QRegularExpressionMatch match = route.pattern.match(path);
+        if (!match.hasMatch())
+            continue;
+        pathKnown = true;
+        if (route.method != request.method())
+            continue;
+        const QByteArray raw = request.body();
+        RequestContext ctx{request, match, {}, Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false)};
+        if (route.authenticated) {
+            const auto email = m_store.emailForAccessToken(bearerToken(request).toLatin1());
+            if (!email) {
+                write(request, socket, error(401, "Unauthorized"));
+                return true;
+            }
+            ctx.email = *email;
+        }
+        Reply reply;
+        try {
+            reply = route.handler(ctx);
+        } catch (const std::exception& e) {
+            reply = error(400, "Bad request");
+        }
+        write(request, socket, reply);
+        return true;
+    }
+    write(request, socket, pathKnown ? error(405, "Method not allowed") : error(404, "Not found"));
+    return true;
+}
+
+void DemoBackend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    write(request, socket, error(404, "Not found"));
+}
+
+void DemoBackend::write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+    if (reply.empty) {
+        responder.write(status);
+        return;
+    }
+    responder.write(QByteArray::fromStdString(reply.body.dump()), "application/json", status);
+}
+
+void DemoBackend::installRoutes()
+{
+    using M = QHttpServerRequest::Method;
+    const QString id = QStringLiteral("([^/]+)");
+
+    // Staff authentication.
+    addRoute(M::Post, QStringLiteral("/api/v1/auth/staff/login"), false, [this](RequestContext& c) {
+        const QString identifier = text(c.body, "identifier").trimmed();
+        const QString secret = text(c.body, "secret");
+        const Account* acc = m_store.account(identifier);
+        if (!acc || acc->password != secret)
+            return error(401, "Invalid email or password.");
+        return Reply{200, m_store.issueTokens(acc->email)};
+    });
+    addRoute(M::Post, QStringLiteral("/api/v1/auth/staff/refresh"), false, [this](RequestContext& c) {
+        const QString refresh = text(c.body, "refreshToken");
+        const auto email = m_store.emailForRefreshToken(refresh);
+        if (!email)
+            return error(401, "Refresh token is invalid or expired.");
+        m_store.revokeRefreshToken(refresh);
+        return Reply{200, m_store.issueTokens(*email)};
+    });
+    addRoute(M::Post, QStringLiteral("/api/v1/auth/staff/logout"), false, [this](RequestContext& c) {
+        m_store.revokeRefreshToken(text(c.body, "refreshToken"));
+        return Reply{204, {}, true};
+    });
+
+    // App version record (no token).
+    addRoute(M::Get, QStringLiteral("/api/v1/app-versions/admin"), false,
+             [this](RequestContext&) { return Reply{200, m_store.appVersion}; });
+
+    // Branches.
+    addRoute(M::Get, QStringLiteral("/api/v1/menu/branches"), true,
+             [this](RequestContext&) { return Reply{200, Json{{"content", m_store.branches}}}; });
+    addRoute(M::Get, QStringLiteral("/api/v1/menu/branches/me"), true, [this](RequestContext& c) {
+        return Reply{200, Json{{"branches", m_store.branchesFor(c.email)}}};
+    });
+    addRoute(M::Put, QStringLiteral("/api/v1/menu/branches/") + id, true, [this](RequestContext& c) {
+        Json* b = m_store.branch(c.match.captured(1));
+        if (!b)
+            return error(404, "Branch not found");
+        if (c.body.is_object() && c.body.contains("isActive") && c.body["isActive"].is_boolean())
+            (*b)["active"] = c.body["isActive"];
+        return Reply{200, *b};
+    });
+    addRoute(M::Get, QStringLiteral("/api/v1/admin/branches/") + id + QStringLiteral("/delivery-settings"), true,
+             [this](RequestContext& c) {
+                 const QString branchId = c.match.captured(1);
+                 if (!m_store.deliverySettings.contains(branchId))
+                     return error(404, "Branch not found");
+                 return Reply{200, m_store.deliverySettings.value(branchId)};
+             });
+    addRoute(M::Put, QStringLiteral("/api/v1/admin/branches/") + id + QStringLiteral("/delivery-settings"), true,
+             [this](RequestContext& c) {
+                 const QString branchId = c.match.captured(1);
+                 if (!m_store.deliverySettings.contains(branchId) || !c.body.is_object())
+                     return error(400, "Invalid delivery settings");
+                 Json saved{{"activeRadiusKm", c.body.value("activeRadiusKm", 8.0)},
+                            {"fixedFeeMinor", c.body.value("fixedFeeMinor", 0)},
+                            {"fixedFeeUptoKm", c.body.value("fixedFeeUptoKm", 3.0)},
+                            {"extraFeePerKmMinor", c.body.value("extraFeePerKmMinor", 0)},
+                            {"active", c.body.value("isActive", true)}};
+                 m_store.deliverySettings.insert(branchId, saved);
+                 return Reply{200, saved};
+             });
+    addRoute(M::Get, QStringLiteral("/api/v1/admin/branches/") + id + QStringLiteral("/opening-slots"), true,
+             [this](RequestContext& c) {
+                 const QString branchId = c.match.captured(1);
+                 if (!m_store.branch(branchId))
+                     return error(404, "Branch not found");
+                 return Reply{200, Json{{"branchId", branchId.toStdString()},
+                                        {"slots", m_store.openingSlots.value(branchId, Json::array())}}};
+             });
+    addRoute(M::Put, QStringLiteral("/api/v1/admin/branches/") + id + QStringLiteral("/opening-slots"), true,
+             [this](RequestContext& c) {
+                 const QString branchId = c.match.captured(1);
+                 if (!m_store.branch(branchId) || !c.body.is_object() || !c.body["slots"].is_array())
+                     return error(400, "Invalid opening slots");
+                 m_store.openingSlots.insert(branchId, c.body["slots"]);
+                 return Reply{200, Json{{"branchId", branchId.toStdString()}, {"slots", c.body["slots"]}}};
+             });
+}
+
+} // namespace demo

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "demo_store.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QRegularExpression>
+
+#include <functional>
+#include <vector>
+
+namespace demo {
+
+struct Reply {
+    int status = 200;
+    Json body;            // written as JSON unless `empty`
+    bool empty = false;   // no body (204 and the like)
+};
+
+struct RequestContext {
+    const QHttpServerRequest& request;
+    QRegularExpressionMatch match; // path captures
+    QString email;                 // the signed-in staff member (authenticated routes)
+    Json body;                     // parsed JSON body, discarded when not JSON
+};
+
+// The demo backend: a small REST server on the loopback interface that speaks
+// the console's backend interface over seeded, stateful data.
+class DemoBackend : public QAbstractHttpServer {
+public:
+    explicit DemoBackend(const QString& tenantId, const QString& stateFolder = QString(), QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, 0 on failure.
+    quint16 start(quint16 port = 0);
+
+    DemoStore& store() { return m_store; }
+
+    using Handler = std::function<Reply(RequestContext&)>;
+    // Adds a route: method, a path pattern (a regular expression matched
+    // against the whole path), whether it needs a valid bearer token.
+    void addRoute(QHttpServerRequest::Method method, const QString& pattern, bool authenticated, Handler handler);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Route {
+        QHttpServerRequest::Method method;
+        QRegularExpression pattern;
+        bool authenticated;
+        Handler handler;
+    };
+    void installRoutes();
+    void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
+
+    DemoStore m_store;
+    std::vector<Route> m_routes;
+};
+
+} // namespace demo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace demo {
+
+using Json = nlohmann::ordered_json;
+
+struct Account {
+    QString email;
+    QString password;
+    Json user; // the "user" member of the login answer
+};
+
+struct Session {
+    QString email;
+    qint64 accessExpiresAtMs = 0;
+};
+
+// The seeded, stateful data of the demo restaurant. Everything lives in
+// memory for the life of the process.
+class DemoStore {
+public:
+    // `stateFolder` keeps the token signing key across restarts ("" = memory only).
+    explicit DemoStore(QString tenantId, const QString& stateFolder = QString());
+
+    const QString& tenantId() const { return m_tenantId; }
+    const std::vector<Account>& accounts() const { return m_accounts; }
+
+    // Tokens: a signed JWT-shaped access token and an opaque refresh token.
+    Json issueTokens(const QString& email);
+    std::optional<QString> emailForAccessToken(const QByteArray& token) const;
+    std::optional<QString> emailForRefreshToken(const QString& refresh) const;
+    void revokeRefreshToken(const QString& refresh);
+    const Account* account(const QString& email) const;
+
+    int accessTokenSeconds = 900;
+
+    // Branches and their settings.
+    Json branches;                    // list of branch objects
+    QHash<QString, Json> deliverySettings;
+    QHash<QString, Json> openingSlots; // branch id -> list of slots
+    Json appVersion;
+
+    Json branchesFor(const QString& email) const;
+    Json* branch(const QString& id);
+
+private:
+    QByteArray sign(const QByteArray& data) const;
+    QString m_tenantId;
+    QByteArray m_key;
+    std::vector<Account> m_accounts;
+    QSet<QString> m_revokedRefreshTokens;
+};
+
+} // namespace demo

@@ -1,0 +1,45 @@
+// ovenlark_demo_backend [--port N] [--tenant UUID]
+// Serves the demo restaurant on 127.0.0.1 and prints "DEMO_BACKEND_PORT=<port>".
+#include "demo_backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 = any free port)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption tenantOption(QStringLiteral("tenant"), QStringLiteral("Tenant id of the demo restaurant."),
+                                    QStringLiteral("uuid"), QStringLiteral("3f6b2c1e-8d4a-4f7b-9c2e-5a1d0e7b6c48"));
+    QCommandLineOption stateOption(QStringLiteral("state"),
+                                   QStringLiteral("Folder that keeps the token signing key across restarts."),
+                                   QStringLiteral("folder"));
+    parser.addOption(portOption);
+    parser.addOption(stateOption);
+    parser.addOption(tenantOption);
+    parser.process(app);
+
+    QString state = parser.value(stateOption);
+    if (state.isEmpty())
+        state = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                    .filePath(QStringLiteral("ovenlark_demo_backend"));
+    demo::DemoBackend backend(parser.value(tenantOption), state);
+    const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
+    QTextStream out(stdout);
+    if (port == 0) {
+        QTextStream(stderr) << "demo backend: cannot listen on port " << parser.value(portOption) << "\n";
+        return 1;
+    }
+    out << "DEMO_BACKEND_PORT=" << port << "\n";
+    out << "Demo accounts (password demo1234):\n";
+    for (const auto& account : backend.store().accounts())
+        out << "  " << account.email << "  " << QString::fromStdString(account.user.value("role", "")) << "\n";
+    out.flush();
+    return app.exec();
+}
