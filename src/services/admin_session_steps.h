@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/helper/text_helper.h"
+
 // Small helpers shared by the files of the staff session.
 
 #include "utils/helper/async.h"
@@ -11,17 +13,8 @@
 
 namespace session_steps {
 
-inline std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
-
-inline QString trimmedOrEmpty(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
+using text_helper::trimmedOrEmpty;
+using text_helper::trimmedOrNone;
 
 // A background step: limited to the background step time, its failure ignored.
 inline QCoro::Task<void> ignoringFailure(QCoro::Task<void> task)

@@ -1,5 +1,7 @@
 #include "services/branch_service.h"
 
+#include "utils/helper/text_helper.h"
+
 #include "platform/preference_store.h"
 #include "services/preference_write.h"
 #include "utils/helper/uuid_helper.h"
@@ -14,15 +16,7 @@ BranchService*& instanceSlot()
 
 bool isUuid(const std::optional<QString>& text) { return text && UuidHelper::isUuid(*text); }
 
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString t = text->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
+using text_helper::trimmedOrNone;
 
 QCoro::Task<void> writeOrRemove(QString key, std::optional<QString> value)
 {

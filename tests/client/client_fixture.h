@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/config_guard.h"
+
 #include "support/fake_backend.h"
 #include "support/run_task.h"
 
@@ -22,11 +24,7 @@ public:
     using AdminApiService::sendNoResult;
 };
 
-// Restores the build settings when it goes.
-struct ConfigGuard {
-    BuildConfig saved = BuildConfig::current();
-    ~ConfigGuard() { BuildConfig::current() = saved; }
-};
+using testsupport::ConfigGuard;
 
 // A JWT-shaped token with `payload` (unpadded base64url), no real signature.
 inline QString makeJwt(const QByteArray& payload)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/session_fixture.h"
+#include "support/config_guard.h"
 #include "support/fake_backend.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
@@ -14,19 +15,7 @@
 
 namespace shelltest {
 
-// The backend's base URL points at `backend` for the life of this object.
-class UseBackend {
-public:
-    explicit UseBackend(const QString& baseUrl)
-        : m_saved(BuildConfig::current().apiBaseUrl)
-    {
-        BuildConfig::current().apiBaseUrl = baseUrl;
-    }
-    ~UseBackend() { BuildConfig::current().apiBaseUrl = m_saved; }
-
-private:
-    QString m_saved;
-};
+using testsupport::UseBackend;
 
 inline Json staffUser(const char* role, const char* branchId = nullptr)
 {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "build_config.h"
+
+namespace testsupport {
+
+// Restores the build settings when it goes.
+struct ConfigGuard {
+    BuildConfig saved = BuildConfig::current();
+    ~ConfigGuard() { BuildConfig::current() = saved; }
+};
+
+// Points the backend base URL at `baseUrl` for the life of this object.
+struct UseBackend : ConfigGuard {
+    explicit UseBackend(const QString& baseUrl) { BuildConfig::current().apiBaseUrl = baseUrl; }
+};
+
+} // namespace testsupport
