@@ -233,6 +233,19 @@ private slots:
                  QStringLiteral(R"({"mon":{"off":false,"slots":[{"start":"09:00","end":"17:00"}]}})"));
     }
 
+    void slotsThatAreNotAListFailCleanly()
+    {
+        m_backend->on("GET", "/api/v1/admin/branches/*/opening-slots", FakeResponse::json(200, {{"slots", "none"}}));
+        bool raised = false;
+        try {
+            runTask(BranchService::instance().getBranchActiveHours(QString::fromLatin1(kB1)));
+        } catch (const AdminApiException& e) {
+            raised = e.message() == QStringLiteral("Unexpected server response format.");
+        }
+        QVERIFY(raised);
+        QVERIFY(!BranchService::instance().cachedActiveHours(QString::fromLatin1(kB1)));
+    }
+
     void savesWithoutASessionRaise()
     {
         PreferenceStore::instance().removeMany(AdminSession::sessionKeys());

@@ -7,6 +7,8 @@
 #include "utils/helper/app_logger.h"
 #include "utils/helper/async.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace shelltest;
@@ -109,6 +111,29 @@ private slots:
         QCOMPARE(app.windowTitle(), QStringLiteral("Saffron House Admin"));
         RestaurantInfo::instance().reset(); // as a sign-out does
         QCOMPARE(app.windowTitle(), QStringLiteral("Restaurant Admin"));
+    }
+
+    void pressAnywhereDropsFocusAndStillReachesTheControl()
+    {
+        testsupport::TempHome home;
+        OvenlarkAdminApp app;
+        QWidget page;
+        auto* field = new QLineEdit(&page);
+        auto* button = new QPushButton(QStringLiteral("Go"), &page);
+        button->move(0, 60);
+        button->setFocusPolicy(Qt::NoFocus);
+        app.navigator()->push(&page);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        field->setFocus();
+        QVERIFY(spinUntil([&] { return field->hasFocus(); }));
+        bool clicked = false;
+        connect(button, &QPushButton::clicked, [&] { clicked = true; });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(clicked);
+        QVERIFY(!field->hasFocus());
+        app.navigator()->pop();
+        page.setParent(nullptr);
     }
 
     void startupLine()
