@@ -13,21 +13,23 @@ const QRegularExpression& uuidPattern()
 
 } // namespace
 
-bool UuidHelper::isUuid(const QString& text)
+bool UuidHelper::isUuid(const std::optional<QString>& text)
 {
-    const QString t = text.trimmed();
-    return !t.isEmpty() && uuidPattern().match(t).hasMatch();
+    if (!text)
+        return false;
+    const QString trimmed = text->trimmed();
+    return !trimmed.isEmpty() && uuidPattern().match(trimmed).hasMatch();
 }
 
 std::optional<QString> UuidHelper::uuidOrNull(const Json& value)
 {
     if (value.is_null())
         return std::nullopt;
-    const QString t = (value.is_string() ? json::toQString(value.get_ref<const std::string&>()) : json::dump(value))
-                          .trimmed();
-    if (t.isEmpty() || !uuidPattern().match(t).hasMatch())
+    const QString text = (value.is_string() ? json::toQString(value.get_ref<const std::string&>()) : json::dump(value))
+                             .trimmed();
+    if (text.isEmpty() || !uuidPattern().match(text).hasMatch())
         return std::nullopt;
-    return t;
+    return text;
 }
 
 std::optional<QString> UuidHelper::uuidOrNull(const Json* value)

@@ -1,0 +1,263 @@
+#include "platform/http_client.h"
+
+#include "utils/helper/async.h"
+
+#include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries)
+{
+    for (const auto& [name, value] : entries)
+        set(name, value);
+}
+
+void HttpHeaders::set(const QString& name, const QString& value)
+{
+    for (auto& entry : m_entries) {
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    }
+    m_entries.append({name, value});
+}
+
+std::optional<QString> HttpHeaders::value(const QString& name) const
+{
+    for (const auto& entry : m_entries) {
+        if (entry.first == name)
+            return entry.second;
+    }
+    return std::nullopt;
+}
+
+std::optional<HttpHeaders::Entry> HttpHeaders::findIgnoringCase(const QString& name) const
+{
+    for (const auto& entry : m_entries) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const
+{
+    const QByteArray lower = name.toLower();
+    for (const auto& [key, value] : headers) {
+        if (key == lower)
+            return value;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+struct MediaType {
+    QByteArray mime;                  // lower case, no parameters
+    std::optional<QByteArray> charset; // lower case, unquoted
+};
+
+MediaType parseMediaType(const QByteArray& value)
+{
+    MediaType type;
+    const QList<QByteArray> pieces = value.split(';');
+    type.mime = pieces.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QByteArray piece = pieces[i].trimmed();
+        const qsizetype eq = piece.indexOf('=');
+        if (eq <= 0)
+            continue;
+        if (piece.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray charset = piece.mid(eq + 1).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+        type.charset = charset.toLower();
+    }
+    return type;
+}
+
+QString decodeStrict(QStringDecoder& decoder, const QByteArray& bytes, const QByteArray& charsetName)
+{
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw HttpBodyDecodeError("Response body is not valid " + charsetName.toStdString());
+    return text;
+}
+
+QString decodeUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return decodeStrict(decoder, bytes, "UTF-8");
+}
+
+bool hasCharset(const QString& contentType)
+{
+    return contentType.contains(QLatin1String("charset"), Qt::CaseInsensitive);
+}
+
+QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers, bool addCharset)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    for (const auto& [name, value] : headers.entries()) {
+        QString v = value;
+        if (addCharset && name.compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0 && !hasCharset(v))
+            v += QStringLiteral("; charset=utf-8");
+        request.setRawHeader(name.toUtf8(), v.toUtf8());
+    }
+    return request;
+}
+
+// Turns a finished reply into a response, or raises the transport error.
+HttpResponse takeResponse(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        HttpResponse response;
+        response.statusCode = status.toInt();
+        for (const auto& [name, value] : reply->rawHeaderPairs())
+            response.headers.append({name.toLower(), value});
+        response.body = reply->readAll();
+        return response;
+    }
+
+    const QString detail = reply->errorString();
+    const QString host = reply->url().host();
+    using K = HttpError::Kind;
+    switch (reply->error()) {
+    case QNetworkReply::HostNotFoundError:
+        throw HttpError(K::HostLookup, QStringLiteral("Failed host lookup: '%1' (%2)").arg(host, detail));
+    case QNetworkReply::ConnectionRefusedError:
+        throw HttpError(K::ConnectionRefused, QStringLiteral("Connection refused (%1)").arg(detail));
+    case QNetworkReply::RemoteHostClosedError:
+        throw HttpError(K::ConnectionClosed,
+                        QStringLiteral("Connection closed before a full response was received (%1)").arg(detail));
+    case QNetworkReply::SslHandshakeFailedError:
+        throw HttpError(K::Tls, QStringLiteral("TLS handshake failed (%1)").arg(detail));
+    case QNetworkReply::TimeoutError:
+        throw HttpError(K::Timeout, QStringLiteral("Connection timeout (%1)").arg(detail));
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        throw HttpError(K::ConnectionReset, QStringLiteral("Connection reset (%1)").arg(detail));
+    default:
+        break;
+    }
+    throw HttpError(K::Other, QStringLiteral("HTTP request failed: %1").arg(detail));
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+QByteArray quotedParameter(const QString& value)
+{
+    // Form-data parameters are quoted strings: no quote or line break may break out.
+    QByteArray bytes = value.toUtf8();
+    bytes.replace('"', "%22");
+    bytes.replace('\r', "%0D");
+    bytes.replace('\n', "%0A");
+    return '"' + bytes + '"';
+}
+
+} // namespace
+
+QString HttpResponse::bodyText() const
+{
+    const MediaType type = parseMediaType(header("content-type").value_or(QByteArray()));
+    if (type.charset) {
+        if (*type.charset == "utf-8" || *type.charset == "utf8")
+            return decodeUtf8(body);
+        if (*type.charset == "iso-8859-1" || *type.charset == "latin1" || *type.charset == "latin-1")
+            return QString::fromLatin1(body);
+        QStringDecoder decoder(type.charset->constData(), QStringConverter::Flag::Stateless);
+        if (decoder.isValid())
+            return decodeStrict(decoder, body, *type.charset);
+        return QString::fromLatin1(body);
+    }
+    if (type.mime == "application/json")
+        return decodeUtf8(body);
+    return QString::fromLatin1(body);
+}
+
+QNetworkAccessManager& HttpClient::manager()
+{
+    static QPointer<QNetworkAccessManager> shared;
+    if (!shared) {
+        shared = new QNetworkAccessManager(QCoreApplication::instance());
+        shared->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    return *shared;
+}
+
+HttpClient& HttpClient::api()
+{
+    static HttpClient client;
+    return client;
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    const bool withBody = request.body.has_value();
+    QNetworkRequest qreq = makeRequest(request.url, request.headers, withBody);
+    QNetworkAccessManager& nam = manager();
+    ReplyPtr reply;
+    if (request.method == "GET" && !withBody)
+        reply.reset(nam.get(qreq));
+    else if (request.method == "DELETE" && !withBody)
+        reply.reset(nam.deleteResource(qreq));
+    else if (withBody)
+        reply.reset(nam.sendCustomRequest(qreq, request.method, *request.body));
+    else
+        reply.reset(nam.sendCustomRequest(qreq, request.method));
+    co_await reply.get();
+    co_return takeResponse(reply.get());
+}
+
+QCoro::Task<HttpResponse> HttpClient::sendMultipart(MultipartRequest request, int responseStartTimeoutMs)
+{
+    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartPart& part : request.parts) {
+        QHttpPart httpPart;
+        QByteArray disposition = "form-data; name=" + quotedParameter(part.name);
+        if (part.fileName)
+            disposition += "; filename=" + quotedParameter(*part.fileName);
+        httpPart.setRawHeader("Content-Disposition", disposition);
+        httpPart.setRawHeader("Content-Type", part.contentType);
+        httpPart.setBody(part.bytes);
+        multiPart->append(httpPart);
+    }
+    QNetworkRequest qreq = makeRequest(request.url, request.headers, false);
+    ReplyPtr reply(manager().sendCustomRequest(qreq, request.method, multiPart));
+    multiPart->setParent(reply.get());
+
+    auto timedOut = std::make_shared<bool>(false);
+    QPointer<QNetworkReply> guard = reply.get();
+    QTimer::singleShot(qMax(0, responseStartTimeoutMs), reply.get(), [guard, timedOut] {
+        if (!guard || guard->isFinished())
+            return;
+        if (guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return; // the response has started; its body is read without a limit
+        *timedOut = true;
+        guard->abort();
+    });
+    co_await reply.get();
+    if (*timedOut)
+        throw TimeoutError(QStringLiteral("Multipart request timeout: no response within %1 ms").arg(responseStartTimeoutMs));
+    co_return takeResponse(reply.get());
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The HTTP client of the console's backend calls: one QNetworkAccessManager
+// shared by every API request, redirects followed only within the same origin,
+// TLS errors never ignored.
+//
+// A reply that carries an HTTP status is a response, whatever its status; only
+// transport failures (name lookup, refused or closed connection, TLS, time-out)
+// raise HttpError. Its text names the failure with fixed words that callers may
+// match: "Failed host lookup", "Connection refused", "Connection closed",
+// "Connection reset", "TLS handshake failed", "timeout".
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+class QNetworkAccessManager;
+
+// Request headers in insertion order, names spelled as given.
+class HttpHeaders {
+public:
+    using Entry = std::pair<QString, QString>;
+
+    HttpHeaders() = default;
+    HttpHeaders(std::initializer_list<Entry> entries);
+
+    // Replaces the entry spelled exactly `name`, else appends one.
+    void set(const QString& name, const QString& value);
+    // The value under exactly `name`.
+    std::optional<QString> value(const QString& name) const;
+    // The first entry whose name equals `name` ignoring letter case.
+    std::optional<Entry> findIgnoringCase(const QString& name) const;
+    bool contains(const QString& name) const { return value(name).has_value(); }
+
+    const QList<Entry>& entries() const { return m_entries; }
+    qsizetype size() const { return m_entries.size(); }
+    bool operator==(const HttpHeaders& other) const = default;
+
+private:
+    QList<Entry> m_entries;
+};
+
+struct HttpResponse {
+    int statusCode = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers; // names lower-cased, in arrival order
+    QByteArray body;
+
+    // The first header with this name (compared in lower case).
+    std::optional<QByteArray> header(const QByteArray& name) const;
+
+    // The body decoded by the Content-Type's charset; application/json without
+    // one is UTF-8, anything else without a known charset Latin-1. Raises
+    // HttpBodyDecodeError when the bytes are not valid in that charset.
+    QString bodyText() const;
+};
+
+// A transport failure: no response was received.
+class HttpError : public std::runtime_error {
+public:
+    enum class Kind { HostLookup, ConnectionRefused, ConnectionClosed, ConnectionReset, Tls, Timeout, Other };
+    HttpError(Kind kind, const QString& text)
+        : std::runtime_error(text.toStdString())
+        , m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// The body of a response could not be read in its charset.
+class HttpBodyDecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct HttpRequest {
+    QByteArray method; // "GET", "POST", "PUT", "PATCH", "DELETE"
+    QUrl url;
+    HttpHeaders headers;
+    std::optional<QByteArray> body; // none: no body at all
+};
+
+struct MultipartPart {
+    QString name;
+    std::optional<QString> fileName; // none: no filename parameter
+    QByteArray contentType;
+    QByteArray bytes;
+};
+
+// A multipart/form-data request, built anew for every attempt.
+struct MultipartRequest {
+    QByteArray method;
+    QUrl url;
+    HttpHeaders headers; // the multipart Content-Type with its boundary is added when sent
+    QList<MultipartPart> parts;
+};
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+
+    // Sends `request`; headers go out as given, except that a body sent with a
+    // Content-Type that names no charset gets "; charset=utf-8" added.
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // Sends `request` and waits at most `responseStartTimeoutMs` for the status
+    // and headers (raises HttpError Timeout and aborts after that), then reads
+    // the whole body without a limit.
+    virtual QCoro::Task<HttpResponse> sendMultipart(MultipartRequest request, int responseStartTimeoutMs);
+
+    // The client of the backend calls, created on first use.
+    static HttpClient& api();
+
+protected:
+    QNetworkAccessManager& manager();
+
+private:
+    QNetworkAccessManager* m_manager = nullptr;
+};

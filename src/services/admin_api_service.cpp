@@ -1,0 +1,576 @@
+#include "services/admin_api_service.h"
+
+#include "build_config.h"
+#include "utils/helper/app_logger.h"
+#include "utils/helper/clock.h"
+#include "utils/helper/jwt_helper.h"
+#include "utils/helper/uuid_helper.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Text form of a JSON value: a string as it is, other values as compact JSON.
+QString textForm(const Json& value)
+{
+    if (value.is_string())
+        return json::toQString(value.get<std::string>());
+    return json::dump(value);
+}
+
+// Text form of a member; "" when missing or null.
+QString memberText(const Json& object, const char* key)
+{
+    const Json* value = json::find(object, key);
+    if (!value || value->is_null())
+        return {};
+    return textForm(*value);
+}
+
+QList<Json> objectsOf(const Json& list)
+{
+    QList<Json> out;
+    if (!list.is_array())
+        return out;
+    for (const Json& element : list) {
+        if (element.is_object())
+            out.append(element);
+    }
+    return out;
+}
+
+qint64 readExpiresIn(const Json* value)
+{
+    if (!value || value->is_null())
+        return 0;
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (value->is_number_unsigned()) {
+        const auto v = value->get<quint64>();
+        return v > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(v);
+    }
+    if (value->is_number_float()) {
+        const double d = std::trunc(value->get<double>());
+        if (!std::isfinite(d) || std::abs(d) >= 9.2e18)
+            return 0;
+        return qint64(d);
+    }
+    bool ok = false;
+    const qint64 parsed = textForm(*value).toLongLong(&ok, 10);
+    return ok ? parsed : 0;
+}
+
+QString errorTypeName(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError&) {
+        return QStringLiteral("HttpError");
+    } catch (const HttpBodyDecodeError&) {
+        return QStringLiteral("HttpBodyDecodeError");
+    } catch (const UnsupportedHttpMethodError&) {
+        return QStringLiteral("UnsupportedHttpMethodError");
+    } catch (const std::exception&) {
+        return QStringLiteral("std::exception");
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
+
+HttpHeaders jsonOnlyHeaders()
+{
+    return HttpHeaders{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+}
+
+} // namespace
+
+// ---- AdminAuthResponse --------------------------------------------------------
+
+AdminAuthResponse AdminAuthResponse::fromJson(const Json& reply)
+{
+    AdminAuthResponse r;
+    r.accessToken = memberText(reply, "accessToken");
+    r.refreshToken = memberText(reply, "refreshToken");
+    r.expiresIn = readExpiresIn(json::find(reply, "expiresIn"));
+    const Json* user = json::find(reply, "user");
+    r.user = (user && user->is_object()) ? *user : Json::object();
+    r.tenantId = JwtHelper::tenantIdFromJwt(r.accessToken);
+    return r;
+}
+
+// ---- Instance and callbacks ---------------------------------------------------
+
+AdminApiService& AdminApiService::instance()
+{
+    static AdminApiService service;
+    return service;
+}
+
+AdminApiService::AdminApiService() = default;
+
+void AdminApiService::configureAuthRecovery(ForcedLogoutCallback forcedLogoutCallback,
+                                            RefreshCallback refreshCallback)
+{
+    m_forcedLogoutCallback = std::move(forcedLogoutCallback);
+    m_refreshCallback = std::move(refreshCallback);
+}
+
+QCoro::Task<std::optional<QString>> AdminApiService::sharedRefresh()
+{
+    if (!m_refreshCallback)
+        co_return std::nullopt;
+    if (!m_refreshInFlight.isValid() || m_refreshInFlight.isDone())
+        m_refreshInFlight = SharedTask<std::optional<QString>>(m_refreshCallback());
+    const auto flight = m_refreshInFlight;
+    co_return co_await flight.get();
+}
+
+QCoro::Task<void> AdminApiService::sharedForcedLogout()
+{
+    if (!m_forcedLogoutCallback)
+        co_return;
+    if (!m_forcedLogoutInFlight.isValid() || m_forcedLogoutInFlight.isDone())
+        m_forcedLogoutInFlight = SharedTask<void>(m_forcedLogoutCallback());
+    const auto flight = m_forcedLogoutInFlight;
+    co_await flight.get();
+}
+
+// ---- Headers and paths ----------------------------------------------------------
+
+QString AdminApiService::pathSegment(const QString& id)
+{
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw AdminApiException(QStringLiteral("Invalid id: \"%1\" cannot be used in a request path.").arg(id));
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+std::optional<QString> AdminApiService::headerKey(const HttpHeaders& headers)
+{
+    const auto entry = headers.findIgnoringCase(QStringLiteral("authorization"));
+    if (!entry)
+        return std::nullopt;
+    return entry->first;
+}
+
+HttpHeaders AdminApiService::withAccessToken(const HttpHeaders& headers, const QString& token)
+{
+    HttpHeaders copy = headers;
+    copy.set(headerKey(headers).value_or(QStringLiteral("Authorization")), QStringLiteral("Bearer ") + token.trimmed());
+    return copy;
+}
+
+// ---- Sending ------------------------------------------------------------------------
+
+QCoro::Task<HttpResponse> AdminApiService::sendWithAuthRetry(HttpHeaders headers, SendFunction send)
+{
+    HttpResponse first = co_await send(headers);
+    if (first.statusCode != 401 || !isAuthenticatedRequest(headers))
+        co_return first;
+
+    const std::optional<QString> refreshed = co_await sharedRefresh();
+    const QString token = refreshed ? refreshed->trimmed() : QString();
+    if (!token.isEmpty()) {
+        HttpResponse second = co_await send(withAccessToken(headers, token));
+        if (second.statusCode == 401)
+            co_await sharedForcedLogout();
+        co_return second;
+    }
+    co_await sharedForcedLogout();
+    co_return first;
+}
+
+QCoro::Task<HttpResponse> AdminApiService::sendOnce(ApiCall call)
+{
+    const QUrl url = m_api.uri(call.path, call.query);
+    const HttpHeaders headers = call.headers ? *call.headers : m_api.authHeaders(call.accessToken);
+    std::optional<QString> body;
+    if (call.body)
+        body = json::dump(*call.body);
+    const QString method = call.method;
+    ApiHandler* api = &m_api;
+    co_return co_await sendWithAuthRetry(headers, [api, method, url, body](HttpHeaders h) {
+        return api->request(method, url, std::move(h), body);
+    });
+}
+
+void AdminApiService::checkStatus(const HttpResponse& response, const QList<int>& successStatuses)
+{
+    if (!successStatuses.contains(response.statusCode))
+        throwResponseError(response);
+}
+
+QCoro::Task<HttpResponse> AdminApiService::sendJson(ApiCall call)
+{
+    const int limitMs = Timings::current().apiCallTimeoutMs;
+    const QList<int> success = call.successStatuses;
+    HttpResponse response = co_await withTimeout(sendOnce(std::move(call)), limitMs);
+    checkStatus(response, success);
+    co_return response;
+}
+
+QCoro::Task<Json> AdminApiService::fetchObject(ApiCall call)
+{
+    const HttpResponse response = co_await sendJson(std::move(call));
+    co_return jsonOrThrow(response);
+}
+
+QCoro::Task<QList<Json>> AdminApiService::fetchList(ApiCall call, const char* key)
+{
+    const HttpResponse response = co_await sendJson(std::move(call));
+    co_return jsonListUnderKey(response, key);
+}
+
+QCoro::Task<QList<Json>> AdminApiService::fetchWrapperList(ApiCall call)
+{
+    const HttpResponse response = co_await sendJson(std::move(call));
+    co_return jsonListOrThrow(response);
+}
+
+QCoro::Task<void> AdminApiService::sendNoResult(ApiCall call)
+{
+    co_await sendJson(std::move(call));
+}
+
+QCoro::Task<HttpResponse> AdminApiService::sendMultipart(MultipartBuilder build, HttpHeaders headers)
+{
+    ApiHandler* api = &m_api;
+    co_return co_await sendWithAuthRetry(std::move(headers), [api, build](HttpHeaders attemptHeaders) {
+        // A new request on every attempt: a request is never sent twice.
+        return api->sendMultipart(build(std::move(attemptHeaders)));
+    });
+}
+
+QCoro::Task<Json> AdminApiService::sendMultipartForObject(MultipartCall call)
+{
+    const QUrl url = m_api.uri(call.path);
+    const QByteArray method = call.method.toLatin1();
+    const QByteArray data = json::dumpUtf8(call.data);
+    const std::optional<QByteArray> image = call.imageBytes;
+    const std::optional<QString> fileName =
+        call.imageFileName.isEmpty() ? std::nullopt : std::optional<QString>(call.imageFileName);
+    auto build = [method, url, data, image, fileName](HttpHeaders headers) {
+        MultipartRequest request{method, url, std::move(headers), {}};
+        request.parts.append({QStringLiteral("data"), std::nullopt, "application/json; charset=utf-8", data});
+        if (image)
+            request.parts.append({QStringLiteral("image"), fileName, "application/octet-stream", *image});
+        return request;
+    };
+    const HttpResponse response = co_await sendMultipart(build, m_api.authHeaders(call.accessToken, false));
+    checkStatus(response, call.successStatuses);
+    co_return jsonOrThrow(response);
+}
+
+// ---- Answers and errors -------------------------------------------------------------
+
+Json AdminApiService::jsonAnyOrThrow(const HttpResponse& response)
+{
+    QString text;
+    try {
+        text = response.bodyText();
+    } catch (const HttpBodyDecodeError&) {
+        throw AdminApiException(unexpectedFormatMessage, response.statusCode);
+    }
+    if (text.trimmed().isEmpty())
+        return Json::object();
+    auto parsed = json::parse(text);
+    if (!parsed)
+        throw AdminApiException(unexpectedFormatMessage, response.statusCode);
+    return std::move(*parsed);
+}
+
+Json AdminApiService::jsonOrThrow(const HttpResponse& response)
+{
+    Json value = jsonAnyOrThrow(response);
+    if (!value.is_object())
+        throw AdminApiException(unexpectedFormatMessage, response.statusCode);
+    return value;
+}
+
+QList<Json> AdminApiService::jsonListUnderKey(const HttpResponse& response, const char* key)
+{
+    const Json object = jsonOrThrow(response);
+    const Json* member = json::find(object, key);
+    return member ? objectsOf(*member) : QList<Json>();
+}
+
+const QList<const char*>& AdminApiService::wrapperListKeys()
+{
+    static const QList<const char*> keys = {
+        "content", "items", "settings", "rules", "data", "paymentMethods", "charges", "riders", "assignments",
+        "deliveries", "orders", "workload", "riderWorkload", "performance", "cashCollections", "points", "trail"};
+    return keys;
+}
+
+QList<Json> AdminApiService::jsonListOrThrow(const HttpResponse& response)
+{
+    const Json value = jsonAnyOrThrow(response);
+    if (value.is_array())
+        return objectsOf(value);
+    if (value.is_object()) {
+        for (const char* key : wrapperListKeys()) {
+            const Json* member = json::find(value, key);
+            if (member && !member->is_null())
+                return objectsOf(*member); // the search stops here, list or not
+        }
+    }
+    return {};
+}
+
+void AdminApiService::throwResponseError(const HttpResponse& response)
+{
+    throw AdminApiException(extractErrorMessage(response), response.statusCode);
+}
+
+QString AdminApiService::extractErrorMessage(const HttpResponse& response)
+{
+    if (response.statusCode == 502)
+        return serviceUnavailableMessage;
+
+    std::optional<QString> text;
+    try {
+        text = response.bodyText();
+    } catch (const HttpBodyDecodeError&) {
+        text.reset();
+    }
+    if (text) {
+        const auto parsed = json::parse(*text);
+        if (parsed && parsed->is_object()) {
+            const QString message = memberText(*parsed, "message").trimmed();
+            if (!message.isEmpty())
+                return message;
+            const QString error = memberText(*parsed, "error").trimmed();
+            if (!error.isEmpty())
+                return error;
+        }
+        const QString plain = text->trimmed();
+        const QString lower = plain.toLower();
+        if (!plain.isEmpty() && !lower.contains(QLatin1String("<!doctype html"))
+            && !lower.contains(QLatin1String("<html")) && !lower.contains(QLatin1String("<body")))
+            return plain;
+    }
+    return QStringLiteral("Request failed.");
+}
+
+Json AdminApiService::stripNullJsonValues(const Json& value)
+{
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            Json stripped = stripNullJsonValues(it.value());
+            if (!stripped.is_null())
+                out[it.key()] = std::move(stripped);
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json& element : value) {
+            Json stripped = stripNullJsonValues(element);
+            if (!stripped.is_null())
+                out.push_back(std::move(stripped));
+        }
+        return out;
+    }
+    return value;
+}
+
+Json AdminApiService::stripNullJsonMap(const Json& map)
+{
+    Json stripped = stripNullJsonValues(map);
+    return stripped.is_object() ? stripped : Json::object();
+}
+
+void AdminApiService::validateMenuItemPayload(Json& payload, bool categoryRequired)
+{
+    if (!payload.is_object()) {
+        if (categoryRequired)
+            throw AdminApiException(QStringLiteral("categoryId must be a valid UUID before saving menu item."));
+        return;
+    }
+    const Json* category = json::find(payload, "categoryId");
+    const std::optional<QString> categoryUuid = category ? UuidHelper::uuidOrNull(*category) : std::nullopt;
+    const bool categoryGiven = category && !category->is_null() && !textForm(*category).trimmed().isEmpty();
+    if ((categoryGiven && !categoryUuid) || (categoryRequired && !categoryUuid))
+        throw AdminApiException(QStringLiteral("categoryId must be a valid UUID before saving menu item."));
+    if (categoryUuid)
+        payload["categoryId"] = categoryUuid->toStdString();
+    else
+        payload.erase("categoryId");
+
+    const Json* branch = json::find(payload, "branchId");
+    if (!branch)
+        return;
+    const std::optional<QString> branchUuid = UuidHelper::uuidOrNull(*branch);
+    if (!branch->is_null() && !textForm(*branch).trimmed().isEmpty() && !branchUuid)
+        throw AdminApiException(QStringLiteral("branchId must be a valid UUID when provided."));
+    payload["branchId"] = branchUuid ? Json(branchUuid->toStdString()) : Json(nullptr);
+}
+
+// ---- Staff authentication -------------------------------------------------------------
+
+QString AdminApiService::loginFailureMessage(std::exception_ptr error)
+{
+    const QString text = describeException(error).toLower();
+    const auto containsAny = [&text](std::initializer_list<const char*> words) {
+        for (const char* word : words) {
+            if (text.contains(QLatin1String(word)))
+                return true;
+        }
+        return false;
+    };
+    if (containsAny({"handshake", "certificate", "tls", "ssl"}))
+        return QStringLiteral("Secure connection failed. Check this PC date/time, Windows updates, proxy/VPN, "
+                              "antivirus HTTPS scanning, and certificate trust.");
+    if (containsAny({"failed host lookup", "nodename", "dns"}))
+        return QStringLiteral("Could not find the server. Check DNS, internet connection, VPN/proxy, or firewall on "
+                              "this PC.");
+    if (containsAny({"timed out", "timeout"}))
+        return QStringLiteral("Login request timed out. Check internet, firewall, VPN/proxy, or API availability on "
+                              "this PC.");
+    if (containsAny({"connection refused", "connection reset", "connection closed"}))
+        return QStringLiteral("Network connection was blocked or interrupted. Check firewall, antivirus, VPN/proxy, "
+                              "and API access on this PC.");
+    return QStringLiteral("Login network request failed. Check internet, firewall, VPN/proxy, DNS, and API access "
+                          "on this PC.");
+}
+
+QString AdminApiService::maskedIdentifier(const QString& identifier)
+{
+    const QString trimmed = identifier.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("<empty>");
+    const qsizetype at = trimmed.indexOf(QLatin1Char('@'));
+    if (at >= 2)
+        return trimmed.left(1) + QStringLiteral("***@") + trimmed.mid(at + 1);
+    if (trimmed.size() < 3)
+        return QStringLiteral("***");
+    return trimmed.left(1) + QStringLiteral("***") + trimmed.right(1);
+}
+
+QString AdminApiService::loginResponsePreview(const HttpResponse& response)
+{
+    if (response.statusCode == 200)
+        return QStringLiteral("success-body-redacted");
+    QString preview = extractErrorMessage(response);
+    preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    preview = preview.trimmed();
+    if (preview.size() > 500)
+        preview = preview.left(500) + QStringLiteral("...");
+    return preview;
+}
+
+QCoro::Task<AdminAuthResponse> AdminApiService::login(QString identifier, QString password,
+                                                      std::optional<QString> tenantHint)
+{
+    const QString id = identifier.trimmed();
+    QString hint = tenantHint ? tenantHint->trimmed() : QString();
+    if (hint.isEmpty())
+        hint = BuildConfig::current().defaultTenantId.trimmed();
+
+    try {
+        co_return co_await loginOnce(id, password, std::nullopt);
+    } catch (const AdminApiException& e) {
+        const auto status = e.statusCode();
+        const bool tenantMayHelp = status && (*status == 400 || *status == 401 || *status == 403);
+        if (!tenantMayHelp || hint.isEmpty())
+            throw;
+    }
+    co_return co_await loginOnce(id, password, hint);
+}
+
+QCoro::Task<AdminAuthResponse> AdminApiService::loginOnce(QString identifier, QString password,
+                                                          std::optional<QString> tenant)
+{
+    const QString path = QStringLiteral("/api/v1/auth/staff/login");
+    const QString url = m_api.uri(path).toString();
+    const QString masked = maskedIdentifier(identifier);
+    const bool hasTenant = tenant && !tenant->trimmed().isEmpty();
+    const QString tenantMark = hasTenant ? QStringLiteral("present") : QStringLiteral("none");
+
+    AppLogger::i(QStringLiteral("Login request started: POST ") + url + QStringLiteral(", identifier=") + masked
+                     + QStringLiteral(", tenantHeader=") + tenantMark + QStringLiteral(", apiBase=") + m_api.baseUrl()
+                     + QStringLiteral(", logFile=")
+                     + LogFileWriter::logFilePath().value_or(QStringLiteral("unavailable")),
+                 AppLogger::loginTag);
+
+    HttpHeaders headers = jsonOnlyHeaders();
+    if (hasTenant)
+        headers.set(QStringLiteral("X-TenantID"), tenant->trimmed());
+    Json body = Json::object();
+    body["identifier"] = identifier.trimmed().toStdString();
+    body["secret"] = password.toStdString();
+
+    ApiCall call = ApiCall::post(path, QString()).withBody(std::move(body)).withHeaders(headers);
+    const int limitMs = Timings::current().loginAttemptTimeoutMs;
+
+    HttpResponse response;
+    std::exception_ptr failure;
+    bool timedOut = false;
+    try {
+        response = co_await withTimeout(sendOnce(std::move(call)), limitMs);
+    } catch (const TimeoutError&) {
+        failure = std::current_exception();
+        timedOut = true;
+    } catch (const AdminApiException&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString target = QStringLiteral("POST ") + url + QStringLiteral(", identifier=") + masked
+            + QStringLiteral(", tenantHeader=") + tenantMark;
+        if (timedOut)
+            AppLogger::e(QStringLiteral("Login request timed out: ") + target, describeException(failure));
+        else
+            AppLogger::e(QStringLiteral("Login request failed before response: ") + target
+                             + QStringLiteral(", errorType=") + errorTypeName(failure),
+                         describeException(failure));
+        throw AdminApiException(loginFailureMessage(failure));
+    }
+
+    AppLogger::i(QStringLiteral("Login response received: status=%1").arg(response.statusCode)
+                     + QStringLiteral(", identifier=") + masked + QStringLiteral(", tenantHeader=") + tenantMark
+                     + QStringLiteral(", body=") + loginResponsePreview(response),
+                 AppLogger::loginTag);
+
+    if (response.statusCode != 200)
+        throwResponseError(response);
+
+    AdminAuthResponse result = AdminAuthResponse::fromJson(jsonOrThrow(response));
+    if (result.accessToken.isEmpty() || result.refreshToken.isEmpty()) {
+        AppLogger::e(QStringLiteral("Login response did not contain access/refresh tokens: status=%1")
+                         .arg(response.statusCode)
+                     + QStringLiteral(", identifier=") + masked);
+        throw AdminApiException(QStringLiteral("Invalid login response from server."));
+    }
+
+    AppLogger::i(QStringLiteral("Login succeeded: identifier=") + masked + QStringLiteral(", tenantFromToken=")
+                     + (result.tenantId.isEmpty() ? QStringLiteral("empty") : result.tenantId),
+                 AppLogger::loginTag);
+    co_return result;
+}
+
+QCoro::Task<AdminAuthResponse> AdminApiService::refresh(QString refreshToken)
+{
+    Json body = Json::object();
+    body["refreshToken"] = refreshToken.toStdString();
+    const Json reply = co_await fetchObject(ApiCall::post(QStringLiteral("/api/v1/auth/staff/refresh"), QString())
+                                                .withBody(std::move(body))
+                                                .withHeaders(jsonOnlyHeaders()));
+    AdminAuthResponse result = AdminAuthResponse::fromJson(reply);
+    if (result.accessToken.isEmpty() || result.refreshToken.isEmpty())
+        throw AdminApiException(QStringLiteral("Invalid refresh response from server."));
+    co_return result;
+}
+
+QCoro::Task<void> AdminApiService::logout(QString refreshToken)
+{
+    Json body = Json::object();
+    body["refreshToken"] = refreshToken.toStdString();
+    ApiCall call = ApiCall::post(QStringLiteral("/api/v1/auth/staff/logout"), QString())
+                       .withBody(std::move(body))
+                       .accepting(QList<int>{200, 204})
+                       .withHeaders(jsonOnlyHeaders());
+    co_await sendNoResult(std::move(call));
+}

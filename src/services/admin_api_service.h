@@ -1,0 +1,213 @@
+#pragma once
+
+// The console's one client of the backend REST interface.
+//
+// Every backend call is an operation of this class. An operation builds an
+// ApiCall (or a MultipartCall) and hands it to one of the frame helpers below,
+// which do the shared work: URL and headers, the JSON body, the time limit, the
+// single token refresh and retry after a 401, the status check and the
+// decoding of the answer into its shape. A typical operation is a few lines:
+//
+//   QCoro::Task<Json> AdminApiService::fetchAdminOrderDetails(QString token, QString orderId)
+//   {
+//       co_return co_await fetchObject(ApiCall::get("/api/v1/admin/orders/" + pathSegment(orderId), token));
+//   }
+//
+// (g++ 12 rejects a braced list such as accepting({200, 204}) written inside a
+// co_await expression; build the ApiCall in a local first.)
+//
+// Failures: a failed status or a malformed answer raises AdminApiException
+// (with the status); an argument check raises it without status before
+// sending; a JSON call that passes Timings::apiCallTimeoutMs raises
+// TimeoutError (its work goes on); transport failures raise HttpError.
+
+#include "platform/http_client.h"
+#include "services/admin_api_exception.h"
+#include "utils/api_handler/api_handler.h"
+#include "utils/helper/async.h"
+#include "utils/helper/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+// The result of a sign-in or a token refresh.
+struct AdminAuthResponse {
+    QString accessToken;  // "accessToken" in its text form, "" when missing or null; not trimmed
+    QString refreshToken; // "refreshToken", the same way
+    qint64 expiresIn = 0; // seconds: a number truncated, a text parsed as a decimal integer, else 0
+    Json user = Json::object(); // "user" when it is an object, else empty
+    QString tenantId;     // JwtHelper::tenantIdFromJwt(accessToken)
+
+    static AdminAuthResponse fromJson(const Json& reply);
+};
+
+// One JSON call of the endpoint frame, built fluently:
+//   ApiCall::put("/api/v1/admin/orders/" + pathSegment(id) + "/status", token).withBody(body)
+struct ApiCall {
+    QString method;                       // "GET", "POST", "PUT", "PATCH" or "DELETE"
+    QString path;                         // begins "/api/v1/"; ids inserted through pathSegment()
+    std::optional<QueryParams> query;     // none: no "?"; an empty list: a bare "?"
+    std::optional<Json> body;             // written by json::dump (member order kept, 8.0 stays 8.0)
+    QString accessToken;                  // for authHeaders(); ignored when `headers` is given
+    QList<int> successStatuses = {200};
+    std::optional<HttpHeaders> headers;   // own headers instead of authHeaders(accessToken)
+
+    static ApiCall make(const QString& method, const QString& path, const QString& accessToken)
+    {
+        ApiCall call;
+        call.method = method;
+        call.path = path;
+        call.accessToken = accessToken;
+        return call;
+    }
+    static ApiCall get(const QString& path, const QString& token) { return make(QStringLiteral("GET"), path, token); }
+    static ApiCall post(const QString& path, const QString& token) { return make(QStringLiteral("POST"), path, token); }
+    static ApiCall put(const QString& path, const QString& token) { return make(QStringLiteral("PUT"), path, token); }
+    static ApiCall patch(const QString& path, const QString& token) { return make(QStringLiteral("PATCH"), path, token); }
+    static ApiCall del(const QString& path, const QString& token) { return make(QStringLiteral("DELETE"), path, token); }
+
+    ApiCall withQuery(QueryParams q) && { query = std::move(q); return std::move(*this); }
+    ApiCall withBody(Json b) && { body = std::move(b); return std::move(*this); }
+    ApiCall accepting(QList<int> statuses) && { successStatuses = std::move(statuses); return std::move(*this); }
+    ApiCall withHeaders(HttpHeaders h) && { headers = std::move(h); return std::move(*this); }
+};
+
+// One multipart call: part "data" (the JSON payload, application/json with
+// charset utf-8, no file name), then part "image" when bytes are given
+// (application/octet-stream with the file name).
+struct MultipartCall {
+    QString method;
+    QString path;
+    Json data;
+    std::optional<QByteArray> imageBytes;
+    QString imageFileName;
+    QString accessToken;
+    QList<int> successStatuses = {200};
+};
+
+class AdminApiService {
+public:
+    // Asked for a fresh access token after a 401; completes with the token or none.
+    using RefreshCallback = std::function<QCoro::Task<std::optional<QString>>()>;
+    // Awaited when a 401 cannot be cured by a refresh.
+    using ForcedLogoutCallback = std::function<QCoro::Task<void>()>;
+
+    static AdminApiService& instance();
+
+    AdminApiService();
+    virtual ~AdminApiService() = default;
+    AdminApiService(const AdminApiService&) = delete;
+    AdminApiService& operator=(const AdminApiService&) = delete;
+
+    // Installed once by the staff session. Until then a 401 is returned as it is.
+    void configureAuthRecovery(ForcedLogoutCallback forcedLogoutCallback, RefreshCallback refreshCallback);
+
+    ApiHandler& api() { return m_api; }
+
+    // ---- Staff authentication --------------------------------------------
+
+    // Signs in; a first attempt without X-TenantID, and after a 400, 401 or
+    // 403 a second one with the tenant hint (blank: the default tenant id).
+    // Network failures and time-outs become AdminApiException with a text
+    // for the user. Writes its progress to the log (identifier masked; never
+    // the password or a successful body).
+    QCoro::Task<AdminAuthResponse> login(QString identifier, QString password,
+                                         std::optional<QString> tenantHint = std::nullopt);
+    QCoro::Task<AdminAuthResponse> refresh(QString refreshToken);
+    QCoro::Task<void> logout(QString refreshToken);
+
+    // ---- Helpers of the frame, public for the session and for tests ---------
+
+    // Percent-encodes `id` as one path segment. Raises AdminApiException (no
+    // status) for an empty, "." or ".." id, so no request is sent.
+    static QString pathSegment(const QString& id);
+
+    // The key of the authorization header as spelled (case-insensitive match), or none.
+    static std::optional<QString> headerKey(const HttpHeaders& headers);
+    static bool isAuthenticatedRequest(const HttpHeaders& headers) { return headerKey(headers).has_value(); }
+    // A copy with "Bearer <trimmed token>" under headerKey() (else "Authorization").
+    static HttpHeaders withAccessToken(const HttpHeaders& headers, const QString& token);
+
+    // Answer shapes. A blank body is an empty object; a body that is not
+    // JSON (or not readable in its charset) raises "Unexpected server response
+    // format." with the status.
+    static Json jsonAnyOrThrow(const HttpResponse& response);
+    static Json jsonOrThrow(const HttpResponse& response);            // an object
+    static QList<Json> jsonListUnderKey(const HttpResponse& response, const char* key);
+    static QList<Json> jsonListOrThrow(const HttpResponse& response); // the wrapper list
+    // The members searched, in order, when a wrapper list arrives as an object.
+    static const QList<const char*>& wrapperListKeys();
+
+    [[noreturn]] static void throwResponseError(const HttpResponse& response);
+    // Never empty: the 502 text, the server's "message"/"error", its plain
+    // text, or "Request failed.".
+    static QString extractErrorMessage(const HttpResponse& response);
+
+    // Drops null members and elements, recursively; null stays null.
+    static Json stripNullJsonValues(const Json& value);
+    static Json stripNullJsonMap(const Json& map); // always an object
+    // Normalises "categoryId" and "branchId" of a menu item payload in place.
+    static void validateMenuItemPayload(Json& payload, bool categoryRequired);
+
+    static QString loginFailureMessage(std::exception_ptr error);
+    static QString maskedIdentifier(const QString& identifier);
+    static QString loginResponsePreview(const HttpResponse& response);
+
+    static inline const QString serviceUnavailableMessage =
+        QStringLiteral("Service unavailable. Please try again shortly.");
+    static inline const QString unexpectedFormatMessage = QStringLiteral("Unexpected server response format.");
+
+protected:
+    using SendFunction = std::function<QCoro::Task<HttpResponse>(HttpHeaders)>;
+    using MultipartBuilder = std::function<MultipartRequest(HttpHeaders)>;
+
+    // ---- The endpoint frame --------------------------------------------------
+
+    // Sends `call` (with refresh-and-retry, under its time limit) and returns
+    // the response when its status is a success status; raises otherwise.
+    QCoro::Task<HttpResponse> sendJson(ApiCall call);
+    // sendJson, then the answer as an object.
+    QCoro::Task<Json> fetchObject(ApiCall call);
+    // sendJson, then the objects of the list under member `key` of the answer.
+    QCoro::Task<QList<Json>> fetchList(ApiCall call, const char* key);
+    // sendJson, then the wrapper list (a list, or a list under one of wrapperListKeys()).
+    QCoro::Task<QList<Json>> fetchWrapperList(ApiCall call);
+    // sendJson; the body is not read.
+    QCoro::Task<void> sendNoResult(ApiCall call);
+
+    // The multipart frame: a newly built request per attempt, the same parts,
+    // the new token on the retry; each attempt limited until its response
+    // starts; no overall limit. Returns the answer as an object.
+    QCoro::Task<Json> sendMultipartForObject(MultipartCall call);
+    // The lower half: runs `build` once per attempt with that attempt's headers.
+    QCoro::Task<HttpResponse> sendMultipart(MultipartBuilder build, HttpHeaders headers);
+
+    // Sends once; a 401 to a request with an authorization header asks the
+    // (shared) refresh for a token and sends once more with it; when there is
+    // no token or the second answer is 401 too, the (shared) forced sign-out
+    // is awaited. The response is returned whatever its status.
+    QCoro::Task<HttpResponse> sendWithAuthRetry(HttpHeaders headers, SendFunction send);
+
+    // Raises unless the status is one of `successStatuses`.
+    static void checkStatus(const HttpResponse& response, const QList<int>& successStatuses);
+
+private:
+    QCoro::Task<HttpResponse> sendOnce(ApiCall call);
+    QCoro::Task<std::optional<QString>> sharedRefresh();
+    QCoro::Task<void> sharedForcedLogout();
+    QCoro::Task<AdminAuthResponse> loginOnce(QString identifier, QString password, std::optional<QString> tenant);
+
+    ApiHandler m_api;
+    RefreshCallback m_refreshCallback;
+    ForcedLogoutCallback m_forcedLogoutCallback;
+    // One refresh and one forced sign-out at a time, shared by every caller
+    // that got a 401 while it runs.
+    SharedTask<std::optional<QString>> m_refreshInFlight;
+    SharedTask<void> m_forcedLogoutInFlight;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "support/fake_backend.h"
+#include "support/run_task.h"
+
+#include "build_config.h"
+#include "services/admin_api_service.h"
+#include "utils/helper/clock.h"
+
+#include <QByteArray>
+
+namespace clienttest {
+
+// The client with its frame helpers opened for the tests.
+class ApiProbe : public AdminApiService {
+public:
+    using AdminApiService::fetchList;
+    using AdminApiService::fetchObject;
+    using AdminApiService::fetchWrapperList;
+    using AdminApiService::sendJson;
+    using AdminApiService::sendMultipartForObject;
+    using AdminApiService::sendNoResult;
+};
+
+// Restores the build settings when it goes.
+struct ConfigGuard {
+    BuildConfig saved = BuildConfig::current();
+    ~ConfigGuard() { BuildConfig::current() = saved; }
+};
+
+// A JWT-shaped token with `payload` (unpadded base64url), no real signature.
+inline QString makeJwt(const QByteArray& payload)
+{
+    const auto enc = [](const QByteArray& b) {
+        return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(enc(R"({"alg":"none"})") + '.' + enc(payload) + '.' + enc("sig"));
+}
+
+} // namespace clienttest
