@@ -50,6 +50,10 @@ struct Timings {
     int installerStallTimeoutMs = 30000;
     int exitAfterInstallerMs = 350;
 
+    // UI kit: page transitions of the navigator
+    int pageTransitionForwardMs = 300;
+    int pageTransitionReverseMs = 260;
+
     static Timings& current();
     static void reset(); // back to the product values
 };

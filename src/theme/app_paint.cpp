@@ -1,0 +1,257 @@
+#include "theme/app_paint.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPixmapCache>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// One pass of a box blur over an 8-bit alpha image, horizontally or vertically.
+void boxBlurPass(QImage& img, int radius, bool horizontal)
+{
+    if (radius < 1)
+        return;
+    const int w = img.width(), h = img.height();
+    const int lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
+    std::vector<int> buf(len);
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> uchar& {
+            return horizontal ? img.scanLine(line)[i] : img.scanLine(i)[line];
+        };
+        for (int i = 0; i < len; ++i)
+            buf[i] = at(i);
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += (i >= 0 && i < len) ? buf[i] : 0;
+        for (int i = 0; i < len; ++i) {
+            at(i) = uchar(sum / window);
+            const int add = i + radius + 1, drop = i - radius;
+            sum += (add < len ? buf[add] : 0) - (drop >= 0 ? buf[drop] : 0);
+        }
+    }
+}
+
+} // namespace
+
+void paintBoxShadow(QPainter* painter, const QRectF& box, qreal radius, const QColor& color,
+                    const QPointF& offset, qreal blur)
+{
+    if (box.isEmpty() || color.alpha() == 0)
+        return;
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const int pad = int(std::ceil(blur));
+    const QSize size(int(std::ceil(box.width())) + 2 * pad, int(std::ceil(box.height())) + 2 * pad);
+    const QString key = QStringLiteral("ovl-shadow:%1x%2:%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(color.rgba())
+                            .arg(blur)
+                            .arg(dpr);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        QImage mask(size * dpr, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter mp(&mask);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.scale(dpr, dpr);
+            mp.setPen(Qt::NoPen);
+            mp.setBrush(Qt::black);
+            mp.drawRoundedRect(QRectF(pad, pad, box.width(), box.height()), radius, radius);
+        }
+        // Three box passes approximate a gaussian with sigma ~ blur / 2.
+        const int r = qMax(1, int(std::lround(blur * dpr / 3.0)));
+        for (int i = 0; i < 3; ++i) {
+            boxBlurPass(mask, r, true);
+            boxBlurPass(mask, r, false);
+        }
+        QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(Qt::transparent);
+        {
+            QPainter tp(&tinted);
+            tp.drawImage(0, 0, mask);
+            tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tp.fillRect(tinted.rect(), color);
+        }
+        pm = QPixmap::fromImage(tinted);
+        pm.setDevicePixelRatio(dpr);
+        QPixmapCache::insert(key, pm);
+    }
+    painter->drawPixmap(QPointF(box.left() - pad + offset.x(), box.top() - pad + offset.y()), pm);
+}
+
+namespace {
+
+QPainterPath strokeOf(const QPainterPath& path, qreal width)
+{
+    QPainterPathStroker s;
+    s.setWidth(width);
+    s.setCapStyle(Qt::RoundCap);
+    s.setJoinStyle(Qt::RoundJoin);
+    return s.createStroke(path);
+}
+
+// A filled circle with a mark cut out of it.
+QPainterPath badgeWithCut(const QPainterPath& outline, const QPainterPath& cut)
+{
+    return outline.subtracted(cut);
+}
+
+QPainterPath exclamation(qreal cx, qreal top, qreal stemBottom, qreal dotY)
+{
+    QPainterPath p;
+    p.moveTo(cx, top);
+    p.lineTo(cx, stemBottom);
+    QPainterPath mark = strokeOf(p, 2.2);
+    mark.addEllipse(QPointF(cx, dotY), 1.3, 1.3);
+    return mark;
+}
+
+} // namespace
+
+void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QColor& color)
+{
+    if (glyph == AppGlyph::None)
+        return;
+    const qreal side = qMin(box.width(), box.height());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(box.center().x() - side / 2, box.center().y() - side / 2);
+    painter->scale(side / 24.0, side / 24.0); // glyphs are drawn on a 24 x 24 grid
+    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+
+    auto fill = [&](const QPainterPath& path) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        painter->drawPath(path);
+    };
+
+    switch (glyph) {
+    case AppGlyph::None:
+        break;
+    case AppGlyph::Menu:
+        painter->drawLine(QPointF(4, 7), QPointF(20, 7));
+        painter->drawLine(QPointF(4, 12), QPointF(20, 12));
+        painter->drawLine(QPointF(4, 17), QPointF(20, 17));
+        break;
+    case AppGlyph::ArrowBack:
+        painter->drawLine(QPointF(19.5, 12), QPointF(5, 12));
+        painter->drawPolyline(QPolygonF{QPointF(11, 5.5), QPointF(4.5, 12), QPointF(11, 18.5)});
+        break;
+    case AppGlyph::Close:
+        painter->drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        painter->drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+        break;
+    case AppGlyph::Info: {
+        QPainterPath circle;
+        circle.addEllipse(QPointF(12, 12), 10, 10);
+        QPainterPath stem;
+        stem.moveTo(12, 11);
+        stem.lineTo(12, 16.5);
+        QPainterPath cut = strokeOf(stem, 2.2);
+        cut.addEllipse(QPointF(12, 7.6), 1.35, 1.35);
+        fill(badgeWithCut(circle, cut));
+        break;
+    }
+    case AppGlyph::CheckCircle: {
+        QPainterPath circle;
+        circle.addEllipse(QPointF(12, 12), 10, 10);
+        QPainterPath check;
+        check.moveTo(7.6, 12.3);
+        check.lineTo(10.6, 15.2);
+        check.lineTo(16.5, 9.2);
+        fill(badgeWithCut(circle, strokeOf(check, 2.2)));
+        break;
+    }
+    case AppGlyph::Error: {
+        QPainterPath circle;
+        circle.addEllipse(QPointF(12, 12), 10, 10);
+        fill(badgeWithCut(circle, exclamation(12, 7, 12.6, 16.4)));
+        break;
+    }
+    case AppGlyph::Warning: {
+        QPainterPath tri;
+        tri.moveTo(12, 3.2);
+        tri.lineTo(21.8, 20.2);
+        tri.lineTo(2.2, 20.2);
+        tri.closeSubpath();
+        QPainterPath rounded = tri.united(strokeOf(tri, 2.4)); // soften the corners
+        fill(badgeWithCut(rounded, exclamation(12, 9.4, 13.8, 17.2)));
+        break;
+    }
+    case AppGlyph::Storefront: {
+        pen.setWidthF(1.8);
+        painter->setPen(pen);
+        // awning
+        QPainterPath awning;
+        awning.moveTo(3.5, 9);
+        awning.lineTo(5, 4);
+        awning.lineTo(19, 4);
+        awning.lineTo(20.5, 9);
+        painter->drawPath(awning);
+        painter->drawLine(QPointF(3.5, 9), QPointF(20.5, 9));
+        for (qreal x : {8.0, 12.0, 16.0})
+            painter->drawLine(QPointF(x + (x - 12) * 0.1, 4), QPointF(x, 9));
+        // scallops under the awning
+        QPainterPath scallop;
+        scallop.moveTo(3.5, 9);
+        for (int i = 0; i < 4; ++i) {
+            const qreal x0 = 3.5 + i * 4.25;
+            scallop.quadTo(x0 + 2.125, 12.2, x0 + 4.25, 9);
+        }
+        painter->drawPath(scallop);
+        // walls and door
+        painter->drawLine(QPointF(5, 11.5), QPointF(5, 20));
+        painter->drawLine(QPointF(19, 11.5), QPointF(19, 20));
+        painter->drawLine(QPointF(3.5, 20), QPointF(20.5, 20));
+        painter->drawPolyline(QPolygonF{QPointF(9.5, 20), QPointF(9.5, 15), QPointF(14.5, 15), QPointF(14.5, 20)});
+        break;
+    }
+    case AppGlyph::ChevronRight:
+        painter->drawPolyline(QPolygonF{QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18)});
+        break;
+    case AppGlyph::Logout:
+        painter->drawPolyline(QPolygonF{QPointF(13, 4.5), QPointF(6, 4.5), QPointF(6, 19.5), QPointF(13, 19.5)});
+        painter->drawLine(QPointF(10.5, 12), QPointF(20, 12));
+        painter->drawPolyline(QPolygonF{QPointF(16.5, 8.5), QPointF(20, 12), QPointF(16.5, 15.5)});
+        break;
+    case AppGlyph::Refresh: {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(5, 5, 14, 14), 60);
+        arc.arcTo(QRectF(5, 5, 14, 14), 60, 290);
+        painter->drawPath(arc);
+        painter->drawPolyline(QPolygonF{QPointF(15.2, 3.6), QPointF(15.6, 6.8), QPointF(12.4, 7.6)});
+        break;
+    }
+    case AppGlyph::Add:
+        painter->drawLine(QPointF(12, 5), QPointF(12, 19));
+        painter->drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case AppGlyph::Trend:
+        painter->drawPolyline(QPolygonF{QPointF(3.5, 17), QPointF(9, 11.5), QPointF(13, 15), QPointF(20.5, 7.5)});
+        painter->drawPolyline(QPolygonF{QPointF(15.5, 7.5), QPointF(20.5, 7.5), QPointF(20.5, 12.5)});
+        break;
+    }
+    painter->restore();
+}
+
+void AppIcon::paint(QPainter* painter, const QRectF& box, const QColor& color) const
+{
+    if (m_glyph != AppGlyph::None) {
+        paintGlyph(painter, m_glyph, box, color);
+        return;
+    }
+    if (!m_icon.isNull())
+        m_icon.paint(painter, box.toAlignedRect());
+}

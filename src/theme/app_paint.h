@@ -1,0 +1,54 @@
+#pragma once
+
+// Painting helpers shared by the kit: soft shadows and the vector glyphs the
+// console draws itself (no image assets).
+
+#include <QColor>
+#include <QIcon>
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+// A soft shadow under a rounded box: `color` (with its alpha), moved by
+// `offset`, spread by a blur of `blur` logical pixels.
+void paintBoxShadow(QPainter* painter, const QRectF& box, qreal radius, const QColor& color,
+                    const QPointF& offset, qreal blur);
+
+enum class AppGlyph {
+    None,
+    Menu,          // three horizontal bars
+    ArrowBack,     // left-pointing arrow
+    Close,         // cross
+    Info,          // rounded info sign (filled)
+    CheckCircle,   // check in a filled circle
+    Warning,       // rounded warning triangle (filled)
+    Error,         // rounded error sign (filled)
+    Storefront,    // outlined shop front
+    ChevronRight,
+    Logout,
+    Refresh,
+    Add,
+    Trend,         // rising line, for metric tiles
+};
+
+// Paints `glyph` into the square centred in `box`, in `color`.
+void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QColor& color);
+
+// An icon of a button or a tile: one of the drawn glyphs, or a QIcon.
+class AppIcon {
+public:
+    AppIcon() = default;
+    AppIcon(AppGlyph glyph) : m_glyph(glyph) {}
+    AppIcon(const QIcon& icon) : m_icon(icon) {}
+
+    bool isNull() const { return m_glyph == AppGlyph::None && m_icon.isNull(); }
+    AppGlyph glyph() const { return m_glyph; }
+
+    // Glyphs take `color`; a QIcon paints as it is.
+    void paint(QPainter* painter, const QRectF& box, const QColor& color) const;
+
+private:
+    AppGlyph m_glyph = AppGlyph::None;
+    QIcon m_icon;
+};

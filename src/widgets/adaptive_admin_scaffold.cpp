@@ -1,0 +1,489 @@
+#include "widgets/adaptive_admin_scaffold.h"
+
+#include "theme/app_paint.h"
+#include "theme/app_theme.h"
+#include "widgets/app_buttons.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+
+// Centres the body and limits its width on wide windows.
+class BodyHost : public QWidget {
+public:
+    explicit BodyHost(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+    void setBody(QWidget* body)
+    {
+        m_body = body;
+        if (body) {
+            body->setParent(this);
+            body->show();
+        }
+        place();
+    }
+    void setLimits(std::optional<qreal> width, qreal padding)
+    {
+        m_width = width;
+        m_padding = padding;
+        place();
+    }
+    QRect bodyRect() const
+    {
+        if (!m_width)
+            return rect();
+        const qreal w = qMin<qreal>(width(), *m_width);
+        const qreal x = (width() - w) / 2;
+        return QRectF(x + m_padding, 0, qMax<qreal>(0, w - 2 * m_padding), height()).toRect();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place()
+    {
+        if (m_body)
+            m_body->setGeometry(bodyRect());
+    }
+    QPointer<QWidget> m_body;
+    std::optional<qreal> m_width;
+    qreal m_padding = 0;
+};
+
+// The rounded, softly shadowed frame around the body in the side-panel layout.
+// The widget covers the card and the gap around it, where the shadow falls.
+class BodyFrame : public QWidget {
+public:
+    explicit BodyFrame(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+    void setMetrics(qreal gap, qreal radius)
+    {
+        m_gap = gap;
+        m_radius = radius;
+        update();
+    }
+    QRectF card() const { return QRectF(rect()).adjusted(m_gap, m_gap, -m_gap, -m_gap); }
+    qreal radius() const { return m_radius; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF c = card();
+        paintBoxShadow(&p, c, m_radius, QColor(0, 0, 0, 0x0D), QPointF(0, 4), 10);
+        QPainterPath path;
+        path.addRoundedRect(c.adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+        QLinearGradient g(c.topLeft(), c.bottomLeft());
+        g.setColorAt(0, AppColors::frameTop);
+        g.setColorAt(1, AppColors::background);
+        p.fillPath(path, g);
+        p.setPen(QPen(AppColors::border, 1));
+        p.drawPath(path);
+    }
+
+private:
+    qreal m_gap = 10;
+    qreal m_radius = 18;
+};
+
+class DrawerScrim : public QWidget {
+public:
+    DrawerScrim(QWidget* parent, std::function<void()> onTap)
+        : QWidget(parent)
+        , m_onTap(std::move(onTap))
+    {
+    }
+    void setOpacity(qreal o)
+    {
+        m_opacity = o;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, int(138 * m_opacity)));
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        e->accept();
+        if (m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+    qreal m_opacity = 0;
+};
+
+// The menu button of narrow windows; hidden from 768 px.
+class DrawerLeadingButton : public AppIconButton {
+public:
+    explicit DrawerLeadingButton(QWidget* parent)
+        : AppIconButton(AppGlyph::Menu, {}, parent)
+    {
+        setOnPressed([this] {
+            if (auto* s = AdaptiveAdminScaffold::of(this))
+                s->openDrawer();
+        });
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ParentChange || e->type() == QEvent::Polish)
+            watchWindow();
+        return AppIconButton::event(e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_window && e->type() == QEvent::Resize)
+            sync();
+        return AppIconButton::eventFilter(watched, e);
+    }
+
+private:
+    void watchWindow()
+    {
+        QWidget* w = window();
+        if (w != m_window) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = w;
+            if (w != this)
+                w->installEventFilter(this);
+        }
+        sync();
+    }
+    void sync()
+    {
+        const bool narrow = !AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
+        if (narrow == isHidden())
+            setVisible(narrow);
+    }
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+qreal AdaptiveAdminScaffold::compactScale(double w)
+{
+    if (w < 768)
+        return 1.0;
+    if (w < 1180)
+        return 0.98;
+    if (w < 1450)
+        return 0.95;
+    if (w < 1700)
+        return 0.93;
+    return 0.90;
+}
+
+qreal AdaptiveAdminScaffold::adaptivePagePadding(double w)
+{
+    if (w >= 1180)
+        return 14;
+    if (w >= 768)
+        return 12;
+    return 0;
+}
+
+std::optional<qreal> AdaptiveAdminScaffold::adaptiveBodyWidth(double w, qreal desktopMaxWidth, qreal tabletMaxWidth)
+{
+    if (!isTablet(w))
+        return std::nullopt;
+    const qreal limit = isDesktop(w) ? desktopMaxWidth : tabletMaxWidth;
+    return std::clamp<qreal>(limit * compactScale(w), qMin<qreal>(760, limit), limit);
+}
+
+std::optional<DenseTheme> AdaptiveAdminScaffold::adaptiveDensity(double w)
+{
+    if (!isTablet(w))
+        return std::nullopt;
+    if (isDesktop(w))
+        return DenseTheme{56, -1.0, compactScale(w)};
+    return DenseTheme{60, -0.5, compactScale(w)};
+}
+
+SidePanelMetrics AdaptiveAdminScaffold::sidePanelMetrics(double w)
+{
+    if (isWideDesktop(w))
+        return {18, 24, 300};
+    if (isDesktop(w))
+        return {14, 22, 284};
+    return {10, 18, 238};
+}
+
+double AdaptiveAdminScaffold::windowWidthOf(const QWidget* widget)
+{
+    return widget ? widget->window()->width() : 0;
+}
+
+AdaptiveAdminScaffold* AdaptiveAdminScaffold::of(const QWidget* widget)
+{
+    for (QWidget* w = const_cast<QWidget*>(widget); w; w = w->parentWidget())
+        if (auto* s = qobject_cast<AdaptiveAdminScaffold*>(w))
+            return s;
+    return nullptr;
+}
+
+QWidget* AdaptiveAdminScaffold::drawerLeading(QWidget* parent) { return new DrawerLeadingButton(parent); }
+
+AdaptiveAdminScaffold::AdaptiveAdminScaffold(QWidget* body, QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_frame = new BodyFrame(this);
+    m_frame->hide();
+    m_bodyHost = new BodyHost(this);
+    m_drawerAnim = new QVariantAnimation(this);
+    m_drawerAnim->setDuration(240);
+    m_drawerAnim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_drawerAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_drawerProgress = v.toReal();
+        layoutDrawer();
+    });
+    connect(m_drawerAnim, &QVariantAnimation::finished, this, [this] {
+        if (m_drawerProgress <= 0.0) {
+            if (m_scrim)
+                m_scrim->hide();
+            if (m_drawer)
+                m_drawer->hide();
+        }
+    });
+    setBody(body);
+}
+
+AdaptiveAdminScaffold::~AdaptiveAdminScaffold() = default;
+
+void AdaptiveAdminScaffold::setAppBar(QWidget* appBar)
+{
+    if (m_appBar && m_appBar != appBar)
+        m_appBar->deleteLater();
+    m_appBar = appBar;
+    if (appBar) {
+        appBar->setParent(this);
+        appBar->show();
+    }
+    relayout();
+}
+
+void AdaptiveAdminScaffold::setBody(QWidget* body)
+{
+    if (m_body && m_body != body)
+        m_body->deleteLater();
+    m_body = body;
+    static_cast<BodyHost*>(m_bodyHost)->setBody(body);
+}
+
+void AdaptiveAdminScaffold::setBottomNavigationBar(QWidget* bar)
+{
+    m_bottomBar = bar;
+    if (bar) {
+        bar->setParent(this);
+        bar->show();
+    }
+    relayout();
+}
+
+void AdaptiveAdminScaffold::setFloatingActionButton(QWidget* button)
+{
+    m_fab = button;
+    if (button) {
+        button->setParent(this);
+        button->show();
+    }
+    relayout();
+}
+
+void AdaptiveAdminScaffold::setDrawerBuilder(DrawerBuilder builder)
+{
+    m_drawerBuilder = std::move(builder);
+    m_mode.reset();
+    relayout();
+}
+
+void AdaptiveAdminScaffold::setTabletMaxWidth(qreal w)
+{
+    m_tabletMaxWidth = w;
+    relayout();
+}
+
+void AdaptiveAdminScaffold::setDesktopMaxWidth(qreal w)
+{
+    m_desktopMaxWidth = w;
+    relayout();
+}
+
+QRect AdaptiveAdminScaffold::bodyGeometry() const
+{
+    const QRect inHost = static_cast<BodyHost*>(m_bodyHost)->bodyRect();
+    return QRect(m_bodyHost->mapTo(const_cast<AdaptiveAdminScaffold*>(this), inHost.topLeft()), inHost.size());
+}
+
+void AdaptiveAdminScaffold::ensureLayoutMode(bool sidePanel)
+{
+    if (m_mode && *m_mode == sidePanel)
+        return;
+    m_mode = sidePanel;
+    if (m_panel)
+        m_panel->deleteLater();
+    if (m_drawer)
+        m_drawer->deleteLater();
+    m_panel = nullptr;
+    m_drawer = nullptr;
+    m_drawerProgress = 0;
+    m_drawerOpen = false;
+    if (m_scrim)
+        m_scrim->hide();
+    if (sidePanel && m_drawerBuilder) {
+        m_panel = m_drawerBuilder(this, true);
+        if (m_panel) {
+            m_panel->setParent(this);
+            m_panel->setProperty("ovenlarkHeroTag", QString::fromLatin1(persistentNavigationTag));
+            m_panel->show();
+        }
+    }
+    if (sidePanel) {
+        m_bodyHost->setParent(m_frame);
+        m_frame->show();
+    } else {
+        m_bodyHost->setParent(this);
+        m_frame->hide();
+        m_bodyHost->clearMask();
+    }
+    m_bodyHost->show();
+}
+
+void AdaptiveAdminScaffold::relayout()
+{
+    const double w = windowWidthOf(this);
+    const bool sidePanel = usesSidePanel(w, bool(m_drawerBuilder));
+    ensureLayoutMode(sidePanel);
+
+    int top = 0, bottom = height();
+    if (m_appBar) {
+        const int h = m_appBar->sizeHint().height();
+        m_appBar->setGeometry(0, 0, width(), h);
+        top = h;
+    }
+    if (m_bottomBar) {
+        const int h = m_bottomBar->sizeHint().height();
+        m_bottomBar->setGeometry(0, height() - h, width(), h);
+        bottom = height() - h;
+    }
+    const QRect content(0, top, width(), qMax(0, bottom - top));
+
+    // Text scale and density of the body.
+    const auto dense = adaptiveDensity(w);
+    const qreal scale = dense ? dense->textScale : 1.0;
+    m_bodyHost->setProperty(kTextScaleProperty, scale);
+    m_bodyHost->setProperty(kDensityProperty, dense ? dense->density : 0.0);
+    if (!qFuzzyCompare(scale, m_appliedScale)) {
+        m_appliedScale = scale;
+        m_bodyHost->setFont(currentAppTheme().bodyMedium.font(scale));
+        const auto all = m_bodyHost->findChildren<QWidget*>();
+        for (QWidget* c : all) {
+            c->updateGeometry();
+            c->update();
+        }
+    }
+    static_cast<BodyHost*>(m_bodyHost)
+        ->setLimits(adaptiveBodyWidth(w, m_desktopMaxWidth, m_tabletMaxWidth), adaptivePagePadding(w));
+
+    if (sidePanel) {
+        const SidePanelMetrics m = sidePanelMetrics(w);
+        const int gap = int(m.outerGap);
+        if (m_panel)
+            m_panel->setGeometry(gap, content.top() + gap, int(m.panelWidth), qMax(0, content.height() - 2 * gap));
+        const int frameX = gap + int(m.panelWidth);
+        m_frame->setGeometry(frameX, content.top(), qMax(0, width() - frameX), content.height());
+        auto* frame = static_cast<BodyFrame*>(m_frame);
+        frame->setMetrics(m.outerGap, m.bodyRadius);
+        const QRect inner = frame->card().adjusted(1, 1, -1, -1).toAlignedRect();
+        m_bodyHost->setGeometry(inner);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, inner.width(), inner.height()), m.bodyRadius - 1, m.bodyRadius - 1);
+        m_bodyHost->setMask(QRegion(clip.toFillPolygon().toPolygon()));
+    } else {
+        m_bodyHost->setGeometry(content);
+    }
+    if (m_fab) {
+        const QSize s = m_fab->sizeHint();
+        m_fab->setGeometry(width() - 16 - s.width(), bottom - 16 - s.height(), s.width(), s.height());
+        m_fab->raise();
+    }
+    layoutDrawer();
+}
+
+bool AdaptiveAdminScaffold::isDrawerOpen() const { return m_drawer && m_drawerOpen; }
+
+void AdaptiveAdminScaffold::openDrawer()
+{
+    if (!m_drawerBuilder || (m_mode && *m_mode))
+        return;
+    if (!m_scrim)
+        m_scrim = new DrawerScrim(this, [this] { closeDrawer(); });
+    if (!m_drawer) {
+        m_drawer = m_drawerBuilder(this, false);
+        if (!m_drawer)
+            return;
+        m_drawer->setParent(this);
+    }
+    m_drawerOpen = true;
+    m_scrim->show();
+    m_scrim->raise();
+    m_drawer->show();
+    m_drawer->raise();
+    m_drawerAnim->stop();
+    m_drawerAnim->setStartValue(m_drawerProgress);
+    m_drawerAnim->setEndValue(1.0);
+    m_drawerAnim->start();
+    layoutDrawer();
+}
+
+void AdaptiveAdminScaffold::closeDrawer()
+{
+    if (!m_drawer || !m_drawerOpen)
+        return;
+    m_drawerOpen = false;
+    m_drawerAnim->stop();
+    m_drawerAnim->setStartValue(m_drawerProgress);
+    m_drawerAnim->setEndValue(0.0);
+    m_drawerAnim->start();
+}
+
+void AdaptiveAdminScaffold::layoutDrawer()
+{
+    if (!m_drawer || !m_scrim)
+        return;
+    m_scrim->setGeometry(rect());
+    static_cast<DrawerScrim*>(m_scrim)->setOpacity(m_drawerProgress);
+    const int dw = qMin(304, qMax(0, width() - 56));
+    const int x = int(std::lround(-dw * (1.0 - m_drawerProgress)));
+    m_drawer->setGeometry(x, 0, dw, height());
+}
+
+void AdaptiveAdminScaffold::resizeEvent(QResizeEvent*) { relayout(); }
+
+void AdaptiveAdminScaffold::showEvent(QShowEvent*) { relayout(); }
+
+void AdaptiveAdminScaffold::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    p.fillRect(e->rect(), AppColors::background);
+}
+
+bool AdaptiveAdminScaffold::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }

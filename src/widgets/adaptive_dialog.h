@@ -1,0 +1,79 @@
+#pragma once
+
+// The adaptive metrics every dialog of the console takes its width, paddings,
+// radii and text sizes from, and the base class of the console's dialogs.
+
+#include "theme/app_paint.h"
+#include "theme/app_theme.h"
+
+#include <QDialog>
+#include <QMargins>
+
+#include <limits>
+
+struct DialogConstraints {
+    qreal minWidth = 0;
+    qreal maxWidth = std::numeric_limits<qreal>::infinity();
+    qreal minHeight = 0;
+    qreal maxHeight = std::numeric_limits<qreal>::infinity();
+};
+
+class AdaptiveDialog {
+public:
+    static bool isTablet(double w) { return w >= 768 && w < 1180; }
+    static bool isDesktop(double w) { return w >= 1180; }
+
+    static DialogConstraints constraints(double w, qreal desktopMaxWidth = 560, qreal maxWidth = 520,
+                                         qreal tabletMaxWidth = 500);
+    // Left/right: the width class's horizontal inset; top/bottom: 12 from 768, else 18.
+    static QMarginsF insetPadding(double w, qreal desktopHorizontal = 24, qreal phoneHorizontal = 16,
+                                  qreal tabletHorizontal = 18);
+
+    static qreal radius(double w);
+    static QMargins panelPadding(double w);
+    static qreal headerIconSize(double w);
+    static qreal smallHeaderIconSize(double w);
+    static qreal headerIconGlyphSize(double w);
+    static qreal smallHeaderIconGlyphSize(double w);
+    static qreal titleFontSize(double w);
+    static AppTextStyle titleStyle(double w);
+    static AppTextStyle alertTitleStyle(double w);
+    static qreal titleSpacing(double w);
+    static qreal messageSpacing(double w);
+    static qreal actionSpacing(double w);
+    static qreal actionButtonHeight(double w);
+    static QMargins alertTitlePadding(double w);
+    static QMargins alertContentPadding(double w);
+    static QMargins alertActionsPadding(double w);
+
+    // The round badge at the top of a dialog.
+    static QWidget* headerIcon(double w, const QColor& fill, const QColor& border, const AppIcon& glyph,
+                               const QColor& glyphColor, bool small = false, QWidget* parent = nullptr);
+};
+
+// A console dialog: shown by AppNavigator::showDialog inside the window, on a
+// white rounded card above a dimmed page. Its width comes from
+// AdaptiveDialog::constraints with the limits given here; it fills that width.
+class AppDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AppDialog(QWidget* parent = nullptr);
+
+    void setWidthLimits(qreal desktopMaxWidth, qreal maxWidth, qreal tabletMaxWidth);
+    // The largest share of the window height the dialog may take (1 = no limit).
+    void setMaxHeightFraction(qreal fraction) { m_maxHeightFraction = fraction; }
+
+    qreal maxWidthFor(double windowWidth) const;
+    qreal maxHeightFor(double windowHeight) const;
+
+    // Puts `content` in the dialog, scrolling when the dialog is held shorter.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    // The height the dialog would take at `width` without a height limit.
+    int preferredHeightForWidth(int width) const;
+
+private:
+    QWidget* m_content = nullptr;
+    qreal m_desktopMax = 560, m_phoneMax = 520, m_tabletMax = 500;
+    qreal m_maxHeightFraction = 1.0;
+};

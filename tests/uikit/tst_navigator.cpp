@@ -1,0 +1,233 @@
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include "utils/helper/clock.h"
+#include "widgets/app_navigator.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+using namespace testsupport;
+
+namespace {
+
+QWidget* page(const QString& name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    return w;
+}
+
+struct RecordingObserver : AppNavigatorObserver {
+    QStringList events;
+    AppNavigator* nav = nullptr;
+    void didPush(QWidget* p, const RouteSettings& s, QWidget* previous) override
+    {
+        events << QStringLiteral("push %1 %2 over %3").arg(p->objectName(), s.name, previous ? previous->objectName() : "-");
+    }
+    void didPop(QWidget* p, QWidget* revealed) override
+    {
+        events << QStringLiteral("pop %1 to %2").arg(p->objectName(), revealed ? revealed->objectName() : "-");
+    }
+    void didRemove(QWidget* p) override { events << QStringLiteral("remove %1").arg(p->objectName()); }
+};
+
+class RefusingPage : public QWidget, public AppPopGuard {
+public:
+    bool allow = false;
+    QCoro::Task<bool> willPop() override { co_return allow; }
+};
+
+} // namespace
+
+class TestAppNavigator : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AppNavigator> nav;
+
+private slots:
+    void init()
+    {
+        Timings::current().pageTransitionForwardMs = 40;
+        Timings::current().pageTransitionReverseMs = 30;
+        nav = std::make_unique<AppNavigator>();
+        nav->resize(1000, 700);
+        nav->show();
+        nav->push(page("home"), {"/", {}});
+    }
+    void cleanup()
+    {
+        nav.reset();
+        Timings::reset();
+    }
+
+    void pushHandsBackThePopResult()
+    {
+        SharedTask<QVariant> result(nav->push(page("editor"), {"/editor", {}}));
+        QCOMPARE(nav->depth(), 2);
+        QCOMPARE(nav->currentPage()->objectName(), QStringLiteral("editor"));
+        QVERIFY(!result.isDone());
+        QVERIFY(nav->pop(QVariant(42)));
+        QVERIFY(spinUntil([&] { return result.isDone(); }));
+        QCOMPARE(result.resultNow().toInt(), 42);
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(nav->currentPage()->objectName(), QStringLiteral("home"));
+        // The first page cannot be popped.
+        QVERIFY(!nav->pop());
+        QCOMPARE(nav->depth(), 1);
+    }
+
+    void replaceAllAndPushAndRemoveUntilFirst()
+    {
+        SharedTask<QVariant> b(nav->push(page("b")));
+        nav->push(page("c"));
+        nav->pushAndRemoveUntilFirst(page("d"), {"/d", {}});
+        QCOMPARE(nav->depth(), 2);
+        QCOMPARE(nav->pageAt(0)->objectName(), QStringLiteral("home"));
+        QCOMPARE(nav->currentPage()->objectName(), QStringLiteral("d"));
+        QCOMPARE(nav->settingsOf(nav->currentPage()).name, QStringLiteral("/d"));
+        // A removed page hands back no result.
+        QVERIFY(spinUntil([&] { return b.isDone(); }));
+        QVERIFY(!b.resultNow().isValid());
+
+        nav->replaceAll(page("login"));
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(nav->currentPage()->objectName(), QStringLiteral("login"));
+        QVERIFY(!nav->canPop());
+    }
+
+    void namedRoutesKeepTheirSettings()
+    {
+        nav->setRouteFactory([](const RouteSettings& s) -> QWidget* {
+            if (s.name == "/nothing")
+                return nullptr;
+            return page(s.name == "/settings" ? "live" : "dash"); // a refused name may show another screen
+        });
+        nav->pushNamed("/settings", 7);
+        QCOMPARE(nav->currentPage()->objectName(), QStringLiteral("live"));
+        QCOMPARE(nav->settingsOf(nav->currentPage()).name, QStringLiteral("/settings"));
+        QCOMPARE(nav->settingsOf(nav->currentPage()).arguments.toInt(), 7);
+
+        SharedTask<QVariant> missing(nav->pushNamed("/nothing"));
+        QVERIFY(missing.isDone());
+        QCOMPARE(nav->depth(), 2);
+
+        nav->pushNamedAndRemoveUntilFirst("/x");
+        QCOMPARE(nav->depth(), 2);
+        QCOMPARE(nav->currentPage()->objectName(), QStringLiteral("dash"));
+    }
+
+    void observersHearEveryChange()
+    {
+        RecordingObserver obs;
+        nav->addObserver(&obs);
+        nav->push(page("a"), {"/a", {}});
+        nav->pop();
+        nav->push(page("b"), {"/b", {}});
+        nav->pushAndRemoveUntilFirst(page("c"), {"/c", {}});
+        nav->replaceAll(page("d"), {"/d", {}});
+        nav->removeObserver(&obs);
+        nav->push(page("e"));
+        QCOMPARE(obs.events, QStringList({"push a /a over home", "pop a to home", "push b /b over home",
+                                          "push c /c over b", "remove b", "push d /d over c", "remove home",
+                                          "remove c"}));
+    }
+
+    void transitionDependsOnWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("767 slides from the right") << 767 << false;
+        QTest::newRow("768 rises and scales") << 768 << true;
+    }
+    void transitionDependsOnWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        nav->resize(width, 600);
+        QWidget* home = nav->currentPage();
+        nav->push(page("next"));
+        QVERIFY(nav->isTransitionRunning());
+        const PageTransition& t = nav->lastTransition();
+        QCOMPARE(t.wide, wide);
+        QCOMPARE(t.reverseMs, 30);
+
+        const QSizeF size(width, 600);
+        const auto start = t.frameAt(0, size);
+        const auto end = t.frameAt(1, size);
+        QCOMPARE(start.opacity, 0.0);
+        QCOMPARE(end.opacity, 1.0);
+        QCOMPARE(end.offset, QPointF(0, 0));
+        QCOMPARE(end.scale, 1.0);
+        if (wide) {
+            QCOMPARE(t.curve.type(), QEasingCurve::OutQuart);
+            QCOMPARE(start.offset, QPointF(0, 0.018 * 600));
+            QCOMPARE(start.scale, 0.992);
+        } else {
+            QCOMPARE(t.curve.type(), QEasingCurve::OutCubic);
+            QCOMPARE(start.offset, QPointF(0.04 * width, 0));
+            QCOMPARE(start.scale, 1.0);
+        }
+        QVERIFY(spinUntil([&] { return !nav->isTransitionRunning(); }, 2000));
+        QVERIFY(!home->isVisible());
+        QVERIFY(nav->currentPage()->isVisible());
+
+        nav->pop();
+        QVERIFY(nav->isTransitionRunning());
+        QVERIFY(spinUntil([&] { return !nav->isTransitionRunning(); }, 2000));
+        QVERIFY(home->isVisible());
+    }
+
+    void coveredPageKeepsItsTimers()
+    {
+        QWidget* home = nav->currentPage();
+        int ticks = 0;
+        auto* timer = new QTimer(home);
+        connect(timer, &QTimer::timeout, [&] { ++ticks; });
+        timer->start(5);
+        nav->push(page("cover"));
+        spin(80);
+        const int before = ticks;
+        spin(80);
+        QVERIFY(!home->isVisible());
+        QVERIFY(ticks > before);
+    }
+
+    void maybePopAsksThePage()
+    {
+        auto* guarded = new RefusingPage;
+        nav->push(guarded);
+        QVERIFY(!runTask(nav->maybePop()));
+        QCOMPARE(nav->depth(), 2);
+        guarded->allow = true;
+        QVERIFY(runTask(nav->maybePop()));
+        QCOMPARE(nav->depth(), 1);
+        QVERIFY(!runTask(nav->maybePop()));
+    }
+
+    void dialogsAreHostedAndAwaited()
+    {
+        auto* dialog = new QDialog;
+        QPointer<QDialog> watch(dialog);
+        SharedTask<int> result(nav->showDialog(dialog));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isWindow());
+        QCOMPARE(nav->openDialogCount(), 1);
+        QVERIFY(nav->rect().contains(dialog->geometry()));
+        QTimer::singleShot(10, dialog, &QDialog::accept);
+        QVERIFY(spinUntil([&] { return result.isDone(); }));
+        QCOMPARE(result.resultNow(), int(QDialog::Accepted));
+        QVERIFY(spinUntil([&] { return watch.isNull(); }));
+        QCOMPARE(nav->openDialogCount(), 0);
+
+        // A tap on the dimmed page rejects a dismissible dialog.
+        auto* second = new QDialog;
+        SharedTask<int> rejected(nav->showDialog(second));
+        QTest::mouseClick(second->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(spinUntil([&] { return rejected.isDone(); }));
+        QCOMPARE(rejected.resultNow(), int(QDialog::Rejected));
+    }
+};
+OVENLARK_TEST(TestAppNavigator)
+#include "tst_navigator.moc"
