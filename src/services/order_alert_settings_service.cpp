@@ -1,0 +1,85 @@
+#include "services/order_alert_settings_service.h"
+
+#include "platform/preference_store.h"
+#include "services/preference_write.h"
+#include "utils/helper/json.h"
+
+OrderAlertSettingsService& OrderAlertSettingsService::instance()
+{
+    static OrderAlertSettingsService service;
+    return service;
+}
+
+QCoro::Task<bool> OrderAlertSettingsService::isUserRingingEnabled()
+{
+    co_return PreferenceStore::instance().getBool(userEnabledKey).value_or(true);
+}
+
+QCoro::Task<void> OrderAlertSettingsService::setUserRingingEnabled(bool enabled)
+{
+    requirePreferenceWritten(PreferenceStore::instance().setBool(userEnabledKey, enabled));
+    co_return;
+}
+
+QStringList OrderAlertSettingsService::readMutedBranchIds()
+{
+    const QString text = PreferenceStore::instance().getString(mutedBranchIdsKey).value_or(QString());
+    if (text.trimmed().isEmpty())
+        return {};
+    const auto parsed = json::parse(text);
+    if (!parsed || !parsed->is_array())
+        return {};
+    QStringList out;
+    for (const Json& entry : *parsed) {
+        QString id;
+        if (entry.is_string())
+            id = json::toQString(entry.get<std::string>());
+        else if (!entry.is_null())
+            id = json::dump(entry);
+        id = id.trimmed();
+        if (!id.isEmpty() && !out.contains(id))
+            out << id;
+    }
+    return out;
+}
+
+QCoro::Task<QStringList> OrderAlertSettingsService::mutedBranchIds() { co_return readMutedBranchIds(); }
+
+QCoro::Task<void> OrderAlertSettingsService::setBranchRingingEnabled(QString branchId, bool enabled)
+{
+    const QString id = branchId.trimmed();
+    if (id.isEmpty())
+        co_return;
+    QStringList muted = readMutedBranchIds();
+    if (enabled)
+        muted.removeAll(id);
+    else if (!muted.contains(id))
+        muted << id;
+    auto& store = PreferenceStore::instance();
+    if (muted.isEmpty())
+        requirePreferenceWritten(store.remove(mutedBranchIdsKey));
+    else
+        requirePreferenceWritten(store.setString(mutedBranchIdsKey, json::dump(json::fromStringList(muted))));
+}
+
+QCoro::Task<QStringList> OrderAlertSettingsService::filterEnabledBranchIds(QList<std::optional<QString>> ids)
+{
+    if (!co_await isUserRingingEnabled())
+        co_return QStringList();
+    const QStringList muted = readMutedBranchIds();
+    QStringList out;
+    for (const auto& raw : ids) {
+        const QString id = raw.value_or(QString()).trimmed();
+        if (id.isEmpty() || out.contains(id) || muted.contains(id))
+            continue;
+        out << id;
+    }
+    co_return out;
+}
+
+QCoro::Task<bool> OrderAlertSettingsService::effectiveRingingEnabled(bool roleAllows)
+{
+    if (!roleAllows)
+        co_return false;
+    co_return co_await isUserRingingEnabled();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The user's own order alert choices on this computer: whether new orders ring
+// at all, and which branches are muted. They outlive sign-outs.
+class OrderAlertSettingsService {
+public:
+    static inline const QString userEnabledKey = QStringLiteral("admin_order_alerts_user_enabled");
+    static inline const QString mutedBranchIdsKey = QStringLiteral("admin_muted_order_alert_branch_ids_json");
+
+    static OrderAlertSettingsService& instance();
+
+    QCoro::Task<bool> isUserRingingEnabled();
+    QCoro::Task<void> setUserRingingEnabled(bool enabled);
+    // Muted branch ids in their stored order.
+    QCoro::Task<QStringList> mutedBranchIds();
+    QCoro::Task<void> setBranchRingingEnabled(QString branchId, bool enabled);
+    // The ids that may ring, in input order, trimmed, without blanks, repeats or muted ones.
+    QCoro::Task<QStringList> filterEnabledBranchIds(QList<std::optional<QString>> ids);
+    QCoro::Task<bool> effectiveRingingEnabled(bool roleAllows);
+
+private:
+    OrderAlertSettingsService() = default;
+    static QStringList readMutedBranchIds();
+};

@@ -1,0 +1,68 @@
+#include "services/restaurant_info.h"
+
+#include "platform/preference_store.h"
+#include "services/admin_session.h"
+#include "services/preference_write.h"
+
+namespace {
+RestaurantInfo*& instanceSlot()
+{
+    static RestaurantInfo* info = nullptr;
+    return info;
+}
+} // namespace
+
+RestaurantInfo& RestaurantInfo::instance()
+{
+    auto& slot = instanceSlot();
+    if (!slot)
+        slot = new RestaurantInfo();
+    return *slot;
+}
+
+void RestaurantInfo::resetForTests()
+{
+    // The old instance may still be referred to by work in flight; it is left alone.
+    instanceSlot() = new RestaurantInfo();
+}
+
+void RestaurantInfo::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit nameChanged(m_name);
+}
+
+QCoro::Task<void> RestaurantInfo::saveRestaurantName(QString name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    requirePreferenceWritten(PreferenceStore::instance().setString(nameKey, trimmed));
+    setName(trimmed);
+}
+
+void RestaurantInfo::reset() { setName(defaultName); }
+
+QCoro::Task<void> RestaurantInfo::clear()
+{
+    requirePreferenceWritten(PreferenceStore::instance().remove(nameKey));
+    reset();
+    co_return;
+}
+
+QCoro::Task<void> RestaurantInfo::load()
+{
+    const QString saved = PreferenceStore::instance().getString(nameKey).value_or(QString()).trimmed();
+    if (!saved.isEmpty()) {
+        setName(saved);
+        co_return;
+    }
+    const auto& profile = AdminSession::instance().profile();
+    if (profile && !profile->restaurantName.trimmed().isEmpty()) {
+        co_await saveRestaurantName(profile->restaurantName);
+        co_return;
+    }
+    co_await loadNameFromBackend();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+// The restaurant's name that titles the window and the receipts. One instance
+// for the process; listeners are told of every change.
+class RestaurantInfo : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString nameKey = QStringLiteral("admin_restaurant_name");
+    static inline const QString defaultName = QStringLiteral("Restaurant");
+
+    static RestaurantInfo& instance();
+    static void resetForTests();
+
+    QString name() const { return m_name; }
+
+    // The saved name, else the profile's name (then saved), else the first
+    // accessible branch's name (not saved).
+    QCoro::Task<void> load();
+    // Saves and shows a non-blank name; a blank one changes nothing.
+    QCoro::Task<void> saveRestaurantName(QString name);
+    // Back to "Restaurant"; the saved name is kept.
+    void reset();
+    // Removes the saved name, then reset().
+    QCoro::Task<void> clear();
+
+signals:
+    void nameChanged(const QString& name);
+
+private:
+    RestaurantInfo() = default;
+    void setName(const QString& name);
+    // The first accessible branch's name, ignoring every failure.
+    QCoro::Task<void> loadNameFromBackend();
+    QString m_name = defaultName;
+};

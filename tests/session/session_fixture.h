@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/preference_store.h"
+#include "services/admin_session.h"
+#include "services/branch_service.h"
+#include "services/live_order_alarm_service.h"
+#include "services/restaurant_info.h"
+#include "services/root_navigator.h"
+#include "utils/helper/json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+
+namespace sessiontest {
+
+// Fresh process-wide session objects for one test case.
+inline void resetSingletons()
+{
+    AdminSession::resetForTests();
+    BranchService::resetForTests();
+    RestaurantInfo::resetForTests();
+    LiveOrderAlarmService::installWorker(nullptr);
+    RootNavigator::install(nullptr);
+    PreferenceStore::instance().invalidate();
+}
+
+// A root navigator that records the pushes of the sign-in screen.
+class RecordingNavigator : public RootNavigator {
+public:
+    explicit RecordingNavigator(bool mounted = true)
+        : mounted(mounted)
+    {
+        RootNavigator::install(this);
+    }
+    ~RecordingNavigator() override { RootNavigator::install(nullptr); }
+    bool showSignInReplacingAll() override
+    {
+        ++attempts;
+        if (mounted)
+            ++pushes;
+        return mounted;
+    }
+    bool mounted;
+    int attempts = 0;
+    int pushes = 0;
+};
+
+// Records what the session asks of the new-order alarm.
+class RecordingAlarm : public LiveOrderAlarmService::Worker {
+public:
+    RecordingAlarm() { LiveOrderAlarmService::installWorker(this); }
+    ~RecordingAlarm() override { LiveOrderAlarmService::installWorker(nullptr); }
+    QCoro::Task<void> setEnabled(bool enabled) override
+    {
+        switches << enabled;
+        co_return;
+    }
+    QCoro::Task<void> refreshNow() override
+    {
+        ++refreshes;
+        co_return;
+    }
+    QList<bool> switches;
+    int refreshes = 0;
+};
+
+inline QString preferenceFile() { return PreferenceStore::filePath(); }
+inline QString lockFile() { return QDir(PreferenceStore::folderPath()).filePath(AdminSession::lockFileName); }
+
+inline QByteArray preferenceBytes()
+{
+    QFile f(preferenceFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+inline Json preferenceObject() { return PreferenceStore::readFileObject(preferenceFile()); }
+
+inline void writePreferenceBytes(const QByteArray& bytes)
+{
+    QDir().mkpath(PreferenceStore::folderPath());
+    QFile f(preferenceFile());
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+inline bool hasKey(const Json& object, const QString& key) { return json::find(object, key) != nullptr; }
+
+inline bool hasAnySessionKey(const Json& object)
+{
+    for (const QString& name : AdminSession::sessionKeyNames()) {
+        if (hasKey(object, name))
+            return true;
+    }
+    return false;
+}
+
+inline bool bothMarkersTrue(const Json& object)
+{
+    for (const QString& name : AdminSession::markerNames()) {
+        const Json* v = json::find(object, name);
+        if (!v || !v->is_boolean() || !v->get<bool>())
+            return false;
+    }
+    return true;
+}
+
+// A stored session as an earlier run would have left it (tokens as given).
+inline void storeSession(const QString& access, const QString& refresh, qint64 expiresAtMs, const QString& profileJson)
+{
+    auto& store = PreferenceStore::instance();
+    store.setString(AdminSession::accessTokenKey, access);
+    store.setString(AdminSession::refreshTokenKey, refresh);
+    store.setString(AdminSession::tenantIdKey, QStringLiteral("tenant-1"));
+    store.setInt(AdminSession::expiresAtKey, expiresAtMs);
+    store.setString(AdminSession::profileJsonKey, profileJson);
+    store.invalidate();
+}
+
+inline QString profileJsonFor(const QString& role, const QString& branch = QString())
+{
+    return QStringLiteral(
+               "{\"uid\":\"u1\",\"email\":\"a@b.c\",\"isAdmin\":true,\"role\":\"%1\",\"restaurantId\":\"tenant-1\","
+               "\"restaurantName\":\"Saffron\",\"branchId\":\"%2\"}")
+        .arg(role, branch);
+}
+
+} // namespace sessiontest
