@@ -169,6 +169,21 @@ void AppButtonBase::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+void AppButtonBase::focusInEvent(QFocusEvent* event)
+{
+    const auto r = event->reason();
+    m_focusRing = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void AppButtonBase::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing = false;
+    update();
+    QAbstractButton::focusOutEvent(event);
+}
+
 qreal AppButtonBase::scale() const { return appTextScaleOf(this); }
 
 AppButtonStyle AppButtonBase::defaultStyle() const
@@ -338,7 +353,7 @@ void AppButtonBase::paintEvent(QPaintEvent*)
         layer.setAlphaF(isDown() ? 0.12 : 0.07);
         p.fillPath(shape, layer);
     }
-    if (hasFocus() && !m_loading && enabled) {
+    if (hasFocus() && m_focusRing && !m_loading && enabled) {
         p.setPen(QPen(AppColors::withAlpha(AppColors::primary, 0.55), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMax<qreal>(0, radius - 1), qMax<qreal>(0, radius - 1));
@@ -351,6 +366,13 @@ void AppButtonBase::paintEvent(QPaintEvent*)
         const qreal d = loadingDotSize();
         const QRectF dot(QRectF(rect()).center() - QPointF(d / 2, d / 2), QSizeF(d, d));
         p.setPen(Qt::NoPen);
+        if (m_kind == Kind::Icon) {
+            // The icon button has no loading fill; a grey disc keeps its
+            // light dot visible on the light page.
+            const qreal disc = qMin<qreal>(28, qMin(width(), height()));
+            p.setBrush(AppColors::loading);
+            p.drawEllipse(QRectF(QRectF(rect()).center() - QPointF(disc / 2, disc / 2), QSizeF(disc, disc)));
+        }
         p.setOpacity(0.48);
         p.setBrush(AppShimmer::brush(dot));
         p.drawEllipse(dot);

@@ -149,6 +149,8 @@ protected:
     bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     AppButtonStyle defaultStyle() const;
     AppButtonStyle loadingStyle() const;
@@ -168,6 +170,7 @@ private:
     AppButtonStyle m_style;
     bool m_loading = false;
     bool m_hover = false;
+    bool m_focusRing = false; // keyboard focus only
 };
 
 // Filled button (the theme's yellow).

@@ -12,11 +12,14 @@ const QMarginsF kShadowRoom(8, 3, 8, 13);
 struct CardMetrics {
     qreal pad, badge, glyph, badgePx, gap1, titlePx, gap2, valuePx;
 };
-CardMetrics metricsFor(bool compact)
+// Text sizes follow the page's text scale.
+CardMetrics metricsFor(bool compact, qreal scale = 1.0)
 {
-    if (compact)
-        return {11, 34, 16, 10.5, 7, 11.5, 3, 19};
-    return {16, 38, 20, 12, 14, 14, 8, 28};
+    CardMetrics m = compact ? CardMetrics{11, 34, 16, 10.5, 7, 11.5, 3, 19} : CardMetrics{16, 38, 20, 12, 14, 14, 8, 28};
+    m.badgePx *= scale;
+    m.titlePx *= scale;
+    m.valuePx *= scale;
+    return m;
 }
 } // namespace
 
@@ -79,7 +82,7 @@ QSize MetricCard::minimumSizeHint() const
 
 qreal MetricCard::fittedValuePx() const
 {
-    const CardMetrics m = metricsFor(isCompact());
+    const CardMetrics m = metricsFor(isCompact(), appTextScaleOf(this));
     const QRectF inner = cardRect().adjusted(m.pad, m.pad, -m.pad, -m.pad);
     const qreal top = m.badge + m.gap1 + m.titlePx * 1.3 + m.gap2;
     const qreal availH = inner.height() - top;
@@ -98,7 +101,7 @@ void MetricCard::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const CardMetrics m = metricsFor(isCompact());
+    const CardMetrics m = metricsFor(isCompact(), appTextScaleOf(this));
     const QRectF card = cardRect();
     const qreal radius = cornerRadius();
 
