@@ -8,6 +8,7 @@
 #include "widgets/service_glyphs.h"
 #include "widgets/status_pill.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -47,7 +48,8 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return int(std::ceil(layoutLines(w - 2 * pad).size() * lineHeight())) + 2 * pad; }
     QSize sizeHint() const override { return {320, heightForWidth(320)}; }
-    QSize minimumSizeHint() const override { return {120, heightForWidth(120)}; }
+    // The height follows the width (heightForWidth); the minimum is one line.
+    QSize minimumSizeHint() const override { return {120, int(std::ceil(lineHeight())) + 2 * pad}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -259,9 +261,10 @@ void UpdateDialog::refresh()
     if (m_later)
         m_later->setOnPressed(m.laterEnabled() ? m_laterHandler : AppButtonHandler());
     m_download->setOnPressed(m.downloadEnabled() ? m_downloadHandler : AppButtonHandler());
-    if (layout())
-        layout()->activate();
-    adjustSize();
+    // The frame that hosts the dialog sizes it again for the new content.
+    if (content() && content()->layout())
+        content()->layout()->invalidate();
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
 void UpdateDialog::reject()
