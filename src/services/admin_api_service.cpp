@@ -171,7 +171,8 @@ QCoro::Task<HttpResponse> AdminApiService::sendWithAuthRetry(HttpHeaders headers
     const std::optional<QString> refreshed = co_await sharedRefresh();
     const QString token = refreshed ? refreshed->trimmed() : QString();
     if (!token.isEmpty()) {
-        HttpResponse second = co_await send(withAccessToken(headers, token));
+        const HttpHeaders retryHeaders = withAccessToken(headers, token);
+        HttpResponse second = co_await send(retryHeaders);
         if (second.statusCode == 401)
             co_await sharedForcedLogout();
         co_return second;
@@ -189,9 +190,11 @@ QCoro::Task<HttpResponse> AdminApiService::sendOnce(ApiCall call)
         body = json::dump(*call.body);
     const QString method = call.method;
     ApiHandler* api = &m_api;
-    co_return co_await sendWithAuthRetry(headers, [api, method, url, body](HttpHeaders h) {
+    const SendFunction send = [api, method, url, body](HttpHeaders h) {
         return api->request(method, url, std::move(h), body);
-    });
+    };
+    HttpResponse response = co_await sendWithAuthRetry(headers, send);
+    co_return response;
 }
 
 void AdminApiService::checkStatus(const HttpResponse& response, const QList<int>& successStatuses)
@@ -204,7 +207,8 @@ QCoro::Task<HttpResponse> AdminApiService::sendJson(ApiCall call)
 {
     const int limitMs = Timings::current().apiCallTimeoutMs;
     const QList<int> success = call.successStatuses;
-    HttpResponse response = co_await withTimeout(sendOnce(std::move(call)), limitMs);
+    QCoro::Task<HttpResponse> work = sendOnce(std::move(call));
+    HttpResponse response = co_await withTimeout(std::move(work), limitMs);
     checkStatus(response, success);
     co_return response;
 }
@@ -235,10 +239,12 @@ QCoro::Task<void> AdminApiService::sendNoResult(ApiCall call)
 QCoro::Task<HttpResponse> AdminApiService::sendMultipart(MultipartBuilder build, HttpHeaders headers)
 {
     ApiHandler* api = &m_api;
-    co_return co_await sendWithAuthRetry(std::move(headers), [api, build](HttpHeaders attemptHeaders) {
+    const SendFunction send = [api, build](HttpHeaders attemptHeaders) {
         // A new request on every attempt: a request is never sent twice.
         return api->sendMultipart(build(std::move(attemptHeaders)));
-    });
+    };
+    HttpResponse response = co_await sendWithAuthRetry(headers, send);
+    co_return response;
 }
 
 QCoro::Task<Json> AdminApiService::sendMultipartForObject(MultipartCall call)
@@ -249,14 +255,15 @@ QCoro::Task<Json> AdminApiService::sendMultipartForObject(MultipartCall call)
     const std::optional<QByteArray> image = call.imageBytes;
     const std::optional<QString> fileName =
         call.imageFileName.isEmpty() ? std::nullopt : std::optional<QString>(call.imageFileName);
-    auto build = [method, url, data, image, fileName](HttpHeaders headers) {
+    const MultipartBuilder build = [method, url, data, image, fileName](HttpHeaders headers) {
         MultipartRequest request{method, url, std::move(headers), {}};
         request.parts.append({QStringLiteral("data"), std::nullopt, "application/json; charset=utf-8", data});
         if (image)
             request.parts.append({QStringLiteral("image"), fileName, "application/octet-stream", *image});
         return request;
     };
-    const HttpResponse response = co_await sendMultipart(build, m_api.authHeaders(call.accessToken, false));
+    const HttpHeaders headers = m_api.authHeaders(call.accessToken, false);
+    const HttpResponse response = co_await sendMultipart(build, headers);
     checkStatus(response, call.successStatuses);
     co_return jsonOrThrow(response);
 }
@@ -508,7 +515,8 @@ QCoro::Task<AdminAuthResponse> AdminApiService::loginOnce(QString identifier, QS
     std::exception_ptr failure;
     bool timedOut = false;
     try {
-        response = co_await withTimeout(sendOnce(std::move(call)), limitMs);
+        QCoro::Task<HttpResponse> work = sendOnce(std::move(call));
+        response = co_await withTimeout(std::move(work), limitMs);
     } catch (const TimeoutError&) {
         failure = std::current_exception();
         timedOut = true;
@@ -555,9 +563,10 @@ QCoro::Task<AdminAuthResponse> AdminApiService::refresh(QString refreshToken)
 {
     Json body = Json::object();
     body["refreshToken"] = refreshToken.toStdString();
-    const Json reply = co_await fetchObject(ApiCall::post(QStringLiteral("/api/v1/auth/staff/refresh"), QString())
-                                                .withBody(std::move(body))
-                                                .withHeaders(jsonOnlyHeaders()));
+    ApiCall call = ApiCall::post(QStringLiteral("/api/v1/auth/staff/refresh"), QString())
+                       .withBody(std::move(body))
+                       .withHeaders(jsonOnlyHeaders());
+    const Json reply = co_await fetchObject(std::move(call));
     AdminAuthResponse result = AdminAuthResponse::fromJson(reply);
     if (result.accessToken.isEmpty() || result.refreshToken.isEmpty())
         throw AdminApiException(QStringLiteral("Invalid refresh response from server."));

@@ -10,11 +10,14 @@
 //
 //   QCoro::Task<Json> AdminApiService::fetchAdminOrderDetails(QString token, QString orderId)
 //   {
-//       co_return co_await fetchObject(ApiCall::get("/api/v1/admin/orders/" + pathSegment(orderId), token));
+//       ApiCall call = ApiCall::get("/api/v1/admin/orders/" + pathSegment(orderId), token);
+//       co_return co_await fetchObject(std::move(call));
 //   }
 //
-// (g++ 12 rejects a braced list such as accepting({200, 204}) written inside a
-// co_await expression; build the ApiCall in a local first.)
+// g++ 12 mishandles temporaries of class type inside a co_await expression
+// (a braced list is rejected; a lambda or a chained builder temporary may be
+// destroyed twice). Build the ApiCall, lambdas and headers in named locals
+// first and co_await a call that takes them.
 //
 // Failures: a failed status or a malformed answer raises AdminApiException
 // (with the status); an argument check raises it without status before
@@ -27,7 +30,10 @@
 #include "utils/helper/async.h"
 #include "utils/helper/json.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -47,8 +53,10 @@ struct AdminAuthResponse {
     static AdminAuthResponse fromJson(const Json& reply);
 };
 
-// One JSON call of the endpoint frame, built fluently:
-//   ApiCall::put("/api/v1/admin/orders/" + pathSegment(id) + "/status", token).withBody(body)
+// One JSON call of the endpoint frame, built fluently on a temporary
+//   ApiCall call = ApiCall::put("/api/v1/admin/orders/" + pathSegment(id) + "/status", token)
+//                      .withBody(body).accepting(QList<int>{200, 204});
+// or by setting the fields of a named ApiCall (call.query = ...) afterwards.
 struct ApiCall {
     QString method;                       // "GET", "POST", "PUT", "PATCH" or "DELETE"
     QString path;                         // begins "/api/v1/"; ids inserted through pathSegment()
@@ -121,6 +129,117 @@ public:
                                          std::optional<QString> tenantHint = std::nullopt);
     QCoro::Task<AdminAuthResponse> refresh(QString refreshToken);
     QCoro::Task<void> logout(QString refreshToken);
+
+    // ---- Endpoint operations ------------------------------------------------
+    // Every operation takes the caller's access token first. Ids in paths go
+    // through pathSegment(); maps passed by reference are copied, never changed.
+
+    // ---- Orders and notifications ----
+    QCoro::Task<QList<Json>> fetchAdminOrders(QString accessToken, QString branchId, QString bucket, int page, int size, QString time);
+    QCoro::Task<Json> fetchAdminOrderDetails(QString accessToken, QString orderId);
+    QCoro::Task<Json> updateAdminOrderStatus(QString accessToken, QString action, std::optional<QString> cancelReason, QString orderId);
+    QCoro::Task<void> broadcastNotification(QString accessToken, QString message, QString title);
+
+    // ---- Menu items ----
+    // `branchId` narrows the list only when it is a UUID.
+    QCoro::Task<QList<Json>> fetchMenuItems(QString accessToken, QString branchId = {});
+    QCoro::Task<Json> fetchMenuItemById(QString accessToken, QString branchId, QString itemId);
+    QCoro::Task<Json> createMenuItemMultipart(QString accessToken, const Json& payload,
+        std::optional<QByteArray> imageBytes = std::nullopt, std::optional<QString> imageFileName = std::nullopt);
+    QCoro::Task<Json> updateMenuItemMultipart(QString accessToken, const Json& payload,
+        std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId);
+    QCoro::Task<void> deleteMenuItem(QString accessToken, QString itemId);
+    QCoro::Task<Json> upsertBranchItemOverride(QString accessToken, QString branchId, const Json& fields,
+        std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId);
+    QCoro::Task<Json> setItemFeatured(QString accessToken, QString branchId, bool isFeatured, QString itemId, QString scope);
+    QCoro::Task<Json> setItemAvailability(QString accessToken, QString branchId, bool isAvailable, QString itemId, QString scope);
+
+    // ---- Categories ----
+    QCoro::Task<QList<Json>> fetchCategories(QString accessToken, std::optional<bool> active = std::nullopt);
+    QCoro::Task<Json> createCategory(QString accessToken, int displayOrder, QString name);
+    QCoro::Task<Json> updateCategory(QString accessToken, QString categoryId, int displayOrder, std::optional<QString> name = std::nullopt);
+    QCoro::Task<void> deleteCategory(QString accessToken, QString categoryId);
+    QCoro::Task<QList<Json>> bulkUpdateCategoryDisplayOrder(QString accessToken, QStringList categoryIds);
+
+    // ---- Add-on groups ----
+    QCoro::Task<QList<Json>> fetchAddonGroups(QString accessToken);
+    QCoro::Task<Json> createAddonGroup(QString accessToken, int maxSelect, int minSelect, QString name, int sortOrder);
+    QCoro::Task<Json> updateAddonGroup(QString accessToken, QString groupId, int maxSelect, int minSelect, QString name, int sortOrder);
+    QCoro::Task<void> deleteAddonGroup(QString accessToken, QString groupId);
+    QCoro::Task<QList<Json>> fetchAddonGroupOptions(QString accessToken, QString groupId);
+    QCoro::Task<QList<Json>> addAddonGroupOptions(QString accessToken, QString groupId, const QList<Json>& options);
+    QCoro::Task<Json> updateAddonGroupOption(QString accessToken, QString name, QString optionId, qint64 priceDelta, int sortOrder);
+    QCoro::Task<void> deleteAddonGroupOption(QString accessToken, QString optionId);
+
+    // ---- Variation templates ----
+    QCoro::Task<QList<Json>> fetchVariationTemplates(QString accessToken);
+    QCoro::Task<Json> createVariationTemplate(QString accessToken, QString description, QString name, QString selectionTitle);
+    QCoro::Task<Json> updateVariationTemplate(QString accessToken, QString description, QString name, QString selectionTitle, QString templateId);
+    QCoro::Task<void> deleteVariationTemplate(QString accessToken, QString templateId);
+    QCoro::Task<QList<Json>> fetchVariationTemplateOptions(QString accessToken, QString templateId);
+    QCoro::Task<QList<Json>> addVariationTemplateOptions(QString accessToken, const QList<Json>& options, QString templateId);
+    // `attributes`: sent as given; JSON null when none.
+    QCoro::Task<Json> updateVariationTemplateOption(QString accessToken, const Json& attributes, int displayOrder, QString name, QString optionId, qint64 priceDelta);
+    QCoro::Task<void> deleteVariationTemplateOption(QString accessToken, QString optionId);
+
+    // ---- Branch banners ----
+    QCoro::Task<QList<Json>> fetchManageBranchBanners(QString accessToken, QString branchId);
+    QCoro::Task<Json> createBranchBannerMultipart(QString accessToken, QString branchId, const Json& payload, QByteArray pngBytes);
+    QCoro::Task<Json> updateBranchBannerMultipart(QString accessToken, QString bannerId, QString branchId, const Json& payload,
+        std::optional<QByteArray> pngBytes = std::nullopt);
+    QCoro::Task<void> deleteBranchBanner(QString accessToken, QString bannerId, QString branchId);
+    QCoro::Task<QList<Json>> bulkUpdateBranchBannerDisplayOrder(QString accessToken, QStringList bannerIds, QString branchId);
+
+    // ---- Branches ----
+    QCoro::Task<QList<Json>> fetchBranches(QString accessToken);
+    QCoro::Task<QList<Json>> fetchAccessibleBranches(QString accessToken);
+    QCoro::Task<Json> updateBranchActive(QString accessToken, QString branchId, bool isActive);
+    QCoro::Task<Json> fetchDeliverySettings(QString accessToken, QString branchId);
+    // Fees in minor units; the two distances are always sent as decimals.
+    QCoro::Task<Json> updateDeliverySettings(QString accessToken, QString branchId, qint64 extraFeePerKmMinor, qint64 fixedFeeMinor,
+        bool isActive, double activeRadiusKm, double fixedFeeUptoKm);
+    QCoro::Task<Json> fetchOpeningSlots(QString accessToken, QString branchId);
+    QCoro::Task<Json> updateOpeningSlots(QString accessToken, QString branchId, const QList<Json>& openingSlots);
+
+    // ---- Deliveries ----
+    QCoro::Task<QList<Json>> deliveryQueue(QString accessToken, QString branchId, QString view);
+    QCoro::Task<Json> deliverySummary(QString accessToken, QString branchId, QDateTime from, QDateTime to);
+    QCoro::Task<QList<Json>> riderPerformance(QString accessToken, QString branchId, QDateTime from, QDateTime to);
+    QCoro::Task<QList<Json>> riderWorkload(QString accessToken, QString branchId = {});
+    QCoro::Task<QList<Json>> liveRiderMap(QString accessToken, QString branchId = {});
+    QCoro::Task<QList<Json>> cashCollections(QString accessToken, QString status);
+    QCoro::Task<QList<Json>> riderRouteTrail(QString accessToken, QDateTime from, QString riderId, QDateTime to);
+    QCoro::Task<QList<Json>> deliveryAssignmentHistory(QString accessToken, QString orderId);
+    QCoro::Task<Json> assignDeliveries(QString accessToken, QStringList orderIds, QString riderId);
+    QCoro::Task<Json> reassignDeliveryOrder(QString accessToken, QString orderId, QString reason, QString riderId);
+    QCoro::Task<Json> unassignDeliveryOrder(QString accessToken, QString orderId, QString reason);
+
+    // ---- Riders ----
+    QCoro::Task<QList<Json>> listRiders(QString accessToken, QString branchId = {});
+    QCoro::Task<Json> getRider(QString accessToken, QString riderId);
+    QCoro::Task<Json> createRider(QString accessToken, const Json& rider);
+    QCoro::Task<Json> updateRider(QString accessToken, const Json& rider, QString riderId);
+    QCoro::Task<void> deactivateRider(QString accessToken, QString riderId);
+    QCoro::Task<Json> assignRiderBranches(QString accessToken, QStringList branchIds, QString riderId);
+
+    // ---- Dashboard and reviews ----
+    QCoro::Task<Json> fetchDashboardSummary(QString accessToken, QString branchId);
+    QCoro::Task<QList<Json>> fetchRevenueHeatmap(QString accessToken, QString branchId, QString period);
+    QCoro::Task<QList<Json>> fetchTopSellers(QString accessToken, QString branchId, QString period);
+    QCoro::Task<QList<Json>> fetchSalesByCategory(QString accessToken, QString branchId, QString period);
+    QCoro::Task<QList<Json>> fetchAdminReviews(QString accessToken, QString branchId);
+
+    // ---- Order charges and payment method settings ----
+    QCoro::Task<QList<Json>> fetchOrderChargeRules(QString accessToken, QString branchId);
+    QCoro::Task<Json> createOrderChargeRule(QString accessToken, const Json& rule);
+    QCoro::Task<Json> updateOrderChargeRule(QString accessToken, const Json& rule, QString ruleId);
+    QCoro::Task<void> deleteOrderChargeRule(QString accessToken, QString ruleId);
+    QCoro::Task<QList<Json>> fetchPaymentMethodSettings(QString accessToken, QString branchId);
+    QCoro::Task<Json> createPaymentMethodSetting(QString accessToken, const Json& setting);
+    QCoro::Task<Json> updatePaymentMethodSetting(QString accessToken, const Json& setting, QString settingId);
+
+    // ---- App version (no sign-in needed) ----
+    QCoro::Task<Json> fetchAdminAppVersionInfo(QString tenantId = {});
 
     // ---- Helpers of the frame, public for the session and for tests ---------
 

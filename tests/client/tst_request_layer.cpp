@@ -264,6 +264,37 @@ private slots:
         QVERIFY(backend.requests().isEmpty());
     }
 
+    // Redirects are followed within the origin only: the bearer token never
+    // goes to another host or port.
+    void redirectsStayWithinTheOrigin()
+    {
+        FakeBackend backend;
+        FakeBackend elsewhere;
+        ConfigGuard guard;
+        BuildConfig::current().apiBaseUrl = backend.baseUrl();
+        backend.on("GET", "/api/v1/old",
+                   FakeResponse::status(302).withHeader("Location", "/api/v1/new"));
+        backend.on("GET", "/api/v1/new", FakeResponse::json(200, {{"moved", true}}));
+        backend.on("GET", "/api/v1/away",
+                   FakeResponse::status(302).withHeader("Location", elsewhere.baseUrl().toLatin1() + "/api/v1/new"));
+        elsewhere.on("GET", "/**", FakeResponse::json(200, {{"stolen", true}}));
+        ApiHandler api;
+        const HttpHeaders headers = api.authHeaders(QStringLiteral("secret-token"));
+
+        const HttpResponse same = runTask(api.get(api.uri(QStringLiteral("/api/v1/old")), headers));
+        QCOMPARE(same.statusCode, 200);
+        QCOMPARE(backend.requestsTo("GET", "/api/v1/new").size(), 1);
+
+        try {
+            const HttpResponse away = runTask(api.get(api.uri(QStringLiteral("/api/v1/away")), headers));
+            QCOMPARE(away.statusCode, 302);
+        } catch (const HttpError&) {
+            // refused by the redirect policy: fine as well
+        }
+        testsupport::spin(50);
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
     // Any status is a response; headers arrive lower-cased.
     void errorStatusIsAResponse()
     {

@@ -148,6 +148,10 @@ public:
                           const Json& claims = Json::object());
     QString issueRefreshToken();
 
+    // Default answers for every admin REST route the console calls (see
+    // fake_admin_routes.h); a test overrides one with on() afterwards.
+    void installAdminRoutes();
+
     // A loopback port on which nothing listens.
     static quint16 unusedPort();
 

@@ -13,23 +13,21 @@ const QRegularExpression& uuidPattern()
 
 } // namespace
 
-bool UuidHelper::isUuid(const std::optional<QString>& text)
+bool UuidHelper::isUuid(const QString& text)
 {
-    if (!text)
-        return false;
-    const QString trimmed = text->trimmed();
-    return !trimmed.isEmpty() && uuidPattern().match(trimmed).hasMatch();
+    const QString t = text.trimmed();
+    return !t.isEmpty() && uuidPattern().match(t).hasMatch();
 }
 
 std::optional<QString> UuidHelper::uuidOrNull(const Json& value)
 {
     if (value.is_null())
         return std::nullopt;
-    const QString text = (value.is_string() ? json::toQString(value.get_ref<const std::string&>()) : json::dump(value))
-                             .trimmed();
-    if (text.isEmpty() || !uuidPattern().match(text).hasMatch())
+    const QString t = (value.is_string() ? json::toQString(value.get_ref<const std::string&>()) : json::dump(value))
+                          .trimmed();
+    if (t.isEmpty() || !uuidPattern().match(t).hasMatch())
         return std::nullopt;
-    return text;
+    return t;
 }
 
 std::optional<QString> UuidHelper::uuidOrNull(const Json* value)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services/admin_api_service.h"
+
+// The menu item calls, with the per-branch overrides.
+// Each operation forwards to the backend client operation of the same name
+// and hands back its result or its error unchanged.
+class MenuApiHandler {
+public:
+    static MenuApiHandler& instance();
+
+    QCoro::Task<QList<Json>> fetchMenuItems(QString accessToken, QString branchId = {});
+    QCoro::Task<Json> fetchMenuItemById(QString accessToken, QString branchId, QString itemId);
+    QCoro::Task<Json> createMenuItemMultipart(QString accessToken, const Json& payload,
+        std::optional<QByteArray> imageBytes = std::nullopt, std::optional<QString> imageFileName = std::nullopt);
+    QCoro::Task<Json> updateMenuItemMultipart(QString accessToken, const Json& payload,
+        std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId);
+    QCoro::Task<void> deleteMenuItem(QString accessToken, QString itemId);
+    QCoro::Task<Json> upsertBranchItemOverride(QString accessToken, QString branchId, const Json& fields,
+        std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId);
+    QCoro::Task<Json> setItemFeatured(
+        QString accessToken, QString branchId, bool isFeatured, QString itemId, QString scope);
+    QCoro::Task<Json> setItemAvailability(
+        QString accessToken, QString branchId, bool isAvailable, QString itemId, QString scope);
+
+private:
+    MenuApiHandler() = default;
+};

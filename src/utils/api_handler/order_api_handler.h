@@ -1,0 +1,20 @@
+#pragma once
+
+#include "services/admin_api_service.h"
+
+// The live order calls.
+// Each operation forwards to the backend client operation of the same name
+// and hands back its result or its error unchanged.
+class OrderApiHandler {
+public:
+    static OrderApiHandler& instance();
+
+    QCoro::Task<QList<Json>> fetchAdminOrders(
+        QString accessToken, QString branchId, QString bucket, int page, int size, QString time);
+    QCoro::Task<Json> fetchAdminOrderDetails(QString accessToken, QString orderId);
+    QCoro::Task<Json> updateAdminOrderStatus(
+        QString accessToken, QString action, std::optional<QString> cancelReason, QString orderId);
+
+private:
+    OrderApiHandler() = default;
+};

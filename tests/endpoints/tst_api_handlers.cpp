@@ -1,0 +1,102 @@
+#include "endpoint_fixture.h"
+
+#include "support/fake_admin_routes.h"
+#include "support/test_registry.h"
+#include "utils/api_handler/app_version_api_handler.h"
+#include "utils/api_handler/authentication_api_handler.h"
+#include "utils/api_handler/branch_api_handler.h"
+#include "utils/api_handler/category_api_handler.h"
+#include "utils/api_handler/dashboard_api_handler.h"
+#include "utils/api_handler/menu_api_handler.h"
+#include "utils/api_handler/notification_api_handler.h"
+#include "utils/api_handler/order_api_handler.h"
+#include "utils/api_handler/promotion_api_handler.h"
+#include "utils/api_handler/review_api_handler.h"
+#include "utils/api_handler/template_api_handler.h"
+
+#include <QTest>
+
+using namespace endpointtest;
+using testsupport::FakeResponse;
+using testsupport::runTask;
+namespace seed = testsupport::admin_seed;
+
+namespace {
+
+const QString kToken = QStringLiteral("access-token-1");
+
+QString dumpList(const QList<Json>& list)
+{
+    Json array = Json::array();
+    for (const Json& element : list)
+        array.push_back(element);
+    return json::dump(array);
+}
+
+} // namespace
+
+// The handlers hand back what the client produced, results and errors alike.
+class TestApiHandlers : public QObject {
+    Q_OBJECT
+private slots:
+    void oneInstanceEach()
+    {
+        QCOMPARE(&OrderApiHandler::instance(), &OrderApiHandler::instance());
+        QCOMPARE(&AppVersionApiHandler::instance(), &AppVersionApiHandler::instance());
+    }
+
+    void resultsAreTheClients()
+    {
+        BackendFixture fx;
+        fx.backend->installAdminRoutes();
+
+        QCOMPARE(dumpList(runTask(BranchApiHandler::instance().fetchAccessibleBranches(kToken))),
+            dumpList(runTask(AdminApiService::instance().fetchAccessibleBranches(kToken))));
+        QCOMPARE(json::dump(runTask(OrderApiHandler::instance().fetchAdminOrderDetails(kToken, seed::placedOrderId))),
+            json::dump(runTask(AdminApiService::instance().fetchAdminOrderDetails(kToken, seed::placedOrderId))));
+        QCOMPARE(json::dump(runTask(AppVersionApiHandler::instance().fetchAdminVersionInfo())),
+            json::dump(seed::appVersionInfo()));
+        QCOMPARE(fx.backend->requestsTo("GET", "/api/v1/app-versions/admin").size(), 1);
+
+        // A list the answer does not hold is an empty list through the handler too.
+        fx.backend->on("GET", "/api/v1/menu/categories", FakeResponse::json(200, {{"total", 0}}));
+        QVERIFY(runTask(CategoryApiHandler::instance().fetchCategories(kToken, true)).isEmpty());
+        QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/menu/categories?active=true"));
+
+        runTask(NotificationApiHandler::instance().broadcastNotification(kToken, "Hello", "Title"));
+        QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/admin/notifications/broadcast"));
+    }
+
+    void errorsAreTheClients()
+    {
+        BackendFixture fx;
+        fx.backend->installAdminRoutes();
+
+        // Refused before sending: the client's text, no status, nothing sent.
+        auto refused
+            = apiErrorOf(MenuApiHandler::instance().setItemFeatured(kToken, "  ", true, seed::menuItemId, "BRANCH"));
+        QVERIFY(refused);
+        QCOMPARE(refused->message(), QStringLiteral("Branch scope requires a valid UUID branchId."));
+        QCOMPARE(refused->statusCode(), std::nullopt);
+        refused = apiErrorOf(MenuApiHandler::instance().upsertBranchItemOverride(
+            kToken, seed::branchId, Json{{"price", nullptr}}, std::nullopt, std::nullopt, seed::menuItemId));
+        QVERIFY(refused);
+        QCOMPARE(refused->message(), QStringLiteral("No branch item fields to update."));
+        QVERIFY(fx.backend->requests().isEmpty());
+
+        // A failed status: the server's message and the status.
+        fx.backend->on(
+            "GET", "/api/v1/admin/dashboard/summary", FakeResponse::json(500, {{"message", " "}, {"error", "Boom"}}));
+        const auto failed = apiErrorOf(DashboardApiHandler::instance().fetchDashboardSummary(kToken, seed::branchId));
+        QVERIFY(failed);
+        QCOMPARE(failed->toString(), QStringLiteral("[500] Boom"));
+
+        fx.backend->on(
+            "POST", "/api/v1/auth/staff/refresh", FakeResponse::json(401, {{"message", "Refresh token expired"}}));
+        const auto refreshFailed = apiErrorOf(AuthenticationApiHandler::instance().refresh("r0"));
+        QVERIFY(refreshFailed);
+        QCOMPARE(refreshFailed->toString(), QStringLiteral("[401] Refresh token expired"));
+    }
+};
+OVENLARK_TEST(TestApiHandlers)
+#include "tst_api_handlers.moc"
