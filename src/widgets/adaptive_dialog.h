@@ -62,6 +62,9 @@ public:
     void setWidthLimits(qreal desktopMaxWidth, qreal maxWidth, qreal tabletMaxWidth);
     // The largest share of the window height the dialog may take (1 = no limit).
     void setMaxHeightFraction(qreal fraction) { m_maxHeightFraction = fraction; }
+    // The shadow under the card (0: none, the theme's default for dialogs).
+    void setElevation(qreal elevation) { m_elevation = elevation; }
+    qreal elevation() const { return m_elevation; }
 
     qreal maxWidthFor(double windowWidth) const;
     qreal maxHeightFor(double windowHeight) const;
@@ -76,4 +79,5 @@ private:
     QWidget* m_content = nullptr;
     qreal m_desktopMax = 560, m_phoneMax = 520, m_tabletMax = 500;
     qreal m_maxHeightFraction = 1.0;
+    qreal m_elevation = 0;
 };

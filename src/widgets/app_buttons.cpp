@@ -395,12 +395,10 @@ void AppButtonBase::runHandler()
     spawnDetached(track(QPointer<AppButtonBase>(this), scope, std::move(keep), std::move(*task)));
 }
 
-QCoro::Task<void> AppButtonBase::track(QPointer<AppButtonBase> self, QObject* scope,
-                                       std::shared_ptr<AppButtonHandler::Fn> keep, QCoro::Task<void> task)
+QTimer* AppButtonBase::startBusyTimer(QPointer<AppButtonBase> self, std::shared_ptr<bool> shown)
 {
-    AppButtonActionLock::begin(scope);
-    auto shown = std::make_shared<bool>(false);
-    QPointer<QTimer> timer = new QTimer(self.data());
+    // The loading look appears only when the action is still running after the delay.
+    auto* timer = new QTimer(self.data());
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, self.data(), [self, shown] {
         if (self && !self->m_loading) {
@@ -409,6 +407,15 @@ QCoro::Task<void> AppButtonBase::track(QPointer<AppButtonBase> self, QObject* sc
         }
     });
     timer->start(Timings::current().busyIndicatorDelayMs);
+    return timer;
+}
+
+QCoro::Task<void> AppButtonBase::track(QPointer<AppButtonBase> self, QObject* scope,
+                                       std::shared_ptr<AppButtonHandler::Fn> keep, QCoro::Task<void> task)
+{
+    AppButtonActionLock::begin(scope);
+    auto shown = std::make_shared<bool>(false);
+    QPointer<QTimer> timer = startBusyTimer(self, shown);
 
     std::exception_ptr failure;
     try {

@@ -161,6 +161,7 @@ protected:
 private:
     static QCoro::Task<void> track(QPointer<AppButtonBase> self, QObject* scope,
                                    std::shared_ptr<AppButtonHandler::Fn> keep, QCoro::Task<void> task);
+    static QTimer* startBusyTimer(QPointer<AppButtonBase> self, std::shared_ptr<bool> shown);
     QSize contentSize() const;
     void paintContent(QPainter* p, const QRectF& box, const QColor& fg, const AppButtonStyle& st) const;
 

@@ -410,6 +410,7 @@ ServiceUnavailableDialog::ServiceUnavailableDialog(double w, QWidget* parent)
 {
     setWidthLimits(560, 520, 500);
     setMaxHeightFraction(0.72);
+    setElevation(18);
     setWindowTitle(titleText);
 
     auto* content = new QWidget;

@@ -5,6 +5,7 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/adaptive_dialog.h"
 #include "theme/app_paint.h"
+#include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -176,7 +177,12 @@ public:
             return;
         setGeometry(parentWidget()->rect());
         const double ww = AdaptiveAdminScaffold::windowWidthOf(this);
-        const QMarginsF inset = AdaptiveDialog::insetPadding(ww);
+        // Console dialogs take the adaptive metrics; other dialogs the theme's.
+        const auto& theme = currentAppTheme();
+        const QMarginsF inset = qobject_cast<AppDialog*>(m_dialog.data())
+            ? AdaptiveDialog::insetPadding(ww)
+            : QMarginsF(theme.dialogInsetHorizontal, theme.dialogInsetVertical, theme.dialogInsetHorizontal,
+                        theme.dialogInsetVertical);
         const QRectF avail = QRectF(rect()).marginsRemoved(inset);
         qreal maxW = qMin<qreal>(m_dialog->maximumWidth(), avail.width());
         qreal maxH = qMin<qreal>(m_dialog->maximumHeight(), avail.height());
@@ -213,10 +219,15 @@ protected:
         p.fillRect(rect(), QColor(17, 24, 39, int(115 * m_opacity)));
         if (!m_dialog || !m_dialog->isVisible())
             return;
-        const qreal radius = AdaptiveDialog::radius(AdaptiveAdminScaffold::windowWidthOf(this));
+        auto* ad = qobject_cast<AppDialog*>(m_dialog.data());
+        const qreal radius = ad ? AdaptiveDialog::radius(AdaptiveAdminScaffold::windowWidthOf(this))
+                                : currentAppTheme().dialogRadius;
         const QRectF card = QRectF(m_dialog->geometry());
         p.setOpacity(m_opacity);
-        paintBoxShadow(&p, card, radius, QColor(0, 0, 0, 46), QPointF(0, 10), 28);
+        if (ad && ad->elevation() > 0) {
+            const qreal e = ad->elevation();
+            paintBoxShadow(&p, card, radius, QColor(0, 0, 0, 46), QPointF(0, e * 0.5), e * 1.5);
+        }
         QPainterPath path;
         path.addRoundedRect(card, radius, radius);
         p.fillPath(path, Qt::white);
@@ -269,16 +280,18 @@ AppNavigator::AppNavigator(QWidget* parent)
     setAutoFillBackground(true);
     m_transition = new TransitionLayer(this);
     m_lastTransition = PageTransition::forWidth(0);
-    connect(qApp, &QApplication::focusChanged, this, &AppNavigator::onFocusChanged);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &AppNavigator::onFocusChanged);
 }
 
 AppNavigator::~AppNavigator()
 {
-    // Awaiting pushers get no result; they find the navigator gone.
+    // Focus moves while the child widgets go away; this object is no longer listening.
+    disconnect(m_focusWatch);
+    // Awaiting pushers get no result, from the event loop, and find the navigator gone.
     auto routes = std::move(m_routes);
     m_routes.clear();
     for (auto& r : routes)
-        r.result->complete(QVariant());
+        deliver(r.result, QVariant());
 }
 
 AppNavigator* AppNavigator::root() { return rootSlot(); }
@@ -327,7 +340,7 @@ void AppNavigator::removeObserver(AppNavigatorObserver* observer) { m_observers.
 void AppNavigator::deliver(const std::shared_ptr<RouteResult>& result, const QVariant& value)
 {
     // The pusher resumes from the event loop, never inside the pop itself.
-    QTimer::singleShot(0, qApp, [result, value] { result->complete(value); });
+    QMetaObject::invokeMethod(qApp, [result, value] { result->complete(value); }, Qt::QueuedConnection);
 }
 
 std::shared_ptr<RouteResult> AppNavigator::pushRoute(QWidget* page, RouteSettings settings)
@@ -365,7 +378,10 @@ std::shared_ptr<RouteResult> AppNavigator::pushRoute(QWidget* page, RouteSetting
 QCoro::Task<QVariant> AppNavigator::push(QWidget* page, RouteSettings settings)
 {
     auto result = pushRoute(page, std::move(settings));
-    co_return co_await RouteResultAwaiter{result};
+    // A named awaiter: GCC 12 may destroy a temporary one twice.
+    RouteResultAwaiter awaiter{result};
+    QVariant value = co_await awaiter;
+    co_return value;
 }
 
 QWidget* AppNavigator::buildNamed(const RouteSettings& settings)
@@ -383,7 +399,10 @@ QCoro::Task<QVariant> AppNavigator::pushNamed(const QString& name, const QVarian
     if (!page)
         co_return QVariant();
     auto result = pushRoute(page, settings);
-    co_return co_await RouteResultAwaiter{result};
+    // A named awaiter: GCC 12 may destroy a temporary one twice.
+    RouteResultAwaiter awaiter{result};
+    QVariant value = co_await awaiter;
+    co_return value;
 }
 
 void AppNavigator::removeRoutesBelowTop(int keep)
@@ -505,6 +524,19 @@ void AppNavigator::addOverlay(QWidget* overlay)
     overlay->raise();
 }
 
+namespace {
+// Completes `state` with the dialog's result code. Kept out of coroutine
+// bodies: lambdas there must not capture the frame's locals.
+void watchDialog(QDialog* dialog, QObject* context, const std::shared_ptr<RouteResult>& state)
+{
+    QObject::connect(dialog, &QDialog::finished, context, [state](int code) { state->complete(code); });
+    // A dialog destroyed without finishing (its navigator went away) counts as rejected.
+    QObject::connect(
+        dialog, &QObject::destroyed, qApp, [state] { state->complete(int(QDialog::Rejected)); },
+        Qt::QueuedConnection);
+}
+} // namespace
+
 QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissible)
 {
     QPointer<AppNavigator> self(this);
@@ -514,9 +546,8 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     restack();
 
     auto state = std::make_shared<RouteResult>();
-    QPointer<QDialog> guard(dialog);
-    connect(dialog, &QDialog::finished, barrier, [state](int code) { state->complete(code); });
-    connect(dialog, &QObject::destroyed, barrier, [state] { state->complete(int(QDialog::Rejected)); });
+    QPointer<DialogBarrier> host(barrier);
+    watchDialog(dialog, barrier, state);
     dialog->open();
     barrier->layoutDialog();
     barrier->fadeIn();
@@ -529,13 +560,16 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
         }
     }
 
-    const QVariant code = co_await RouteResultAwaiter{state};
+    RouteResultAwaiter awaiter{state};
+    const QVariant code = co_await awaiter;
     if (self) {
-        self->m_barriers.removeAll(barrier);
+        self->m_barriers.removeAll(host);
         self->m_barriers.removeAll(nullptr);
     }
-    barrier->hide();
-    barrier->deleteLater();
+    if (host) {
+        host->hide();
+        host->deleteLater();
+    }
     co_return code.toInt();
 }
 

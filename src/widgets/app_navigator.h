@@ -165,4 +165,5 @@ private:
     QList<QPointer<app_navigator_detail::DialogBarrier>> m_barriers;
     QList<QPointer<QWidget>> m_overlays;
     PageTransition m_lastTransition;
+    QMetaObject::Connection m_focusWatch;
 };

@@ -320,6 +320,43 @@ private slots:
         QVERIFY(!static_cast<MetricCard*>(cards->itemAtPosition(0, 0)->widget())->isCompact());
     }
 
+    void pageTransitionMidway_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1100;
+        QTest::newRow("narrow") << 700;
+    }
+    void pageTransitionMidway()
+    {
+        QFETCH(int, width);
+        Timings::current().pageTransitionForwardMs = 400;
+        AppNavigator nav;
+        nav.resize(width, 600);
+        auto makePage = [](const QString& title, bool withDrawer) {
+            auto* body = new QWidget;
+            auto* col = new QVBoxLayout(body);
+            col->setContentsMargins(0, 14, 0, 0);
+            col->addWidget(AppSkeleton::block(120));
+            col->addWidget(AppSkeleton::tile(44));
+            col->addStretch();
+            auto* bar = new AppTopBar(title);
+            if (!withDrawer)
+                bar->setLeading(new AppBackButton);
+            auto* scaffold = new AdaptiveAdminScaffold(body);
+            scaffold->setAppBar(bar);
+            scaffold->setDrawerBuilder([](QWidget*, bool asPanel) { return fakePanel(asPanel); });
+            return scaffold;
+        };
+        nav.push(makePage("Live Orders", true));
+        nav.show();
+        spin(20);
+        nav.push(makePage("Order #1042", false));
+        spin(90);
+        QVERIFY(nav.isTransitionRunning());
+        save(&nav, QStringLiteral("page_transition_%1").arg(width));
+        nav.finishTransition();
+    }
+
     void pageFrame_data()
     {
         QTest::addColumn<int>("width");

@@ -7,6 +7,7 @@
 #include "widgets/app_skeleton.h"
 #include "widgets/app_shimmer.h"
 #include "widgets/metric_card.h"
+#include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 
 #include <QTest>
@@ -138,6 +139,14 @@ private slots:
         scaffold.resize(700, 800);
         QCOMPARE(body->width(), 700);
         QCOMPARE(appTextScaleOf(body), 1.0);
+    }
+
+    void plainLabelNeverReadsMarkup()
+    {
+        PlainLabel label("<b>Table 4</b> <img src=x>");
+        QCOMPARE(label.textFormat(), Qt::PlainText);
+        QCOMPARE(label.text(), QStringLiteral("<b>Table 4</b> <img src=x>"));
+        QVERIFY(!label.openExternalLinks());
     }
 
     void skeletonLines()

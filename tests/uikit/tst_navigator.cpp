@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include "utils/helper/clock.h"
+#include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_navigator.h"
 
 #include <QDialog>
@@ -179,6 +180,31 @@ private slots:
         QVERIFY(home->isVisible());
     }
 
+    void sidePanelStaysInPlaceDuringTransitions()
+    {
+        auto scaffoldWith = [](QColor panelColour) {
+            auto* scaffold = new AdaptiveAdminScaffold(new QWidget);
+            scaffold->setDrawerBuilder([panelColour](QWidget*, bool) {
+                auto* panel = new QWidget;
+                panel->setAutoFillBackground(true);
+                QPalette p = panel->palette();
+                p.setColor(QPalette::Window, panelColour);
+                panel->setPalette(p);
+                return panel;
+            });
+            return scaffold;
+        };
+        Timings::current().pageTransitionForwardMs = 5000; // stays at its start while we look
+        nav->push(scaffoldWith(Qt::red));
+        nav->finishTransition();
+        nav->push(scaffoldWith(Qt::blue));
+        QVERIFY(nav->isTransitionRunning());
+        // At the start the new page is still transparent, but its panel is already in place.
+        const QImage frame = nav->grab().toImage();
+        QCOMPARE(frame.pixelColor(100, 300), QColor(Qt::blue));
+        nav->finishTransition();
+    }
+
     void coveredPageKeepsItsTimers()
     {
         QWidget* home = nav->currentPage();
@@ -227,6 +253,14 @@ private slots:
         QTest::mouseClick(second->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(spinUntil([&] { return rejected.isDone(); }));
         QCOMPARE(rejected.resultNow(), int(QDialog::Rejected));
+
+        // Closing the window with a dialog and a pushed page open ends both waits.
+        SharedTask<int> orphanDialog(nav->showDialog(new QDialog));
+        SharedTask<QVariant> orphanPage(nav->push(page("left open")));
+        nav.reset();
+        QVERIFY(spinUntil([&] { return orphanDialog.isDone() && orphanPage.isDone(); }));
+        QCOMPARE(orphanDialog.resultNow(), int(QDialog::Rejected));
+        QVERIFY(!orphanPage.resultNow().isValid());
     }
 };
 OVENLARK_TEST(TestAppNavigator)
