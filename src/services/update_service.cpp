@@ -10,10 +10,7 @@
 #include "utils/helper/clock.h"
 #include "utils/helper/version_helper.h"
 
-#if __has_include("utils/api_handler/app_version_api_handler.h")
 #include "utils/api_handler/app_version_api_handler.h"
-#define OVENLARK_HAS_APP_VERSION_HANDLER 1
-#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,11 +120,9 @@ void UpdateDialogPresenter::install(UpdateDialogPresenter* presenter) { g_presen
 
 UpdateService::UpdateService()
 {
-#ifdef OVENLARK_HAS_APP_VERSION_HANDLER
     m_fetcher = [](std::optional<QString> tenantHint) -> QCoro::Task<Json> {
         return AppVersionApiHandler::instance().fetchAdminVersionInfo(tenantHint.value_or(QString()));
     };
-#endif
     m_tenantHint = []() { return AdminSession::instance().tenantHintForLogin(); };
 }
 

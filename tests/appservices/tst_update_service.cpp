@@ -18,9 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#if !__has_include("utils/api_handler/app_version_api_handler.h")
-#include "platform/plain_http.h"
-#endif
 
 using namespace testsupport;
 using namespace appservicestest;
@@ -93,14 +90,6 @@ private slots:
         BuildConfig::current().buildNumber = QStringLiteral("7");
         service().setAllowLoopbackHttpForTests(true);
         Timings::current().exitAfterInstallerMs = 50;
-#if !__has_include("utils/api_handler/app_version_api_handler.h")
-        service().setVersionRecordFetcher([this](std::optional<QString>) -> QCoro::Task<Json> {
-            const auto r = co_await PlainHttp::get(QUrl(url(kVersionPath)), {});
-            if (r.statusCode != 200)
-                throw std::runtime_error("status " + std::to_string(r.statusCode));
-            co_return *json::parse(r.body);
-        });
-#endif
         process = std::make_unique<FakeProcessControl>();
         trust = std::make_unique<FakeTrust>();
         launcher = std::make_unique<FakeUrlLauncher>();

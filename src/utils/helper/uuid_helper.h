@@ -11,6 +11,7 @@ class UuidHelper {
 public:
     // The trimmed text is a UUID (a null or empty text is not).
     static bool isUuid(const QString& text);
+    static bool isUuid(const std::optional<QString>& text) { return text && isUuid(*text); }
     // The trimmed text form of `value` when it is a UUID, else none (null gives none).
     static std::optional<QString> uuidOrNull(const Json& value);
     static std::optional<QString> uuidOrNull(const Json* value);
