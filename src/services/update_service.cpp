@@ -155,7 +155,11 @@ QCoro::Task<void> UpdateService::checkForUpdate()
 QCoro::Task<void> UpdateService::runCheck()
 {
     try {
-        const std::optional<QString> tenantHint = m_tenantHint ? co_await m_tenantHint() : std::nullopt;
+        std::optional<QString> tenantHint;
+        if (m_tenantHint) {
+            QCoro::Task<std::optional<QString>> hint = m_tenantHint();
+            tenantHint = co_await std::move(hint);
+        }
         QCoro::Task<AdminAppVersionInfo> loading = loadVersionInfo(tenantHint);
         const AdminAppVersionInfo info = co_await std::move(loading);
         m_loaded = true;

@@ -96,12 +96,17 @@ QCoro::Task<void> SignedCachedImage::load()
     const QString address = m_address;
     const QString memKey = memoryKey();
 
-    QByteArray bytes;
-    bool fromDisk = false;
+    // The copy on disk first; one that no longer decodes is loaded again.
     if (const std::optional<QByteArray> stored = ImageDiskCache::instance().read(key)) {
-        bytes = *stored;
-        fromDisk = true;
-    } else {
+        const QImage image = decodeForMemory(*stored);
+        if (!image.isNull()) {
+            ImageMemoryCache::instance().insert(memKey, image);
+            showImage(image);
+            co_return;
+        }
+    }
+    QByteArray bytes;
+    {
         try {
             QCoro::Task<QByteArray> fetching = NetworkImageLoader::current().fetch(parseAddress(address));
             bytes = co_await std::move(fetching);
@@ -116,13 +121,10 @@ QCoro::Task<void> SignedCachedImage::load()
     }
     const QImage image = self->decodeForMemory(bytes);
     if (image.isNull()) {
-        if (fromDisk)
-            ImageDiskCache::instance().write(key, {}); // a damaged copy is not served again
         self->showError();
         co_return;
     }
-    if (!fromDisk)
-        ImageDiskCache::instance().write(key, self->bytesForDisk(bytes));
+    ImageDiskCache::instance().write(key, self->bytesForDisk(bytes));
     ImageMemoryCache::instance().insert(memKey, image);
     self->showImage(image);
 }

@@ -149,6 +149,18 @@ private slots:
         QVERIFY(ImageDiskCache::filePathFor(third->cacheKey()).startsWith(home->path()));
     }
 
+    void damagedDiskCopyIsLoadedAgain()
+    {
+        const QString url = backend->baseUrl() + "/img/d.png";
+        const QString key = SignedCachedImage::cacheKeyFor(url, "3");
+        QVERIFY(ImageDiskCache::instance().write(key, "garbage"));
+        std::unique_ptr<SignedCachedImage> v(view(url, "3"));
+        QVERIFY(spinUntil([&] { return settled(v.get()); }));
+        QCOMPARE(v->state(), SignedCachedImage::State::loaded);
+        QCOMPARE(backend->requests().size(), 1);
+        QVERIFY(!QImage::fromData(*ImageDiskCache::instance().read(key)).isNull());
+    }
+
     void failedLoadShowsTheErrorView()
     {
         backend->on("GET", "/img/missing.png", FakeResponse::status(404));
