@@ -200,13 +200,13 @@ void paintServiceGlyph(QPainter* painter, ServiceGlyph glyph, const QRectF& box,
     case ServiceGlyph::WifiOff: {
         pen.setWidthF(2.0);
         painter->setPen(pen);
-        const QPointF c(12, 20);
-        for (qreal r : {5.0, 10.0, 15.0}) {
+        const QPointF c(12, 19.5);
+        for (qreal r : {4.5, 9.0, 13.5}) {
             const QRectF arc(c.x() - r, c.y() - r, 2 * r, 2 * r);
-            painter->drawArc(arc, 50 * 16, 80 * 16);
+            painter->drawArc(arc, 45 * 16, 90 * 16);
         }
         QPainterPath dot;
-        dot.addEllipse(QPointF(12, 19.2), 1.6, 1.6);
+        dot.addEllipse(QPointF(12, 19.3), 1.5, 1.5);
         fill(dot);
         painter->drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
         break;
