@@ -159,6 +159,8 @@ private slots:
         const auto versionRequests = backend->requestsTo("GET", kVersionPath);
         QCOMPARE(versionRequests.size(), 1);
         QVERIFY(!versionRequests[0].header("Authorization"));
+        // Nobody signed in: the tenant hint is the default tenant.
+        QCOMPARE(versionRequests[0].header("X-TenantID").value_or(""), BuildConfig::current().defaultTenantId.toUtf8());
         QCOMPARE(backend->requestsTo("GET", kManifestPath).value(0).header("accept").value_or(""), "application/json");
 
         // Closing ends the check; this run offers no further update.
