@@ -1,32 +1,202 @@
-// The session's calls to the backend: token refresh, sign-in and the server
-// logout. (The backend client is not part of this build yet.)
+// The session's calls to the backend: the token refresh and what applies its
+// answer, signing in with a login answer, and the server logout.
 
 #include "services/admin_session.h"
 
+#include "build_config.h"
+#include "services/admin_api_service.h"
 #include "services/admin_push_notification_service.h"
+#include "services/admin_session_steps.h"
+#include "services/branch_service.h"
+#include "services/live_order_alarm_service.h"
+#include "services/order_alert_settings_service.h"
 #include "services/restaurant_info.h"
+#include "utils/api_handler/authentication_api_handler.h"
+#include "utils/api_handler/branch_api_handler.h"
+#include "utils/helper/uuid_helper.h"
 
-AdminSession::AdminSession() = default;
+using namespace session_steps;
+
+AdminSession::AdminSession()
+{
+    AdminApiService::instance().configureAuthRecovery([this]() { return handleUnauthorizedSessionFailure(); },
+                                                      [this]() { return refreshAccessTokenForUnauthorized(); });
+}
+
+namespace {
+
+QString defaultTenantId() { return BuildConfig::current().defaultTenantId.trimmed(); }
+
+std::optional<QDateTime> expiryFor(qint64 expiresInSeconds)
+{
+    if (expiresInSeconds < 1)
+        return std::nullopt;
+    return Clock::current().now().addSecs(expiresInSeconds);
+}
+
+bool isEmptyUser(const Json& user) { return !user.is_object() || user.empty(); }
+
+} // namespace
 
 QCoro::Task<AdminSession::RefreshOutcome> AdminSession::refreshAccessToken(QString refreshToken)
 {
-    Q_UNUSED(refreshToken);
-    co_return RefreshOutcome::unavailable;
+    const quint64 epoch = m_sessionEpoch;
+    std::optional<AdminAuthResponse> response;
+    RefreshOutcome failure = RefreshOutcome::unavailable;
+    try {
+        response = co_await AuthenticationApiHandler::instance().refresh(refreshToken);
+    } catch (const AdminApiException& e) {
+        // The backend answered: a refusal, or an answer without tokens (no
+        // status), ends the session; any other failed status is taken as the
+        // backend being unwell, and the session is kept.
+        const auto status = e.statusCode();
+        if (!status || *status == 400 || *status == 401 || *status == 403)
+            failure = RefreshOutcome::refused;
+    } catch (...) {
+        // No connection, a time-out: the session is kept.
+    }
+    if (m_signedOut || epoch != m_sessionEpoch)
+        co_return RefreshOutcome::superseded;
+    if (!response)
+        co_return failure;
+    try {
+        co_await applyRefreshedAuth(*response);
+        co_return RefreshOutcome::refreshed;
+    } catch (const AdminApiException& e) {
+        co_return e.message() == accessDeniedMessage ? RefreshOutcome::refused : RefreshOutcome::unavailable;
+    } catch (...) {
+        co_return RefreshOutcome::unavailable;
+    }
+}
+
+QCoro::Task<void> AdminSession::applyRefreshedAuth(AdminAuthResponse response)
+{
+    if (m_signedOut)
+        co_return;
+    QString tenant = response.tenantId.trimmed();
+    if (tenant.isEmpty())
+        tenant = trimmedOrEmpty(m_tenantId);
+
+    std::optional<AdminProfile> fresh;
+    if (!isEmptyUser(response.user)) {
+        fresh = AdminProfile::fromApiUser(tenant.isEmpty() ? defaultTenantId() : tenant, response.user);
+        if (!admin_role::maySignIn(fresh->role))
+            throw AdminApiException(accessDeniedMessage);
+    }
+    if (!m_profile && !fresh)
+        throw AdminApiException(profileMissingMessage);
+
+    m_accessToken = response.accessToken.trimmed();
+    m_refreshToken = response.refreshToken.trimmed();
+    if (!tenant.isEmpty())
+        m_tenantId = tenant;
+    m_expiresAt = expiryFor(response.expiresIn);
+    if (fresh)
+        m_profile = fresh;
+    m_hydrated = true;
+    co_await persist();
+
+    const QString name = m_profile ? m_profile->restaurantName.trimmed() : QString();
+    if (!name.isEmpty())
+        co_await RestaurantInfo::instance().saveRestaurantName(name);
+}
+
+QCoro::Task<void> AdminSession::signInWithApi(AdminAuthResponse response)
+{
+    const QString tenant = response.tenantId.trimmed();
+    const AdminProfile profile = AdminProfile::fromApiUser(tenant.isEmpty() ? defaultTenantId() : tenant, response.user);
+    if (!admin_role::maySignIn(profile.role)) {
+        co_await clearLocalSessionState();
+        throw AdminApiException(accessDeniedMessage);
+    }
+
+    // A new session: pending clean-up of earlier sign-outs stops here.
+    m_signedOut = false;
+    ++m_signInGeneration;
+    ++m_sessionEpoch;
+    co_await clearSignedOutMarker();
+
+    m_accessToken = response.accessToken.trimmed();
+    m_refreshToken = response.refreshToken.trimmed();
+    m_tenantId = tenant;
+    m_expiresAt = expiryFor(response.expiresIn);
+    m_profile = profile;
+
+    if (!profile.restaurantName.trimmed().isEmpty())
+        co_await RestaurantInfo::instance().saveRestaurantName(profile.restaurantName.trimmed());
+
+    const bool alerts = co_await OrderAlertSettingsService::instance().effectiveRingingEnabled(true);
+    m_hydrated = true;
+    co_await persist();
+
+    co_await switchAlerts(alerts);
+
+    auto& branches = BranchService::instance();
+    co_await branches.ensureSelectedBranchLoaded();
+    branches.clearSelectedBranchIfInvalidForApi();
+    if (profile.role == AdminRole::branchManager || profile.role == AdminRole::dispatcher) {
+        // Branch-bound staff always work on their own branch, or on none.
+        std::optional<QString> own;
+        if (profile.branchId && UuidHelper::isUuid(*profile.branchId))
+            own = profile.branchId->trimmed();
+        branches.setSelectedBranchIdForApi(own);
+        branches.setSelectedBranchId(own);
+    } else if (!branches.selectedBranchIdForApi()) {
+        try {
+            co_await withTimeout(selectFirstUuidBranch(response.accessToken.trimmed()),
+                                 Timings::current().backgroundStepTimeoutMs);
+        } catch (...) {
+        }
+    }
+
+    try {
+        co_await withTimeout(RestaurantInfo::instance().load(), Timings::current().backgroundStepTimeoutMs);
+    } catch (const TimeoutError&) {
+    }
+
+    if (alerts)
+        spawnDetached(LiveOrderAlarmService::instance().refreshNow());
+
+    co_await subscribeForRole(profile);
+    co_await ignoringFailure(AdminPushNotificationService::instance().subscribeToOrders(trimmedOrEmpty(m_tenantId)));
+}
+
+QCoro::Task<void> AdminSession::selectFirstUuidBranch(QString accessToken)
+{
+    const QList<Json> branches = co_await BranchApiHandler::instance().fetchBranches(accessToken);
+    for (const Json& branch : branches) {
+        const Json* id = json::find(branch, "id");
+        if (!id)
+            continue;
+        if (const auto uuid = UuidHelper::uuidOrNull(*id)) {
+            BranchService::instance().setSelectedBranchIdForApi(uuid);
+            co_return;
+        }
+    }
 }
 
 QCoro::Task<void> AdminSession::completeRemoteLogout(QString accessToken, std::optional<QString> refreshToken,
                                                      std::optional<QString> tenantId)
 {
-    Q_UNUSED(refreshToken);
-    Q_UNUSED(accessToken);
-    Q_UNUSED(tenantId);
-    co_return;
+    if (!accessToken.isEmpty())
+        co_await ignoringFailure(AdminPushNotificationService::instance().subscribeToOrders(trimmedOrEmpty(tenantId)));
+    const QString refresh = trimmedOrEmpty(refreshToken);
+    if (!refresh.isEmpty())
+        co_await ignoringFailure(AuthenticationApiHandler::instance().logout(refresh));
 }
 
-QCoro::Task<void> AdminSession::selectFirstUuidBranch(QString accessToken)
+QCoro::Task<void> RestaurantInfo::loadNameFromBackend()
 {
-    Q_UNUSED(accessToken);
-    co_return;
+    try {
+        const auto token = co_await AdminSession::instance().getValidAccessToken();
+        if (!token || token->trimmed().isEmpty())
+            co_return;
+        const QList<Json> branches = co_await BranchApiHandler::instance().fetchAccessibleBranches(*token);
+        if (branches.isEmpty())
+            co_return;
+        const QString name = json::stringAt(branches.first(), "name").value_or(QString()).trimmed();
+        if (!name.isEmpty())
+            setName(name);
+    } catch (...) {
+    }
 }
-
-QCoro::Task<void> RestaurantInfo::loadNameFromBackend() { co_return; }

@@ -12,6 +12,8 @@ BranchService*& instanceSlot()
     return service;
 }
 
+bool isUuid(const std::optional<QString>& text) { return text && UuidHelper::isUuid(*text); }
+
 std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
 {
     if (!text)
@@ -71,7 +73,7 @@ QCoro::Task<void> BranchService::loadSelection()
     auto& store = PreferenceStore::instance();
     m_selectedBranchId = trimmedOrNone(store.getString(selectedBranchKey));
     m_selectedApiBranchId = trimmedOrNone(store.getString(selectedApiBranchKey));
-    if (!m_selectedApiBranchId && UuidHelper::isUuid(m_selectedBranchId)) {
+    if (!m_selectedApiBranchId && isUuid(m_selectedBranchId)) {
         m_selectedApiBranchId = m_selectedBranchId;
         persistInBackground(persistSelectedApiBranchId());
     }
@@ -82,7 +84,7 @@ void BranchService::setSelectedBranchId(const std::optional<QString>& id)
 {
     m_selectedBranchId = trimmedOrNone(id);
     persistInBackground(persistSelectedBranchId());
-    if (UuidHelper::isUuid(m_selectedBranchId)) {
+    if (isUuid(m_selectedBranchId)) {
         m_selectedApiBranchId = m_selectedBranchId;
         persistInBackground(persistSelectedApiBranchId());
     }
@@ -96,9 +98,9 @@ void BranchService::setSelectedBranchIdForApi(const std::optional<QString>& id)
 
 std::optional<QString> BranchService::selectedBranchIdForApi() const
 {
-    if (UuidHelper::isUuid(m_selectedApiBranchId))
+    if (isUuid(m_selectedApiBranchId))
         return m_selectedApiBranchId->trimmed();
-    if (UuidHelper::isUuid(m_selectedBranchId))
+    if (isUuid(m_selectedBranchId))
         return m_selectedBranchId->trimmed();
     return std::nullopt;
 }
@@ -106,7 +108,7 @@ std::optional<QString> BranchService::selectedBranchIdForApi() const
 void BranchService::clearSelectedBranchIfInvalidForApi()
 {
     const auto api = trimmedOrNone(m_selectedApiBranchId);
-    if (api && !UuidHelper::isUuid(api))
+    if (api && !isUuid(api))
         setSelectedBranchIdForApi(std::nullopt);
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "support/fake_backend.h"
+
+#include "build_config.h"
 #include "platform/preference_store.h"
+#include "services/admin_api_service.h"
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
 #include "services/restaurant_info.h"
 #include "services/root_navigator.h"
+#include "utils/helper/clock.h"
 #include "utils/helper/json.h"
 
 #include <QDir>
@@ -23,7 +28,61 @@ inline void resetSingletons()
     LiveOrderAlarmService::installWorker(nullptr);
     RootNavigator::install(nullptr);
     PreferenceStore::instance().invalidate();
+    // Calls of tests without a backend go to a port where nothing listens.
+    BuildConfig::current().apiBaseUrl =
+        QStringLiteral("http://127.0.0.1:%1").arg(testsupport::FakeBackend::unusedPort());
 }
+
+// A backend for one test, with the staff sign-in routes, and the session
+// talking to it.
+struct BackendFixture {
+    testsupport::FakeBackend backend;
+    BuildConfig saved = BuildConfig::current();
+
+    BackendFixture()
+    {
+        resetSingletons();
+        BuildConfig::current().apiBaseUrl = backend.baseUrl();
+        backend.installStaffAuth(QStringLiteral("owner@example.com"), QStringLiteral("pw"));
+    }
+    ~BackendFixture() { BuildConfig::current() = saved; }
+
+    static Json user(const QString& role, const QString& branch = QString())
+    {
+        Json u = {{"id", "u1"}, {"email", "staff@example.com"}, {"tenantName", "Saffron"}};
+        if (!role.isNull())
+            u["role"] = role.toStdString();
+        if (!branch.isNull())
+            u["branchId"] = branch.toStdString();
+        return u;
+    }
+
+    // A login answer as the backend would give it.
+    AdminAuthResponse auth(const Json& user, qint64 expiresIn = 3600, const QString& tenant = QStringLiteral("t1"))
+    {
+        AdminAuthResponse r;
+        r.accessToken = backend.issueToken({{"tenantId", tenant.toStdString()}});
+        r.refreshToken = backend.issueRefreshToken();
+        r.expiresIn = expiresIn;
+        r.user = user;
+        r.tenantId = tenant;
+        return r;
+    }
+
+    // The JSON of a successful refresh answer.
+    Json refreshAnswer(const Json& user)
+    {
+        return {{"accessToken", backend.issueToken({{"tenantId", "t1"}}).toStdString()},
+                {"refreshToken", backend.issueRefreshToken().toStdString()},
+                {"expiresIn", 3600},
+                {"user", user}};
+    }
+
+    int count(const QByteArray& method, const QByteArray& path) const { return backend.requestsTo(method, path).size(); }
+};
+
+inline const QByteArray kRefreshPath = "/api/v1/auth/staff/refresh";
+inline const QByteArray kLogoutPath = "/api/v1/auth/staff/logout";
 
 // A root navigator that records the pushes of the sign-in screen.
 class RecordingNavigator : public RootNavigator {

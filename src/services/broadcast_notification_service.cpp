@@ -1,0 +1,27 @@
+#include "services/broadcast_notification_service.h"
+
+#include "services/admin_api_exception.h"
+#include "services/admin_session.h"
+#include "utils/api_handler/notification_api_handler.h"
+
+BroadcastNotificationService& BroadcastNotificationService::instance()
+{
+    static BroadcastNotificationService service;
+    return service;
+}
+
+QCoro::Task<void> BroadcastNotificationService::sendMessage(QString message, std::optional<QString> title)
+{
+    const QString text = message.trimmed();
+    if (text.isEmpty())
+        throw AdminApiException(QStringLiteral("Message is required."));
+    if (text.size() > maxMessageLength)
+        throw AdminApiException(QStringLiteral("Message is too long."));
+    const auto token = co_await AdminSession::instance().getValidAccessToken();
+    if (!token || token->trimmed().isEmpty())
+        throw AdminApiException(QStringLiteral("Please sign in first."));
+    QString heading = title.value_or(QString()).trimmed();
+    if (heading.isEmpty())
+        heading = QStringLiteral("Notification");
+    co_await NotificationApiHandler::instance().broadcastNotification(*token, text, heading);
+}

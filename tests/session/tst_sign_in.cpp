@@ -1,0 +1,184 @@
+#include "session_fixture.h"
+#include "support/run_task.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+
+#include "services/admin_push_notification_service.h"
+#include "services/order_alert_settings_service.h"
+
+#include <QTest>
+
+using namespace sessiontest;
+using testsupport::FakeResponse;
+using testsupport::runTask;
+
+namespace {
+const QString kUuid1 = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
+const QString kUuid2 = "0a1b2c3d-4e5f-1a2b-b3c4-d5e6f7a8b9c0";
+
+QString signInError(AdminSession& session, const AdminAuthResponse& response)
+{
+    try {
+        runTask(session.signInWithApi(response));
+    } catch (const AdminApiException& e) {
+        return e.message();
+    }
+    return QString();
+}
+} // namespace
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetSingletons(); }
+
+    void refusedRoleStoresNothing_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("customer") << "CUSTOMER";
+        QTest::newRow("no role") << QString();
+    }
+    void refusedRoleStoresNothing()
+    {
+        QFETCH(QString, role);
+        testsupport::TempHome home;
+        BackendFixture f;
+        auto& session = AdminSession::instance();
+        QCOMPARE(signInError(session, f.auth(BackendFixture::user(role))), AdminSession::accessDeniedMessage);
+        QVERIFY(!session.accessToken());
+        QVERIFY(!session.profile());
+        QVERIFY(!hasAnySessionKey(preferenceObject()));
+        QVERIFY(!preferenceBytes().contains("Saffron"));
+        QCOMPARE(runTask(session.loadForCurrentUser()), std::nullopt);
+    }
+
+    // Tokens are stored sealed; the next start restores the whole session.
+    void sessionIsStoredSealedAndRestored()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        auto& session = AdminSession::instance();
+        const AdminAuthResponse response = f.auth(BackendFixture::user("DISPATCHER", kUuid1));
+        runTask(session.signInWithApi(response));
+        QCOMPARE(RestaurantInfo::instance().name(), QStringLiteral("Saffron"));
+
+        const QByteArray file = preferenceBytes();
+        QVERIFY(!file.contains(response.accessToken.toUtf8()));
+        QVERIFY(!file.contains(response.refreshToken.toUtf8()));
+        QVERIFY(!file.contains("signed_out"));
+        QVERIFY(!QFile::exists(lockFile()));
+
+        resetSingletons();
+        BuildConfig::current().apiBaseUrl = f.backend.baseUrl();
+        auto& next = AdminSession::instance();
+        const auto profile = runTask(next.loadForCurrentUser());
+        QVERIFY(profile);
+        QCOMPARE(profile->role, AdminRole::dispatcher);
+        QCOMPARE(profile->branchId, std::optional<QString>(kUuid1));
+        QCOMPARE(next.accessToken(), std::optional<QString>(response.accessToken));
+        QCOMPARE(next.refreshToken(), std::optional<QString>(response.refreshToken));
+        QCOMPARE(BranchService::instance().selectedBranchIdForApi(), std::optional<QString>(kUuid1));
+    }
+
+    void expiryFromAnswer_data()
+    {
+        QTest::addColumn<qint64>("expiresIn");
+        QTest::newRow("none") << qint64(0);
+        QTest::newRow("one hour") << qint64(3600);
+    }
+    void expiryFromAnswer()
+    {
+        QFETCH(qint64, expiresIn);
+        testsupport::TempHome home;
+        BackendFixture f;
+        auto& session = AdminSession::instance();
+        const QDateTime before = Clock::current().now();
+        runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER"), expiresIn)));
+        if (expiresIn == 0) {
+            QVERIFY(!session.expiresAt());
+            QVERIFY(!PreferenceStore::instance().readInt(AdminSession::expiresAtKey));
+        } else {
+            QVERIFY(session.expiresAt());
+            const qint64 ahead = before.msecsTo(*session.expiresAt());
+            QVERIFY(ahead >= 3600 * 1000 && ahead < 3600 * 1000 + 5000);
+        }
+    }
+
+    void blankTenantUsesDefaultForProfileAndHint()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        auto& session = AdminSession::instance();
+        runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER"), 3600, "  ")));
+        const QString defaultTenant = BuildConfig::current().defaultTenantId;
+        QCOMPARE(session.tenantId(), std::optional<QString>(QString()));
+        QCOMPARE(session.profile()->restaurantId, defaultTenant);
+        QCOMPARE(runTask(session.tenantHintForLogin()), std::optional<QString>(defaultTenant));
+        QVERIFY(!PreferenceStore::instance().readString(AdminSession::tenantIdKey));
+    }
+
+    void branchManagerWithoutUuidBranchHasNoSelection()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        PreferenceStore::instance().setString(BranchService::selectedBranchKey, kUuid2);
+        PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, kUuid2);
+        PreferenceStore::instance().invalidate();
+        runTask(AdminSession::instance().signInWithApi(f.auth(BackendFixture::user("BRANCH_MANAGER", "main-street"))));
+        auto& branches = BranchService::instance();
+        QVERIFY(!branches.selectedBranchId());
+        QVERIFY(!branches.selectedBranchIdForApi());
+        QVERIFY(!PreferenceStore::instance().readString(BranchService::selectedApiBranchKey));
+        QCOMPARE(f.count("GET", "/api/v1/menu/branches"), 0);
+    }
+
+    void ownerGetsFirstUuidBranch_data()
+    {
+        QTest::addColumn<bool>("fetchFails");
+        QTest::newRow("branches listed") << false;
+        QTest::newRow("branch fetch fails") << true;
+    }
+    void ownerGetsFirstUuidBranch()
+    {
+        QFETCH(bool, fetchFails);
+        testsupport::TempHome home;
+        BackendFixture f;
+        if (fetchFails) {
+            f.backend.on("GET", "/api/v1/menu/branches", FakeResponse::json(500, {{"message", "down"}}));
+        } else {
+            const Json list = Json::array({{{"id", "main"}}, {{"id", (" " + kUuid1 + " ").toStdString()}},
+                                           {{"id", kUuid2.toStdString()}}});
+            f.backend.on("GET", "/api/v1/menu/branches", FakeResponse::json(200, {{"content", list}}));
+        }
+        auto& session = AdminSession::instance();
+        runTask(session.signInWithApi(f.auth(BackendFixture::user("TENANT_OWNER"))));
+        QVERIFY(session.profile());
+        QCOMPARE(f.count("GET", "/api/v1/menu/branches"), 1);
+        const auto expected = fetchFails ? std::nullopt : std::optional<QString>(kUuid1);
+        QCOMPARE(BranchService::instance().selectedBranchIdForApi(), expected);
+    }
+
+    void alertSwitchIsApplied_data()
+    {
+        QTest::addColumn<bool>("ringing");
+        QTest::newRow("ringing on") << true;
+        QTest::newRow("ringing off") << false;
+    }
+    void alertSwitchIsApplied()
+    {
+        QFETCH(bool, ringing);
+        testsupport::TempHome home;
+        BackendFixture f;
+        RecordingAlarm alarm;
+        runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(ringing));
+        runTask(AdminSession::instance().signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kUuid1))));
+        testsupport::spin(50);
+        QCOMPARE(alarm.switches, QList<bool>{ringing});
+        QCOMPARE(alarm.refreshes, ringing ? 1 : 0);
+        QCOMPARE(PreferenceStore::instance().readBool(AdminPushNotificationService::alertsEnabledKey),
+                 std::optional<bool>(ringing));
+        QCOMPARE(LiveOrderAlarmService::instance().isEnabled(), ringing);
+    }
+};
+OVENLARK_TEST(TestSignIn)
+#include "tst_sign_in.moc"

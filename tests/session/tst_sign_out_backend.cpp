@@ -1,0 +1,112 @@
+#include "session_fixture.h"
+#include "support/run_task.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+
+#include "utils/api_handler/branch_api_handler.h"
+
+#include <QTest>
+
+using namespace sessiontest;
+using testsupport::FakeResponse;
+using testsupport::runTask;
+
+namespace {
+const QString kUuid1 = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
+}
+
+class TestSignOutWithBackend : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetSingletons(); }
+    void cleanup() { Timings::reset(); }
+
+    void serverLogoutOnlyWithRefreshToken_data()
+    {
+        QTest::addColumn<bool>("withRefresh");
+        QTest::newRow("refresh token") << true;
+        QTest::newRow("no refresh token") << false;
+    }
+    void serverLogoutOnlyWithRefreshToken()
+    {
+        QFETCH(bool, withRefresh);
+        testsupport::TempHome home;
+        BackendFixture f;
+        const QString refresh = withRefresh ? f.backend.issueRefreshToken() : QString();
+        storeSession(f.backend.issueToken(), refresh, 0, profileJsonFor("TENANT_OWNER"));
+        auto& session = AdminSession::instance();
+        QVERIFY(runTask(session.getValidAccessToken()));
+        RecordingNavigator navigator;
+        session.beginSignOutForNavigation();
+        testsupport::spin(400);
+        const auto logouts = f.backend.requestsTo("POST", kLogoutPath);
+        QCOMPARE(logouts.size(), withRefresh ? 1 : 0);
+        if (withRefresh)
+            QCOMPARE(json::dump(*logouts.first().json()), QStringLiteral("{\"refreshToken\":\"%1\"}").arg(refresh));
+    }
+
+    // Three calls refused at once with no way to refresh: one sign-out flow
+    // (two pushes of the sign-in screen: at the click and once more) and one
+    // server logout.
+    void concurrentUnrecoverable401s()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        auto& session = AdminSession::instance();
+        const AdminAuthResponse auth = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1));
+        runTask(session.signInWithApi(auth));
+        f.backend.on("GET", "/api/v1/menu/branches", FakeResponse::json(401, {{"message", "expired"}}));
+        f.backend.on("POST", kRefreshPath, FakeResponse::json(401, {{"message", "expired"}}).after(300));
+        RecordingNavigator navigator;
+
+        QList<SharedTask<QList<Json>>> calls;
+        for (int i = 0; i < 3; ++i)
+            calls << SharedTask<QList<Json>>(BranchApiHandler::instance().fetchBranches(auth.accessToken));
+        for (const auto& call : calls) {
+            try {
+                runTask(call.get());
+                QFAIL("the call should fail");
+            } catch (const AdminApiException& e) {
+                QCOMPARE(e.statusCode(), std::optional<int>(401));
+            }
+        }
+        testsupport::spin(400);
+        QCOMPARE(navigator.pushes, 2);
+        QCOMPARE(f.count("POST", kRefreshPath), 1);
+        QCOMPARE(f.count("POST", kLogoutPath), 1);
+        QVERIFY(session.isSignedOut());
+        QVERIFY(!hasAnySessionKey(preferenceObject()));
+    }
+
+    // A sign-in while the sweeps of an earlier sign-out are still pending keeps
+    // its stored session once all of them have run.
+    void signInDuringSweepsSurvives()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        Timings::current().signOutSweepLongMs = 2000;
+        Timings::current().signOutSweepShortMs = 1500;
+        auto& session = AdminSession::instance();
+        runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kUuid1))));
+        RecordingNavigator navigator;
+        session.beginSignOutForNavigation();
+        testsupport::spin(100); // a second after the click, at product speed
+        const AdminAuthResponse second = f.auth(BackendFixture::user("DISPATCHER", kUuid1));
+        runTask(session.signInWithApi(second));
+        testsupport::spin(2500); // every sweep has run
+
+        QCOMPARE(session.accessToken(), std::optional<QString>(second.accessToken));
+        const Json file = preferenceObject();
+        QVERIFY(hasKey(file, "ovenlark." + AdminSession::accessTokenKey));
+        QVERIFY(!hasKey(file, AdminSession::signedOutMarkerKey));
+        QVERIFY(!hasKey(file, "ovenlark." + AdminSession::signedOutMarkerKey));
+        QVERIFY(!QFile::exists(lockFile()));
+        QCOMPARE(f.count("POST", kLogoutPath), 1); // the first session's token ends on the server
+
+        resetSingletons();
+        BuildConfig::current().apiBaseUrl = f.backend.baseUrl();
+        QCOMPARE(runTask(AdminSession::instance().getValidAccessToken()), std::optional<QString>(second.accessToken));
+    }
+};
+OVENLARK_TEST(TestSignOutWithBackend)
+#include "tst_sign_out_backend.moc"

@@ -1,0 +1,159 @@
+#include "session_fixture.h"
+#include "support/fake_clock.h"
+#include "support/run_task.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace sessiontest;
+using testsupport::FakeResponse;
+using testsupport::runTask;
+
+namespace {
+const QString kBranch = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
+}
+
+class TestSessionTokens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetSingletons(); }
+    void cleanup() { Timings::reset(); }
+
+    // Fresh until 20 seconds before expiry; inside the margin, ten callers
+    // share one refresh and all get its token.
+    void refreshMarginAndSharedRefresh()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        testsupport::FakeClock clock;
+        auto& session = AdminSession::instance();
+        const AdminAuthResponse first = f.auth(BackendFixture::user("BRANCH_MANAGER", kBranch));
+        runTask(session.signInWithApi(first));
+
+        clock.advance((3600 - 25) * 1000);
+        QCOMPARE(runTask(session.getValidAccessToken()), std::optional<QString>(first.accessToken));
+        QCOMPARE(f.count("POST", kRefreshPath), 0);
+
+        clock.advance(10 * 1000);
+        QList<SharedTask<std::optional<QString>>> callers;
+        for (int i = 0; i < 10; ++i)
+            callers << SharedTask<std::optional<QString>>(session.getValidAccessToken());
+        QSet<QString> tokens;
+        for (const auto& caller : callers)
+            tokens << runTask(caller.get()).value_or(QString());
+        QCOMPARE(f.count("POST", kRefreshPath), 1);
+        QCOMPARE(tokens.size(), 1);
+        const QString fresh = *tokens.begin();
+        QVERIFY(!fresh.isEmpty());
+        QVERIFY(fresh != first.accessToken);
+        QVERIFY(f.backend.isValidToken(fresh));
+        // The refreshed session is what the next start finds.
+        resetSingletons();
+        BuildConfig::current().apiBaseUrl = f.backend.baseUrl();
+        QCOMPARE(runTask(AdminSession::instance().getValidAccessToken()), std::optional<QString>(fresh));
+    }
+
+    void refreshEndingAfterSignOutIsDropped()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        testsupport::FakeClock clock;
+        auto& session = AdminSession::instance();
+        runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kBranch))));
+        f.backend.on("POST", kRefreshPath, FakeResponse::json(200, f.refreshAnswer(BackendFixture::user("DISPATCHER"))).after(300));
+
+        clock.advance((3600 - 15) * 1000);
+        SharedTask<std::optional<QString>> caller(session.getValidAccessToken());
+        QVERIFY(testsupport::spinUntil([&] { return f.count("POST", kRefreshPath) == 1; }));
+        session.beginSignOutForNavigation();
+        QCOMPARE(runTask(caller.get()), std::nullopt);
+        testsupport::spin(200);
+        QVERIFY(!session.accessToken());
+        QVERIFY(!session.profile());
+        QVERIFY(!hasAnySessionKey(preferenceObject()));
+        QCOMPARE(runTask(session.getValidAccessToken()), std::nullopt);
+    }
+
+    // A refusal ends the session everywhere; a backend that cannot be reached
+    // (or fails) leaves the stored session for the next attempt.
+    void refreshFailures_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("401") << "401" << true;
+        QTest::newRow("400") << "400" << true;
+        QTest::newRow("403") << "403" << true;
+        QTest::newRow("no tokens") << "no-tokens" << true;
+        QTest::newRow("customer role") << "customer" << true;
+        QTest::newRow("connection closed") << "close" << false;
+        QTest::newRow("time-out") << "hang" << false;
+        QTest::newRow("server error") << "500" << false;
+    }
+    void refreshFailures()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, cleared);
+        testsupport::TempHome home;
+        BackendFixture f;
+        testsupport::FakeClock clock;
+        Timings::current().apiCallTimeoutMs = 300;
+        auto& session = AdminSession::instance();
+        const AdminAuthResponse first = f.auth(BackendFixture::user("TENANT_OWNER"));
+        runTask(session.signInWithApi(first));
+
+        FakeResponse response = FakeResponse::status(500);
+        if (answer == "no-tokens")
+            response = FakeResponse::json(200, {{"accessToken", ""}, {"refreshToken", "r"}});
+        else if (answer == "customer")
+            response = FakeResponse::json(200, f.refreshAnswer(BackendFixture::user("CUSTOMER")));
+        else if (answer == "close")
+            response = FakeResponse::closeConnection();
+        else if (answer == "hang")
+            response = FakeResponse::hang();
+        else
+            response = FakeResponse::json(answer.toInt(), {{"message", "refused"}});
+        f.backend.on("POST", kRefreshPath, response);
+
+        clock.advance(3600 * 1000);
+        QCOMPARE(runTask(session.getValidAccessToken()), std::nullopt);
+        QVERIFY(f.count("POST", kRefreshPath) >= 1); // the network layer may resend once on a dropped connection
+        const Json file = preferenceObject();
+        if (cleared) {
+            QVERIFY(!session.accessToken());
+            QVERIFY(!session.profile());
+            QVERIFY(!hasAnySessionKey(file));
+            QVERIFY(hasKey(file, "ovenlark.admin_signed_out_marker"));
+            QVERIFY(QFile::exists(lockFile()));
+        } else {
+            QCOMPARE(session.accessToken(), std::optional<QString>(first.accessToken));
+            QVERIFY(session.profile());
+            QVERIFY(hasKey(file, "ovenlark." + AdminSession::accessTokenKey));
+            QVERIFY(hasKey(file, "ovenlark." + AdminSession::profileJsonKey));
+            QVERIFY(!hasKey(file, "ovenlark.admin_signed_out_marker"));
+            QVERIFY(!QFile::exists(lockFile()));
+        }
+    }
+
+    // The REST client's 401 recovery asks the same shared refresh.
+    void unauthorizedCallIsRetriedWithRefreshedToken()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        auto& session = AdminSession::instance();
+        const AdminAuthResponse first = f.auth(BackendFixture::user("BRANCH_MANAGER", kBranch));
+        runTask(session.signInWithApi(first));
+        f.backend.on("GET", "/api/v1/menu/branches",
+                     FakeResponse::json(200, {{"content", Json::array({{{"id", "b1"}}})}}),
+                     testsupport::FakeBackend::RequireToken);
+        f.backend.expireToken(first.accessToken);
+
+        const auto branches = runTask(AdminApiService::instance().fetchBranches(first.accessToken));
+        QCOMPARE(branches.size(), 1);
+        QCOMPARE(f.count("POST", kRefreshPath), 1);
+        QVERIFY(session.accessToken() != std::optional<QString>(first.accessToken));
+        QVERIFY(!session.isSignedOut());
+    }
+};
+OVENLARK_TEST(TestSessionTokens)
+#include "tst_tokens.moc"
