@@ -50,6 +50,10 @@ struct Timings {
     int installerStallTimeoutMs = 30000;
     int exitAfterInstallerMs = 350;
 
+    // Signed cached image view
+    int imageResponseTimeoutMs = 30000;  // until a picture's status and headers arrive
+    int imageStallTimeoutMs = 30000;     // longest wait for the next bytes of a picture
+
     // UI kit: page transitions of the navigator
     int pageTransitionForwardMs = 300;
     int pageTransitionReverseMs = 260;

@@ -1,0 +1,36 @@
+#include "platform/network_image_loader.h"
+
+#include "platform/plain_http.h"
+#include "utils/helper/clock.h"
+
+namespace {
+NetworkImageLoader* g_installed = nullptr;
+}
+
+QCoro::Task<QByteArray> NetworkImageLoader::fetch(QUrl url)
+{
+    if (!PlainHttp::isAllowedUrl(url, false))
+        throw ImageLoadError("Only http and https pictures can be loaded.");
+    PlainHttpOptions options;
+    options.headers = {{"Accept", "image/*"}};
+    options.responseTimeoutMs = Timings::current().imageResponseTimeoutMs;
+    options.stallTimeoutMs = Timings::current().imageStallTimeoutMs;
+    PlainHttpResult result;
+    try {
+        QCoro::Task<PlainHttpResult> request = PlainHttp::get(url, options);
+        result = co_await std::move(request);
+    } catch (const PlainHttpError& e) {
+        throw ImageLoadError(e.what());
+    }
+    if (result.statusCode < 200 || result.statusCode > 299)
+        throw ImageLoadError("Picture request failed with HTTP " + std::to_string(result.statusCode) + ".");
+    co_return std::move(result.body);
+}
+
+NetworkImageLoader& NetworkImageLoader::current()
+{
+    static NetworkImageLoader real;
+    return g_installed ? *g_installed : real;
+}
+
+void NetworkImageLoader::install(NetworkImageLoader* loader) { g_installed = loader; }

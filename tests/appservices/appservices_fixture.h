@@ -1,0 +1,94 @@
+#pragma once
+
+// Test doubles of the platform pieces the app services use.
+
+#include "platform/connectivity_monitor.h"
+#include "platform/installer_trust.h"
+#include "platform/process_control.h"
+#include "platform/url_launcher.h"
+#include "utils/helper/clock.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+namespace appservicestest {
+
+// Records the programs started and the exits asked for; starts nothing.
+class FakeProcessControl : public ProcessControl {
+public:
+    FakeProcessControl()
+    {
+        ProcessControl::install(this);
+        clock.start();
+    }
+    ~FakeProcessControl() override { ProcessControl::install(nullptr); }
+
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        started << (QStringList{program} + arguments);
+        startedAtMs = clock.elapsed();
+        return startSucceeds;
+    }
+    void exitProcess(int code) override
+    {
+        exits << code;
+        exitAtMs = clock.elapsed();
+    }
+
+    QList<QStringList> started;
+    QList<int> exits;
+    bool startSucceeds = true;
+    QElapsedTimer clock;
+    qint64 startedAtMs = -1;
+    qint64 exitAtMs = -1;
+};
+
+class FakeTrust : public InstallerTrustCheck {
+public:
+    FakeTrust() { InstallerTrustCheck::install(this); }
+    ~FakeTrust() override { InstallerTrustCheck::install(nullptr); }
+    TrustVerdict verify(const QString& filePath, const QString& expectedPublisher) override
+    {
+        checked << filePath;
+        publishers << expectedPublisher;
+        return trusted ? TrustVerdict{true, {}} : TrustVerdict{false, error};
+    }
+    bool trusted = true;
+    QString error = QStringLiteral("The installer is not signed, so it was not started.");
+    QStringList checked;
+    QStringList publishers;
+};
+
+class FakeUrlLauncher : public UrlLauncher {
+public:
+    FakeUrlLauncher() { UrlLauncher::install(this); }
+    ~FakeUrlLauncher() override { UrlLauncher::install(nullptr); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+class FakeMonitor : public ConnectivityMonitor {
+public:
+    FakeMonitor() { ConnectivityMonitor::install(this); }
+    ~FakeMonitor() override { ConnectivityMonitor::install(nullptr); }
+    ConnectivityResults checkConnectivity() override
+    {
+        ++checks;
+        return results;
+    }
+    void report(const ConnectivityResults& r)
+    {
+        results = r;
+        emit connectivityChanged(r);
+    }
+    ConnectivityResults results{ConnectivityKind::wifi};
+    int checks = 0;
+};
+
+} // namespace appservicestest

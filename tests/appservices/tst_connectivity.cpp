@@ -1,0 +1,173 @@
+#include "appservices_fixture.h"
+#include "support/run_task.h"
+#include "support/test_registry.h"
+
+#include "services/connectivity_service.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_navigator.h"
+#include "widgets/connectivity_guard.h"
+#include "widgets/offline_dialog.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace testsupport;
+using namespace appservicestest;
+
+class TestConnectivity : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakeMonitor> monitor;
+    std::unique_ptr<ConnectivityGuard> guard;
+    AppNavigator* nav = nullptr;
+    ConnectivityNavObserver observer;
+
+    int offlineDialogs() const
+    {
+        int n = 0;
+        for (auto* d : nav->findChildren<OfflineDialog*>())
+            n += d->isVisible() ? 1 : 0;
+        return n;
+    }
+    OfflineDialog* dialog() const { return qobject_cast<OfflineDialog*>(nav->topDialog()); }
+
+    // The application's frame: the navigator inside the guard, shown.
+    void startApp()
+    {
+        nav = new AppNavigator;
+        guard = std::make_unique<ConnectivityGuard>(nav);
+        guard->resize(1000, 700);
+        AppNavigator::setRoot(nav);
+        nav->push(new QWidget);
+        nav->addObserver(&observer);
+        guard->show();
+    }
+
+    void pressConnect()
+    {
+        QVERIFY(dialog());
+        dialog()->connectButton()->click();
+        QVERIFY(spinUntil([&] { return offlineDialogs() == 0; }));
+    }
+
+private slots:
+    void init()
+    {
+        ConnectivityService::resetForTests();
+        monitor = std::make_unique<FakeMonitor>();
+        OfflineDialog::installPresenter();
+    }
+    void cleanup()
+    {
+        if (nav) {
+            nav->removeObserver(&observer);
+            // Dialogs are closed before their navigator goes.
+            while (QDialog* d = nav->topDialog()) {
+                d->done(QDialog::Rejected);
+                spin(10);
+            }
+        }
+        spin(20);
+        guard.reset();
+        nav = nullptr;
+        AppNavigator::setRoot(nullptr);
+        OfflineDialogPresenter::install(nullptr);
+        monitor.reset();
+        ConnectivityService::resetForTests();
+    }
+
+    void offlineAtStartShowsOneDialog()
+    {
+        monitor->results = {ConnectivityKind::none};
+        startApp();
+        QVERIFY(spinUntil([&] { return offlineDialogs() == 1; }));
+        QVERIFY(monitor->checks >= 1);
+        for (int i = 0; i < 3; ++i)
+            monitor->report({ConnectivityKind::none});
+        spin(50);
+        QCOMPARE(offlineDialogs(), 1);
+        // Neither Escape nor a tap outside closes it.
+        dialog()->reject();
+        QTest::mouseClick(nav, Qt::LeftButton, {}, QPoint(3, 3));
+        spin(20);
+        QCOMPARE(offlineDialogs(), 1);
+    }
+
+    void onlineWhileOpenLeavesItOpen()
+    {
+        monitor->results = {ConnectivityKind::none};
+        startApp();
+        QVERIFY(spinUntil([&] { return offlineDialogs() == 1; }));
+        monitor->report({ConnectivityKind::ethernet});
+        spin(50);
+        QCOMPARE(offlineDialogs(), 1);
+        QVERIFY(!ConnectivityService::offlineNotified());
+        pressConnect();
+        QVERIFY(!ConnectivityService::dialogShowing());
+        monitor->report({ConnectivityKind::wifi});
+        nav->push(new QWidget); // online: nothing on screen changes
+        spin(50);
+        QCOMPARE(offlineDialogs(), 0);
+    }
+
+    void dismissedInAnOutageComesBackOnTheNextPage()
+    {
+        startApp();
+        spin(30);
+        QCOMPARE(offlineDialogs(), 0);
+        monitor->report({}); // an empty list counts as offline
+        QVERIFY(spinUntil([&] { return offlineDialogs() == 1; }));
+        pressConnect();
+        monitor->report({ConnectivityKind::none}); // still the same outage
+        spin(50);
+        QCOMPARE(offlineDialogs(), 0);
+        nav->push(new QWidget);
+        QVERIFY(spinUntil([&] { return offlineDialogs() == 1; }));
+        // While it is open a further page adds no second dialog.
+        nav->push(new QWidget);
+        spin(50);
+        QCOMPARE(offlineDialogs(), 1);
+    }
+
+    void ensureConnectedAnswersAfterTheDialogCloses()
+    {
+        startApp();
+        QVERIFY(runTask(ConnectivityService::ensureConnected()));
+        monitor->results = {ConnectivityKind::none};
+        SharedTask<bool> asked(ConnectivityService::ensureConnected());
+        QVERIFY(spinUntil([&] { return offlineDialogs() == 1; }));
+        QVERIFY(!asked.isDone());
+        pressConnect();
+        QCOMPARE(runTask(asked.get()), false);
+        QCOMPARE(runTask(InternetPanelService::open()), false);
+        QCOMPARE(runTask(AndroidKeepAliveService::isIgnoringBatteryOptimizations()), true);
+    }
+
+    void withoutNavigatorNothingIsShownOrRecorded()
+    {
+        ConnectivityService::handleConnectivityResults({ConnectivityKind::none});
+        spin(20);
+        QVERIFY(!ConnectivityService::offlineNotified());
+        QVERIFY(!ConnectivityService::dialogShowing());
+    }
+
+    void disposedGuardStopsListening()
+    {
+        startApp();
+        spin(20);
+        nav->removeObserver(&observer);
+        auto* keep = new AppNavigator; // the navigator outlives the guard
+        keep->resize(800, 600);
+        AppNavigator::setRoot(keep);
+        keep->show();
+        keep->push(new QWidget);
+        guard.reset();
+        nav = keep;
+        monitor->report({ConnectivityKind::none});
+        spin(50);
+        QCOMPARE(offlineDialogs(), 0);
+        delete keep;
+        nav = nullptr;
+    }
+};
+OVENLARK_TEST(TestConnectivity)
+#include "tst_connectivity.moc"

@@ -1,0 +1,287 @@
+#include "support/run_task.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+
+#include "models/admin_profile.h"
+#include "platform/preference_store.h"
+#include "services/admin_session.h"
+#include "services/root_navigator.h"
+#include "utils/helper/clock.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_drawer.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_nav.h"
+#include "widgets/app_navigator.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace testsupport;
+
+Q_DECLARE_METATYPE(AdminRole)
+
+namespace {
+
+// Stores a signed-in session of `role` as an earlier run would have left it.
+void signInAs(AdminRole role)
+{
+    AdminProfile profile;
+    profile.uid = QStringLiteral("u1");
+    profile.email = QStringLiteral("staff@example.com");
+    profile.role = role;
+    profile.restaurantId = QStringLiteral("tenant-1");
+    profile.restaurantName = QStringLiteral("Saffron");
+    auto& store = PreferenceStore::instance();
+    store.setString(AdminSession::accessTokenKey, QStringLiteral("access-1"));
+    store.setString(AdminSession::refreshTokenKey, QStringLiteral("refresh-1"));
+    store.setString(AdminSession::tenantIdKey, QStringLiteral("tenant-1"));
+    store.setInt(AdminSession::expiresAtKey, QDateTime::currentMSecsSinceEpoch() + 3600 * 1000);
+    store.setString(AdminSession::profileJsonKey, json::dump(profile.toJson()));
+    store.invalidate();
+    runTask(AdminSession::instance().hydrateIfNeeded());
+}
+
+DrawerDest destOfRoute(const QString& route)
+{
+    for (DrawerDest d : kAllDrawerDests)
+        if (AppDrawer::routeFor(d) == route)
+            return d;
+    return DrawerDest::dashboard;
+}
+
+// A main screen: the page frame with the standard drawer of its destination.
+QWidget* screenFor(const RouteSettings& settings)
+{
+    const DrawerDest dest = destOfRoute(settings.name);
+    auto* body = new QLabel(settings.name);
+    auto* screen = new AdaptiveAdminScaffold(body);
+    screen->setObjectName(settings.name);
+    screen->setDrawerBuilder(AppDrawer::builderFor(dest));
+    return screen;
+}
+
+// The application's root navigator as the session sees it.
+class TestRoot : public RootNavigator {
+public:
+    explicit TestRoot(AppNavigator* nav)
+        : nav(nav)
+    {
+        RootNavigator::install(this);
+    }
+    ~TestRoot() override { RootNavigator::install(nullptr); }
+    bool showSignInReplacingAll() override
+    {
+        auto* page = new QLabel(QStringLiteral("sign-in"));
+        page->setObjectName(QStringLiteral("sign-in"));
+        nav->replaceAll(page, {QStringLiteral("/login"), {}});
+        ++shows;
+        return true;
+    }
+    AppNavigator* nav;
+    int shows = 0;
+};
+
+} // namespace
+
+class TestDrawerNav : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<AppNavigator> nav;
+    std::unique_ptr<TestRoot> root;
+
+    QStringList stack() const
+    {
+        QStringList out;
+        for (int i = 0; i < nav->depth(); ++i)
+            out << nav->settingsOf(nav->pageAt(i)).name;
+        return out;
+    }
+    AdaptiveAdminScaffold* top() const { return qobject_cast<AdaptiveAdminScaffold*>(nav->currentPage()); }
+
+    void openApp(int width, AdminRole role)
+    {
+        signInAs(role);
+        nav->resize(width, 760);
+        nav->show();
+        nav->pushNamed(QStringLiteral("/dashboard"));
+        nav->finishTransition();
+    }
+
+    AppDrawer* openSlideInDrawer()
+    {
+        top()->openDrawer();
+        spin(350);
+        return qobject_cast<AppDrawer*>(top()->slideInDrawer());
+    }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        AdminSession::resetForTests();
+        AppNav::resetForTests();
+        AppFeedback::resetState();
+        Timings::current().navigationGuardMs = 150;
+        nav = std::make_unique<AppNavigator>();
+        nav->setRouteFactory(screenFor);
+        AppNavigator::setRoot(nav.get());
+        root = std::make_unique<TestRoot>(nav.get());
+    }
+    void cleanup()
+    {
+        spin(Timings::current().navigationGuardMs + 20);
+        AppFeedback::resetState();
+        root.reset();
+        AppNavigator::setRoot(nullptr);
+        nav.reset();
+        spin(20);
+        AdminSession::resetForTests();
+        home.reset();
+        Timings::reset();
+    }
+
+    void drawerListsTheRoleDestinations_data()
+    {
+        QTest::addColumn<AdminRole>("role");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("dispatcher") << AdminRole::dispatcher << QStringList{"Live Orders"};
+        QTest::newRow("tenant owner") << AdminRole::tenantOwner
+                                      << QStringList{"Dashboard", "Live Orders", "Feedback", "Deliveries",
+                                                     "Menu & Stock", "Edit Menu", "Settings"};
+        QTest::newRow("branch manager") << AdminRole::branchManager
+                                        << QStringList{"Dashboard", "Live Orders", "Feedback", "Deliveries",
+                                                       "Menu & Stock", "Edit Menu", "Settings"};
+    }
+    void drawerListsTheRoleDestinations()
+    {
+        QFETCH(AdminRole, role);
+        QFETCH(QStringList, labels);
+        openApp(1280, role);
+        auto* panel = qobject_cast<AppDrawer*>(top()->sidePanel());
+        QVERIFY(panel);
+        QVERIFY(panel->asPanel());
+        QVERIFY(panel->isCompact());
+        QCOMPARE(panel->entryLabels(), labels);
+        QCOMPARE(panel->logoutEntry()->text(), QString("Logout"));
+        // A fixed list (the deliveries screen) never shows the debugging entry.
+        AppDrawer fixed(DrawerDest::deliveries, nullptr, QList<DrawerDest>(kAllDrawerDests.begin(), kAllDrawerDests.end()),
+                        nullptr, false);
+        QVERIFY(!fixed.listedDests().contains(DrawerDest::debugging));
+        // "Dispatch" is offered to a signed-in dispatcher only (whose rules never allow it).
+        QCOMPARE(fixed.listedDests().contains(DrawerDest::dispatch), role == AdminRole::dispatcher);
+        QVERIFY(!fixed.isCompact());
+    }
+
+    void tapsWithinTheGuardOpenOnePage()
+    {
+        openApp(1280, AdminRole::tenantOwner);
+        QWidget* ctx = top();
+        AppNav::onDrawerSelect(ctx, DrawerDest::feedback, DrawerDest::dashboard);
+        spin(30);
+        AppNav::onDrawerSelect(ctx, DrawerDest::settings, DrawerDest::dashboard); // dropped
+        QCOMPARE(stack(), (QStringList{"/dashboard", "/feedback"}));
+        // While the guard holds, pushing a page is dropped as well.
+        QPointer<QWidget> page = new QWidget;
+        QVERIFY(!runTask(AppNav::pushWithTransition(top(), page)).isValid());
+        QCOMPARE(nav->depth(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!page);
+
+        spin(Timings::current().navigationGuardMs + 30);
+        AppNav::onDrawerSelect(top(), DrawerDest::settings, DrawerDest::feedback);
+        QCOMPARE(stack(), (QStringList{"/dashboard", "/settings"}));
+        spin(Timings::current().navigationGuardMs + 30);
+        AppNav::onDrawerSelect(top(), DrawerDest::menuStock, DrawerDest::settings);
+        QCOMPARE(stack(), (QStringList{"/dashboard", "/menu-stock"}));
+    }
+
+    void pushWithTransitionReturnsThePageResult()
+    {
+        openApp(1280, AdminRole::tenantOwner);
+        auto* page = new QWidget;
+        SharedTask<QVariant> pushed(AppNav::pushWithTransition(top(), page));
+        QCOMPARE(nav->currentPage(), page);
+        QVERIFY(AppNav::isNavigating());
+        nav->pop(QVariant(42));
+        QCOMPARE(runTask(pushed.get()).toInt(), 42);
+        QVERIFY(spinUntil([] { return !AppNav::isNavigating(); }, 1000));
+    }
+
+    void failingGuardedActionClearsTheGuard()
+    {
+        bool thrown = false;
+        try {
+            AppNav::guarded([] { throw std::runtime_error("boom"); });
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QVERIFY(!AppNav::isNavigating());
+        QVERIFY(AppNav::guarded([] {}));
+        QVERIFY(!AppNav::guarded([] {}));
+    }
+
+    void tappingTheCurrentDestinationOnlyClosesTheDrawer()
+    {
+        openApp(700, AdminRole::tenantOwner);
+        AppDrawer* drawer = openSlideInDrawer();
+        QVERIFY(drawer);
+        QVERIFY(!drawer->asPanel());
+        QVERIFY(top()->isDrawerOpen());
+        drawer->entryFor(DrawerDest::dashboard)->click();
+        QVERIFY(!top()->isDrawerOpen());
+        QCOMPARE(stack(), QStringList{"/dashboard"});
+        QVERIFY(!AppNav::isNavigating());
+    }
+
+    void entryTapOpensTheDestinationAndClosesTheDrawer()
+    {
+        openApp(700, AdminRole::tenantOwner);
+        QPointer<AdaptiveAdminScaffold> first = top();
+        AppDrawer* drawer = openSlideInDrawer();
+        drawer->entryFor(DrawerDest::editMenu)->click();
+        QVERIFY(!first->isDrawerOpen());
+        QCOMPARE(stack(), (QStringList{"/dashboard", "/edit-menu"}));
+    }
+
+    void refusedDestinationIsReported()
+    {
+        openApp(700, AdminRole::dispatcher);
+        AppDrawer* drawer = openSlideInDrawer();
+        QVERIFY(drawer);
+        QCOMPARE(drawer->entryLabels(), QStringList{"Live Orders"});
+        AppNav::onDrawerSelect(drawer, DrawerDest::menuStock, DrawerDest::liveOrders);
+        QVERIFY(AppToast::current());
+        QCOMPARE(AppToast::current()->message(), QString("You don't have access to menuStock."));
+        QVERIFY(!top()->isDrawerOpen());
+        QCOMPARE(stack(), QStringList{"/dashboard"});
+        QVERIFY(!AppNav::isNavigating());
+    }
+
+    void logoutFromTheDrawerLeavesOnlyTheSignInScreen()
+    {
+        openApp(700, AdminRole::tenantOwner);
+        AppNav::onDrawerSelect(top(), DrawerDest::settings, DrawerDest::dashboard);
+        QCOMPARE(nav->depth(), 2);
+        QPointer<AdaptiveAdminScaffold> screen = top();
+        AppDrawer* drawer = openSlideInDrawer();
+        drawer->logoutEntry()->click();
+        QCOMPARE(stack(), QStringList{"/login"});
+        QCOMPARE(nav->currentPage()->objectName(), QString("sign-in"));
+        QVERIFY(AdminSession::instance().isSignedOut());
+        QVERIFY(!AdminSession::instance().profile());
+        spin(50);
+        QCOMPARE(nav->depth(), 1);
+    }
+
+    void handleLogoutWithoutNavigatorFallsBack()
+    {
+        signInAs(AdminRole::tenantOwner);
+        AppNavigator::setRoot(nullptr);
+        runTask(AppNav::handleLogout(nullptr));
+        QVERIFY(AdminSession::instance().isSignedOut());
+        QVERIFY(root->shows >= 1); // the session found the root navigator itself
+    }
+};
+OVENLARK_TEST(TestDrawerNav)
+#include "tst_drawer_nav.moc"

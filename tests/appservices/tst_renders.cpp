@@ -1,0 +1,230 @@
+// Renders the drawer (each role, side panel and slide-in), the update dialog
+// (offered, forced, downloading, failed) and the offline dialog to PNG files
+// in the build folder (tests/renders/) for review, and checks a few colours.
+
+#include "appservices_fixture.h"
+#include "support/fake_backend.h"
+#include "support/run_task.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+
+#include "models/admin_profile.h"
+#include "platform/preference_store.h"
+#include "services/admin_session.h"
+#include "services/connectivity_service.h"
+#include "services/update_service.h"
+#include "theme/app_theme.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_drawer.h"
+#include "widgets/app_navigator.h"
+#include "widgets/offline_dialog.h"
+#include "widgets/update_dialog.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+using namespace testsupport;
+using namespace appservicestest;
+
+Q_DECLARE_METATYPE(AdminRole)
+Q_DECLARE_METATYPE(DrawerDest)
+
+namespace {
+
+QString renderDir()
+{
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void save(QWidget* w, const QString& name)
+{
+    const QImage image = w->grab().toImage();
+    QVERIFY(image.save(QDir(renderDir()).filePath(name + ".png")));
+}
+
+void signInAs(AdminRole role)
+{
+    AdminProfile profile;
+    profile.uid = QStringLiteral("u1");
+    profile.role = role;
+    profile.restaurantId = QStringLiteral("tenant-1");
+    auto& store = PreferenceStore::instance();
+    store.setString(AdminSession::accessTokenKey, QStringLiteral("access-1"));
+    store.setString(AdminSession::refreshTokenKey, QStringLiteral("refresh-1"));
+    store.setInt(AdminSession::expiresAtKey, QDateTime::currentMSecsSinceEpoch() + 3600 * 1000);
+    store.setString(AdminSession::profileJsonKey, json::dump(profile.toJson()));
+    store.invalidate();
+    runTask(AdminSession::instance().hydrateIfNeeded());
+}
+
+QWidget* dashboardBody()
+{
+    auto* body = new QLabel(QStringLiteral("Dashboard"));
+    body->setAlignment(Qt::AlignCenter);
+    body->setFont(appFont(20, 800));
+    return body;
+}
+
+} // namespace
+
+class TestRenders : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<AppNavigator> nav;
+
+    void closeDialogs()
+    {
+        while (QDialog* d = nav->topDialog()) {
+            d->done(QDialog::Rejected);
+            spin(10);
+        }
+        spin(20);
+    }
+
+    // Shows `dialog` on a dashboard page and renders the window.
+    void renderDialog(QDialog* dialog, const QString& name)
+    {
+        SharedTask<int> shown(nav->showDialog(dialog, false));
+        spin(350); // the barrier's fade
+        save(nav.get(), name);
+    }
+
+private slots:
+    void initTestCase() { applyAppTheme(buildAppTheme()); }
+
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        AdminSession::resetForTests();
+        UpdateService::resetForTests();
+        nav = std::make_unique<AppNavigator>();
+        nav->resize(1280, 800);
+        AppNavigator::setRoot(nav.get());
+        nav->show();
+        auto* page = new AdaptiveAdminScaffold(dashboardBody());
+        page->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::dashboard, {DrawerDest::dashboard, DrawerDest::liveOrders}));
+        nav->push(page);
+        nav->finishTransition();
+    }
+    void cleanup()
+    {
+        closeDialogs();
+        AppNavigator::setRoot(nullptr);
+        nav.reset();
+        AdminSession::resetForTests();
+        UpdateService::resetForTests();
+        home.reset();
+        Timings::reset();
+    }
+
+    void drawerForEachRole_data()
+    {
+        QTest::addColumn<AdminRole>("role");
+        QTest::addColumn<DrawerDest>("current");
+        QTest::newRow("owner") << AdminRole::tenantOwner << DrawerDest::menuStock;
+        QTest::newRow("manager") << AdminRole::branchManager << DrawerDest::dashboard;
+        QTest::newRow("dispatcher") << AdminRole::dispatcher << DrawerDest::liveOrders;
+    }
+    void drawerForEachRole()
+    {
+        QFETCH(AdminRole, role);
+        QFETCH(DrawerDest, current);
+        signInAs(role);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (int width : {1280, 700}) {
+            AdaptiveAdminScaffold page(dashboardBody());
+            page.setDrawerBuilder(AppDrawer::builderFor(current));
+            page.resize(width, 760);
+            page.show();
+            if (width < 768) {
+                page.openDrawer();
+                spin(350);
+            }
+            spin(20);
+            auto* drawer = qobject_cast<AppDrawer*>(width < 768 ? page.slideInDrawer() : page.sidePanel());
+            QVERIFY(drawer);
+            save(&page, QStringLiteral("drawer_%1_%2").arg(tag, width < 768 ? "slide_in" : "panel"));
+            // The highlighted entry carries the accent on its glyph tile.
+            QAbstractButton* entry = drawer->entryFor(current);
+            QVERIFY(entry);
+            const QImage img = entry->grab().toImage();
+            bool accent = false;
+            for (int x = 0; x < img.width() && !accent; ++x)
+                accent = img.pixelColor(x, img.height() / 2) == QColor(0xF6, 0xD6, 0x4A);
+            QVERIFY2(accent, "the current entry shows no accent");
+        }
+    }
+
+    void updateDialogStates()
+    {
+        // Offered, with notes long enough to be cut after five lines.
+        const QString notes = QStringLiteral(
+            "Faster live orders board with fewer refreshes.\nPrinter settings remember the last paper size.\n"
+            "Fixes a crash when a branch had no opening hours.\nNew sound for large orders.\n"
+            "Clearer error messages when the network drops.\nSmall layout fixes on narrow windows.\nMore.");
+        auto offered = std::make_shared<UpdateDialogModel>(
+            false, AdminAppVersionInfo("1.0.0", "1.4.2", "https://updates.example/admin.msi", {}, notes, {}, false));
+        renderDialog(new UpdateDialog(offered, 1280), "update_offered");
+        closeDialogs();
+
+        auto forced = std::make_shared<UpdateDialogModel>(
+            true, AdminAppVersionInfo("2.0.0", "2.0.0", "https://updates.example/admin.msi", {}, "Security update.", {}, false));
+        renderDialog(new UpdateDialog(forced, 1280), "update_forced");
+        closeDialogs();
+
+        auto missing = std::make_shared<UpdateDialogModel>(false, AdminAppVersionInfo({}, "1.4.2", {}, {}, {}, {}, false));
+        renderDialog(new UpdateDialog(missing, 700), "update_not_configured");
+        closeDialogs();
+    }
+
+    void updateDialogDownloadingAndFailed()
+    {
+        FakeBackend backend;
+        FakeTrust trust;
+        FakeProcessControl process;
+        UpdateService::instance().setAllowLoopbackHttpForTests(true);
+        Timings::current().installerStallTimeoutMs = 1500;
+        backend.on("GET", "/slow.msi",
+                   FakeResponse::text(200, QByteArray(420, 'x'), "application/octet-stream").withHeader("Content-Length", "1000"));
+        backend.on("GET", "/broken.msi", FakeResponse::text(500, "boom"));
+
+        auto downloading = std::make_shared<UpdateDialogModel>(
+            false, AdminAppVersionInfo("1.0.0", "1.4.2", backend.baseUrl() + "/slow.msi", {}, {}, {}, false));
+        auto* d = new UpdateDialog(downloading, 1280);
+        renderDialog(d, "update_ready");
+        d->downloadButton()->click();
+        QVERIFY(spinUntil([&] { return downloading->progress() > 0.4; }));
+        QCOMPARE(downloading->progressText(), QString("Downloading 42%"));
+        spin(200);
+        save(nav.get(), "update_downloading");
+        QVERIFY(spinUntil([&] { return downloading->errorText().has_value(); }, 5000)); // stalled
+        save(nav.get(), "update_stalled");
+        closeDialogs();
+
+        auto failed = std::make_shared<UpdateDialogModel>(
+            false, AdminAppVersionInfo("1.0.0", "1.4.2", backend.baseUrl() + "/broken.msi", {}, {}, {}, false));
+        auto* f = new UpdateDialog(failed, 1280);
+        renderDialog(f, "update_failed_before");
+        f->downloadButton()->click();
+        QVERIFY(spinUntil([&] { return failed->errorText().has_value(); }));
+        spin(250);
+        save(nav.get(), "update_failed");
+        QVERIFY(f->downloadButton()->isEnabled());
+        closeDialogs();
+        QVERIFY(process.started.isEmpty());
+    }
+
+    void offlineDialog()
+    {
+        renderDialog(new OfflineDialog(1280), "offline_desktop");
+        closeDialogs();
+        nav->resize(600, 800);
+        spin(20);
+        renderDialog(new OfflineDialog(600), "offline_narrow");
+    }
+};
+OVENLARK_TEST(TestRenders)
+#include "tst_renders.moc"
