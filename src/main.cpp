@@ -7,8 +7,11 @@
 #include "screens/placeholder_screen.h"
 #include "services/admin_access.h"
 #include "services/restaurant_info.h"
+#include "services/update_service.h"
 #include "theme/app_theme.h"
 #include "widgets/app_feedback.h"
+#include "widgets/app_services_ui.h"
+#include "widgets/connectivity_guard.h"
 #include "utils/helper/app_logger.h"
 #include "utils/helper/async.h"
 
@@ -26,7 +29,7 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext&, const QStrin
 }
 
 // After the first frame: the start-up update check.
-void onFirstFrame() {}
+void onFirstFrame() { spawnDetached(UpdateService::instance().checkForUpdate()); }
 
 } // namespace
 
@@ -95,10 +98,15 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
     applyAppTheme(buildAppTheme());
     m_navigator = new AppNavigator(this);
     m_navigator->setRouteFactory([](const RouteSettings& settings) { return onGenerateRoute(settings); });
-    setCentralWidget(m_navigator);
     AppNavigator::setRoot(m_navigator);
+    setCentralWidget(new ConnectivityGuard(m_navigator));
     RootNavigator::install(this);
     AppFeedback::installAsUserFeedback();
+    AppServicesUi::install(m_navigator);
+    // After a signed-in member's first screen: the update check (the menu
+    // picture warm-up joins it with the menu screens).
+    AdminAuthGate::setSignedInHook(
+        [](QWidget*, const AdminProfile&) { spawnDetached(UpdateService::instance().checkForUpdate()); });
 
     m_focusFilter = new FocusClearingFilter(this);
     qApp->installEventFilter(m_focusFilter);

@@ -3,6 +3,8 @@
 #include "screens/debugging_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_back_button.h"
+#include "widgets/app_drawer.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/plain_label.h"
 
@@ -42,6 +44,23 @@ QString screenTitle(ScreenId id)
     return {};
 }
 
+std::optional<DrawerDest> drawerDestOf(ScreenId id)
+{
+    switch (id) {
+    case ScreenId::dashboard: return DrawerDest::dashboard;
+    case ScreenId::liveOrders: return DrawerDest::liveOrders;
+    case ScreenId::feedback: return DrawerDest::feedback;
+    case ScreenId::deliveries: return DrawerDest::deliveries;
+    case ScreenId::dispatch: return DrawerDest::dispatch;
+    case ScreenId::menuStock: return DrawerDest::menuStock;
+    case ScreenId::editMenu: return DrawerDest::editMenu;
+    case ScreenId::settings: return DrawerDest::settings;
+    case ScreenId::debugging: return DrawerDest::debugging;
+    case ScreenId::selectBranch: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 QWidget* createScreen(ScreenId id)
 {
     QWidget* page = nullptr;
@@ -70,6 +89,13 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     bodyLayout->addStretch(1);
 
     auto* scaffold = new AdaptiveAdminScaffold(body);
-    scaffold->setAppBar(new AppTopBar(screenTitle(id)));
+    auto* bar = new AppTopBar(screenTitle(id));
+    scaffold->setAppBar(bar);
+    if (const auto dest = drawerDestOf(id)) {
+        scaffold->setDrawerBuilder(AppDrawer::builderFor(*dest));
+        bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
+    } else {
+        bar->setLeading(new AppBackButton());
+    }
     layout->addWidget(scaffold);
 }

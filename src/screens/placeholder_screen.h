@@ -1,6 +1,10 @@
 #pragma once
 
+#include "models/drawer_dest.h"
+
 #include <QString>
+
+#include <optional>
 #include <QWidget>
 
 // The screens that the named routes and the sign-in gate open.
@@ -21,6 +25,9 @@ enum class ScreenId {
 QString screenClassName(ScreenId id);
 // The title a screen shows in its app bar ("Dashboard", ...).
 QString screenTitle(ScreenId id);
+
+// The drawer destination a screen stands for (none for pages that are only pushed).
+std::optional<DrawerDest> drawerDestOf(ScreenId id);
 
 // Builds the page of a screen. Screens that this build does not carry yet
 // open as a page with the screen's name.

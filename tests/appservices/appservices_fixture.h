@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/fake_connectivity.h"
+
 // Test doubles of the platform pieces the app services use.
 
 #include "platform/connectivity_monitor.h"
@@ -73,22 +75,6 @@ public:
     QList<QUrl> opened;
 };
 
-class FakeMonitor : public ConnectivityMonitor {
-public:
-    FakeMonitor() { ConnectivityMonitor::install(this); }
-    ~FakeMonitor() override { ConnectivityMonitor::install(nullptr); }
-    ConnectivityResults checkConnectivity() override
-    {
-        ++checks;
-        return results;
-    }
-    void report(const ConnectivityResults& r)
-    {
-        results = r;
-        emit connectivityChanged(r);
-    }
-    ConnectivityResults results{ConnectivityKind::wifi};
-    int checks = 0;
-};
+using testsupport::FakeMonitor;
 
 } // namespace appservicestest

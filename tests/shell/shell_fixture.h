@@ -3,6 +3,7 @@
 #include "session/session_fixture.h"
 #include "support/config_guard.h"
 #include "support/fake_backend.h"
+#include "support/fake_connectivity.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 

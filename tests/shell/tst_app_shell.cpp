@@ -42,6 +42,7 @@ QCoro::Task<void> failingTask()
 
 class TestAppShell : public QObject {
     Q_OBJECT
+    testsupport::FakeMonitor m_monitor; // the machine's own network state stays out of the tests
 private slots:
     void init() { sessiontest::resetSingletons(); }
 

@@ -7,6 +7,7 @@
 #include "screens/admin_login_screen.h"
 #include "widgets/app_buttons.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -38,6 +39,7 @@ void saveShot(QWidget& window, const QString& name)
 // The console against the bundled demo backend, as a new user meets it.
 class TestEndToEnd : public QObject {
     Q_OBJECT
+    testsupport::FakeMonitor m_monitor; // the machine's own network state stays out of the tests
 private slots:
     void init() { sessiontest::resetSingletons(); }
 
@@ -72,10 +74,18 @@ private slots:
         sessiontest::resetSingletons();
         {
             OvenlarkAdminApp app;
+            app.resize(1280, 720);
             app.show();
             QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
-            AdminSession::instance().beginSignOutForNavigation();
-            QCOMPARE(shownScreen(app), QStringLiteral("AdminLoginScreen"));
+            // Logout from the drawer, as a user does.
+            QAbstractButton* logout = nullptr;
+            for (auto* button : app.findChildren<QAbstractButton*>())
+                if (button->text() == QLatin1String("Logout") && button->isVisible())
+                    logout = button;
+            QVERIFY(logout);
+            QTest::mouseClick(logout, Qt::LeftButton);
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }));
+            QCOMPARE(app.navigator()->depth(), 1);
             // The background half ends the refresh token on the server.
             QVERIFY(spinUntil([] { return AdminSession::instance().profile() == std::nullopt; }));
         }

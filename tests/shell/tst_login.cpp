@@ -45,6 +45,7 @@ AdminLoginScreen* waitForLoginScreen(OvenlarkAdminApp& app)
 
 class TestLoginScreen : public QObject {
     Q_OBJECT
+    testsupport::FakeMonitor m_monitor; // the machine's own network state stays out of the tests
 private slots:
     void init()
     {

@@ -10,7 +10,7 @@ struct ConfigGuard {
     ~ConfigGuard() { BuildConfig::current() = saved; }
 };
 
-// Points the backend base URL at `baseUrl` for the life of this object.
+
 struct UseBackend : ConfigGuard {
     explicit UseBackend(const QString& baseUrl) { BuildConfig::current().apiBaseUrl = baseUrl; }
 };

@@ -124,6 +124,10 @@ void DemoBackend::installRoutes()
     addRoute(M::Get, QStringLiteral("/api/v1/app-versions/admin"), false,
              [this](RequestContext&) { return Reply{200, m_store.appVersion}; });
 
+    // Update manifest: the running version is the latest, so no update is offered.
+    addRoute(M::Get, QStringLiteral("/admin/windows/update.json"), false,
+             [this](RequestContext&) { return Reply{200, m_store.appVersion}; });
+
     // Branches.
     addRoute(M::Get, QStringLiteral("/api/v1/menu/branches"), true,
              [this](RequestContext&) { return Reply{200, Json{{"content", m_store.branches}}}; });
