@@ -89,9 +89,7 @@ void paintBoxShadow(QPainter* painter, const QRectF& box, qreal radius, const QC
     painter->drawPixmap(QPointF(box.left() - pad + offset.x(), box.top() - pad + offset.y()), pm);
 }
 
-namespace {
-
-QPainterPath strokeOf(const QPainterPath& path, qreal width)
+QPainterPath roundStroke(const QPainterPath& path, qreal width)
 {
     QPainterPathStroker s;
     s.setWidth(width);
@@ -99,6 +97,8 @@ QPainterPath strokeOf(const QPainterPath& path, qreal width)
     s.setJoinStyle(Qt::RoundJoin);
     return s.createStroke(path);
 }
+
+namespace {
 
 // A filled circle with a mark cut out of it.
 QPainterPath badgeWithCut(const QPainterPath& outline, const QPainterPath& cut)
@@ -111,7 +111,7 @@ QPainterPath exclamation(qreal cx, qreal top, qreal stemBottom, qreal dotY)
     QPainterPath p;
     p.moveTo(cx, top);
     p.lineTo(cx, stemBottom);
-    QPainterPath mark = strokeOf(p, 2.2);
+    QPainterPath mark = roundStroke(p, 2.2);
     mark.addEllipse(QPointF(cx, dotY), 1.3, 1.3);
     return mark;
 }
@@ -159,7 +159,7 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         QPainterPath stem;
         stem.moveTo(12, 11);
         stem.lineTo(12, 16.5);
-        QPainterPath cut = strokeOf(stem, 2.2);
+        QPainterPath cut = roundStroke(stem, 2.2);
         cut.addEllipse(QPointF(12, 7.6), 1.35, 1.35);
         fill(badgeWithCut(circle, cut));
         break;
@@ -171,7 +171,7 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         check.moveTo(7.6, 12.3);
         check.lineTo(10.6, 15.2);
         check.lineTo(16.5, 9.2);
-        fill(badgeWithCut(circle, strokeOf(check, 2.2)));
+        fill(badgeWithCut(circle, roundStroke(check, 2.2)));
         break;
     }
     case AppGlyph::Error: {
@@ -186,7 +186,7 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         tri.lineTo(21.8, 20.2);
         tri.lineTo(2.2, 20.2);
         tri.closeSubpath();
-        QPainterPath rounded = tri.united(strokeOf(tri, 2.4)); // soften the corners
+        QPainterPath rounded = tri.united(roundStroke(tri, 2.4)); // soften the corners
         fill(badgeWithCut(rounded, exclamation(12, 9.4, 13.8, 17.2)));
         break;
     }

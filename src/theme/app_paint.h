@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPainterPath>
+
 // Painting helpers shared by the kit: soft shadows and the vector glyphs the
 // console draws itself (no image assets).
 
@@ -39,6 +41,9 @@ enum class AppGlyph {
 
 // Paints `glyph` into the square centred in `box`, in `color`.
 void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QColor& color);
+
+// The outline of `path` stroked `width` wide with round caps and joins.
+QPainterPath roundStroke(const QPainterPath& path, qreal width);
 
 // An icon of a button or a tile: one of the drawn glyphs, or a QIcon.
 class AppIcon {

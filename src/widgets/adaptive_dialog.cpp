@@ -1,5 +1,7 @@
 #include "widgets/adaptive_dialog.h"
 
+#include "widgets/plain_label.h"
+
 #include "widgets/adaptive_admin_scaffold.h"
 
 #include <QPainter>
@@ -135,4 +137,17 @@ int AppDialog::preferredHeightForWidth(int width) const
     if (layout() && layout()->hasHeightForWidth())
         return layout()->totalHeightForWidth(width);
     return sizeHint().height();
+}
+
+QLabel* AdaptiveDialog::titleLabel(double w, const QString& text)
+{
+    auto* title = new PlainLabel(text);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    const AppTextStyle ts = titleStyle(w);
+    title->setFont(ts.font());
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, ts.color);
+    title->setPalette(palette);
+    return title;
 }

@@ -18,6 +18,8 @@ struct DialogConstraints {
     qreal maxHeight = std::numeric_limits<qreal>::infinity();
 };
 
+class QLabel;
+
 class AdaptiveDialog {
 public:
     static bool isTablet(double w) { return w >= 768 && w < 1180; }
@@ -37,6 +39,8 @@ public:
     static qreal smallHeaderIconGlyphSize(double w);
     static qreal titleFontSize(double w);
     static AppTextStyle titleStyle(double w);
+    // A centred, wrapping title label in the title style for width `w`.
+    static QLabel* titleLabel(double w, const QString& text);
     static AppTextStyle alertTitleStyle(double w);
     static qreal titleSpacing(double w);
     static qreal messageSpacing(double w);

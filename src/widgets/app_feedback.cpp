@@ -423,15 +423,7 @@ ServiceUnavailableDialog::ServiceUnavailableDialog(double w, QWidget* parent)
     col->addWidget(badge, 0, Qt::AlignHCenter);
     col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));
 
-    auto* title = new PlainLabel(titleText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    const AppTextStyle ts = AdaptiveDialog::titleStyle(w);
-    title->setFont(ts.font());
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::WindowText, ts.color);
-    title->setPalette(tp);
-    col->addWidget(title);
+    col->addWidget(AdaptiveDialog::titleLabel(w, titleText));
     col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
 
     auto* message = new PlainLabel(messageText);

@@ -50,15 +50,7 @@ OfflineDialog::OfflineDialog(double w, QWidget* parent)
                    0, Qt::AlignHCenter);
     col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));
 
-    auto* title = new PlainLabel(ConnectivityService::titleText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    const AppTextStyle ts = AdaptiveDialog::titleStyle(w);
-    title->setFont(ts.font());
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::WindowText, ts.color);
-    title->setPalette(tp);
-    col->addWidget(title);
+    col->addWidget(AdaptiveDialog::titleLabel(w, ConnectivityService::titleText));
     col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
 
     auto* message = new PlainLabel(ConnectivityService::messageText);

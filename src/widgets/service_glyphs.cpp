@@ -1,5 +1,7 @@
 #include "widgets/service_glyphs.h"
 
+#include "theme/app_paint.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,15 +9,6 @@
 #include <QtMath>
 
 namespace {
-
-QPainterPath strokeOf(const QPainterPath& path, qreal width)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path);
-}
 
 class GlyphEngine : public QIconEngine {
 public:
@@ -90,7 +83,7 @@ void paintServiceGlyph(QPainter* painter, ServiceGlyph glyph, const QRectF& box,
         bell.cubicTo(8.8, 4.9, 6.4, 7.3, 6.4, 10.6);
         bell.lineTo(6.4, 14.8);
         bell.closeSubpath();
-        fill(bell.united(strokeOf(bell, 1.2)));
+        fill(bell.united(roundStroke(bell, 1.2)));
         QPainterPath clapper;
         clapper.addEllipse(QPointF(12, 19.6), 2.1, 2.1);
         QPainterPath knob;
@@ -110,7 +103,7 @@ void paintServiceGlyph(QPainter* painter, ServiceGlyph glyph, const QRectF& box,
                 star.lineTo(p);
         }
         star.closeSubpath();
-        fill(star.united(strokeOf(star, 1.6)));
+        fill(star.united(roundStroke(star, 1.6)));
         break;
     }
     case ServiceGlyph::Truck: {
