@@ -37,8 +37,11 @@ AdminAuthGate::AdminAuthGate(QWidget* parent)
     setObjectName(QStringLiteral("AdminAuthGate"));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    setContent(loadingPage());
     spawnDetached(load());
+    // The placeholder only when the stored session is still being read (a
+    // load that finished at once has already put its page in).
+    if (m_loading)
+        setContent(loadingPage());
 }
 
 void AdminAuthGate::setContent(QWidget* content)
