@@ -63,9 +63,7 @@ PlainLabel* fieldLabel(const QString& text)
 {
     auto* label = new PlainLabel(text);
     label->setFont(appFont(13, 800));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, AppColors::text);
-    label->setPalette(pal);
+    setTextColor(label, AppColors::text);
     return label;
 }
 

@@ -54,6 +54,13 @@ QFont appFont(qreal px, int weight)
     return f;
 }
 
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
 QFont AppTextStyle::font(qreal scale) const { return appFont(px * scale, weight); }
 
 AppTheme buildAppTheme()

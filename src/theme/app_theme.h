@@ -51,6 +51,9 @@ struct AppTextStyle {
 // bold) fall to the nearest lighter face so body text stays readable.
 QFont appFont(qreal px, int weight = 400);
 
+// Sets the text colour of a label-like widget through its palette.
+void setTextColor(QWidget* widget, const QColor& color);
+
 struct AppTheme {
     QPalette palette;
     QString styleSheet;

@@ -146,8 +146,16 @@ QLabel* AdaptiveDialog::titleLabel(double w, const QString& text)
     title->setWordWrap(true);
     const AppTextStyle ts = titleStyle(w);
     title->setFont(ts.font());
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, ts.color);
-    title->setPalette(palette);
+    setTextColor(title, ts.color);
     return title;
+}
+
+QLabel* AdaptiveDialog::messageLabel(double w, const QString& text)
+{
+    auto* message = new PlainLabel(text);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setFont(appFont(AdaptiveAdminScaffold::isTablet(w) ? 12.5 : 13, 600));
+    setTextColor(message, AppColors::textMuted);
+    return message;
 }

@@ -41,6 +41,8 @@ public:
     static AppTextStyle titleStyle(double w);
     // A centred, wrapping title label in the title style for width `w`.
     static QLabel* titleLabel(double w, const QString& text);
+    // A centred, wrapping message label in the muted dialog text for width `w`.
+    static QLabel* messageLabel(double w, const QString& text);
     static AppTextStyle alertTitleStyle(double w);
     static qreal titleSpacing(double w);
     static qreal messageSpacing(double w);

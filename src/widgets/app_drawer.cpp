@@ -17,14 +17,6 @@
 namespace {
 
 const QColor kDrawerBackground(0xF7, 0xF7, 0xF7);
-const QColor kAccent(0xF6, 0xD6, 0x4A);
-const QColor kAmber(0xFF, 0xC1, 0x07);
-const QColor kInk(0x11, 0x18, 0x27);
-const QColor kMuted(0x6B, 0x72, 0x80);
-const QColor kInactiveLabel(0x4B, 0x55, 0x63);
-const QColor kBorder(0xE5, 0xE7, 0xEB);
-const QColor kTile(0xF3, 0xF4, 0xF6);
-const QColor kRed(0xDC, 0x26, 0x26);
 
 // The two size sets of the drawer.
 struct DrawerSizes {
@@ -66,8 +58,8 @@ protected:
         const QRectF card(m_s.entryMarginH, 4, width() - 2 * m_s.entryMarginH, 14 * 2 + m_s.circle);
         paintBoxShadow(&p, card, m_s.headerRadius, QColor(0, 0, 0, 0x0F), QPointF(0, 8), 16);
         QLinearGradient g(card.topLeft(), card.bottomRight());
-        g.setColorAt(0, kAmber);
-        g.setColorAt(1, kAccent);
+        g.setColorAt(0, AppColors::amber);
+        g.setColorAt(1, AppColors::secondary);
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawRoundedRect(card, m_s.headerRadius, m_s.headerRadius);
@@ -76,7 +68,7 @@ protected:
         p.setBrush(Qt::white);
         p.drawEllipse(circle);
         paintServiceGlyph(&p, ServiceGlyph::KnifeFork,
-                          QRectF(circle.center() - QPointF(11, 11), QSizeF(22, 22)), kAmber);
+                          QRectF(circle.center() - QPointF(11, 11), QSizeF(22, 22)), AppColors::amber);
 
         const QFont brand = appFont(m_s.brandPx, 900);
         const QFont sub = appFont(m_s.subtitlePx, 800);
@@ -85,7 +77,7 @@ protected:
         const qreal textW = card.right() - 12 - textX;
         const qreal blockH = fb.height() + m_s.brandGap + fs.height();
         qreal y = card.center().y() - blockH / 2;
-        p.setPen(kInk);
+        p.setPen(AppColors::text);
         p.setFont(brand);
         p.drawText(QRectF(textX, y, textW, fb.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    fb.elidedText(AppDrawer::brandTitle, Qt::ElideRight, textW));
@@ -115,7 +107,7 @@ protected:
     {
         QPainter p(this);
         p.setFont(m_font);
-        p.setPen(kMuted);
+        p.setPen(AppColors::textMuted);
         p.drawText(QRectF(m_s.entryMarginH + 6, 10, width(), height() - 12), Qt::AlignLeft | Qt::AlignVCenter,
                    AppDrawer::sectionTitle);
     }
@@ -167,16 +159,16 @@ protected:
             p.setBrush(Qt::white);
             p.setPen(Qt::NoPen);
             p.drawRoundedRect(card, m_s.entryRadius, m_s.entryRadius);
-            p.setBrush(alpha(kAccent, 0.18));
-            p.setPen(QPen(alpha(kAccent, 0.5), 1));
+            p.setBrush(alpha(AppColors::secondary, 0.18));
+            p.setPen(QPen(alpha(AppColors::secondary, 0.5), 1));
         } else {
             p.setBrush(m_hover || isDown() ? QColor(0xFC, 0xFC, 0xFD) : QColor(Qt::white));
-            p.setPen(QPen(kBorder, 1));
+            p.setPen(QPen(AppColors::border, 1));
         }
         p.drawRoundedRect(card, m_s.entryRadius, m_s.entryRadius);
         if (hasFocus()) {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(alpha(kAccent, 0.9), 1.5));
+            p.setPen(QPen(alpha(AppColors::secondary, 0.9), 1.5));
             p.drawRoundedRect(card.adjusted(1, 1, -1, -1), m_s.entryRadius - 1, m_s.entryRadius - 1);
         }
 
@@ -184,25 +176,25 @@ protected:
         const qreal cy = card.center().y();
         if (m_highlighted) {
             p.setPen(Qt::NoPen);
-            p.setBrush(kAccent);
+            p.setBrush(AppColors::secondary);
             p.drawRoundedRect(QRectF(x, cy - m_s.barHeight / 2, 4, m_s.barHeight), 2, 2);
         }
         x += 4 + m_s.barGap;
         const QRectF tile(x, cy - m_s.tile / 2, m_s.tile, m_s.tile);
-        p.setPen(QPen(kBorder, 1));
-        p.setBrush(m_highlighted ? kAccent : kTile);
+        p.setPen(QPen(AppColors::border, 1));
+        p.setBrush(m_highlighted ? AppColors::secondary : AppColors::skeleton);
         p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), m_s.tileRadius, m_s.tileRadius);
         paintServiceGlyph(&p, AppDrawer::glyphFor(m_dest),
                           QRectF(tile.center() - QPointF(m_s.glyph / 2, m_s.glyph / 2), QSizeF(m_s.glyph, m_s.glyph)),
-                          kInk);
+                          AppColors::text);
         x = tile.right() + m_s.labelGap;
 
         const qreal chevronX = card.right() - m_s.entryPad - m_s.chevron;
         paintServiceGlyph(&p, ServiceGlyph::ChevronRight,
-                          QRectF(chevronX, cy - m_s.chevron / 2, m_s.chevron, m_s.chevron), kMuted);
+                          QRectF(chevronX, cy - m_s.chevron / 2, m_s.chevron, m_s.chevron), AppColors::textMuted);
         const QFont f = appFont(m_s.labelPx, 900);
         p.setFont(f);
-        p.setPen(m_highlighted ? kInk : kInactiveLabel);
+        p.setPen(m_highlighted ? AppColors::text : AppColors::textSubtle);
         const qreal labelW = chevronX - 8 - x;
         p.drawText(QRectF(x, card.top(), labelW, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(f).elidedText(text(), Qt::ElideRight, labelW));
@@ -238,14 +230,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(rect()).adjusted(m_s.entryMarginH + 0.5, m_s.entryMarginV + 0.5,
                                                     -m_s.entryMarginH - 0.5, -m_s.entryMarginV - 0.5);
-        p.setBrush(alpha(kRed, underMouse() ? 0.12 : 0.08));
-        p.setPen(QPen(alpha(kRed, hasFocus() ? 0.5 : 0.18), 1));
+        p.setBrush(alpha(AppColors::error, underMouse() ? 0.12 : 0.08));
+        p.setPen(QPen(alpha(AppColors::error, hasFocus() ? 0.5 : 0.18), 1));
         p.drawRoundedRect(card, m_s.entryRadius, m_s.entryRadius);
         const qreal glyph = 20;
         const qreal x = card.left() + m_s.logoutPadH;
-        paintServiceGlyph(&p, ServiceGlyph::Logout, QRectF(x, card.center().y() - glyph / 2, glyph, glyph), kRed);
+        paintServiceGlyph(&p, ServiceGlyph::Logout, QRectF(x, card.center().y() - glyph / 2, glyph, glyph), AppColors::error);
         p.setFont(appFont(16, 900));
-        p.setPen(kRed);
+        p.setPen(AppColors::error);
         p.drawText(QRectF(x + glyph + 12, card.top(), card.right() - x - glyph - 12, card.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, text());
     }
@@ -429,7 +421,7 @@ void AppDrawer::paintEvent(QPaintEvent*)
     if (m_asPanel) {
         const QRectF box = QRectF(rect()).adjusted(2.5, 0.5, -2.5, -8.5);
         paintBoxShadow(&p, box, s.frameRadius, QColor(0, 0, 0, 0x0D), QPointF(0, 4), 10);
-        p.setPen(QPen(kBorder, 1));
+        p.setPen(QPen(AppColors::border, 1));
         p.setBrush(kDrawerBackground);
         p.drawRoundedRect(box, s.frameRadius, s.frameRadius);
     } else {

@@ -426,14 +426,7 @@ ServiceUnavailableDialog::ServiceUnavailableDialog(double w, QWidget* parent)
     col->addWidget(AdaptiveDialog::titleLabel(w, titleText));
     col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
 
-    auto* message = new PlainLabel(messageText);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    message->setFont(appFont(AdaptiveAdminScaffold::isTablet(w) ? 12.5 : 13, 600));
-    QPalette mp = message->palette();
-    mp.setColor(QPalette::WindowText, AppColors::textMuted);
-    message->setPalette(mp);
-    col->addWidget(message);
+    col->addWidget(AdaptiveDialog::messageLabel(w, messageText));
     col->addSpacing(int(AdaptiveDialog::actionSpacing(w)));
 
     auto* ok = new AppElevatedButton(QStringLiteral("OK"), [this] { accept(); });

@@ -53,14 +53,7 @@ OfflineDialog::OfflineDialog(double w, QWidget* parent)
     col->addWidget(AdaptiveDialog::titleLabel(w, ConnectivityService::titleText));
     col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
 
-    auto* message = new PlainLabel(ConnectivityService::messageText);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    message->setFont(appFont(AdaptiveAdminScaffold::isTablet(w) ? 12.5 : 13, 600));
-    QPalette mp = message->palette();
-    mp.setColor(QPalette::WindowText, AppColors::textMuted);
-    message->setPalette(mp);
-    col->addWidget(message);
+    col->addWidget(AdaptiveDialog::messageLabel(w, ConnectivityService::messageText));
     col->addSpacing(int(AdaptiveDialog::actionSpacing(w)));
 
     QPointer<OfflineDialog> self(this);

@@ -24,13 +24,6 @@ const QColor kForcedFill(0xFE, 0xE2, 0xE2);
 const QColor kForcedBorder(0xFE, 0xCA, 0xCA);
 const QColor kForcedGlyph(0xDC, 0x26, 0x26);
 
-void setTextColor(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
-
 // The release notes: at most five lines, the last cut with an ellipsis.
 class NotesBox : public QWidget {
 public:
