@@ -177,12 +177,18 @@ QCoro::Task<void> AdminSession::persist()
 
 // ------------------------------------------------------------------- tokens
 
+QCoro::Task<bool> AdminSession::hydratedAndSignedIn()
+{
+    // Signed out before or during the read of the stored session: nothing to hand out.
+    if (m_signedOut)
+        co_return false;
+    co_await hydrateIfNeeded();
+    co_return !m_signedOut;
+}
+
 QCoro::Task<std::optional<QString>> AdminSession::getValidAccessToken()
 {
-    if (m_signedOut)
-        co_return std::nullopt;
-    co_await hydrateIfNeeded();
-    if (m_signedOut)
+    if (!co_await hydratedAndSignedIn())
         co_return std::nullopt;
 
     const auto token = trimmedOrNone(m_accessToken);
@@ -211,10 +217,7 @@ QCoro::Task<std::optional<QString>> AdminSession::getValidAccessToken()
 
 QCoro::Task<std::optional<QString>> AdminSession::refreshAccessTokenForUnauthorized()
 {
-    if (m_signedOut)
-        co_return std::nullopt;
-    co_await hydrateIfNeeded();
-    if (m_signedOut)
+    if (!co_await hydratedAndSignedIn())
         co_return std::nullopt;
     const auto refresh = trimmedOrNone(m_refreshToken);
     if (!refresh)
@@ -304,10 +307,7 @@ QCoro::Task<void> AdminSession::subscribeForRole(const AdminProfile& profile)
 
 QCoro::Task<std::optional<AdminProfile>> AdminSession::loadForCurrentUser()
 {
-    if (m_signedOut)
-        co_return std::nullopt;
-    co_await hydrateIfNeeded();
-    if (m_signedOut)
+    if (!co_await hydratedAndSignedIn())
         co_return std::nullopt;
 
     auto& branches = BranchService::instance();

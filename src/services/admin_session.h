@@ -99,6 +99,8 @@ public:
 
     // ---- steps shared by the operations above ----
     QCoro::Task<void> hydrateIfNeeded();
+    // Reads the stored session once; false when signed out before or after.
+    QCoro::Task<bool> hydratedAndSignedIn();
     QCoro::Task<void> persist();
     QCoro::Task<void> applyRefreshedAuth(AdminAuthResponse response);
     QCoro::Task<void> clearLocalSessionState();
