@@ -5,19 +5,47 @@
 #include <optional>
 #include <stdexcept>
 
-// The error of the backend client: the text shown to the user and, when the
-// failure came from a response, its HTTP status.
+// The error of the backend client: the text shown to the user, what kind of
+// failure it was and, when the failure came from a response, its HTTP status.
+// Decisions (the service-unavailable dialog, keeping or clearing a session)
+// read the kind and the status, never the text.
 class AdminApiException : public std::runtime_error {
 public:
-    explicit AdminApiException(QString message, std::optional<int> statusCode = std::nullopt)
+    enum class Kind {
+        http,               // the backend answered with a failing status
+        network,            // the backend could not be reached or the answer broke off
+        timeout,            // no answer within the time limit
+        invalidResponse,    // an answer that could not be read
+        accessDenied,       // the signed-in member may not do this
+        sessionExpired,     // no usable session: sign in again
+        serviceUnavailable, // the backend (or its gateway) is down
+    };
+
+    // Without a kind: a failing status is `http` (`serviceUnavailable` for 502),
+    // no status is `network`.
+    explicit AdminApiException(QString message, std::optional<int> statusCode = std::nullopt,
+                               std::optional<Kind> kind = std::nullopt)
         : std::runtime_error(textForm(message, statusCode).toStdString())
         , m_message(std::move(message))
         , m_statusCode(statusCode)
+        , m_kind(kind ? *kind : defaultKind(statusCode))
+    {
+    }
+    AdminApiException(QString message, Kind kind, std::optional<int> statusCode = std::nullopt)
+        : AdminApiException(std::move(message), statusCode, kind)
     {
     }
 
     const QString& message() const { return m_message; }
     std::optional<int> statusCode() const { return m_statusCode; }
+    Kind kind() const { return m_kind; }
+
+    static Kind defaultKind(std::optional<int> statusCode)
+    {
+        if (!statusCode)
+            return Kind::network;
+        return *statusCode == 502 ? Kind::serviceUnavailable : Kind::http;
+    }
 
     // "[404] Item not found", or the message alone without a status.
     QString toString() const { return textForm(m_message, m_statusCode); }
@@ -32,4 +60,5 @@ public:
 private:
     QString m_message;
     std::optional<int> m_statusCode;
+    Kind m_kind;
 };

@@ -2,6 +2,7 @@
 #include "scoped_env.h"
 
 #include "utils/helper/local_time.h"
+#include "utils/helper/money_format.h"
 #include "utils/helper/number_helper.h"
 #include "utils/helper/time_helper.h"
 #include "utils/helper/uuid_helper.h"
@@ -79,6 +80,29 @@ private slots:
         QCOMPARE(NumberHelper::toDouble(value, fallback), expected);
     }
 
+    void toTruncatedInt_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("integer") << Json(1045) << qint64(1045);
+        QTest::newRow("decimal") << Json(12.9) << qint64(12);
+        QTest::newRow("negative decimal") << Json(-3.5) << qint64(-3);
+        QTest::newRow("decimal text") << Json("12.5") << qint64(12);
+        QTest::newRow("integer text beyond a double") << Json("9007199254740993") << qint64(9007199254740993);
+        QTest::newRow("grouped text") << Json("1,200") << qint64(-1);
+        QTest::newRow("NaN") << Json(std::nan("")) << qint64(-1);
+        QTest::newRow("infinity") << Json(std::numeric_limits<double>::infinity()) << qint64(-1);
+        QTest::newRow("beyond 64 bits") << Json("1e30") << qint64(-1);
+        QTest::newRow("null") << Json(nullptr) << qint64(-1);
+        QTest::newRow("boolean") << Json(true) << qint64(-1);
+    }
+    void toTruncatedInt()
+    {
+        QFETCH(Json, value);
+        QFETCH(qint64, expected);
+        QCOMPARE(NumberHelper::toTruncatedInt(value, -1), expected);
+    }
+
     void missingMemberGivesFallback()
     {
         const Json record = {{"a", 1}};
@@ -88,6 +112,62 @@ private slots:
     }
 };
 OVENLARK_TEST(TestNumberHelper)
+
+class TestRecordReader : public QObject {
+    Q_OBJECT
+private slots:
+    void presentSkipsMissingAndNullButKeepsEmptyText()
+    {
+        const Json record = {{"a", nullptr}, {"b", ""}, {"c", "x"}, {"n", 12}, {"o", {{"k", 1}}}};
+        QVERIFY(!json::present(record, "a"));
+        QVERIFY(!json::present(record, "zz"));
+        QVERIFY(json::present(record, "b"));
+        QCOMPARE(json::textAt(record, {"a", "b", "c"}), QString());
+        QCOMPARE(json::textAt(record, {"a", "zz", "c"}), QStringLiteral("x"));
+        QCOMPARE(json::textAt(record, {"n"}), QStringLiteral("12"));
+        QCOMPARE(json::textAt(record, {"o"}), QStringLiteral("{\"k\":1}"));
+        QCOMPARE(json::textAt(record, {"a", "zz"}), QString());
+        QVERIFY(!json::firstPresent(Json::array({1}), {"a"}));
+        QCOMPARE(json::textOf(nullptr), QString());
+    }
+};
+OVENLARK_TEST(TestRecordReader)
+
+class TestMoneyFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void format_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0.0 << "PKR 0";
+        QTest::newRow("hundreds") << 999.0 << "PKR 999";
+        QTest::newRow("thousands") << 1000.0 << "PKR 1,000";
+        QTest::newRow("millions") << 1234567.0 << "PKR 1,234,567";
+        QTest::newRow("half away from zero") << 2.5 << "PKR 3";
+        QTest::newRow("negative half") << -1249.5 << "PKR -1,250";
+        QTest::newRow("NaN") << std::nan("") << "PKR 0";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "PKR 0";
+    }
+    void format()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        QCOMPARE(money::format(amount), expected);
+    }
+
+    void wholeAmountsAreExact()
+    {
+        QCOMPARE(money::format(qint64(9007199254740993)), QStringLiteral("PKR 9,007,199,254,740,993"));
+        QCOMPARE(money::format(std::numeric_limits<qint64>::min()),
+                 QStringLiteral("PKR -9,223,372,036,854,775,808"));
+        // The machine's language never changes the grouping.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(money::format(qint64(1234567)), QStringLiteral("PKR 1,234,567"));
+        QLocale::setDefault(QLocale::c());
+    }
+};
+OVENLARK_TEST(TestMoneyFormat)
 
 class TestUuidHelper : public QObject {
     Q_OBJECT

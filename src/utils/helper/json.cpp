@@ -120,4 +120,44 @@ Json fromStringList(const QStringList& list)
     return arr;
 }
 
+const Json* present(const Json& object, const char* key)
+{
+    const Json* value = find(object, key);
+    return (value && !value->is_null()) ? value : nullptr;
+}
+
+const Json* present(const Json& object, const QString& key)
+{
+    const Json* value = find(object, key);
+    return (value && !value->is_null()) ? value : nullptr;
+}
+
+const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        if (const Json* value = present(object, key))
+            return value;
+    }
+    return nullptr;
+}
+
+QString textOf(const Json& value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return toQString(value.get_ref<const std::string&>());
+    return dump(value);
+}
+
+QString textOf(const Json* value)
+{
+    return value ? textOf(*value) : QString();
+}
+
+QString textAt(const Json& object, std::initializer_list<const char*> keys)
+{
+    return textOf(firstPresent(object, keys));
+}
+
 } // namespace json

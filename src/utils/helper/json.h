@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <optional>
 
 using Json = nlohmann::ordered_json;
@@ -32,6 +33,19 @@ const Json* find(const Json& object, const QString& key);
 std::optional<QString> string(const Json& value);
 // Text of a string member, none when missing or not a string.
 std::optional<QString> stringAt(const Json& object, const char* key);
+
+// Lenient record reading. A member is "present" when it exists and is not null
+// (an empty text is present).
+const Json* present(const Json& object, const char* key);
+const Json* present(const Json& object, const QString& key);
+// The first present member of `keys`, in that order; nullptr when none is.
+const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys);
+// The text form of a value: a string as it is, null (or nullptr) as "", any
+// other value as compact JSON.
+QString textOf(const Json& value);
+QString textOf(const Json* value);
+// The text form of the first present member of `keys`; "" when none is.
+QString textAt(const Json& object, std::initializer_list<const char*> keys);
 
 inline QString toQString(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 inline std::string toStd(const QString& s) { return s.toStdString(); }

@@ -7,14 +7,6 @@
 
 namespace {
 
-// Text form of a value that is not a number, as the lenient readers parse it.
-QString textForm(const Json& value)
-{
-    if (value.is_string())
-        return json::toQString(value.get_ref<const std::string&>());
-    return json::dump(value);
-}
-
 std::optional<qint64> truncated(double d)
 {
     if (!std::isfinite(d))
@@ -67,12 +59,29 @@ qint64 NumberHelper::toInt(const Json& value, qint64 fallback)
     }
     if (value.is_number_float())
         return truncated(value.get<double>()).value_or(fallback);
-    return parseInt(textForm(value)).value_or(fallback);
+    return parseInt(json::textOf(value)).value_or(fallback);
 }
 
 qint64 NumberHelper::toInt(const Json* value, qint64 fallback)
 {
     return value ? toInt(*value, fallback) : fallback;
+}
+
+qint64 NumberHelper::toTruncatedInt(const Json& value, qint64 fallback)
+{
+    if (value.is_number())
+        return toInt(value, fallback);
+    const QString text = json::textOf(value);
+    if (const auto whole = parseInt(text))
+        return *whole;
+    if (const auto d = parseDouble(text))
+        return truncated(*d).value_or(fallback);
+    return fallback;
+}
+
+qint64 NumberHelper::toTruncatedInt(const Json* value, qint64 fallback)
+{
+    return value ? toTruncatedInt(*value, fallback) : fallback;
 }
 
 double NumberHelper::toDouble(const Json& value, double fallback)
@@ -85,7 +94,7 @@ double NumberHelper::toDouble(const Json& value, double fallback)
         return double(value.get<std::uint64_t>());
     if (value.is_number_integer())
         return double(value.get<std::int64_t>());
-    return parseDouble(textForm(value)).value_or(fallback);
+    return parseDouble(json::textOf(value)).value_or(fallback);
 }
 
 double NumberHelper::toDouble(const Json* value, double fallback)

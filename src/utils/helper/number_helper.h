@@ -17,6 +17,13 @@ public:
     // nullptr (a missing member) gives `fallback`.
     static qint64 toInt(const Json* value, qint64 fallback = 0);
 
+    // A whole number read as a decimal and truncated toward zero: integers as
+    // they are, 12.9 and "12.9" give 12, "-3.5" gives -3. Text that is not a
+    // plain decimal ("1,200"), a NaN or infinite number, or a value outside the
+    // 64-bit range gives `fallback`.
+    static qint64 toTruncatedInt(const Json& value, qint64 fallback = 0);
+    static qint64 toTruncatedInt(const Json* value, qint64 fallback = 0);
+
     // A number as a decimal; text parsed as a decimal number. Anything else,
     // or a NaN or infinite result, gives `fallback`.
     static double toDouble(const Json& value, double fallback = 0.0);
