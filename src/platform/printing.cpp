@@ -104,8 +104,15 @@ bool Printing::paintPdf(QPrinter& printer, const QByteArray& pdf)
         const qreal sy = paper.height() / pixels.height();
         for (int top = 0; top < pixels.height(); top += bandHeightPx) {
             const int height = qMin(bandHeightPx, pixels.height() - top);
+            // QtPdf scales a clipped render by the clip rectangle's
+            // right() - left() over the image width (one pixel short of the
+            // width, likewise the height): ask for a page that much larger so
+            // the band comes out at the true scale and bands do not drift.
             QPdfDocumentRenderOptions options;
-            options.setScaledSize(pixels);
+            const QSize compensated(
+                int(std::lround(pixels.width() * qreal(pixels.width()) / qMax(1, pixels.width() - 1))),
+                int(std::lround(pixels.height() * qreal(height) / qMax(1, height - 1))));
+            options.setScaledSize(compensated);
             options.setScaledClipRect(QRect(0, top, pixels.width(), height));
             QImage band = doc.render(page, QSize(pixels.width(), height), options);
             if (band.isNull())
