@@ -1,7 +1,7 @@
 #include "screens/admin_auth_gate.h"
 
 #include "screens/admin_login_screen.h"
-#include "screens/placeholder_screen.h"
+#include "screens/screen_registry.h"
 #include "services/admin_session.h"
 #include "utils/helper/async.h"
 #include "widgets/adaptive_admin_scaffold.h"
