@@ -1,13 +1,12 @@
 #pragma once
 
+#include "utils/helper/installable.h"
+
 #include <QUrl>
 
 // Opens an address with the system's link handler (the default browser).
-class UrlLauncher {
+class UrlLauncher : public Installable<UrlLauncher> {
 public:
     virtual ~UrlLauncher() = default;
     virtual bool openUrl(const QUrl& url);
-
-    static UrlLauncher& current();
-    static void install(UrlLauncher* launcher); // not owned; nullptr restores the real one
 };
