@@ -147,11 +147,10 @@ QWidget* OvenlarkAdminApp::routeForName(const QString& name)
     return createScreen(ScreenId::dashboard);
 }
 
-QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
+namespace {
+// The named routes and their screens.
+std::optional<ScreenId> screenOfRoute(const QString& name)
 {
-    const QString& name = settings.name;
-    if (!AdminAccess::canAccessRoute(name))
-        return routeForName(AdminAccess::initialRoute());
     static const std::pair<const char*, ScreenId> table[] = {
         {"/dashboard", ScreenId::dashboard},   {"/live-orders", ScreenId::liveOrders},
         {"/feedback", ScreenId::feedback},     {"/deliveries", ScreenId::deliveries},
@@ -161,9 +160,74 @@ QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
     };
     for (const auto& [routeName, screen] : table) {
         if (name == QLatin1String(routeName))
-            return createScreen(screen);
+            return screen;
     }
-    return createScreen(ScreenId::dashboard);
+    return std::nullopt;
+}
+} // namespace
+
+QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
+{
+    const QString& name = settings.name;
+    if (!AdminAccess::canAccessRoute(name))
+        return routeForName(AdminAccess::initialRoute());
+    return createScreen(screenOfRoute(name).value_or(ScreenId::dashboard));
+}
+
+QString OvenlarkAdminApp::screenObjectNameOfRoute(const QString& name)
+{
+    const std::optional<ScreenId> screen = screenOfRoute(name);
+    return screen ? screenClassName(*screen) : QString();
+}
+
+int OvenlarkAdminApp::indexOfRoute(const QString& name) const
+{
+    if (!m_navigator)
+        return -1;
+    const QString objectName = screenObjectNameOfRoute(name);
+    for (int i = m_navigator->depth() - 1; i >= 0; --i) {
+        QWidget* page = m_navigator->pageAt(i);
+        if (!page)
+            continue;
+        if (m_navigator->settingsOf(page).name == name)
+            return i;
+        if (objectName.isEmpty())
+            continue;
+        if (page->objectName() == objectName)
+            return i;
+        if (auto* gate = qobject_cast<AdminAuthGate*>(page); gate && gate->content()
+            && gate->content()->objectName() == objectName)
+            return i;
+    }
+    return -1;
+}
+
+bool OvenlarkAdminApp::bringRouteToFront(const QString& name)
+{
+    if (!m_navigator)
+        return false;
+    QPointer<OvenlarkAdminApp> self = this;
+    // After the next frame, like every navigation started from outside the UI.
+    QTimer::singleShot(0, this, [self, name] {
+        if (self)
+            self->bringRouteToFrontNow(name);
+    });
+    return true;
+}
+
+void OvenlarkAdminApp::bringRouteToFrontNow(const QString& name)
+{
+    if (!m_navigator)
+        return;
+    const int index = indexOfRoute(name);
+    if (index == m_navigator->depth() - 1)
+        return; // already in front
+    if (index >= 0) {
+        while (m_navigator->depth() - 1 > index && m_navigator->pop()) {
+        }
+        return;
+    }
+    spawnDetached(m_navigator->pushNamed(name));
 }
 
 bool OvenlarkAdminApp::showSignInReplacingAll()
