@@ -6,6 +6,8 @@
 #include "screens/admin_login_screen.h"
 #include "screens/placeholder_screen.h"
 #include "services/admin_access.h"
+#include "services/live_order_alarm_service.h"
+#include "services/windows_live_order_alarm_service.h"
 #include "services/restaurant_info.h"
 #include "services/update_service.h"
 #include "theme/app_theme.h"
@@ -101,6 +103,7 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
     AppNavigator::setRoot(m_navigator);
     setCentralWidget(new ConnectivityGuard(m_navigator));
     RootNavigator::install(this);
+    LiveOrderAlarmService::installWorker(&WindowsLiveOrderAlarmService::instance());
     AppFeedback::installAsUserFeedback();
     AppServicesUi::install(m_navigator);
     // After a signed-in member's first screen: the update check (the menu
@@ -121,6 +124,10 @@ OvenlarkAdminApp::~OvenlarkAdminApp()
 {
     if (RootNavigator::current() == this)
         RootNavigator::install(nullptr);
+    // The alarm's work belongs to the window's life: no ring or notification
+    // outlives it.
+    LiveOrderAlarmService::installWorker(nullptr);
+    spawnDetached(WindowsLiveOrderAlarmService::instance().setEnabled(false));
     if (AppNavigator::root() == m_navigator)
         AppNavigator::setRoot(nullptr);
 }
