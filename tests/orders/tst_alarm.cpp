@@ -6,6 +6,7 @@
 #include "services/order_service.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 using namespace testsupport;
@@ -288,6 +289,27 @@ private slots:
         w.check();
         QVERIFY(w.alarm->isRinging());
         QVERIFY(w.sound.playing);
+    }
+
+    void ringToneIsBuiltInAndAMissingAssetFails()
+    {
+        // The real player: a missing asset is refused whatever the audio device.
+        std::unique_ptr<AlarmPlayer> player = AlarmSound().createPlayer(QStringLiteral("windows_live_order_alarm"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, player->play(QStringLiteral("ringtone/missing.wav")));
+        player->release();
+
+        QFile tone(AlarmSound::resourcePath(QStringLiteral("ringtone/ring1.wav")));
+        QVERIFY(tone.open(QIODevice::ReadOnly));
+        const QByteArray bytes = tone.readAll();
+        QVERIFY(bytes.startsWith("RIFF"));
+        QCOMPARE(bytes.mid(8, 8), QByteArray("WAVEfmt "));
+        QVERIFY(bytes.size() > 40000);
+        // It loops without a click: the first and the last sample are silent.
+        const auto sampleAt = [&](qsizetype offset) {
+            return qint16(quint8(bytes[offset]) | (quint8(bytes[offset + 1]) << 8));
+        };
+        QCOMPARE(sampleAt(44), qint16(0));
+        QCOMPARE(sampleAt(bytes.size() - 2), qint16(0));
     }
 
     void pollingChecksEveryPeriodWithoutOverlap()
