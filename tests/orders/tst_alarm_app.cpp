@@ -7,8 +7,16 @@
 
 #include "main.h"
 #include "screens/admin_auth_gate.h"
+#include "screens/admin_login_screen.h"
 #include "services/live_order_alarm_service.h"
+#include "support/fake_connectivity.h"
+#include "widgets/app_buttons.h"
 
+#ifdef OVENLARK_HAVE_DEMO_BACKEND
+#include "demo_backend.h"
+#endif
+
+#include <QLineEdit>
 #include <QTest>
 
 using namespace testsupport;
@@ -88,6 +96,44 @@ private slots:
         spin(100);
         nav->finishTransition();
         QCOMPARE(nav->depth(), depth);
+    }
+
+    void ownerOfTheDemoHearsTheRingAndOpensLiveOrders()
+    {
+#ifndef OVENLARK_HAVE_DEMO_BACKEND
+        QSKIP("built without the demo backend");
+#else
+        FakeMonitor monitor; // the machine's own network state stays out of the test
+        TempHome home;
+        sessiontest::resetSingletons();
+        FakeDesktopNotifier notifier;
+        FakeAlarmSound sound;
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        Timings::current().pageTransitionForwardMs = 1;
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        AdminLoginScreen* login = nullptr;
+        QVERIFY(spinUntil([&] { return (login = app.findChild<AdminLoginScreen*>()) != nullptr; }));
+        QTest::keyClicks(login->emailField(), QStringLiteral("owner@ovenlark.demo"));
+        QTest::keyClicks(login->passwordField(), QStringLiteral("demo1234"));
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+
+        // One waiting order per branch at start: both announced, and the ring.
+        QVERIFY(spinUntil([&] { return notifier.shown.size() >= 2; }, 15000));
+        QVERIFY(spinUntil([&] { return WindowsLiveOrderAlarmService::instance().isRinging(); }));
+        QVERIFY(sound.playing);
+        QVERIFY(notifier.shown[0].identifier.startsWith(QStringLiteral("quorvel-order-")));
+        QVERIFY(notifier.shown[0].title.startsWith(QStringLiteral("New order #")));
+        const QString bodies = notifier.shown[0].body + QLatin1Char('|') + notifier.shown[1].body;
+        QVERIFY2(bodies.contains(QStringLiteral("Gulberg")) && bodies.contains(QStringLiteral("DHA Phase 5")),
+                 qPrintable(bodies));
+
+        notifier.shown[0].onClick();
+        QVERIFY(spinUntil([&] { return app.navigator()->currentPage()->objectName() == "LiveOrdersScreen"; }));
+#endif
     }
 
     void signInEnablesTheAlarmAndSignOutSilencesItEvenMidCheck()
