@@ -187,8 +187,10 @@ Json* OrderFixture::find(const QString& id)
 
 std::optional<Json> OrderFixture::row(const QString& id) const
 {
-    if (Json* found = const_cast<OrderFixture*>(this)->find(id))
-        return *found;
+    for (const Json& candidate : m_rows) {
+        if (!id.isEmpty() && idOf(candidate) == id)
+            return candidate;
+    }
     return std::nullopt;
 }
 
