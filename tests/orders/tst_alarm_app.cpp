@@ -153,6 +153,9 @@ private slots:
         QVERIFY(w.alarm->isEnabled());
         QVERIFY(w.alarm->isPolling());
         QVERIFY(spinUntil([&] { return w.alarm->isRinging(); }));
+        // Sign-in also asks for a check without waiting: let it end.
+        spin(100);
+        QVERIFY(spinUntil([&] { return !w.alarm->isChecking(); }));
         QCOMPARE(w.notifier.identifiers(), QStringList{"quorvel-order-p1"});
 
         // A new order, and a check that is still waiting for the backend when
