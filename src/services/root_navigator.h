@@ -14,4 +14,10 @@ public:
     // Replaces the whole page stack with the sign-in screen. False when the
     // navigator cannot take pages yet.
     virtual bool showSignInReplacingAll() = 0;
+
+    // After the next frame, brings the page of the named route to the front:
+    // nothing when it is on top already, back to it when it is lower in the
+    // stack, else the route is pushed (through the route table and its role
+    // check). False when the navigator cannot take pages yet (the default).
+    virtual bool bringRouteToFront(const QString& name) { return false; }
 };
