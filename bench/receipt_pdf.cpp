@@ -1,6 +1,8 @@
 // Time to build the receipt document of a 15-item and a 50-item order (the
-// receipt built after each accepted order). A frame is 16 ms: above that the
-// document would be built on a worker thread.
+// receipt built after each accepted order), from the call to the bytes. A
+// frame is 16 ms: the document is written on a pool thread since it measured
+// 10-16 ms for 15 items and 18-27 ms for 50 on the calling thread; the
+// page format alone (measured on the calling thread) is printed beside it.
 #include "services/order_receipt_service.h"
 
 #include <QBuffer>
@@ -57,14 +59,24 @@ void measure(int count, int runs)
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(ms.begin(), ms.end());
+    // The layout alone (measuring the content for the page height).
+    std::vector<double> layoutMs;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QPageLayout page = OrderReceiptService::instance().pageFormatForReceipt(receipt);
+        Q_UNUSED(page);
+        layoutMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(layoutMs.begin(), layoutMs.end());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument doc;
     doc.load(&buffer);
     std::printf("receipt pdf, %2d items: median %.2f ms, min %.2f ms, max %.2f ms (%d runs, %lld bytes, %d page(s) "
-                "of %.0f pt)\n",
+                "of %.0f pt); page format alone: median %.2f ms\n",
                 count, ms[ms.size() / 2], ms.front(), ms.back(), runs, static_cast<long long>(bytes.size()),
-                doc.pageCount(), doc.pageCount() > 0 ? doc.pagePointSize(0).height() : 0.0);
+                doc.pageCount(), doc.pageCount() > 0 ? doc.pagePointSize(0).height() : 0.0, layoutMs[layoutMs.size() / 2]);
 }
 
 } // namespace

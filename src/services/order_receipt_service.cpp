@@ -6,7 +6,12 @@
 #include "utils/helper/money_format.h"
 #include "utils/helper/number_helper.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QStringList>
+#include <QThreadPool>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <limits>
@@ -446,10 +451,33 @@ QPageLayout OrderReceiptService::pageFormatForReceipt(const OrderReceiptData& re
     return pageFor(pageHeightFor(receipt, document, *content));
 }
 
-QCoro::Task<QByteArray> OrderReceiptService::buildPdf(OrderReceiptData receipt) const
+namespace {
+
+QByteArray renderReceipt(const OrderReceiptData& receipt)
 {
     pdf_layout::Document document;
     const BoxPtr content = receiptContent(receipt);
     const QPageLayout layout = pageFor(pageHeightFor(receipt, document, *content));
-    co_return document.render(layout, *content);
+    return document.render(layout, *content);
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> OrderReceiptService::buildPdf(OrderReceiptData receipt) const
+{
+    // Writing the document (font embedding above all) takes about a frame for
+    // a 15-item receipt and more for longer ones (bench_receipt_pdf), so it
+    // runs on a pool thread; the writer needs no GUI thread.
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, receipt = std::move(receipt)] {
+        try {
+            promise->addResult(renderReceipt(receipt));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
 }
