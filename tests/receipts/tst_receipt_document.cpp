@@ -174,6 +174,21 @@ private slots:
         QVERIFY2(gap > 5.5 && gap < 7.5, qPrintable(QString::number(gap)));
     }
 
+    // Backend text is drawn as it is written, in the one font of the document.
+    void textIsPlainInDejaVuSansBold()
+    {
+        OrderReceiptData r = shortReceipt();
+        r.customerName = QStringLiteral("<b>Ali</b> &amp; Sons");
+        r.items[0].name = QStringLiteral("<i>Tea</i>");
+        const QByteArray bytes = pdfOf(r);
+        ReadBack pdf(bytes);
+        const QString text = pdf.text().simplified();
+        QVERIFY2(text.contains(QStringLiteral("<b>Ali</b> &amp; Sons")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("<i>Tea</i>")));
+        QVERIFY(bytes.contains("DejaVuSans-Bold"));
+        QVERIFY(!bytes.contains("DejaVuSans-Oblique"));
+    }
+
     void emptyValuesPrintDashes()
     {
         OrderReceiptData r;
