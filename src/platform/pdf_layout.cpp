@@ -10,6 +10,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace pdf_layout {
@@ -341,7 +342,10 @@ BoxPtr bar(qreal height, QColor color) { return std::make_shared<BarBox>(height,
 
 QPageLayout pageLayoutInPoints(QSizeF size, QMarginsF margins)
 {
-    const QPageSize pageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    // A PDF page of QPageSize is a whole number of points; round up so the
+    // content always fits.
+    const QSizeF whole(std::ceil(size.width()), std::ceil(size.height()));
+    const QPageSize pageSize(whole, QPageSize::Point, QString(), QPageSize::ExactMatch);
     return QPageLayout(pageSize, QPageLayout::Portrait, margins, QPageLayout::Point);
 }
 

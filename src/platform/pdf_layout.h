@@ -76,9 +76,9 @@ BoxPtr centered(BoxPtr child);
 // A filled bar across the full width.
 BoxPtr bar(qreal height, QColor color = Qt::black);
 
-// A page format in points: `size` with `margins` on every side, portrait, and
-// a page size that keeps exactly the given size (no snapping to a standard
-// paper).
+// A page format in points: `size` (rounded up to whole points, as PDF pages
+// of QPageSize are) with `margins` on every side, portrait, and a page size
+// that keeps exactly that size (no snapping to a standard paper).
 QPageLayout pageLayoutInPoints(QSizeF size, QMarginsF margins);
 
 // Builds one-page PDF documents in memory.
