@@ -37,6 +37,13 @@ enum class AppGlyph {
     Lock,          // padlock
     Visibility,    // open eye
     VisibilityOff, // struck-out eye
+    Print,         // printer outline with its paper
+    Printer,       // solid printer, for badges
+    Hourglass,
+    Gear,
+    Edit,          // pencil
+    Delete,        // waste bin
+    Tick,          // check mark alone
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.

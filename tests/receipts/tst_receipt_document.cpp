@@ -1,3 +1,4 @@
+#include "support/pdf_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
@@ -12,7 +13,6 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace receipttest;
@@ -24,12 +24,7 @@ class ReadBack {
 public:
     explicit ReadBack(const QByteArray& bytes)
     {
-        const QString path = m_dir.filePath(QStringLiteral("receipt.pdf"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            throw std::runtime_error("cannot write the document");
-        f.close();
-        if (m_doc.load(path) != QPdfDocument::Error::None)
+        if (!testsupport::loadPdf(m_doc, bytes))
             throw std::runtime_error("the document does not load");
     }
     QPdfDocument& doc() { return m_doc; }
@@ -44,7 +39,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
     QPdfDocument m_doc;
 };
 
