@@ -4,7 +4,7 @@
 #include "platform/stack_trace.h"
 #include "screens/admin_auth_gate.h"
 #include "screens/admin_login_screen.h"
-#include "screens/placeholder_screen.h"
+#include "screens/screen_registry.h"
 #include "services/admin_access.h"
 #include "services/restaurant_info.h"
 #include "services/update_service.h"

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "utils/helper/installable.h"
+
 #include <QString>
 
 // What services need of the application's root navigator. The application
 // installs the real one at start-up; until then (and in tests without a UI)
 // none is installed and callers treat that as "the navigator does not exist yet".
-class RootNavigator {
+class RootNavigator : public InstallableHook<RootNavigator> {
 public:
     virtual ~RootNavigator() = default;
 
     // Replaces the whole page stack with the sign-in screen. False when the
     // navigator cannot take pages yet.
     virtual bool showSignInReplacingAll() = 0;
-
-    static RootNavigator* current();
-    static void install(RootNavigator* navigator); // not owned; nullptr removes
 };
