@@ -23,6 +23,21 @@ enum class ServiceGlyph {
     WifiOff,
     Logout,
     ChevronRight,
+    // Order cards and stages of the live orders page
+    Flame,        // burner flame
+    DoubleCheck,  // two check marks
+    Ban,          // circle with a diagonal bar
+    Receipt,      // receipt with a torn edge
+    Clock,
+    MapPin,
+    PaymentCard,
+    Banknote,
+    Picture,      // framed landscape
+    ArrowForward, // right-pointing arrow
+    Eye,
+    Printer,
+    Retry,
+    CheckCircle,  // check in a circle, outline
 };
 
 void paintServiceGlyph(QPainter* painter, ServiceGlyph glyph, const QRectF& box, const QColor& color);
