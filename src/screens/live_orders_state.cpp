@@ -32,30 +32,45 @@ QVariant LiveOrdersRowModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-void LiveOrdersRowModel::setRows(const QList<Json>& rows, AdminOrderBucket shownBucket)
+void LiveOrdersRowModel::setRows(const QList<Json>& rows, AdminOrderBucket shownBucket, const QHash<QString, Json>& details)
 {
     // Keys: the order id; rows without one (or repeated ids) get a key of
     // their own by occurrence, so the difference below stays well defined.
-    QList<Entry> next;
-    next.reserve(rows.size());
+    struct Next {
+        QString key;
+        const Json* row;
+        std::optional<Json> merged; // the row over its cached details
+        const Json& source() const { return merged ? *merged : *row; }
+    };
+    std::vector<Next> next;
+    next.reserve(size_t(rows.size()));
     QHash<QString, int> seen;
+    seen.reserve(rows.size());
     for (const Json& row : rows) {
-        QString key = rowId(row);
+        const QString id = rowId(row);
+        QString key = id;
         const int n = seen[key]++;
         if (key.isEmpty() || n > 0)
             key = key + QStringLiteral("\x1f%1").arg(n);
-        next.append({key, row});
+        std::optional<Json> merged;
+        if (!details.isEmpty() && details.contains(json::textOf(json::find(row, "id"))))
+            merged = live_orders::orderCardSource(row, details);
+        next.push_back({key, &row, std::move(merged)});
     }
     if (!m_hasBucket || shownBucket != m_bucket) {
         beginResetModel();
-        m_rows = std::move(next);
+        m_rows.clear();
+        m_rows.reserve(qsizetype(next.size()));
+        for (const Next& e : next)
+            m_rows.append({e.key, e.source()});
         m_bucket = shownBucket;
         m_hasBucket = true;
         endResetModel();
         return;
     }
     QSet<QString> wanted;
-    for (const Entry& e : next)
+    wanted.reserve(qsizetype(next.size()));
+    for (const Next& e : next)
         wanted.insert(e.key);
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         if (!wanted.contains(m_rows.at(i).key)) {
@@ -64,17 +79,18 @@ void LiveOrdersRowModel::setRows(const QList<Json>& rows, AdminOrderBucket shown
             endRemoveRows();
         }
     }
-    for (int i = 0; i < next.size(); ++i) {
-        if (i < m_rows.size() && m_rows.at(i).key == next.at(i).key) {
-            if (m_rows.at(i).source != next.at(i).source) {
-                m_rows[i].source = next.at(i).source;
+    for (int i = 0; i < int(next.size()); ++i) {
+        const Next& e = next[size_t(i)];
+        if (i < m_rows.size() && m_rows.at(i).key == e.key) {
+            if (m_rows.at(i).source != e.source()) {
+                m_rows[i].source = e.source();
                 emit dataChanged(index(i), index(i));
             }
             continue;
         }
         int from = -1;
         for (int j = i + 1; j < m_rows.size(); ++j) {
-            if (m_rows.at(j).key == next.at(i).key) {
+            if (m_rows.at(j).key == e.key) {
                 from = j;
                 break;
             }
@@ -83,13 +99,13 @@ void LiveOrdersRowModel::setRows(const QList<Json>& rows, AdminOrderBucket shown
             beginMoveRows({}, from, from, {}, i);
             m_rows.move(from, i);
             endMoveRows();
-            if (m_rows.at(i).source != next.at(i).source) {
-                m_rows[i].source = next.at(i).source;
+            if (m_rows.at(i).source != e.source()) {
+                m_rows[i].source = e.source();
                 emit dataChanged(index(i), index(i));
             }
         } else {
             beginInsertRows({}, i, i);
-            m_rows.insert(i, next.at(i));
+            m_rows.insert(i, Entry{e.key, e.source()});
             endInsertRows();
         }
     }
@@ -431,13 +447,7 @@ void LiveOrdersState::rebuildContent()
         c.showRetry = m_terminalLoadMoreError && !m_terminalLoadingMore && m_terminalHasMore;
     }
 
-    QList<Json> sources;
-    if (c.phase == StageContent::Phase::ready) {
-        sources.reserve(rows.size());
-        for (const Json& row : rows)
-            sources.append(orderCardSource(row));
-    }
-    m_model.setRows(sources, stage);
+    m_model.setRows(c.phase == StageContent::Phase::ready ? rows : QList<Json>(), stage, m_orderCardDetails);
     if (!(c == m_content)) {
         m_content = c;
         emit contentChanged();

@@ -42,8 +42,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // `rows` shown while `shownBucket` is on screen; a new stage resets the model.
-    void setRows(const QList<Json>& rows, AdminOrderBucket shownBucket);
+    // `rows` shown while `shownBucket` is on screen, each over its entry of
+    // `details` (the card source); a new stage resets the model. Rows are
+    // copied only when they are new or changed.
+    void setRows(const QList<Json>& rows, AdminOrderBucket shownBucket, const QHash<QString, Json>& details = {});
     const Json& rowAt(int i) const { return m_rows.at(i).source; }
     QString keyAt(int i) const { return m_rows.at(i).key; }
     AdminOrderBucket shownBucket() const { return m_bucket; }
@@ -183,6 +185,9 @@ public:
     static QCoro::Task<void> maybeSendWhatsAppReceiptForAcceptedOrder(
         QString orderId, std::optional<Json> response, Json source);
 
+    // One list delivered by the current stream (the watch calls it).
+    void onOrdersReceived(const QList<Json>& rows);
+
     // Incoming-order fields of the page, filled by its dialog.
     QSet<QString> shownIncomingOrderIds;
     bool incomingDialogOpen = false;
@@ -204,7 +209,6 @@ signals:
     void incomingCheckRequested();
 
 private:
-    void onOrdersReceived(const QList<Json>& rows);
     void onOrdersError(std::exception_ptr error);
     void rebuildContent();
     void rememberSelectedBucketCount(int count);

@@ -3,6 +3,7 @@
 
 #include "services/admin_api_exception.h"
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 using namespace livetest;
@@ -279,6 +280,39 @@ private slots:
         testsupport::runTask(s.loadMoreTerminalOrders());
         QVERIFY(!s.content().showRetry);
         QCOMPARE(w.shownIds().size(), 15);
+    }
+
+    // The rows model changes by difference only, and follows cached details.
+    void rowsModelByDifference()
+    {
+        LiveOrdersRowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto row = [](const char* id, const char* status) { return Json{{"id", id}, {"status", status}}; };
+        model.setRows({row("a", "PLACED"), row("b", "PLACED"), row("c", "PLACED")}, AdminOrderBucket::newOrders);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setRows({row("a", "PLACED"), row("b", "PLACED"), row("c", "PLACED")}, AdminOrderBucket::newOrders);
+        QCOMPARE(inserted.size() + removed.size() + moved.size() + changed.size() + reset.size(), 0);
+
+        QHash<QString, Json> details;
+        details.insert("c", Json{{"id", "c"}, {"customerAddressLine", "Cached"}});
+        model.setRows({row("d", "PLACED"), row("c", "ACCEPTED"), row("a", "PLACED"), Json{{"orderNumber", "9"}}},
+            AdminOrderBucket::newOrders, details);
+        QCOMPARE(removed.size(), 1); // b
+        QCOMPARE(inserted.size(), 2); // d and the row without an id
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(changed.size(), 1); // c: new status, over its details
+        QCOMPARE(reset.size(), 0);
+        QStringList keys;
+        for (int i = 0; i < model.rowCount(); ++i)
+            keys << order_record::orderId(model.rowAt(i));
+        QCOMPARE(keys, (QStringList{"d", "c", "a", ""}));
+        QCOMPARE(model.rowAt(1)["customerAddressLine"], Json("Cached"));
+        model.setRows({row("a", "DELIVERED")}, AdminOrderBucket::delivered);
+        QCOMPARE(reset.size(), 1); // another stage
     }
 
     void mergeRowsById()
