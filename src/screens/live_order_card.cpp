@@ -3,6 +3,7 @@
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "utils/helper/clock.h"
+#include "utils/helper/local_time.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -465,6 +466,16 @@ void LiveOrderCard::setSource(const Json& source, AdminOrderBucket shownBucket, 
     m_primary->setGlyph(m_view.reviewRequired ? ServiceGlyph::Picture : ServiceGlyph::ArrowForward);
     updateGeometry();
     update();
+}
+
+void LiveOrderCard::refreshAge()
+{
+    const QDateTime now = Clock::current().now();
+    const QString age = live_orders::timeAgo(LocalTime::parse(json::present(m_source, "createdAt")).value_or(now), now);
+    if (age == m_view.age)
+        return;
+    m_view.age = age;
+    m_body->update();
 }
 
 int LiveOrderCard::heightForWidth(int width) const

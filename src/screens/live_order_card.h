@@ -63,6 +63,8 @@ public:
     // The card of `source` while `shownBucket` is on screen.
     void setSource(const Json& source, AdminOrderBucket shownBucket, bool dense);
     const live_orders::OrderCardView& view() const { return m_view; }
+    // Brings the age text up to date; repaints only when it changed.
+    void refreshAge();
     const Json& source() const { return m_source; }
     bool isDense() const { return m_dense; }
 

@@ -547,6 +547,11 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
         syncTabs();
         syncContent();
     });
+    // Every poll brings the cards' ages up to date (only changed texts repaint).
+    connect(m_state, &LiveOrdersState::ordersDelivered, this, [this] {
+        for (LiveOrderCard* card : m_grid->cards())
+            card->refreshAge();
+    });
     connect(m_state, &LiveOrdersState::feedback, this, [this](const QString& text, AppToastType type) {
         AppFeedback::showSnackBar(this, text, false, type);
     });

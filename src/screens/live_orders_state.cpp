@@ -363,6 +363,7 @@ void LiveOrdersState::onOrdersReceived(const QList<Json>& rows)
     m_snapshotError = nullptr;
     m_snapshotRows = rows;
     rebuildContent();
+    emit ordersDelivered();
 }
 
 void LiveOrdersState::onOrdersError(std::exception_ptr error)

@@ -207,6 +207,8 @@ signals:
     // A failed poll; the view offers the service-unavailable dialog.
     void streamFailed(std::exception_ptr error);
     void incomingCheckRequested();
+    // The current stream delivered a list (changed or not).
+    void ordersDelivered();
 
 private:
     void onOrdersError(std::exception_ptr error);
