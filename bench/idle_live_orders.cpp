@@ -9,9 +9,12 @@
 #include "screens/admin_auth_gate.h"
 #include "screens/admin_login_screen.h"
 #include "widgets/app_buttons.h"
+#include "widgets/app_shimmer.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -70,10 +73,15 @@ int main(int argc, char** argv)
     const double before = cpuMs();
     QElapsedTimer wall;
     wall.start();
-    waitFor([] { return false; }, seconds * 1000);
+    // A plain event loop: processEvents with a time limit never sleeps.
+    QEventLoop quiet;
+    QTimer::singleShot(seconds * 1000, &quiet, &QEventLoop::quit);
+    quiet.exec();
     const double used = cpuMs() - before;
     const double share = 100.0 * used / double(wall.elapsed());
     std::printf("live orders page, idle for %d s: %.0f ms of CPU, %.2f %% of one core (budget 1 %%)\n", seconds, used,
         share);
+    if (ShimmerTicker::instance().isRunning())
+        std::printf("  note: %d shimmering widgets were visible\n", ShimmerTicker::instance().visibleCount());
     return share < 1.0 ? 0 : 2;
 }
