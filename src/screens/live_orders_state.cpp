@@ -143,6 +143,7 @@ void LiveOrdersState::start()
     m_incomingCheckTimer->start();
 
     BranchListChannel* channel = BranchService::instance().branchesStream();
+    m_branchChannel = channel;
     connect(channel, &BranchListChannel::published, this, [this](const QList<Branch>& branches) {
         if (!m_open)
             return;
@@ -165,7 +166,8 @@ void LiveOrdersState::close()
     if (m_watch)
         m_watch->stop();
     m_watch.reset();
-    disconnect(BranchService::instance().branchesStream(), nullptr, this, nullptr);
+    if (m_branchChannel)
+        disconnect(m_branchChannel, nullptr, this, nullptr);
 }
 
 void LiveOrdersState::afterFrame(std::function<void()> work)

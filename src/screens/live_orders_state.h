@@ -19,6 +19,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -230,6 +231,7 @@ private:
     std::optional<Branch> m_selectedBranch;
     QList<Branch> m_branches;
     bool m_branchesDelivered = false;
+    QPointer<QObject> m_branchChannel;
     QString m_subtitle = QStringLiteral("Loading...");
     QMap<AdminOrderBucket, int> m_bucketCounts;
 
