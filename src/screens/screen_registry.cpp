@@ -1,6 +1,7 @@
 #include "screens/screen_registry.h"
 
 #include "screens/debugging_screen.h"
+#include "screens/live_orders_screen.h"
 #include "screens/printer_management_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -69,6 +70,8 @@ QWidget* createScreen(ScreenId id)
     QWidget* page = nullptr;
     if (id == ScreenId::debugging)
         page = new DebuggingScreen();
+    else if (id == ScreenId::liveOrders)
+        page = new LiveOrdersScreen();
     else
         page = new PlaceholderScreen(id);
     page->setObjectName(screenClassName(id));

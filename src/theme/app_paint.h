@@ -52,6 +52,18 @@ enum class AppGlyph {
     Gear,
     SystemUpdate,
     WifiOff,
+    // Order cards and stages of the live orders page
+    Flame,        // burner flame
+    DoubleCheck,  // two check marks
+    Ban,          // circle with a diagonal bar
+    Receipt,      // receipt with a torn edge
+    Clock,
+    MapPin,
+    PaymentCard,
+    Banknote,
+    Picture,      // framed landscape
+    ArrowForward, // right-pointing arrow
+    CheckCircleOutline, // check in a circle, outline
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.
