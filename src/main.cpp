@@ -15,6 +15,7 @@
 #include "utils/helper/app_logger.h"
 #include "utils/helper/async.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -83,18 +84,46 @@ bool OvenlarkApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
+bool FocusClearingFilter::takesClickFocus(const QWidget* pressed)
+{
+    // The same walk Qt makes when it hands out focus on a press: the pressed
+    // widget, then its parents up to the window.
+    for (const QWidget* w = pressed; w; w = w->parentWidget()) {
+        const QWidget* target = w;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (w->isEnabled() && target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
 bool FocusClearingFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        if (QWidget* focused = QApplication::focusWidget())
-            focused->clearFocus();
+        // A press on a field (or anything that takes focus by click) keeps the
+        // focus Qt has just given it; a press anywhere else drops it.
+        if (!takesClickFocus(static_cast<QWidget*>(watched))) {
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
+        }
     }
     return false;
+}
+
+void applyAppLocale()
+{
+    // The console speaks English (United States) only: dates, month names and
+    // numbers never follow the machine's language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
     : QMainWindow(parent)
 {
+    applyAppLocale();
     applyAppTheme(buildAppTheme());
     m_navigator = new AppNavigator(this);
     m_navigator->setRouteFactory([](const RouteSettings& settings) { return onGenerateRoute(settings); });
@@ -114,7 +143,7 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
     connect(&RestaurantInfo::instance(), &RestaurantInfo::nameChanged, this, [this] { updateTitle(); });
     updateTitle();
 
-    m_navigator->push(new AdminAuthGate());
+    spawnDetached(m_navigator->push(new AdminAuthGate()));
 }
 
 OvenlarkAdminApp::~OvenlarkAdminApp()

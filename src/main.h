@@ -21,6 +21,9 @@ QString startupLogLine();
 // The running platform's identifier ("linux", "windows", "macos").
 QString platformName();
 
+// Makes English (United States) the default locale of the process.
+void applyAppLocale();
+
 // Routes every escaped error (event handlers, detached tasks) to
 // recordFatalError and silences debug printing.
 void installErrorHooks();
@@ -33,12 +36,14 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Drops the keyboard focus on every mouse press anywhere in the window, then
-// lets the press through (the control beneath takes focus again if it wants it).
+// Drops the keyboard focus on a mouse press outside a field, and lets every
+// press through. A press on a widget that takes focus by click (or whose focus
+// proxy does), or on a child of one, keeps the focus Qt gave it.
 class FocusClearingFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    static bool takesClickFocus(const QWidget* pressed);
 };
 
 // The root component: the main window with its title, theme, the root

@@ -1,6 +1,7 @@
 #include "platform/data_protector.h"
 
 #include "platform/preference_store.h"
+#include "utils/helper/app_logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,23 +19,27 @@ QString DataProtector::keyFilePath() { return QDir(PreferenceStore::folderPath()
 
 void DataProtector::resetKey() { m_key.reset(); }
 
-std::optional<QByteArray> DataProtector::key()
+QString DataProtector::damagedKeyFilePath() { return keyFilePath() + QStringLiteral(".bad"); }
+
+bool DataProtector::looksSealed(const QString& text)
 {
-    if (m_key)
-        return m_key;
-    if (sodium_init() < 0)
-        return std::nullopt;
-    const QString path = keyFilePath();
-    QFile existing(path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray bytes = existing.readAll();
-        if (bytes.size() != crypto_secretbox_KEYBYTES)
-            return std::nullopt;
-        m_key = bytes;
-        return m_key;
-    }
+    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() >= qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
+}
+
+bool DataProtector::moveDamagedKeyAside(const QString& path, const QString& reason)
+{
+    const QString aside = damagedKeyFilePath();
+    QFile::remove(aside); // only the latest damaged key is kept
+    const bool moved = QFile::rename(path, aside) || QFile::remove(path);
+    AppLogger::e(QStringLiteral("Secret key file is damaged (") + reason + QStringLiteral("); ")
+                 + (moved ? QStringLiteral("moved aside as ") + aside + QStringLiteral(" and a new key is made.")
+                          : QStringLiteral("it could not be moved aside.")));
+    return moved;
+}
+
+std::optional<QByteArray> DataProtector::createKey(const QString& path)
+{
     QByteArray fresh(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     randombytes_buf(fresh.data(), size_t(fresh.size()));
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -46,7 +51,34 @@ std::optional<QByteArray> DataProtector::key()
     if (!f.commit())
         return std::nullopt;
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_key = fresh;
+    return fresh;
+}
+
+std::optional<QByteArray> DataProtector::key()
+{
+    if (m_key)
+        return m_key;
+    if (sodium_init() < 0)
+        return std::nullopt;
+    const QString path = keyFilePath();
+    QFile existing(path);
+    if (existing.exists()) {
+        QString damage;
+        if (!existing.open(QIODevice::ReadOnly)) {
+            damage = QStringLiteral("unreadable: ") + existing.errorString();
+        } else {
+            const QByteArray bytes = existing.readAll();
+            existing.close();
+            if (bytes.size() == crypto_secretbox_KEYBYTES) {
+                m_key = bytes;
+                return m_key;
+            }
+            damage = QStringLiteral("%1 bytes instead of %2").arg(bytes.size()).arg(crypto_secretbox_KEYBYTES);
+        }
+        if (!moveDamagedKeyAside(path, damage))
+            return std::nullopt;
+    }
+    m_key = createKey(path);
     return m_key;
 }
 

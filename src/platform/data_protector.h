@@ -21,12 +21,22 @@ public:
     std::optional<QString> sealToText(const QString& plain);
     std::optional<QString> unsealText(const QString& text);
 
+    // Whether `text` has the stored sealed form (base64 of at least a nonce
+    // and a tag), whether or not this key opens it.
+    static bool looksSealed(const QString& text);
+
+    // A key file that cannot be used (wrong size, unreadable) is moved aside
+    // under this name, logged, and a new key is made; values sealed under the
+    // old key can then no longer be opened.
     static QString keyFilePath();
+    static QString damagedKeyFilePath();
     // Forgets the loaded key (tests switch folders between cases).
     void resetKey();
 
 private:
     DataProtector() = default;
     std::optional<QByteArray> key();
+    std::optional<QByteArray> createKey(const QString& path);
+    static bool moveDamagedKeyAside(const QString& path, const QString& reason);
     std::optional<QByteArray> m_key;
 };

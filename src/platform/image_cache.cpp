@@ -3,6 +3,7 @@
 #include "build_config.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -50,7 +51,7 @@ QString ImageDiskCache::filePathFor(const QString& key)
     return QDir(folderPath()).filePath(QString::fromLatin1(hash));
 }
 
-std::optional<QByteArray> ImageDiskCache::read(const QString& key) const
+std::optional<QByteArray> ImageDiskCache::read(const QString& key)
 {
     QFile file(filePathFor(key));
     if (!file.open(QIODevice::ReadOnly))
@@ -58,6 +59,7 @@ std::optional<QByteArray> ImageDiskCache::read(const QString& key) const
     QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
         return std::nullopt;
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
     return bytes;
 }
 
@@ -72,7 +74,26 @@ bool ImageDiskCache::write(const QString& key, const QByteArray& bytes)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    trimToCap();
+    return true;
+}
+
+qint64 ImageDiskCache::trimToCap()
+{
+    QDir folder(folderPath());
+    // Newest first; the oldest are at the end and go first.
+    QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
+    qint64 total = 0;
+    for (const QFileInfo& info : std::as_const(files))
+        total += info.size();
+    while (total > m_maxBytes && !files.isEmpty()) {
+        const QFileInfo oldest = files.takeLast();
+        if (QFile::remove(oldest.absoluteFilePath()))
+            total -= oldest.size();
+    }
+    return total;
 }
 
 void ImageDiskCache::clear() { QDir(folderPath()).removeRecursively(); }

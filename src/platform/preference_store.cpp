@@ -64,14 +64,37 @@ Json PreferenceStore::readFileObject(const QString& path)
     return *parsed;
 }
 
+namespace {
+bool& writesFail()
+{
+    static bool fail = false;
+    return fail;
+}
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+} // namespace
+
+void PreferenceStore::setWritesFailForTests(bool fail) { writesFail() = fail; }
+bool PreferenceStore::writesFailForTests() { return writesFail(); }
+
 bool PreferenceStore::writeFileObject(const QString& path, const Json& object)
 {
+    if (writesFail())
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(json::dumpUtf8(object));
-    return f.commit();
+    // The temporary file is owner-only before anything is written into it.
+    f.setPermissions(kOwnerOnly);
+    const QByteArray bytes = json::dumpUtf8(object);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit())
+        return false;
+    QFile::setPermissions(path, kOwnerOnly);
+    return true;
 }
 
 const Json* PreferenceStore::cachedValue(const QString& key)
@@ -120,11 +143,15 @@ std::optional<qint64> PreferenceStore::readInt(const QString& key) const
 bool PreferenceStore::update(const std::function<void(Json&)>& change)
 {
     const QString path = filePath();
-    Json file = readFileObject(path);
-    change(file);
-    const bool ok = writeFileObject(path, file);
-    m_cache = file;
-    return ok;
+    const Json before = readFileObject(path);
+    Json after = before;
+    change(after);
+    if (!writeFileObject(path, after)) {
+        m_cache = before;
+        return false;
+    }
+    m_cache = std::move(after);
+    return true;
 }
 
 bool PreferenceStore::setString(const QString& key, const QString& value)

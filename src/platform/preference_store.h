@@ -39,7 +39,8 @@ public:
     std::optional<bool> readBool(const QString& key) const;
     std::optional<qint64> readInt(const QString& key) const;
 
-    // Writes; false when the file could not be written (the cache is updated either way).
+    // Writes; false when the file could not be written, and then the cache
+    // keeps what the file holds (a value that was never saved is never read).
     bool setString(const QString& key, const QString& value);
     bool setBool(const QString& key, bool value);
     bool setInt(const QString& key, qint64 value);
@@ -54,8 +55,17 @@ public:
     // The whole file as a JSON object (unprefixed view is not applied); empty
     // object when missing or invalid. A leading byte-order mark is accepted.
     static Json readFileObject(const QString& path);
-    // Atomic replace of the file with `object`.
+    // Atomic replace of the file with `object`; the file is readable and
+    // writable by the user only (mode 0600: it holds the e-mail address and
+    // the sealed tokens).
     static bool writeFileObject(const QString& path, const Json& object);
+
+    // Test hook: while set, every write of the preference file fails (as on
+    // a full disk) and reads still work. Tests need it because a read-only
+    // folder does not stop a process running as root. Process-wide; tests
+    // that set it clear it again (ScopedPreferenceWriteFailure does).
+    static void setWritesFailForTests(bool fail);
+    static bool writesFailForTests();
 
 private:
     PreferenceStore() = default;

@@ -2,7 +2,9 @@
 
 #include "screens/admin_login_screen.h"
 #include "screens/screen_registry.h"
+#include "platform/stack_trace.h"
 #include "services/admin_session.h"
+#include "utils/helper/app_logger.h"
 #include "utils/helper/async.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_skeleton.h"
@@ -60,7 +62,16 @@ void AdminAuthGate::setContent(QWidget* content)
 QCoro::Task<void> AdminAuthGate::load()
 {
     QPointer<AdminAuthGate> self = this;
-    std::optional<AdminProfile> profile = co_await AdminSession::instance().loadForCurrentUser();
+    std::optional<AdminProfile> profile;
+    try {
+        profile = co_await AdminSession::instance().loadForCurrentUser();
+    } catch (...) {
+        // The gate always ends: a load that fails (a preference write that
+        // does not go through, say) is logged and leads to the sign-in screen.
+        AppLogger::e(QStringLiteral("Loading the stored session failed; showing the sign-in screen."),
+                     describeException(std::current_exception()), captureStackTrace(1));
+        profile.reset();
+    }
     if (!self)
         co_return;
     m_loading = false;

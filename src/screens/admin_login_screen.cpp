@@ -1,14 +1,9 @@
 #include "screens/admin_login_screen.h"
 
 #include "screens/admin_auth_gate.h"
-#include "platform/stack_trace.h"
-#include "services/admin_api_exception.h"
-#include "services/admin_session.h"
+#include "screens/admin_login_controller.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
-#include "utils/api_handler/authentication_api_handler.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/async.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_navigator.h"
@@ -138,6 +133,7 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // a press on the page drops the focus
     m_scroll->setWidgetResizable(false);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -187,6 +183,8 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
     m_password->setTextMargins(0, 0, 40, 0);
     cardLayout->addWidget(passwordRow);
     cardLayout->addSpacing(26);
+
+    m_controller = new AdminLoginController(this);
 
     m_signIn = new AppElevatedButton(QStringLiteral("Sign In"), [this]() -> QCoro::Task<void> { return login(); });
     m_signIn->setObjectName(QStringLiteral("signInButton"));
@@ -261,8 +259,10 @@ void AdminLoginScreen::layoutCanvas()
     const int cardHeight = m_card->sizeHint().height();
     const int slide = int(std::round(h * m_entranceOffset));
     const int cardTop = band + 4;
+    // Without an on-screen keyboard the card may reach the bottom edge; with one
+    // it keeps an 8 px gap plus 12 px of space.
     const bool keyboard = isInputFocused();
-    const int bottomGap = keyboard ? 8 + 12 : 24;
+    const int bottomGap = keyboard ? 8 + 12 : 0;
     const int canvasHeight = qMax(h, cardTop + cardHeight + bottomGap);
     m_canvas->resize(w, canvasHeight);
     m_header->setGeometry(0, slide, w, band + 40);
@@ -272,6 +272,8 @@ void AdminLoginScreen::layoutCanvas()
     m_scroll->setVerticalScrollBarPolicy(keyboard && canvasHeight > h ? Qt::ScrollBarAsNeeded
                                                                       : Qt::ScrollBarAlwaysOff);
 }
+
+bool AdminLoginScreen::isLoading() const { return m_controller->isLoading(); }
 
 bool AdminLoginScreen::isInputFocused() const { return m_email->hasFocus() || m_password->hasFocus(); }
 
@@ -335,59 +337,26 @@ void AdminLoginScreen::setObscure(bool obscure)
     m_visibility->setAppIcon(obscure ? AppGlyph::Visibility : AppGlyph::VisibilityOff);
 }
 
-void AdminLoginScreen::setLoading(bool loading)
-{
-    // The button shows its own busy look while its handler runs.
-    m_loading = loading;
-}
-
-QString AdminLoginScreen::maskedEmailForLog(const QString& email)
-{
-    const QString e = email.trimmed();
-    const int at = e.indexOf(QLatin1Char('@'));
-    if (at >= 2)
-        return e.left(1) + QStringLiteral("***") + e.mid(at);
-    if (e.size() < 3)
-        return QStringLiteral("***");
-    return e.left(1) + QStringLiteral("***") + e.right(1);
-}
-
 QCoro::Task<void> AdminLoginScreen::login()
 {
-    if (m_loading)
-        co_return;
-    const QString email = m_email->text().trimmed();
-    const QString password = m_password->text();
-    if (email.isEmpty() || password.trimmed().isEmpty()) {
-        AppFeedback::showSnackBar(this, QStringLiteral("Enter email and password."));
-        co_return;
-    }
-    setLoading(true);
     QPointer<AdminLoginScreen> self = this;
-    try {
-        AppLogger::i(QStringLiteral("Login button submitted for ") + maskedEmailForLog(email)
-                         + QStringLiteral(". Log file: ")
-                         + LogFileWriter::logFilePath().value_or(QStringLiteral("unavailable")),
-                     AppLogger::loginTag);
-        const std::optional<QString> hint = co_await AdminSession::instance().tenantHintForLogin();
-        AdminAuthResponse response = co_await AuthenticationApiHandler::instance().login(email, password, hint);
-        co_await AdminSession::instance().signInWithApi(std::move(response));
-        if (self) {
-            if (AppNavigator* navigator = AppNavigator::of(self))
-                navigator->replaceAll(new AdminAuthGate(), RouteSettings{});
-        }
-    } catch (const AdminApiException& e) {
-        if (self) {
-            AppFeedback::showSnackBar(self, e.message().isEmpty() ? QStringLiteral("Login failed.") : e.message(),
-                                      /*sensitive=*/true);
-        }
-        AppLogger::e(QStringLiteral("Login failed with API error: ") + e.message(), e.toString());
-    } catch (...) {
-        const QString text = describeException(std::current_exception());
-        AppLogger::e(QStringLiteral("Login failed with unexpected error."), text, captureStackTrace(1));
-        if (self)
-            AppFeedback::showSnackBar(self, QStringLiteral("Login failed: ") + text, /*sensitive=*/true);
+    const AdminLoginController::Outcome outcome
+        = co_await m_controller->submit(m_email->text(), m_password->text());
+    if (!self)
+        co_return;
+    switch (outcome.result) {
+    case AdminLoginController::Result::signedIn:
+        if (AppNavigator* navigator = AppNavigator::of(this))
+            navigator->replaceAll(new AdminAuthGate(), RouteSettings{});
+        break;
+    case AdminLoginController::Result::invalidInput:
+        AppFeedback::showSnackBar(this, outcome.message);
+        break;
+    case AdminLoginController::Result::failed:
+        // The failure itself goes along, so a bad gateway opens the shared dialog.
+        AppFeedback::showSnackBar(this, outcome.error, outcome.message, outcome.sensitive);
+        break;
+    case AdminLoginController::Result::busy:
+        break;
     }
-    if (self)
-        self->setLoading(false);
 }

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+class AdminLoginController;
 class AppElevatedButton;
 class AppIconButton;
 class QLineEdit;
@@ -13,6 +14,7 @@ class LoginHeaderBand;
 class QFrame;
 
 // The staff sign-in screen: e-mail and password, then a fresh sign-in gate.
+// A view over AdminLoginController, which does the work.
 class AdminLoginScreen : public QWidget {
     Q_OBJECT
 public:
@@ -22,10 +24,8 @@ public:
     // The submit action (button, or Return in the password field).
     QCoro::Task<void> login();
 
-    // The e-mail as written to the log: "a***@example.com", "a***z" or "***".
-    static QString maskedEmailForLog(const QString& email);
-
-    bool isLoading() const { return m_loading; }
+    AdminLoginController* controller() const { return m_controller; }
+    bool isLoading() const;
     bool isInputFocused() const;
     bool isPasswordObscured() const { return m_obscure; }
 
@@ -44,11 +44,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void setLoading(bool loading);
     void setObscure(bool obscure);
     void onFocusChanged();
     void layoutCanvas();
 
+    AdminLoginController* m_controller = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_canvas = nullptr;
     LoginHeaderBand* m_header = nullptr;
@@ -62,7 +62,6 @@ private:
     QGraphicsOpacityEffect* m_fade = nullptr;
     qreal m_headerFraction = 0.48;
     qreal m_entranceOffset = 0; // fraction of the height still to slide
-    bool m_loading = false;
     bool m_obscure = true;
     bool m_entranceStarted = false;
 };

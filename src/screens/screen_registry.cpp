@@ -1,9 +1,12 @@
 #include "screens/screen_registry.h"
 
 #include "screens/debugging_screen.h"
+#include "screens/printer_management_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_back_button.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_nav.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/plain_label.h"
@@ -86,6 +89,18 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     name->setAlignment(Qt::AlignCenter);
     name->setFont(appFont(22, 800));
     bodyLayout->addWidget(name);
+    if (id == ScreenId::settings) {
+        // Until the settings page lands, the printers are reached from here.
+        QPointer<QWidget> self(this);
+        auto* printers = new AppOutlinedButton(QStringLiteral("Manage Printers"), [self] {
+            if (self)
+                spawnDetached(AppNav::pushWithTransition(self, new PrinterManagementScreen()));
+        });
+        printers->setObjectName(QStringLiteral("managePrintersButton"));
+        printers->setAppIcon(AppGlyph::Printer);
+        bodyLayout->addSpacing(16);
+        bodyLayout->addWidget(printers, 0, Qt::AlignHCenter);
+    }
     bodyLayout->addStretch(1);
 
     auto* scaffold = new AdaptiveAdminScaffold(body);

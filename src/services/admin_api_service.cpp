@@ -1,6 +1,7 @@
 #include "services/admin_api_service.h"
 
 #include "build_config.h"
+#include "platform/stack_trace.h"
 #include "utils/helper/app_logger.h"
 #include "utils/helper/clock.h"
 #include "utils/helper/jwt_helper.h"
@@ -512,11 +513,12 @@ QCoro::Task<AdminAuthResponse> AdminApiService::loginOnce(QString identifier, QS
         const QString target = QStringLiteral("POST ") + url + QStringLiteral(", identifier=") + masked
             + QStringLiteral(", tenantHeader=") + tenantMark;
         if (timedOut)
-            AppLogger::e(QStringLiteral("Login request timed out: ") + target, describeException(failure));
+            AppLogger::e(QStringLiteral("Login request timed out: ") + target, describeException(failure),
+                         captureStackTrace(1));
         else
             AppLogger::e(QStringLiteral("Login request failed before response: ") + target
                              + QStringLiteral(", errorType=") + errorTypeName(failure),
-                         describeException(failure));
+                         describeException(failure), captureStackTrace(1));
         throw AdminApiException(loginFailureMessage(failure));
     }
 

@@ -11,6 +11,7 @@
 #include "services/preference_write.h"
 #include "services/restaurant_info.h"
 #include "services/root_navigator.h"
+#include "utils/helper/app_logger.h"
 #include "utils/helper/clock.h"
 #include "utils/helper/uuid_helper.h"
 
@@ -25,6 +26,8 @@ AdminSession*& instanceSlot()
 }
 
 // A stored token: unsealed, or taken as it is when it is not in sealed form.
+// A sealed value that the key cannot open (the key file was damaged and
+// replaced) is no token at all: the stored session is then cleared.
 std::optional<QString> readSealed(PreferenceStore& store, const QString& key)
 {
     const auto raw = store.getString(key);
@@ -33,8 +36,14 @@ std::optional<QString> readSealed(PreferenceStore& store, const QString& key)
     const QString text = raw->trimmed();
     if (text.isEmpty())
         return text;
-    const auto plain = DataProtector::instance().unsealText(text);
-    return (plain ? *plain : text).trimmed();
+    if (const auto plain = DataProtector::instance().unsealText(text))
+        return plain->trimmed();
+    if (DataProtector::looksSealed(text)) {
+        AppLogger::e(QStringLiteral("Stored session token \"") + key
+                     + QStringLiteral("\" cannot be opened with the current key; the stored session is cleared."));
+        return std::nullopt;
+    }
+    return text;
 }
 
 void writeSealed(PreferenceStore& store, const QString& key, const std::optional<QString>& value)

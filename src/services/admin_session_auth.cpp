@@ -62,8 +62,11 @@ QCoro::Task<AdminSession::RefreshOutcome> AdminSession::refreshAccessToken(QStri
     try {
         co_await applyRefreshedAuth(*response);
         co_return RefreshOutcome::refreshed;
-    } catch (const AdminApiException& e) {
-        co_return e.message() == accessDeniedMessage ? RefreshOutcome::refused : RefreshOutcome::unavailable;
+    } catch (const AdminApiException&) {
+        // Applying raises these only for an answer the session cannot take:
+        // a refused role, or no profile at all ("Saved admin profile is
+        // missing."). Either ends the session.
+        co_return RefreshOutcome::refused;
     } catch (...) {
         co_return RefreshOutcome::unavailable;
     }

@@ -295,6 +295,72 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
             painter->drawLine(QPointF(4, 4), QPointF(20, 20));
         break;
     }
+    case AppGlyph::Print: {
+        pen.setWidthF(1.8);
+        painter->setPen(pen);
+        painter->drawPolyline(QPolygonF{QPointF(7, 8), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 8)});
+        painter->drawPolyline(QPolygonF{QPointF(7, 17), QPointF(4.5, 17), QPointF(3.5, 16), QPointF(3.5, 9),
+                                        QPointF(4.5, 8), QPointF(19.5, 8), QPointF(20.5, 9), QPointF(20.5, 16),
+                                        QPointF(19.5, 17), QPointF(17, 17)});
+        painter->drawRect(QRectF(7, 13.5, 10, 7));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        painter->drawEllipse(QPointF(17.3, 11), 1.1, 1.1);
+        break;
+    }
+    case AppGlyph::Printer: {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(2.5, 7.5, 19, 10), 2.2, 2.2);
+        QPainterPath slot;
+        slot.addRect(QRectF(6, 12.5, 12, 9));
+        QPainterPath lamp;
+        lamp.addEllipse(QPointF(17.8, 10.4), 1.1, 1.1);
+        QPainterPath shape = body.subtracted(slot.united(lamp));
+        QPainterPath paperTop;
+        paperTop.addRect(QRectF(6.5, 3, 11, 3.4));
+        QPainterPath paperOut;
+        paperOut.addRect(QRectF(7.5, 14, 9, 7));
+        fill(shape.united(paperTop).united(paperOut));
+        break;
+    }
+    case AppGlyph::Hourglass:
+        pen.setWidthF(1.8);
+        painter->setPen(pen);
+        painter->drawLine(QPointF(6, 3.5), QPointF(18, 3.5));
+        painter->drawLine(QPointF(6, 20.5), QPointF(18, 20.5));
+        painter->drawPolyline(QPolygonF{QPointF(7.5, 3.5), QPointF(7.5, 6.5), QPointF(12, 12), QPointF(7.5, 17.5),
+                                        QPointF(7.5, 20.5)});
+        painter->drawPolyline(QPolygonF{QPointF(16.5, 3.5), QPointF(16.5, 6.5), QPointF(12, 12), QPointF(16.5, 17.5),
+                                        QPointF(16.5, 20.5)});
+        break;
+    case AppGlyph::Edit: {
+        pen.setWidthF(1.8);
+        painter->setPen(pen);
+        QPainterPath pencil;
+        pencil.moveTo(4, 20);
+        pencil.lineTo(5, 15.5);
+        pencil.lineTo(15.5, 5);
+        pencil.lineTo(19, 8.5);
+        pencil.lineTo(8.5, 19);
+        pencil.closeSubpath();
+        painter->drawPath(pencil);
+        painter->drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
+        break;
+    }
+    case AppGlyph::Delete:
+        pen.setWidthF(1.8);
+        painter->setPen(pen);
+        painter->drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+        painter->drawPolyline(QPolygonF{QPointF(9, 6.5), QPointF(9, 3.8), QPointF(15, 3.8), QPointF(15, 6.5)});
+        painter->drawPolyline(QPolygonF{QPointF(6, 6.5), QPointF(7, 20.2), QPointF(17, 20.2), QPointF(18, 6.5)});
+        painter->drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
+        painter->drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
+        break;
+    case AppGlyph::Tick:
+        pen.setWidthF(2.4);
+        painter->setPen(pen);
+        painter->drawPolyline(QPolygonF{QPointF(5, 12.5), QPointF(10, 17.2), QPointF(19, 7.2)});
+        break;
     case AppGlyph::ColumnChart: {
         QPainterPath bars;
         bars.addRoundedRect(QRectF(4, 12, 4, 8.5), 1.2, 1.2);

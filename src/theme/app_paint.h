@@ -37,6 +37,12 @@ enum class AppGlyph {
     Lock,          // padlock
     Visibility,    // open eye
     VisibilityOff, // struck-out eye
+    Print,         // printer outline with its paper
+    Printer,       // solid printer, for badges
+    Hourglass,
+    Edit,          // pencil
+    Delete,        // waste bin
+    Tick,          // check mark alone
     // The drawer's destinations and the update and offline dialogs
     ColumnChart,
     Bell,

@@ -120,6 +120,16 @@ void AppFeedback::showSnackBar(QWidget* context, const QString& message, bool se
     showStatusMessage(context, text, type);
 }
 
+void AppFeedback::showSnackBar(QWidget* context, std::exception_ptr error, const QString& message, bool sensitive,
+                               AppToastType type)
+{
+    if (error && isServiceUnavailableError(error)) {
+        spawnDetached(maybeShowServiceUnavailableDialog(context, error));
+        return;
+    }
+    showSnackBar(context, message, sensitive, type);
+}
+
 void AppFeedback::showToast(QWidget* context, const QString& message, AppToastType type)
 {
     showSnackBar(context, message, false, type);

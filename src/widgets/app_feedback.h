@@ -24,6 +24,10 @@ public:
     // The general entry point. `sensitive` messages are never shown as they are.
     static void showSnackBar(QWidget* context, const QString& message, bool sensitive = false,
                              AppToastType type = AppToastType::info);
+    // The same for a caught failure: when `error` is a bad gateway the shared
+    // dialog opens instead of any message; otherwise `message` is shown as above.
+    static void showSnackBar(QWidget* context, std::exception_ptr error, const QString& message,
+                             bool sensitive = true, AppToastType type = AppToastType::info);
     static void showToast(QWidget* context, const QString& message, AppToastType type = AppToastType::info);
 
     static bool isServiceUnavailableError(const QString& text);

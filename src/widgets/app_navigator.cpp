@@ -3,49 +3,14 @@
 #include "utils/helper/app_logger.h"
 #include "utils/helper/clock.h"
 #include "widgets/adaptive_admin_scaffold.h"
-#include "widgets/adaptive_dialog.h"
-#include "theme/app_paint.h"
-#include "theme/app_theme.h"
+#include "widgets/dialog_barrier.h"
+#include "widgets/page_transition_layer.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
-#include <QVariantAnimation>
 
 using namespace app_navigator_detail;
-
-// ---------------------------------------------------------------------------
-// Transitions
-
-PageTransition PageTransition::forWidth(double windowWidth)
-{
-    PageTransition t;
-    t.wide = AdaptiveAdminScaffold::isTablet(windowWidth);
-    t.forwardMs = Timings::current().pageTransitionForwardMs;
-    t.reverseMs = Timings::current().pageTransitionReverseMs;
-    if (t.wide) {
-        t.curve = QEasingCurve(QEasingCurve::OutQuart);
-        t.slideY = 0.018;
-        t.scaleFrom = 0.992;
-    } else {
-        t.curve = QEasingCurve(QEasingCurve::OutCubic);
-        t.slideX = 0.04;
-    }
-    return t;
-}
-
-PageTransition::Frame PageTransition::frameAt(qreal t, const QSizeF& size) const
-{
-    const qreal v = curve.valueForProgress(std::clamp<qreal>(t, 0, 1));
-    Frame f;
-    f.opacity = v;
-    f.offset = QPointF(slideX * size.width() * (1 - v), slideY * size.height() * (1 - v));
-    f.scale = scaleFrom + (1 - scaleFrom) * v;
-    return f;
-}
 
 void RouteResult::complete(const QVariant& v)
 {
@@ -60,194 +25,6 @@ void RouteResult::complete(const QVariant& v)
     }
 }
 
-namespace app_navigator_detail {
-
-// Paints the covered page and the moving page while a transition runs; the
-// real pages sit underneath and take over when it ends.
-class TransitionLayer : public QWidget {
-public:
-    explicit TransitionLayer(QWidget* parent)
-        : QWidget(parent)
-    {
-        hide();
-        m_anim.setStartValue(0.0);
-        m_anim.setEndValue(1.0);
-        connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_t = v.toReal();
-            update();
-        });
-        connect(&m_anim, &QVariantAnimation::finished, this, [this] { stop(); });
-    }
-
-    void start(const PageTransition& spec, const QPixmap& below, const QPixmap& above, bool reverse, const QRect& hero)
-    {
-        m_spec = spec;
-        m_below = below;
-        m_above = above;
-        m_reverse = reverse;
-        m_hero = hero;
-        m_t = reverse ? 1.0 : 0.0;
-        m_anim.stop();
-        m_anim.setDuration(qMax(1, reverse ? spec.reverseMs : spec.forwardMs));
-        m_anim.setDirection(reverse ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
-        setGeometry(parentWidget()->rect());
-        show();
-        raise();
-        m_anim.start();
-    }
-
-    bool running() const { return isVisible(); }
-
-    void stop()
-    {
-        m_anim.stop();
-        m_below = QPixmap();
-        m_above = QPixmap();
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.fillRect(rect(), palette().color(QPalette::Window));
-        if (!m_below.isNull())
-            p.drawPixmap(0, 0, m_below);
-        const QSizeF size = m_above.deviceIndependentSize();
-        const auto f = m_spec.frameAt(m_t, size);
-        p.save();
-        p.setOpacity(f.opacity);
-        p.translate(f.offset);
-        p.translate(size.width() / 2, size.height() / 2);
-        p.scale(f.scale, f.scale);
-        p.translate(-size.width() / 2, -size.height() / 2);
-        p.drawPixmap(0, 0, m_above);
-        p.restore();
-        // The persistent side panel stays in place while the pages change.
-        if (m_hero.isValid()) {
-            const QPixmap& settled = m_reverse ? m_below : m_above;
-            const qreal dpr = settled.devicePixelRatio();
-            const QRect src(QPoint(int(m_hero.x() * dpr), int(m_hero.y() * dpr)), m_hero.size() * dpr);
-            p.fillRect(m_hero, palette().color(QPalette::Window));
-            p.drawPixmap(m_hero, settled, src);
-        }
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-
-private:
-    QVariantAnimation m_anim;
-    PageTransition m_spec;
-    QPixmap m_below, m_above;
-    QRect m_hero;
-    bool m_reverse = false;
-    qreal m_t = 0;
-};
-
-// Dims the page under one dialog, paints the dialog's card and shadow, and
-// keeps the dialog centred within its insets.
-class DialogBarrier : public QWidget {
-public:
-    DialogBarrier(QWidget* parent, QDialog* dialog, bool dismissible)
-        : QWidget(parent)
-        , m_dialog(dialog)
-        , m_dismissible(dismissible)
-    {
-        setGeometry(parent->rect());
-        dialog->setParent(this, Qt::Widget);
-        dialog->installEventFilter(this);
-        m_fade.setDuration(150);
-        m_fade.setStartValue(0.0);
-        m_fade.setEndValue(1.0);
-        m_fade.setEasingCurve(QEasingCurve::OutCubic);
-        connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_opacity = v.toReal();
-            update();
-        });
-    }
-
-    QDialog* dialog() const { return m_dialog; }
-
-    void fadeIn() { m_fade.start(); }
-
-    void layoutDialog()
-    {
-        if (!m_dialog)
-            return;
-        setGeometry(parentWidget()->rect());
-        const double ww = AdaptiveAdminScaffold::windowWidthOf(this);
-        // Console dialogs take the adaptive metrics; other dialogs the theme's.
-        const auto& theme = currentAppTheme();
-        const QMarginsF inset = qobject_cast<AppDialog*>(m_dialog.data())
-            ? AdaptiveDialog::insetPadding(ww)
-            : QMarginsF(theme.dialogInsetHorizontal, theme.dialogInsetVertical, theme.dialogInsetHorizontal,
-                        theme.dialogInsetVertical);
-        const QRectF avail = QRectF(rect()).marginsRemoved(inset);
-        qreal maxW = qMin<qreal>(m_dialog->maximumWidth(), avail.width());
-        qreal maxH = qMin<qreal>(m_dialog->maximumHeight(), avail.height());
-        bool fill = false;
-        if (auto* ad = qobject_cast<AppDialog*>(m_dialog.data())) {
-            maxW = qMin(maxW, ad->maxWidthFor(ww));
-            maxH = qMin(maxH, ad->maxHeightFor(height()));
-            fill = true;
-        }
-        const QSize hint = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
-        const qreal w = fill ? maxW : std::clamp<qreal>(hint.width(), qMin<qreal>(280, maxW), maxW);
-        qreal h = hint.height();
-        if (auto* ad = qobject_cast<AppDialog*>(m_dialog.data()))
-            h = ad->preferredHeightForWidth(int(w));
-        else if (m_dialog->layout() && m_dialog->layout()->hasHeightForWidth())
-            h = m_dialog->layout()->totalHeightForWidth(int(w));
-        h = qMin(h, maxH);
-        const QRectF r(avail.center().x() - w / 2, avail.center().y() - h / 2, w, h);
-        m_dialog->setGeometry(r.toAlignedRect());
-        update();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_dialog && event->type() == QEvent::LayoutRequest)
-            QTimer::singleShot(0, this, [this] { layoutDialog(); });
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), QColor(17, 24, 39, int(115 * m_opacity)));
-        if (!m_dialog || !m_dialog->isVisible())
-            return;
-        auto* ad = qobject_cast<AppDialog*>(m_dialog.data());
-        const qreal radius = ad ? AdaptiveDialog::radius(AdaptiveAdminScaffold::windowWidthOf(this))
-                                : currentAppTheme().dialogRadius;
-        const QRectF card = QRectF(m_dialog->geometry());
-        p.setOpacity(m_opacity);
-        if (ad && ad->elevation() > 0) {
-            const qreal e = ad->elevation();
-            paintBoxShadow(&p, card, radius, QColor(0, 0, 0, 46), QPointF(0, e * 0.5), e * 1.5);
-        }
-        QPainterPath path;
-        path.addRoundedRect(card, radius, radius);
-        p.fillPath(path, Qt::white);
-    }
-    void resizeEvent(QResizeEvent*) override {}
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (m_dismissible && m_dialog && !m_dialog->geometry().contains(e->position().toPoint()))
-            m_dialog->reject();
-    }
-
-private:
-    QPointer<QDialog> m_dialog;
-    bool m_dismissible;
-    QVariantAnimation m_fade;
-    qreal m_opacity = 1.0;
-};
-
-} // namespace app_navigator_detail
 
 // ---------------------------------------------------------------------------
 // AppNavigator
@@ -537,10 +314,10 @@ void watchDialog(QDialog* dialog, QObject* context, const std::shared_ptr<RouteR
 }
 } // namespace
 
-QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissible)
+QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissible, DialogPlacement placement)
 {
     QPointer<AppNavigator> self(this);
-    auto* barrier = new DialogBarrier(this, dialog, barrierDismissible);
+    auto* barrier = new DialogBarrier(this, dialog, barrierDismissible, placement);
     m_barriers.append(barrier);
     barrier->show();
     restack();

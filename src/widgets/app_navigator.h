@@ -62,6 +62,11 @@ struct PageTransition {
     Frame frameAt(qreal t, const QSizeF& pageSize) const;
 };
 
+// Where a dialog shown by the navigator sits: centred within its insets, or
+// as a bottom sheet (full width on the bottom edge, rounded top corners,
+// sliding up over the scrim).
+enum class DialogPlacement { centred, bottomSheet };
+
 namespace app_navigator_detail {
 // The value a route hands back; completes once.
 struct RouteResult {
@@ -126,7 +131,8 @@ public:
     // its result code when it finishes. The navigator takes the dialog and
     // deletes it later (after the awaiting code has resumed). A tap on the
     // dimmed page rejects it when `barrierDismissible`.
-    QCoro::Task<int> showDialog(QDialog* dialog, bool barrierDismissible = true);
+    QCoro::Task<int> showDialog(QDialog* dialog, bool barrierDismissible = true,
+                                DialogPlacement placement = DialogPlacement::centred);
     int openDialogCount() const;
     QDialog* topDialog() const;
 

@@ -5,6 +5,7 @@
 #include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 
 AppTopBar::AppTopBar(const QString& title, QWidget* parent)
@@ -23,17 +24,42 @@ AppTopBar::AppTopBar(const QString& title, QWidget* parent)
     auto pal = m_title->palette();
     pal.setColor(QPalette::WindowText, currentAppTheme().titleLarge.color);
     m_title->setPalette(pal);
+    m_subtitle = new PlainLabel(QString(), this);
+    m_subtitle->setObjectName(QStringLiteral("appTopBarSubtitle"));
+    m_subtitle->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_subtitle->setFont(appFont(13, 700));
+    auto subPal = m_subtitle->palette();
+    subPal.setColor(QPalette::WindowText, AppColors::textMuted);
+    m_subtitle->setPalette(subPal);
+    m_subtitle->hide();
+    auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(1);
+    titles->addStretch(1);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    titles->addStretch(1);
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(4);
     m_layout->addWidget(m_leadingSlot);
     m_layout->addSpacing(8);
-    m_layout->addWidget(m_title, 1);
+    m_layout->addLayout(titles, 1);
     m_layout->addLayout(m_actions);
 }
 
 void AppTopBar::setTitle(const QString& title) { m_title->setText(title); }
 
 QString AppTopBar::title() const { return m_title->text(); }
+
+void AppTopBar::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.trimmed().isEmpty());
+    updateGeometry();
+}
+
+QString AppTopBar::subtitle() const { return m_subtitle->text(); }
 
 void AppTopBar::setLeading(QWidget* leading)
 {
@@ -48,7 +74,13 @@ void AppTopBar::addAction(QWidget* action) { m_actions->addWidget(action); }
 QSize AppTopBar::sizeHint() const
 {
     const auto dense = AdaptiveAdminScaffold::adaptiveDensity(AdaptiveAdminScaffold::windowWidthOf(this));
-    return QSize(QWidget::sizeHint().width(), dense ? dense->toolbarHeight : 64);
+    int height = dense ? dense->toolbarHeight : 64;
+    if (m_subtitle->isVisibleTo(this)) {
+        // Room for both lines and a little air above and below.
+        const int lines = m_title->fontMetrics().height() + 1 + m_subtitle->fontMetrics().height();
+        height = qMax(height, lines + 16);
+    }
+    return QSize(QWidget::sizeHint().width(), height);
 }
 
 void AppTopBar::resizeEvent(QResizeEvent* event)

@@ -2,11 +2,15 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 class QHBoxLayout;
 class PlainLabel;
 
 // The page's app bar: flat, on the page background, an optional leading
 // control, the title at the start in the large title style, then actions.
+// An optional second line under the title (the branch name, a subtitle) makes
+// it a two-line title; it is hidden while empty.
 class AppTopBar : public QWidget {
     Q_OBJECT
 public:
@@ -14,6 +18,10 @@ public:
 
     void setTitle(const QString& title);
     QString title() const;
+    void setSubtitle(const QString& subtitle);
+    QString subtitle() const;
+    PlainLabel* titleLabel() const { return m_title; }
+    PlainLabel* subtitleLabel() const { return m_subtitle; }
     void setLeading(QWidget* leading);
     void addAction(QWidget* action);
 
@@ -27,5 +35,6 @@ private:
     QHBoxLayout* m_layout;
     QWidget* m_leadingSlot;
     PlainLabel* m_title;
+    PlainLabel* m_subtitle;
     QHBoxLayout* m_actions;
 };

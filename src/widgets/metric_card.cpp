@@ -49,6 +49,14 @@ void MetricCard::setBadge(const QString& badge)
     update();
 }
 
+void MetricCard::setBadgeColor(const QColor& color)
+{
+    if (m_badgeColor == color)
+        return;
+    m_badgeColor = color;
+    update();
+}
+
 bool MetricCard::isCompact(double windowWidth, std::optional<qreal> availableHeight)
 {
     return windowWidth >= 1180 || (availableHeight && *availableHeight < 140);

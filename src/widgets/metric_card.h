@@ -16,6 +16,9 @@ public:
 
     void setValue(const QString& value);
     void setBadge(const QString& badge);
+    void setBadgeColor(const QColor& color);
+    QString badge() const { return m_badge; }
+    QColor badgeColor() const { return m_badgeColor; }
     QString title() const { return m_title; }
     QString value() const { return m_value; }
 

@@ -76,6 +76,12 @@ QString SignedCachedImage::stableIdentity(const QString& url)
     const QUrl parsed(trimmed);
     if (!parsed.isValid() || parsed.scheme().isEmpty() || parsed.host().isEmpty())
         return trimmed;
+    // A pre-signed address is signed anew from time to time: its query (the
+    // signature, its date and expiry) and fragment are no part of the
+    // picture's identity, so a new signature finds the picture already cached.
+    // Other addresses keep their query, which may choose the picture (a size).
+    if (isSignedImageUrl(trimmed))
+        return parsed.toString(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment);
     return parsed.toString(QUrl::FullyEncoded);
 }
 

@@ -42,8 +42,9 @@ public:
 
     // The identity of the address, "||" and the trimmed token.
     static QString cacheKeyFor(const QString& url, const QString& versionToken);
-    // An address with a scheme and a host in its normalised form (query and
-    // fragment kept); any other text trimmed, as it is.
+    // An address with a scheme and a host in its normalised form (a pre-signed
+    // address without its query and fragment, any other with them); any other
+    // text trimmed, as it is.
     static QString stableIdentity(const QString& url);
 
     State state() const { return m_state; }

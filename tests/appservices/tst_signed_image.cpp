@@ -8,6 +8,7 @@
 #include "widgets/signed_cached_image.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 
@@ -60,6 +61,7 @@ private slots:
     }
     void cleanup()
     {
+        ImageDiskCache::instance().setMaxBytes(ImageDiskCache::defaultMaxBytes);
         backend.reset();
         ImageMemoryCache::instance().clear();
         home.reset();
@@ -149,6 +151,46 @@ private slots:
         QVERIFY(ImageDiskCache::filePathFor(third->cacheKey()).startsWith(home->path()));
     }
 
+    // A picture signed anew is the picture already on disk: no second download,
+    // no second file.
+    void twoSignaturesOfOnePictureAreOneFile()
+    {
+        const QString base = backend->baseUrl() + "/img/signed.png?X-Amz-Date=20240101T000000Z&X-Amz-Signature=";
+        std::unique_ptr<SignedCachedImage> first(view(base + "one", "4"));
+        QVERIFY(spinUntil([&] { return settled(first.get()); }));
+        ImageMemoryCache::instance().clear(); // a new run
+        std::unique_ptr<SignedCachedImage> second(view(base + "two", "4"));
+        QVERIFY(spinUntil([&] { return settled(second.get()); }));
+        QCOMPARE(second->state(), SignedCachedImage::State::loaded);
+        QCOMPARE(second->cacheKey(), first->cacheKey());
+        QCOMPARE(backend->requests().size(), 1);
+        QCOMPARE(QDir(ImageDiskCache::folderPath()).entryList(QDir::Files).size(), 1);
+    }
+
+    void diskCacheKeepsItsCapDroppingTheLeastRecentlyUsed()
+    {
+        auto& disk = ImageDiskCache::instance();
+        QCOMPARE(disk.maxBytes(), qint64(256) * 1024 * 1024);
+        disk.setMaxBytes(3000);
+        const QByteArray kb(1000, 'x');
+        for (const char* key : {"a", "b", "c"}) {
+            QVERIFY(disk.write(key, kb));
+            QTest::qWait(20); // distinct modification times
+        }
+        QVERIFY(disk.read("a")); // used again: now the most recent
+        QTest::qWait(20);
+        QVERIFY(disk.write("d", kb));
+        qint64 total = 0;
+        for (const QFileInfo& info : QDir(ImageDiskCache::folderPath()).entryInfoList(QDir::Files))
+            total += info.size();
+        QVERIFY(total <= 3000);
+        QVERIFY(!disk.read("b")); // the least recently used went first
+        QVERIFY(disk.read("a"));
+        QVERIFY(disk.read("c"));
+        QVERIFY(disk.read("d"));
+        disk.setMaxBytes(ImageDiskCache::defaultMaxBytes);
+    }
+
     void damagedDiskCopyIsLoadedAgain()
     {
         const QString url = backend->baseUrl() + "/img/d.png";
@@ -181,6 +223,9 @@ private slots:
         QTest::newRow("no host") << "mailto:x" << "mailto:x";
         QTest::newRow("normalised") << "HTTPS://Cdn.Example.com/a b.png?x=1#f" << "https://cdn.example.com/a%20b.png?x=1#f";
         QTest::newRow("empty") << "  " << "";
+        QTest::newRow("pre-signed: no query, no fragment")
+            << "https://cdn.example.com/menu/a.png?X-Amz-Date=20240101T000000Z&X-Amz-Signature=ab%2Fcd#top"
+            << "https://cdn.example.com/menu/a.png";
     }
     void identityOfAnAddress()
     {

@@ -1,8 +1,10 @@
+#include "support/preference_write_failure.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
 #include "platform/data_protector.h"
 #include "platform/preference_store.h"
+#include "utils/helper/app_logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,6 +84,41 @@ private slots:
         QVERIFY(store.remove(QStringLiteral("admin_token_expiry")));
         QVERIFY(!store.containsKey(QStringLiteral("admin_token_expiry")));
         QVERIFY(!fileJson().contains("ovenlark.admin_token_expiry"));
+    }
+
+    // A write that does not reach the disk changes nothing that is read later,
+    // from memory or from the file.
+    void failedWriteLeavesReadsAtTheOldValue()
+    {
+        testsupport::TempHome home;
+        auto& store = PreferenceStore::instance();
+        const QString ringing = QStringLiteral("admin_order_alerts_user_enabled");
+        const QString name = QStringLiteral("admin_restaurant_name");
+        QVERIFY(store.setBool(ringing, true));
+        QVERIFY(store.setString(name, QStringLiteral("Saffron")));
+        {
+            testsupport::ScopedPreferenceWriteFailure failing;
+            QVERIFY(!store.setBool(ringing, false));
+            QVERIFY(!store.remove(name));
+            QVERIFY(!store.setInt(QStringLiteral("admin_new"), 1));
+            QCOMPARE(store.getBool(ringing), std::optional<bool>(true));
+            QCOMPARE(store.getString(name), std::optional<QString>(QStringLiteral("Saffron")));
+            QVERIFY(!store.containsKey(QStringLiteral("admin_new")));
+            QCOMPARE(store.readBool(ringing), std::optional<bool>(true)); // reads still work
+        }
+        store.invalidate();
+        QCOMPARE(store.getBool(ringing), std::optional<bool>(true));
+        QVERIFY(store.setBool(ringing, false)); // writes work again once the hook is gone
+        QCOMPARE(store.readBool(ringing), std::optional<bool>(false));
+    }
+
+    void fileIsPrivate()
+    {
+        testsupport::TempHome home;
+        QVERIFY(PreferenceStore::instance().setString(QStringLiteral("admin_api_profile_json"), QStringLiteral("{}")));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(PreferenceStore::filePath()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }
 
     void unknownEntriesSurviveAWrite()
@@ -249,6 +286,54 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
         QCOMPARE(QFileInfo(path).size(), qint64(32));
+    }
+
+    // A key file of the wrong size or that cannot be read is moved aside,
+    // logged, and replaced by a new key; values sealed under the old key then
+    // no longer open.
+    void damagedKeyFileIsReplaced_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("too short") << "short";
+        QTest::newRow("too long") << "long";
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("unreadable") << "unreadable";
+    }
+    void damagedKeyFileIsReplaced()
+    {
+        QFETCH(QString, damage);
+        testsupport::TempHome home;
+        auto& protector = DataProtector::instance();
+        const auto sealed = protector.sealToText(QStringLiteral("refresh-token"));
+        QVERIFY(sealed);
+        const QString path = DataProtector::keyFilePath();
+        QVERIFY(QFile::remove(path));
+        if (damage == "unreadable") {
+            QVERIFY(QDir().mkpath(path)); // a folder in its place cannot be read as a file
+        } else {
+            QFile key(path);
+            QVERIFY(key.open(QIODevice::WriteOnly));
+            key.write(damage == "short" ? QByteArray(31, 'k') : damage == "long" ? QByteArray(33, 'k') : QByteArray());
+        }
+        protector.resetKey();
+
+        const auto fresh = protector.sealToText(QStringLiteral("new-token"));
+        QVERIFY(fresh);
+        QCOMPARE(protector.unsealText(*fresh), std::optional<QString>(QStringLiteral("new-token")));
+        QCOMPARE(protector.unsealText(*sealed), std::nullopt);
+        QVERIFY(DataProtector::looksSealed(*sealed));
+        QVERIFY(QFileInfo::exists(DataProtector::damagedKeyFilePath()));
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QFileInfo(path).size(), qint64(32));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        const auto log = LogFileWriter::logFilePath();
+        QVERIFY(log);
+        QVERIFY(readAll(*log).contains("Secret key file is damaged"));
+        // The next run keeps the new key.
+        protector.resetKey();
+        QCOMPARE(protector.unsealText(*fresh), std::optional<QString>(QStringLiteral("new-token")));
     }
 
     void foreignOrDamagedValuesFailCleanly()

@@ -6,6 +6,8 @@
 #include "models/admin_profile.h"
 #include "platform/data_protector.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace sessiontest;
@@ -92,6 +94,37 @@ private slots:
         QCOMPARE(runTask(AdminSession::instance().getValidAccessToken()), std::optional<QString>("plain-access-token"));
         QCOMPARE(AdminSession::instance().refreshToken(), std::optional<QString>("plain-refresh-token"));
         QCOMPARE(AdminSession::instance().profile()->role, AdminRole::tenantOwner);
+    }
+
+    // A key file damaged between runs: a new key is made, the tokens sealed
+    // under the old one cannot be read, so the stored session is cleared and
+    // the member signs in again, which works and is read back next run.
+    void damagedKeyFileClearsTheStoredSessionAndSignInWorks()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        runTask(AdminSession::instance().signInWithApi(f.auth(BackendFixture::user("TENANT_OWNER"))));
+        QVERIFY(!preferenceBytes().isEmpty());
+        {
+            QFile key(DataProtector::keyFilePath());
+            QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            key.write("short");
+        }
+        resetSingletons();
+        DataProtector::instance().resetKey();
+        BuildConfig::current().apiBaseUrl = f.backend.baseUrl();
+
+        const auto loaded = runTask(AdminSession::instance().loadForCurrentUser());
+        QCOMPARE(loaded, std::nullopt);
+        QVERIFY(QFile::exists(DataProtector::damagedKeyFilePath()));
+        QCOMPARE(QFileInfo(DataProtector::keyFilePath()).size(), qint64(32));
+        QVERIFY(!hasAnySessionKey(preferenceObject()));
+
+        const AdminAuthResponse again = f.auth(BackendFixture::user("TENANT_OWNER"));
+        runTask(AdminSession::instance().signInWithApi(again));
+        resetSingletons();
+        BuildConfig::current().apiBaseUrl = f.backend.baseUrl();
+        QCOMPARE(runTask(AdminSession::instance().getValidAccessToken()), std::optional<QString>(again.accessToken));
     }
 
     void expiryZeroOrNegativeMeansUnknown_data()

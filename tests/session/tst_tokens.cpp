@@ -135,6 +135,25 @@ private slots:
         }
     }
 
+    // With no profile stored and none in the answer, the refresh cannot keep
+    // the session ("Saved admin profile is missing."): it is cleared.
+    void refreshWithoutAnyProfileEndsTheSession()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        storeSession(QStringLiteral("stored-access"), QStringLiteral("stored-refresh"), 1, QString());
+        Json answer = f.refreshAnswer(BackendFixture::user("TENANT_OWNER"));
+        answer.erase("user");
+        f.backend.on("POST", kRefreshPath, FakeResponse::json(200, answer));
+
+        auto& session = AdminSession::instance();
+        QCOMPARE(runTask(session.getValidAccessToken()), std::nullopt);
+        QCOMPARE(f.count("POST", kRefreshPath), 1);
+        QVERIFY(!session.accessToken());
+        QVERIFY(!hasAnySessionKey(preferenceObject()));
+        QVERIFY(hasKey(preferenceObject(), "ovenlark.admin_signed_out_marker"));
+    }
+
     // The REST client's 401 recovery asks the same shared refresh.
     void unauthorizedCallIsRetriedWithRefreshedToken()
     {

@@ -6,8 +6,10 @@
 #include "services/restaurant_info.h"
 #include "utils/helper/app_logger.h"
 #include "utils/helper/async.h"
+#include "utils/helper/local_time.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -135,6 +137,23 @@ private slots:
         QVERIFY(!field->hasFocus());
         app.navigator()->pop();
         page.setParent(nullptr);
+    }
+
+    // A machine set to German still reads dates in English (United States).
+    void datesReadInEnglishWhateverTheMachinesLanguage()
+    {
+        testsupport::TempHome home;
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // as a German desktop starts
+        const QDateTime date(QDate(2024, 12, 3), QTime(15, 30));
+        const QString pattern = QStringLiteral("dd MMM yyyy");
+        QVERIFY(LocalTime::format(date, pattern) != QStringLiteral("03 Dec 2024")); // the machine's language
+        {
+            OvenlarkAdminApp app;
+            QCOMPARE(LocalTime::format(date, pattern), QStringLiteral("03 Dec 2024"));
+            QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        }
+        QLocale::setDefault(saved);
     }
 
     void startupLine()

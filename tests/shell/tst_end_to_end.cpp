@@ -8,6 +8,7 @@
 #include "widgets/app_buttons.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -61,9 +62,17 @@ private slots:
             QTest::qWait(1000); // let the entrance animation settle for the screenshot
             saveShot(app, QStringLiteral("sign_in"));
 
-            QTest::keyClicks(login->emailField(), QStringLiteral("owner@ovenlark.demo"));
-            QTest::keyClicks(login->passwordField(), QStringLiteral("demo1234"));
-            QTest::keyClick(login->passwordField(), Qt::Key_Return);
+            // As a user does: a click into each field, then the keyboard.
+            QApplication::setActiveWindow(&app);
+            QVERIFY(QTest::qWaitForWindowActive(&app));
+            QTest::mouseClick(login->emailField(), Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), login->emailField());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("owner@ovenlark.demo"));
+            QTest::mouseClick(login->passwordField(), Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), login->passwordField());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("demo1234"));
+            QCOMPARE(login->emailField()->text(), QStringLiteral("owner@ovenlark.demo"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
             QCOMPARE(app.windowTitle(), QStringLiteral("Ovenlark Kitchen Admin"));
             QTest::qWait(400);

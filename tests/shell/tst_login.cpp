@@ -3,14 +3,19 @@
 
 #include "main.h"
 #include "screens/admin_auth_gate.h"
+#include "screens/admin_login_controller.h"
 #include "screens/admin_login_screen.h"
+#include "support/preference_write_failure.h"
 #include "widgets/app_buttons.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace shelltest;
 using testsupport::FakeBackend;
+using testsupport::FakeResponse;
 using testsupport::runTask;
 using testsupport::spinUntil;
 
@@ -39,6 +44,29 @@ AdminLoginScreen* waitForLoginScreen(OvenlarkAdminApp& app)
     if (!spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }))
         return nullptr;
     return app.findChild<AdminLoginScreen*>();
+}
+
+// Shows the window, makes it active and waits for the sign-in screen to settle.
+AdminLoginScreen* showSettledLoginScreen(OvenlarkAdminApp& app, QSize size = QSize(1280, 720))
+{
+    app.resize(size);
+    app.show();
+    QApplication::setActiveWindow(&app);
+    if (!QTest::qWaitForWindowActive(&app))
+        return nullptr;
+    AdminLoginScreen* login = waitForLoginScreen(app);
+    QTest::qWait(950); // the entrance animation
+    return login;
+}
+
+// Types into whatever holds the keyboard focus now, as the keyboard does.
+bool typeIntoFocus(const QString& text)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return false;
+    QTest::keyClicks(focused, text);
+    return true;
 }
 
 } // namespace
@@ -157,6 +185,86 @@ private slots:
         QCOMPARE(shownScreen(app), QStringLiteral("AdminLoginScreen"));
     }
 
+    void clicksIntoTheFieldsKeepTheirFocus()
+    {
+        testsupport::TempHome home;
+        OvenlarkAdminApp app;
+        AdminLoginScreen* login = showSettledLoginScreen(app);
+        QVERIFY(login);
+
+        QTest::mouseClick(login->emailField(), Qt::LeftButton);
+        QVERIFY(login->emailField()->hasFocus());
+        QVERIFY(typeIntoFocus(QStringLiteral("owner@example.com")));
+        // A second click into the focused field keeps it.
+        QTest::mouseClick(login->emailField(), Qt::LeftButton);
+        QVERIFY(login->emailField()->hasFocus());
+
+        QTest::mouseClick(login->passwordField(), Qt::LeftButton);
+        QVERIFY(login->passwordField()->hasFocus());
+        QVERIFY(typeIntoFocus(QStringLiteral("pw 1")));
+        // The eye inside the password field flips the bullets and leaves the focus there.
+        QTest::mouseClick(login->visibilityButton(), Qt::LeftButton);
+        QVERIFY(!login->isPasswordObscured());
+        QVERIFY(login->passwordField()->hasFocus());
+
+        QCOMPARE(login->emailField()->text(), QStringLiteral("owner@example.com"));
+        QCOMPARE(login->passwordField()->text(), QStringLiteral("pw 1"));
+
+        // A click on the page's background drops the focus.
+        QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(8, login->height() - 8));
+        QVERIFY(!login->isInputFocused());
+        QVERIFY(!QApplication::focusWidget() || !login->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void cardReachesTheBottomEdgeWithoutKeyboard()
+    {
+        testsupport::TempHome home;
+        OvenlarkAdminApp app;
+        // Short enough that the page is taller than the window.
+        AdminLoginScreen* login = showSettledLoginScreen(app, QSize(900, 420));
+        QVERIFY(login);
+        QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(8, 8)); // no field focused: no keyboard
+        QVERIFY(!login->isInputFocused());
+        QTest::qWait(320); // the header band settles
+        auto* card = login->findChild<QWidget*>(QStringLiteral("loginCard"));
+        auto* scroll = login->findChild<QScrollArea*>();
+        QVERIFY(card && scroll);
+        QWidget* canvas = scroll->widget();
+        QVERIFY(canvas->height() > scroll->viewport()->height());
+        QCOMPARE(canvas->height(), card->geometry().bottom() + 1); // no gap below the card
+    }
+
+    void badGatewayAtSignInOpensTheServiceDialog()
+    {
+        testsupport::TempHome home;
+        FakeBackend backend;
+        backend.on("POST", "/api/v1/auth/staff/login", FakeResponse::status(502));
+        UseBackend use(backend.baseUrl());
+        OvenlarkAdminApp app;
+        AdminLoginScreen* login = waitForLoginScreen(app);
+        QVERIFY(login);
+        login->emailField()->setText(kEmail);
+        login->passwordField()->setText(QStringLiteral("pw"));
+        runTask(login->login());
+        QVERIFY(spinUntil([] { return AppFeedback::isServiceUnavailableDialogOpen(); }));
+        QVERIFY(!AppToast::current()); // the dialog instead of any message
+        QVERIFY(!login->isLoading());
+        QCOMPARE(shownScreen(app), QStringLiteral("AdminLoginScreen"));
+    }
+
+    void failingPreferenceWriteWhileLoadingEndsOnTheSignInScreen()
+    {
+        testsupport::TempHome home;
+        // A stored session whose restaurant name is not saved yet: loading it
+        // stores the name, and that write fails.
+        storeSignedIn(QStringLiteral("TENANT_OWNER"));
+        testsupport::ScopedPreferenceWriteFailure failing;
+        OvenlarkAdminApp app;
+        QVERIFY(waitForLoginScreen(app));
+        QVERIFY(logText().contains(QStringLiteral("Loading the stored session failed")));
+        QVERIFY(logText().contains(QStringLiteral("Could not save the preference file.")));
+    }
+
     void maskedEmail_data()
     {
         QTest::addColumn<QString>("email");
@@ -170,7 +278,7 @@ private slots:
     {
         QFETCH(QString, email);
         QFETCH(QString, masked);
-        QCOMPARE(AdminLoginScreen::maskedEmailForLog(email), masked);
+        QCOMPARE(AdminLoginController::maskedEmailForLog(email), masked);
     }
 };
 

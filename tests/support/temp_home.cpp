@@ -10,6 +10,7 @@ namespace testsupport {
 void resetProcessCaches()
 {
     PreferenceStore::instance().invalidate();
+    PreferenceStore::setWritesFailForTests(false);
     DataProtector::instance().resetKey();
 }
 

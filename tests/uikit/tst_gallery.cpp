@@ -8,6 +8,7 @@
 #include "utils/helper/clock.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/adaptive_dialog.h"
 #include "widgets/app_back_button.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_feedback.h"
@@ -410,6 +411,58 @@ private slots:
             const QImage img = nav->grab().toImage();
             QCOMPARE(img.pixelColor(width - 2, 719), QColor(0xF8, 0xF9, 0xFA));
         }
+    }
+
+    // The app bar's second line (the branch under the title), and a bottom sheet.
+    void twoLineAppBarAndBottomSheet()
+    {
+        Timings::current().pageTransitionForwardMs = 1;
+        AppNavigator nav;
+        nav.resize(900, 620);
+        auto* body = new QWidget;
+        auto* bl = new QVBoxLayout(body);
+        bl->setContentsMargins(0, 16, 0, 0);
+        for (int i = 0; i < 4; ++i)
+            bl->addWidget(AppSkeleton::tile(44));
+        bl->addStretch();
+        auto* bar = new AppTopBar("Live Orders");
+        bar->setSubtitle("Gulberg Branch");
+        bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
+        bar->addAction(new AppIconButton(AppGlyph::Refresh, [] {}));
+        auto* scaffold = new AdaptiveAdminScaffold(body);
+        scaffold->setAppBar(bar);
+        nav.push(scaffold);
+        nav.show();
+        spin(30);
+        QVERIFY(bar->subtitleLabel()->isVisible());
+        QVERIFY(bar->subtitleLabel()->geometry().top() >= bar->titleLabel()->geometry().bottom());
+        QVERIFY(bar->rect().contains(bar->subtitleLabel()->geometry()));
+        save(&nav, "app_bar_two_lines");
+        bar->setSubtitle("  ");
+        QVERIFY(!bar->subtitleLabel()->isVisible());
+        bar->setSubtitle("Gulberg Branch");
+
+        auto* sheet = new AppDialog;
+        auto* content = new QWidget;
+        auto* cl = new QVBoxLayout(content);
+        cl->setContentsMargins(24, 24, 24, 24);
+        auto* title = new PlainLabel("Choose a promotion");
+        title->setFont(appFont(18, 900));
+        cl->addWidget(title);
+        for (int i = 0; i < 3; ++i)
+            cl->addWidget(AppSkeleton::tile(40));
+        cl->addWidget(new AppElevatedButton("Apply", [] {}));
+        sheet->setContent(content);
+        SharedTask<int> shown(nav.showDialog(sheet, true, DialogPlacement::bottomSheet));
+        QVERIFY(spinUntil([&] { return sheet->geometry().bottom() == nav.height() - 1; }));
+        spin(60);
+        save(&nav, "bottom_sheet");
+        // The scrim darkens the page above the sheet; the sheet is white to the edges.
+        const QImage img = nav.grab().toImage();
+        QVERIFY(img.pixelColor(nav.width() / 2, 20).lightness() < 200);
+        QCOMPARE(img.pixelColor(nav.width() / 2, nav.height() - 4), QColor(Qt::white));
+        sheet->accept();
+        QVERIFY(spinUntil([&] { return shown.isDone(); }));
     }
 };
 OVENLARK_TEST(TestKitGallery)

@@ -211,6 +211,31 @@ private slots:
         QCOMPARE(MetricCard::isCompact(1000, std::nullopt), false);
     }
 
+    void metricCardBadgeColourCanChange()
+    {
+        QWidget win;
+        win.resize(1000, 400);
+        auto* card = new MetricCard(AppGlyph::Trend, Qt::yellow, Qt::black, "Orders", "128", "+4%",
+                                    AppColors::success, &win);
+        card->setGeometry(0, 0, 240, 160);
+        win.show();
+        const QImage before = card->grab().toImage();
+        card->setBadge("-3%");
+        card->setBadgeColor(AppColors::error);
+        QCOMPARE(card->badgeColor(), QColor(AppColors::error));
+        const QImage after = card->grab().toImage();
+        // The badge text is painted in the new colour somewhere in the top right.
+        bool found = false;
+        for (int y = 0; y < after.height() / 2 && !found; ++y)
+            for (int x = after.width() / 2; x < after.width() && !found; ++x)
+            {
+                const QColor c = after.pixelColor(x, y);
+                found = c.red() > 180 && c.green() < 90 && c.blue() < 90; // the error red
+            }
+        QVERIFY(found);
+        QVERIFY(before != after);
+    }
+
     void pillsAndToggle()
     {
         StatusPill pill("READY", Qt::green, true);

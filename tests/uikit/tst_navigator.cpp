@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace testsupport;
 
@@ -261,6 +262,40 @@ private slots:
         QVERIFY(spinUntil([&] { return orphanDialog.isDone() && orphanPage.isDone(); }));
         QCOMPARE(orphanDialog.resultNow(), int(QDialog::Rejected));
         QVERIFY(!orphanPage.resultNow().isValid());
+    }
+
+    // A bottom sheet: full width on the bottom edge, sliding up while the
+    // scrim fades in; a tap on the scrim closes it like a centred dialog.
+    void bottomSheetSlidesUpOnTheBottomEdge()
+    {
+        auto* sheet = new QDialog;
+        auto* layout = new QVBoxLayout(sheet);
+        auto* content = new QWidget;
+        content->setFixedHeight(220);
+        layout->addWidget(content);
+        SharedTask<int> result(nav->showDialog(sheet, true, DialogPlacement::bottomSheet));
+        QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->geometry().top() > nav->height() - sheet->height()); // still below its place
+        QVERIFY(spinUntil([&] { return sheet->geometry().bottom() == nav->height() - 1; }));
+        QCOMPARE(sheet->geometry().left(), 0);
+        QCOMPARE(sheet->width(), nav->width());
+        QCOMPARE(sheet->height(), layout->totalHeightForWidth(nav->width()) > 0
+                                      ? qMin(layout->totalHeightForWidth(nav->width()), int(nav->height() * 0.9))
+                                      : sheet->sizeHint().height());
+        QTest::mouseClick(sheet->parentWidget(), Qt::LeftButton, {}, QPoint(nav->width() / 2, 10));
+        QVERIFY(spinUntil([&] { return result.isDone(); }));
+        QCOMPARE(result.resultNow(), int(QDialog::Rejected));
+
+        // A sheet taller than the window keeps to nine tenths of its height.
+        auto* tall = new QDialog;
+        auto* tallContent = new QWidget;
+        tallContent->setFixedHeight(2000);
+        (new QVBoxLayout(tall))->addWidget(tallContent);
+        SharedTask<int> tallResult(nav->showDialog(tall, false, DialogPlacement::bottomSheet));
+        QVERIFY(spinUntil([&] { return tall->geometry().bottom() == nav->height() - 1; }));
+        QCOMPARE(tall->height(), int(nav->height() * 0.9));
+        tall->accept();
+        QVERIFY(spinUntil([&] { return tallResult.isDone(); }));
     }
 };
 OVENLARK_TEST(TestAppNavigator)

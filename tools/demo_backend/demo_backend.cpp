@@ -2,6 +2,8 @@
 
 #include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <QTextStream>
+#include <QUrlQuery>
 
 namespace demo {
 
@@ -32,6 +34,61 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     , m_store(tenantId, stateFolder)
 {
     installRoutes();
+    installOrderRoutes();
+    connect(&m_orderTimer, &QTimer::timeout, this, [this] {
+        if (const auto order = m_store.addIncomingOrder()) {
+            QTextStream(stdout) << "New order #" << QString::fromStdString(order->value("orderNumber", ""))
+                                << " at " << QString::fromStdString(order->value("branchName", "")) << "\n";
+        }
+    });
+}
+
+void DemoBackend::setOrderIntervalSeconds(int seconds)
+{
+    m_orderTimer.stop();
+    if (seconds > 0)
+        m_orderTimer.start(seconds * 1000);
+}
+
+void DemoBackend::installOrderRoutes()
+{
+    using M = QHttpServerRequest::Method;
+    const QString id = QStringLiteral("([^/]+)");
+    auto queryValue = [](const RequestContext& c, const char* key) {
+        return c.request.query().queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+    };
+
+    addRoute(M::Get, QStringLiteral("/api/v1/admin/orders"), true, [this, queryValue](RequestContext& c) {
+        const QString branchId = queryValue(c, "branchId").trimmed();
+        if (branchId.isEmpty())
+            return error(400, "branchId is required");
+        if (!m_store.branch(branchId))
+            return error(404, "Branch not found");
+        bool pageOk = false;
+        bool sizeOk = false;
+        const int page = queryValue(c, "page").toInt(&pageOk);
+        const int size = queryValue(c, "size").toInt(&sizeOk);
+        return Reply{200, m_store.orderPage(branchId, queryValue(c, "bucket"), queryValue(c, "time"),
+                              pageOk ? page : 0, sizeOk ? size : 20)};
+    });
+    addRoute(M::Get, QStringLiteral("/api/v1/admin/orders/") + id, true, [this](RequestContext& c) {
+        const Json* order = m_store.order(c.match.captured(1));
+        if (!order)
+            return error(404, "Order not found");
+        return Reply{200, *order};
+    });
+    addRoute(M::Put, QStringLiteral("/api/v1/admin/orders/") + id + QStringLiteral("/status"), true,
+             [this](RequestContext& c) {
+                 if (!c.body.is_object())
+                     return error(400, "A JSON body with an action is required");
+                 std::optional<QString> reason;
+                 if (c.body.contains("cancelReason") && c.body["cancelReason"].is_string())
+                     reason = QString::fromStdString(c.body["cancelReason"].get<std::string>());
+                 const QString orderId = c.match.captured(1);
+                 if (const auto refused = m_store.applyOrderAction(orderId, text(c.body, "action"), reason))
+                     return Reply{refused->status, Json{{"message", refused->message.toStdString()}}};
+                 return Reply{200, *m_store.order(orderId)};
+             });
 }
 
 quint16 DemoBackend::start(quint16 port) { return listen(QHostAddress::LocalHost, port); }

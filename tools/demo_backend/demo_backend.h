@@ -5,6 +5,7 @@
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -35,6 +36,10 @@ public:
 
     DemoStore& store() { return m_store; }
 
+    // A new waiting order in a random branch every `seconds` (0 stops it);
+    // nothing is added while the store's limit of waiting orders is reached.
+    void setOrderIntervalSeconds(int seconds);
+
     using Handler = std::function<Reply(RequestContext&)>;
     // Adds a route: method, a path pattern (a regular expression matched
     // against the whole path), whether it needs a valid bearer token.
@@ -52,10 +57,12 @@ private:
         Handler handler;
     };
     void installRoutes();
+    void installOrderRoutes();
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;
     std::vector<Route> m_routes;
+    QTimer m_orderTimer;
 };
 
 } // namespace demo

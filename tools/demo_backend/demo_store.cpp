@@ -109,6 +109,8 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
                           user("u-manager", "manager@ovenlark.demo", "Bilal Manager", "BRANCH_MANAGER", gulberg)});
     m_accounts.push_back({QStringLiteral("dispatcher@ovenlark.demo"), QStringLiteral("demo1234"),
                           user("u-dispatcher", "dispatcher@ovenlark.demo", "Danish Dispatcher", "DISPATCHER", gulberg)});
+
+    seedOrders();
 }
 
 QByteArray DemoStore::sign(const QByteArray& data) const

@@ -21,6 +21,11 @@ struct Account {
     Json user; // the "user" member of the login answer
 };
 
+struct OrderActionError {
+    int status; // 404 unknown order, 409 a move the order table refuses
+    QString message;
+};
+
 struct Session {
     QString email;
     qint64 accessExpiresAtMs = 0;
@@ -54,8 +59,27 @@ public:
     Json branchesFor(const QString& email) const;
     Json* branch(const QString& id);
 
+    // Orders (demo_orders.cpp): every order of both branches, newest first.
+    Json orders = Json::array();
+    int maxWaitingOrders = 8;
+    // Orders in every stage for both branches, one waiting per branch.
+    void seedOrders();
+    // One page of a branch's orders in a stage ("NEW", ...) and period
+    // ("DAY", "WEEK", "MONTH", anything else: all), newest first.
+    Json orderPage(const QString& branchId, const QString& bucket, const QString& time, int page, int size) const;
+    Json* order(const QString& id);
+    // Moves an order by the order table; CANCEL while it is open.
+    std::optional<OrderActionError> applyOrderAction(
+        const QString& id, const QString& action, const std::optional<QString>& cancelReason);
+    int waitingOrderCount() const;
+    // A new waiting order in a random branch; none while `maxWaitingOrders` wait.
+    std::optional<Json> addIncomingOrder();
+
 private:
     QByteArray sign(const QByteArray& data) const;
+    Json makeOrder(const std::string& branchId, const char* status, qint64 minutesAgo, Json items,
+        const char* payment, const char* customer, const std::string& address, const std::string& notes);
+    int m_nextOrderNumber = 1040;
     QString m_tenantId;
     QByteArray m_key;
     std::vector<Account> m_accounts;

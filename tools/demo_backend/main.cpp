@@ -1,4 +1,4 @@
-// ovenlark_demo_backend [--port N] [--tenant UUID]
+// ovenlark_demo_backend [--port N] [--tenant UUID] [--state FOLDER] [--order-interval SECONDS]
 // Serves the demo restaurant on 127.0.0.1 and prints "DEMO_BACKEND_PORT=<port>".
 #include "demo_backend.h"
 
@@ -20,6 +20,10 @@ int main(int argc, char** argv)
     QCommandLineOption stateOption(QStringLiteral("state"),
                                    QStringLiteral("Folder that keeps the token signing key across restarts."),
                                    QStringLiteral("folder"));
+    QCommandLineOption intervalOption(QStringLiteral("order-interval"),
+                                      QStringLiteral("Seconds between new orders in a random branch (0 = none)."),
+                                      QStringLiteral("seconds"), QStringLiteral("45"));
+    parser.addOption(intervalOption);
     parser.addOption(portOption);
     parser.addOption(stateOption);
     parser.addOption(tenantOption);
@@ -30,6 +34,13 @@ int main(int argc, char** argv)
         state = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
                     .filePath(QStringLiteral("ovenlark_demo_backend"));
     demo::DemoBackend backend(parser.value(tenantOption), state);
+    bool intervalOk = false;
+    const int interval = parser.value(intervalOption).toInt(&intervalOk);
+    if (!intervalOk || interval < 0) {
+        QTextStream(stderr) << "demo backend: --order-interval takes a number of seconds (0 = none)\n";
+        return 1;
+    }
+    backend.setOrderIntervalSeconds(interval);
     const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
     if (port == 0) {

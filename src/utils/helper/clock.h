@@ -36,6 +36,10 @@ struct Timings {
     // Branches
     int branchRefreshPeriodMs = 30000;
 
+    // Orders
+    int orderWatchPeriodMs = 6000;          // one order list poll
+    int alarmPollPeriodMs = 60000;          // the new-order alarm's check
+
     // UI kit
     int toastDurationMs = 2600;
     int busyIndicatorDelayMs = 140;

@@ -1,0 +1,178 @@
+#include "platform/printing.h"
+
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+Printing* g_installed = nullptr;
+
+// Loads `pdf` into `doc` through a temporary file (a synchronous load).
+void loadPdf(QPdfDocument& doc, QTemporaryFile& file, const QByteArray& pdf)
+{
+    if (pdf.isEmpty())
+        throw std::runtime_error("The document to print is empty.");
+    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
+        throw std::runtime_error("Could not prepare the document for printing.");
+    file.close();
+    if (doc.load(file.fileName()) != QPdfDocument::Error::None || doc.pageCount() < 1)
+        throw std::runtime_error("The document to print could not be read.");
+}
+
+// Sets the printer's page to the document's format: full page, no margins,
+// the exact size (never snapped to a standard paper).
+void applyPageFormat(QPrinter& printer, const QPageLayout& pageFormat)
+{
+    if (pageFormat.isValid()) {
+        const QSizeF points = pageFormat.fullRectPoints().size();
+        const QPageSize size(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
+        printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    }
+    // After the layout: a new layout may bring the printer's own margins back.
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+QCoro::Task<void> nextTurn()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+}
+} // namespace
+
+PrintingInfo Printing::info()
+{
+    PrintingInfo info;
+    info.canListPrinters = true;
+    info.directPrint = true;
+    return info;
+}
+
+QList<SystemPrinter> Printing::listPrinters()
+{
+    QList<SystemPrinter> printers;
+    const auto infos = QPrinterInfo::availablePrinters();
+    for (const QPrinterInfo& info : infos) {
+        SystemPrinter p;
+        p.address = info.printerName();
+        const QString description = info.description().trimmed();
+        p.displayName = description.isEmpty() ? info.printerName() : description;
+        p.isDefault = info.isDefault();
+        p.isAvailable = info.state() != QPrinter::Error;
+        printers.append(p);
+    }
+    return printers;
+}
+
+bool Printing::paintPdf(QPrinter& printer, const QByteArray& pdf)
+{
+    QPdfDocument doc;
+    QTemporaryFile file;
+    loadPdf(doc, file, pdf);
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const qreal dpi = printer.resolution();
+    // In device pixels. The painter's origin is the page's corner: the
+    // paper's corner in full-page mode, else the corner inside the margins.
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QPointF origin = paper.topLeft() - printer.pageRect(QPrinter::DevicePixel).topLeft();
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        if (page > 0 && !printer.newPage()) {
+            painter.end();
+            return false;
+        }
+        const QSizeF points = doc.pagePointSize(page);
+        const QSize pixels(qMax(1, int(std::ceil(points.width() * dpi / 72.0))),
+                           qMax(1, int(std::ceil(points.height() * dpi / 72.0))));
+        // The page fills the paper; a paper of another size scales it.
+        const qreal sx = paper.width() / pixels.width();
+        const qreal sy = paper.height() / pixels.height();
+        for (int top = 0; top < pixels.height(); top += bandHeightPx) {
+            const int height = qMin(bandHeightPx, pixels.height() - top);
+            // QtPdf scales a clipped render by the clip rectangle's
+            // right() - left() over the image width (one pixel short of the
+            // width, likewise the height): ask for a page that much larger so
+            // the band comes out at the true scale and bands do not drift.
+            QPdfDocumentRenderOptions options;
+            const QSize compensated(
+                int(std::lround(pixels.width() * qreal(pixels.width()) / qMax(1, pixels.width() - 1))),
+                int(std::lround(pixels.height() * qreal(height) / qMax(1, height - 1))));
+            options.setScaledSize(compensated);
+            options.setScaledClipRect(QRect(0, top, pixels.width(), height));
+            QImage band = doc.render(page, QSize(pixels.width(), height), options);
+            if (band.isNull())
+                continue;
+            // The renderer leaves the paper transparent; print it white.
+            QImage opaque(band.size(), QImage::Format_RGB32);
+            opaque.fill(Qt::white);
+            {
+                QPainter p(&opaque);
+                p.drawImage(0, 0, band);
+            }
+            const QRectF target(origin.x(), origin.y() + top * sy, pixels.width() * sx, height * sy);
+            painter.drawImage(target, opaque);
+        }
+    }
+    return painter.end();
+}
+
+QCoro::Task<bool> Printing::printPdfDirect(SystemPrinter target, QByteArray pdf, QString jobName,
+                                           QPageLayout pageFormat)
+{
+    co_await nextTurn();
+    const QString address = target.address.trimmed();
+    if (address.isEmpty())
+        co_return false;
+    // Only a printer the system lists by this exact name: an unknown name
+    // would otherwise print on the default printer or into a file.
+    const QPrinterInfo info = QPrinterInfo::printerInfo(address);
+    if (info.isNull() || info.printerName() != address)
+        co_return false;
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat)
+        co_return false;
+    applyPageFormat(printer, pageFormat);
+    printer.setDocName(jobName);
+    printer.setCreator(QStringLiteral("ovenlark_admin"));
+    co_return paintPdf(printer, pdf);
+}
+
+QCoro::Task<bool> Printing::printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName,
+                                               QPageLayout pageFormat)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    applyPageFormat(*printer, pageFormat);
+    printer->setDocName(jobName);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+    co_return paintPdf(*printer, pdf);
+}
+
+Printing& Printing::current()
+{
+    static Printing real;
+    return g_installed ? *g_installed : real;
+}
+
+void Printing::install(Printing* printing) { g_installed = printing; }

@@ -1,0 +1,145 @@
+#include "services/order_service.h"
+
+#include "services/admin_session.h"
+#include "services/branch_service.h"
+#include "utils/api_handler/order_api_handler.h"
+#include "utils/helper/async.h"
+#include "utils/helper/clock.h"
+
+#include <QTimer>
+
+// ---- OrderService -----------------------------------------------------------------
+
+OrderService& OrderService::instance()
+{
+    static OrderService service;
+    return service;
+}
+
+QCoro::Task<std::optional<QString>> OrderService::accessToken()
+{
+    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    if (!token || token->trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return token;
+}
+
+QCoro::Task<std::optional<QString>> OrderService::effectiveBranchId(std::optional<QString> branchId)
+{
+    const QString given = branchId.value_or(QString()).trimmed();
+    if (!given.isEmpty())
+        co_return given;
+    co_await BranchService::instance().ensureSelectedBranchLoaded();
+    const std::optional<QString> selected = BranchService::instance().selectedBranchIdForApi();
+    if (!selected || selected->trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return selected->trimmed();
+}
+
+QCoro::Task<QList<Json>> OrderService::fetchOrders(std::optional<QString> branchId, AdminOrderBucket bucket,
+    int size, AdminOrderTimeFilter timeFilter, int page)
+{
+    const std::optional<QString> token = co_await accessToken();
+    if (!token)
+        co_return QList<Json>();
+    const std::optional<QString> branch = co_await effectiveBranchId(std::move(branchId));
+    if (!branch)
+        co_return QList<Json>();
+    co_return co_await OrderApiHandler::instance().fetchAdminOrders(*token, *branch,
+        order_record::apiValue(bucket), page, size, order_record::apiValue(timeFilter));
+}
+
+QCoro::Task<std::optional<Json>> OrderService::fetchOrderDetails(QString orderId)
+{
+    const std::optional<QString> token = co_await accessToken();
+    if (!token)
+        co_return std::nullopt;
+    Json order = co_await OrderApiHandler::instance().fetchAdminOrderDetails(*token, std::move(orderId));
+    co_return std::optional<Json>(std::move(order));
+}
+
+QCoro::Task<std::optional<Json>> OrderService::updateOrderAction(
+    QString action, QString orderId, std::optional<QString> cancelReason)
+{
+    const std::optional<QString> token = co_await accessToken();
+    if (!token)
+        co_return std::nullopt;
+    std::optional<QString> reason;
+    if (cancelReason && !cancelReason->trimmed().isEmpty())
+        reason = cancelReason->trimmed();
+    Json order = co_await OrderApiHandler::instance().updateAdminOrderStatus(
+        *token, std::move(action), std::move(reason), std::move(orderId));
+    co_return std::optional<Json>(std::move(order));
+}
+
+std::unique_ptr<OrderWatch> OrderService::watchOrders(
+    std::optional<QString> branchId, AdminOrderBucket bucket, AdminOrderTimeFilter timeFilter, int size)
+{
+    return std::unique_ptr<OrderWatch>(new OrderWatch(std::move(branchId), bucket, timeFilter, size));
+}
+
+// ---- OrderWatch -------------------------------------------------------------------
+
+OrderWatch::OrderWatch(
+    std::optional<QString> branchId, AdminOrderBucket bucket, AdminOrderTimeFilter timeFilter, int size)
+    : m_branchId(std::move(branchId))
+    , m_bucket(bucket)
+    , m_timeFilter(timeFilter)
+    , m_size(size)
+{
+    QTimer::singleShot(0, this, &OrderWatch::start);
+}
+
+OrderWatch::~OrderWatch()
+{
+    stop();
+}
+
+void OrderWatch::start()
+{
+    if (m_started || m_stopped)
+        return;
+    m_started = true;
+    m_timer = new QTimer(this);
+    m_timer->setInterval(Timings::current().orderWatchPeriodMs);
+    connect(m_timer, &QTimer::timeout, this, &OrderWatch::tick);
+    tick();
+    if (!m_stopped) // a listener may have stopped it from inside the first tick
+        m_timer->start();
+}
+
+void OrderWatch::stop()
+{
+    m_stopped = true;
+    if (m_timer)
+        m_timer->stop();
+}
+
+void OrderWatch::tick()
+{
+    if (m_inFlight || m_stopped)
+        return;
+    spawnDetached(runTick());
+}
+
+QCoro::Task<void> OrderWatch::runTick()
+{
+    m_inFlight = true;
+    QPointer<OrderWatch> self(this);
+    std::optional<QList<Json>> orders;
+    std::exception_ptr error;
+    try {
+        orders = co_await OrderService::instance().fetchOrders(m_branchId, m_bucket, m_size, m_timeFilter, 0);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) // destroyed while fetching: nobody to tell
+        co_return;
+    m_inFlight = false;
+    if (m_stopped)
+        co_return;
+    if (orders)
+        emit ordersReceived(*orders);
+    else
+        emit errorOccurred(error);
+}

@@ -1,0 +1,128 @@
+#ifdef OVENLARK_HAVE_DEMO_BACKEND
+
+#include "orders/orders_fixture.h"
+#include "support/test_registry.h"
+
+#include "demo_backend.h"
+#include "services/admin_api_exception.h"
+#include "services/order_service.h"
+
+#include <QTest>
+
+using testsupport::runTask;
+
+namespace {
+
+const QString kGulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
+const QString kDha = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02");
+
+// The demo backend in-process, and a signed-in owner's stored session.
+struct DemoWorld {
+    testsupport::TempHome home;
+    demo::DemoBackend backend{BuildConfig::current().defaultTenantId};
+    std::optional<testsupport::UseBackend> use;
+
+    DemoWorld()
+    {
+        sessiontest::resetSingletons();
+        const quint16 port = backend.start();
+        use.emplace(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
+        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
+            QString::fromStdString(tokens["refreshToken"].get<std::string>()),
+            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
+    }
+
+    QList<Json> list(const QString& branch, AdminOrderBucket bucket, AdminOrderTimeFilter time = AdminOrderTimeFilter::all)
+    {
+        return runTask(OrderService::instance().fetchOrders(branch, bucket, 200, time));
+    }
+};
+
+} // namespace
+
+class TestDemoOrders : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Both branches have orders in all six stages, exactly one of them
+    // waiting, and the record readers understand every one.
+    void seededStages()
+    {
+        DemoWorld world;
+        for (const QString& branch : {kGulberg, kDha}) {
+            for (AdminOrderBucket bucket : order_record::allBuckets()) {
+                const QList<Json> rows = world.list(branch, bucket);
+                QVERIFY2(!rows.isEmpty(), qPrintable(branch + " " + order_record::name(bucket)));
+                for (const Json& row : rows) {
+                    QCOMPARE(order_record::bucketForStatus(order_record::statusOf(row)), bucket);
+                    QVERIFY(!order_record::orderId(row).isEmpty());
+                    QVERIFY(OrderService::orderTotal(row) > 0);
+                    QVERIFY(!order_record::itemsOf(row).isEmpty());
+                }
+            }
+            int waiting = 0;
+            for (const Json& row : world.list(branch, AdminOrderBucket::newOrders))
+                waiting += order_record::isApprovalLikeStatus(order_record::statusOf(row)) ? 1 : 0;
+            QCOMPARE(waiting, 1);
+            // Older closed orders drop out of the shorter periods.
+            QVERIFY(world.list(branch, AdminOrderBucket::delivered, AdminOrderTimeFilter::day).size()
+                < world.list(branch, AdminOrderBucket::delivered, AdminOrderTimeFilter::all).size());
+        }
+        // The long order the receipts are tried with.
+        const QList<Json> preparing = world.list(kGulberg, AdminOrderBucket::preparing);
+        QCOMPARE(preparing.size(), 1);
+        QVERIFY(order_record::itemsOf(preparing[0]).size() >= 16);
+        QVERIFY(order_record::addressText(preparing[0]).size() >= 300);
+    }
+
+    // Moves follow the order table; anything else is refused with 409 and a
+    // message, and the order stays where it was.
+    void actionsByTheTable()
+    {
+        DemoWorld world;
+        const QString id = order_record::orderId(world.list(kDha, AdminOrderBucket::newOrders).first());
+        auto& service = OrderService::instance();
+        try {
+            runTask(service.updateOrderAction("MARK_DELIVERED", id));
+            QFAIL("a jump to delivered must be refused");
+        } catch (const AdminApiException& e) {
+            QCOMPARE(e.statusCode(), std::optional<int>(409));
+            QVERIFY2(e.message().contains("not allowed"), qPrintable(e.message()));
+        }
+        const auto accepted = runTask(service.updateOrderAction("ACCEPT", id));
+        QVERIFY(accepted);
+        QCOMPARE(order_record::statusOf(*accepted), QStringLiteral("ACCEPTED"));
+        const auto cancelled = runTask(service.updateOrderAction("CANCEL", id, QStringLiteral("  Rider unavailable ")));
+        QCOMPARE(order_record::cancelReason(*cancelled), QStringLiteral("Rider unavailable"));
+        const auto details = runTask(service.fetchOrderDetails(id));
+        QCOMPARE(order_record::statusOf(*details), QStringLiteral("CANCELLED"));
+        try {
+            runTask(service.updateOrderAction("CANCEL", id));
+            QFAIL("a closed order cannot be cancelled again");
+        } catch (const AdminApiException& e) {
+            QCOMPARE(e.statusCode(), std::optional<int>(409));
+        }
+    }
+
+    // New orders arrive until eight are waiting.
+    void incomingOrdersStopAtEight()
+    {
+        DemoWorld world;
+        demo::DemoStore& store = world.backend.store();
+        QCOMPARE(store.waitingOrderCount(), 2);
+        int added = 0;
+        for (int i = 0; i < 10; ++i)
+            added += store.addIncomingOrder() ? 1 : 0;
+        QCOMPARE(added, 6);
+        QCOMPARE(store.waitingOrderCount(), 8);
+        const int waitingShown = world.list(kGulberg, AdminOrderBucket::newOrders).size()
+            + world.list(kDha, AdminOrderBucket::newOrders).size();
+        QCOMPARE(waitingShown, 8 + 2); // the two accepted seed orders share the stage
+    }
+};
+
+OVENLARK_TEST(TestDemoOrders)
+#include "tst_demo_orders.moc"
+
+#endif

@@ -1,0 +1,141 @@
+#include "support/pdf_fixtures.h"
+#include "support/private_print_server.h"
+#include "support/run_task.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+
+#include "platform/printing.h"
+#include "services/printer_settings_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+// How dark a page is on average (0 white .. 255 black).
+double ink(const QImage& grey)
+{
+    QImage white(grey.size(), QImage::Format_Grayscale8);
+    white.fill(Qt::white);
+    return meanDifference(grey, white);
+}
+
+AdminPrinter saved(const QString& queue, const QString& name)
+{
+    return AdminPrinter::create(std::nullopt, name, name, queue, false);
+}
+
+} // namespace
+
+// Printing through a real print server whose queues keep every job as a PDF file.
+class TestRealPrinting : public QObject {
+    Q_OBJECT
+
+    PrivatePrintServer m_server;
+    QString m_skip;
+
+    // Prints `pdf` on both queues and checks one file per queue, each one page
+    // of the document's size that looks like the document.
+    void printOnBothQueuesAndCompare(qreal height, const QString& number)
+    {
+        const QByteArray pdf = receiptLikePdf(216, height);
+        const QString job = QStringLiteral("Receipt_%1.pdf").arg(number);
+        const QStringList before = m_server.outFiles();
+        const auto results = runTask(PrinterSettingsService::instance().printPdfToPrinters(
+                                         job, pointPageLayout(216, height), pdf,
+                                         {saved("ReceiptPDF", "Front"), saved("ReceiptPDF2", "Kitchen")}),
+                                     180000);
+        QCOMPARE(results, (QList<PrinterPrintResult>{{true, "Sent"}, {true, "Sent"}}));
+        QVERIFY(m_server.waitUntilIdle());
+        QStringList added = m_server.outFiles();
+        added.removeIf([&](const QString& f) { return before.contains(f); });
+        QCOMPARE(added.size(), 2);
+        QVERIFY2(added[0].startsWith("ReceiptPDF-") && added[0].endsWith("-" + job), qPrintable(added[0]));
+        QVERIFY2(added[1].startsWith("ReceiptPDF2-") && added[1].endsWith("-" + job), qPrintable(added[1]));
+
+        QPdfDocument original;
+        QVERIFY(loadPdf(original, pdf));
+        const QImage expected = comparablePage(original, 0);
+        // A blank or drifting print differs by well over the tolerance below
+        // (a band drift of one pixel per band measured 23 on this page).
+        QVERIFY(ink(expected) > 12);
+        for (const QString& name : added) {
+            QFile file(QDir(m_server.outDir()).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QPdfDocument printed;
+            QVERIFY(loadPdf(printed, file.readAll()));
+            QCOMPARE(printed.pageCount(), 1);
+            const QSizeF size = printed.pagePointSize(0);
+            QVERIFY2(qAbs(size.width() - 216) < 0.5 && qAbs(size.height() - height) < 0.5,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+            const QImage got = comparablePage(printed, 0);
+            const double difference = meanDifference(got, expected);
+            QVERIFY2(difference >= 0 && difference < 7, qPrintable(QString::number(difference)));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_skip = PrivatePrintServer::missingTools();
+        if (!m_skip.isEmpty())
+            return;
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        if (!m_skip.isEmpty())
+            QSKIP(qPrintable(m_skip));
+    }
+    void cleanupTestCase() { m_server.stop(); }
+
+    void listsTheQueuesByDescription()
+    {
+        const auto printers = Printing::current().listPrinters();
+        const auto it = std::find_if(printers.begin(), printers.end(),
+                                     [](const SystemPrinter& p) { return p.address == "ReceiptPDF"; });
+        QVERIFY(it != printers.end());
+        QCOMPARE(it->displayName, QStringLiteral("Receipt PDF"));
+        QVERIFY(it->isAvailable);
+        const auto listed = runTask(PrinterSettingsService::instance().listSystemPrinters());
+        QStringList names;
+        for (const auto& p : listed)
+            names << p.displayName;
+        QVERIFY2(names.contains("Receipt PDF") && names.contains("Receipt PDF 2"), qPrintable(names.join(", ")));
+    }
+
+    void printsAReceiptOnBothQueues() { printOnBothQueuesAndCompare(724, "1042"); }
+
+    // Taller than one rendered band many times over, and than the usual clamp.
+    void printsATallReceiptInBands() { printOnBothQueuesAndCompare(3100, "1043"); }
+
+    void disabledQueueIsLeftOut()
+    {
+        QVERIFY(m_server.setQueueEnabled("ReceiptPDF2", false));
+        const auto listed = runTask(PrinterSettingsService::instance().listSystemPrinters());
+        QStringList addresses;
+        for (const auto& p : listed)
+            addresses << p.address;
+        QVERIFY(m_server.setQueueEnabled("ReceiptPDF2", true));
+        QVERIFY2(addresses.contains("ReceiptPDF") && !addresses.contains("ReceiptPDF2"), qPrintable(addresses.join(", ")));
+    }
+
+    void unknownAddressAnswersFalseAndPrintsNothing()
+    {
+        const QStringList before = m_server.outFiles();
+        SystemPrinter unknown;
+        unknown.address = QStringLiteral("NoSuchQueue");
+        unknown.displayName = QStringLiteral("Nope");
+        QVERIFY(!runTask(Printing::current().printPdfDirect(unknown, receiptLikePdf(216, 600), "Receipt_1.pdf",
+                                                            pointPageLayout(216, 600))));
+        QVERIFY(m_server.waitUntilIdle());
+        QCOMPARE(m_server.outFiles(), before);
+    }
+};
+
+OVENLARK_TEST(TestRealPrinting)
+#include "tst_real_printing.moc"
