@@ -21,7 +21,6 @@ static void ensureAssetsRegistered()
 
 namespace {
 
-AlarmSound* g_installed = nullptr;
 
 // A WAV asset played through QSoundEffect (loops without gaps).
 class SoundEffectPlayer : public AlarmPlayer {
@@ -83,11 +82,3 @@ QString AlarmSound::resourcePath(const QString& asset)
 {
     return QStringLiteral(":/assets/") + asset;
 }
-
-AlarmSound& AlarmSound::current()
-{
-    static AlarmSound real;
-    return g_installed ? *g_installed : real;
-}
-
-void AlarmSound::install(AlarmSound* sound) { g_installed = sound; }

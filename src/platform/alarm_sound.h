@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/helper/installable.h"
+
 #include <QString>
 
 #include <memory>
@@ -20,14 +22,11 @@ public:
 };
 
 // Makes the players of application sounds (QtMultimedia on the desktop).
-class AlarmSound {
+class AlarmSound : public Installable<AlarmSound> {
 public:
     virtual ~AlarmSound() = default;
     virtual std::unique_ptr<AlarmPlayer> createPlayer(const QString& playerId);
 
     // The resource path of an asset: ":/assets/" followed by the asset name.
     static QString resourcePath(const QString& asset);
-
-    static AlarmSound& current();
-    static void install(AlarmSound* sound); // not owned; nullptr restores the real one
 };

@@ -11,8 +11,6 @@
 
 namespace {
 
-DesktopNotifier* g_installed = nullptr;
-
 std::runtime_error dbusError(const QString& what, const QDBusMessage& reply)
 {
     return std::runtime_error(
@@ -20,16 +18,6 @@ std::runtime_error dbusError(const QString& what, const QDBusMessage& reply)
 }
 
 } // namespace
-
-DesktopNotifier& DesktopNotifier::current()
-{
-    if (g_installed)
-        return *g_installed;
-    static FreedesktopNotifier* real = new FreedesktopNotifier();
-    return *real;
-}
-
-void DesktopNotifier::install(DesktopNotifier* notifier) { g_installed = notifier; }
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection, QObject* parent)
     : QObject(parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/helper/installable.h"
+
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QHash>
@@ -16,7 +18,9 @@ class QDBusServiceWatcher;
 // Desktop notifications with a title, a body and a click callback. The
 // application sets the service up once; a notification shown again with the
 // same identifier replaces the earlier one.
-class DesktopNotifier {
+class FreedesktopNotifier;
+
+class DesktopNotifier : public Installable<DesktopNotifier, FreedesktopNotifier> {
 public:
     virtual ~DesktopNotifier() = default;
 
@@ -28,8 +32,6 @@ public:
     virtual QCoro::Task<void> show(QString identifier, QString title, QString body,
                                    std::function<void()> onClick) = 0;
 
-    static DesktopNotifier& current();
-    static void install(DesktopNotifier* notifier); // not owned; nullptr restores the real one
 };
 
 // The freedesktop notification service (org.freedesktop.Notifications) over

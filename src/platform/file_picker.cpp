@@ -10,8 +10,6 @@
 
 namespace {
 
-FilePicker* g_installed = nullptr;
-
 // The dialog's result code, handed over once from the event loop.
 struct FinishState {
     bool done = false;
@@ -100,11 +98,3 @@ QCoro::Task<std::optional<QString>> FilePicker::pickOpenFile(QWidget* parent, Fi
 {
     return runDialog(QPointer<QWidget>(parent), std::move(options), false);
 }
-
-FilePicker& FilePicker::current()
-{
-    static FilePicker real;
-    return g_installed ? *g_installed : real;
-}
-
-void FilePicker::install(FilePicker* picker) { g_installed = picker; }

@@ -5,6 +5,8 @@
 // never exec()), so pollers and timers keep running while it is up. Tests
 // install a double (tests/support/fake_file_picker.h).
 
+#include "utils/helper/installable.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,7 @@ struct FilePickerOptions {
     QStringList nameFilters;
 };
 
-class FilePicker {
+class FilePicker : public Installable<FilePicker> {
 public:
     virtual ~FilePicker() = default;
 
@@ -31,7 +33,4 @@ public:
     // Name the options before awaiting (no braced temporaries in co_await).
     virtual QCoro::Task<std::optional<QString>> pickSaveFile(QWidget* parent, FilePickerOptions options);
     virtual QCoro::Task<std::optional<QString>> pickOpenFile(QWidget* parent, FilePickerOptions options);
-
-    static FilePicker& current();
-    static void install(FilePicker* picker); // not owned; nullptr restores the real one
 };

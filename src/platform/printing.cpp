@@ -16,7 +16,6 @@
 #include <stdexcept>
 
 namespace {
-Printing* g_installed = nullptr;
 
 // Loads `pdf` into `doc` through a temporary file (a synchronous load).
 void loadPdf(QPdfDocument& doc, QTemporaryFile& file, const QByteArray& pdf)
@@ -168,11 +167,3 @@ QCoro::Task<bool> Printing::printPdfWithDialog(QWidget* parent, QByteArray pdf, 
         co_return false;
     co_return paintPdf(*printer, pdf);
 }
-
-Printing& Printing::current()
-{
-    static Printing real;
-    return g_installed ? *g_installed : real;
-}
-
-void Printing::install(Printing* printing) { g_installed = printing; }

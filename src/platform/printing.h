@@ -4,6 +4,8 @@
 // documents printed on one printer by its address without a dialog, and PDF
 // documents printed through the system's print dialog.
 
+#include "utils/helper/installable.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,7 +31,7 @@ struct SystemPrinter {
     bool isAvailable = true;
 };
 
-class Printing {
+class Printing : public Installable<Printing> {
 public:
     virtual ~Printing() = default;
 
@@ -57,7 +59,4 @@ public:
     // The height of one rendered band in device pixels: a 216 x 2800 point
     // page at 1200 dpi is one 670 MB image; bands keep that to a few MB.
     static constexpr int bandHeightPx = 512;
-
-    static Printing& current();
-    static void install(Printing* printing); // not owned; nullptr restores the real one
 };

@@ -26,19 +26,21 @@ AppGlyph stageGlyph(AdminOrderBucket bucket)
     return AppGlyph::Bell;
 }
 
-} // namespace live_orders
-
-namespace {
-
 const QColor brandYellow(0xF6, 0xD6, 0x4A);
-const QColor deepOrange(0xFF, 0x57, 0x22);
-const QColor totalGreen(0x16, 0xA3, 0x4A);
 
-// The glyph colour on a stage tint: the brand yellow is too light for a glyph.
 QColor glyphOn(const QColor& accent)
 {
     return accent == brandYellow ? QColor(0xA1, 0x7A, 0x00) : accent;
 }
+
+} // namespace live_orders
+
+namespace {
+
+using live_orders::brandYellow;
+using live_orders::glyphOn;
+const QColor deepOrange(0xFF, 0x57, 0x22);
+const QColor totalGreen(0x16, 0xA3, 0x4A);
 
 // Draws (when `p` is set) `text` in at most `maxLines` lines of `width`, the
 // last one cut with an ellipsis; returns the height used.

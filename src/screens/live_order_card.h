@@ -17,6 +17,10 @@ class QVBoxLayout;
 namespace live_orders {
 // The glyph of a stage (tabs, header and status badge).
 AppGlyph stageGlyph(AdminOrderBucket bucket);
+// The brand yellow of the stage tints.
+extern const QColor brandYellow;
+// The glyph colour on a stage tint: the brand yellow is too light for a glyph.
+QColor glyphOn(const QColor& accent);
 } // namespace live_orders
 
 // A plain button of the card footer: a glyph in a small round chip before a

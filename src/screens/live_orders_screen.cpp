@@ -25,12 +25,8 @@
 
 namespace {
 
-const QColor brandYellow(0xF6, 0xD6, 0x4A);
-
-QColor glyphOn(const QColor& accent)
-{
-    return accent == brandYellow ? QColor(0xA1, 0x7A, 0x00) : accent;
-}
+using live_orders::brandYellow;
+using live_orders::glyphOn;
 
 void paintCard(QPainter& p, const QRectF& r)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-BranchService*& instanceSlot()
+BranchService*& branchServiceSlot()
 {
     static BranchService* service = nullptr;
     return service;
@@ -37,7 +37,7 @@ void persistInBackground(QCoro::Task<void> task) { spawnDetached(std::move(task)
 
 BranchService& BranchService::instance()
 {
-    auto& slot = instanceSlot();
+    auto& slot = branchServiceSlot();
     if (!slot)
         slot = new BranchService();
     return *slot;
@@ -46,7 +46,7 @@ BranchService& BranchService::instance()
 void BranchService::resetForTests()
 {
     // The old instance may still have work in flight that refers to it.
-    instanceSlot() = new BranchService();
+    branchServiceSlot() = new BranchService();
 }
 
 QCoro::Task<void> BranchService::ensureSelectedBranchLoaded()

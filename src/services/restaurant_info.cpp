@@ -6,7 +6,7 @@
 #include "utils/api_handler/branch_api_handler.h"
 
 namespace {
-RestaurantInfo*& instanceSlot()
+RestaurantInfo*& restaurantInfoSlot()
 {
     static RestaurantInfo* info = nullptr;
     return info;
@@ -15,7 +15,7 @@ RestaurantInfo*& instanceSlot()
 
 RestaurantInfo& RestaurantInfo::instance()
 {
-    auto& slot = instanceSlot();
+    auto& slot = restaurantInfoSlot();
     if (!slot)
         slot = new RestaurantInfo();
     return *slot;
@@ -24,7 +24,7 @@ RestaurantInfo& RestaurantInfo::instance()
 void RestaurantInfo::resetForTests()
 {
     // The old instance may still be referred to by work in flight; it is left alone.
-    instanceSlot() = new RestaurantInfo();
+    restaurantInfoSlot() = new RestaurantInfo();
 }
 
 void RestaurantInfo::setName(const QString& name)
