@@ -380,5 +380,11 @@ QCoro::Task<HttpResponse> HttpClient::sendMultipart(MultipartRequest request, in
     });
     if (!reply->isFinished())
         co_await reply.get();
+    // The transfer limit equals the wait for the response start: whichever
+    // fired first, a response that never started is that time-out.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !watch->canceled
+        && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError))
+        watch->responseStartTimedOut = true;
     co_return takeResponse(reply.get(), *watch);
 }

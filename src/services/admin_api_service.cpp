@@ -458,6 +458,9 @@ QString AdminApiService::extractErrorMessage(const HttpResponse& response)
         text.reset();
     }
     if (text) {
+        // A body nested too deep is not read at all, not even as plain text.
+        if (json::nestsDeeperThan(text->toUtf8(), json::maxNesting))
+            return unexpectedFormatMessage;
         const auto parsed = json::parse(*text);
         if (parsed && parsed->is_object()) {
             const QString message = memberText(*parsed, "message").trimmed();

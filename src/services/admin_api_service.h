@@ -113,6 +113,35 @@ struct MultipartCall {
     QList<int> successStatuses = {200};
 };
 
+// Parameters of operations that would otherwise take several values of one
+// type in a row: filled with designated initialisers at the call site, so a
+// swap cannot compile unnoticed:
+//   api.createVariationTemplate(token, {.name = name, .selectionTitle = title, .description = text});
+struct AddonGroupFields {
+    QString name;
+    int minSelect = 0;
+    int maxSelect = 0;
+    int sortOrder = 0;
+};
+struct AddonGroupOptionUpdate {
+    QString optionId;
+    QString name;
+    qint64 priceDelta = 0;
+    int sortOrder = 0;
+};
+struct VariationTemplateFields {
+    QString name;
+    QString selectionTitle; // blank: the name
+    QString description;
+};
+struct VariationTemplateOptionUpdate {
+    QString optionId;
+    QString name;
+    qint64 priceDelta = 0;
+    int displayOrder = 0;
+    Json attributes; // sent as given; JSON null when none
+};
+
 class AdminApiService {
 public:
     // Asked for a fresh access token after a 401; completes with the token or none.
@@ -181,23 +210,22 @@ public:
 
     // ---- Add-on groups ----
     QCoro::Task<QList<Json>> fetchAddonGroups(QString accessToken);
-    QCoro::Task<Json> createAddonGroup(QString accessToken, int maxSelect, int minSelect, QString name, int sortOrder);
-    QCoro::Task<Json> updateAddonGroup(QString accessToken, QString groupId, int maxSelect, int minSelect, QString name, int sortOrder);
+    QCoro::Task<Json> createAddonGroup(QString accessToken, AddonGroupFields group);
+    QCoro::Task<Json> updateAddonGroup(QString accessToken, QString groupId, AddonGroupFields group);
     QCoro::Task<void> deleteAddonGroup(QString accessToken, QString groupId);
     QCoro::Task<QList<Json>> fetchAddonGroupOptions(QString accessToken, QString groupId);
     QCoro::Task<QList<Json>> addAddonGroupOptions(QString accessToken, QString groupId, const QList<Json>& options);
-    QCoro::Task<Json> updateAddonGroupOption(QString accessToken, QString name, QString optionId, qint64 priceDelta, int sortOrder);
+    QCoro::Task<Json> updateAddonGroupOption(QString accessToken, AddonGroupOptionUpdate option);
     QCoro::Task<void> deleteAddonGroupOption(QString accessToken, QString optionId);
 
     // ---- Variation templates ----
     QCoro::Task<QList<Json>> fetchVariationTemplates(QString accessToken);
-    QCoro::Task<Json> createVariationTemplate(QString accessToken, QString description, QString name, QString selectionTitle);
-    QCoro::Task<Json> updateVariationTemplate(QString accessToken, QString description, QString name, QString selectionTitle, QString templateId);
+    QCoro::Task<Json> createVariationTemplate(QString accessToken, VariationTemplateFields fields);
+    QCoro::Task<Json> updateVariationTemplate(QString accessToken, QString templateId, VariationTemplateFields fields);
     QCoro::Task<void> deleteVariationTemplate(QString accessToken, QString templateId);
     QCoro::Task<QList<Json>> fetchVariationTemplateOptions(QString accessToken, QString templateId);
     QCoro::Task<QList<Json>> addVariationTemplateOptions(QString accessToken, const QList<Json>& options, QString templateId);
-    // `attributes`: sent as given; JSON null when none.
-    QCoro::Task<Json> updateVariationTemplateOption(QString accessToken, const Json& attributes, int displayOrder, QString name, QString optionId, qint64 priceDelta);
+    QCoro::Task<Json> updateVariationTemplateOption(QString accessToken, VariationTemplateOptionUpdate option);
     QCoro::Task<void> deleteVariationTemplateOption(QString accessToken, QString optionId);
 
     // ---- Branch banners ----
