@@ -106,11 +106,29 @@ bool hasCharset(const QString& contentType)
     return contentType.contains(QLatin1String("charset"), Qt::CaseInsensitive);
 }
 
-QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers, bool addCharset)
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers, bool addCharset, const HttpLimits& limits)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    if (limits.transferTimeoutMs > 0)
+        request.setTransferTimeout(limits.transferTimeoutMs);
     for (const auto& [name, value] : headers.entries()) {
+        // A line break in a value would end the header and start one of the
+        // sender's choosing. The value is not named: it may be a token.
+        if (hasControlCharacter(name) || hasControlCharacter(value))
+            throw HttpError(HttpError::Kind::InvalidRequest,
+                            QStringLiteral("Request refused: header \"%1\" holds control characters")
+                                .arg(hasControlCharacter(name) ? QStringLiteral("?") : name));
         QString v = value;
         if (addCharset && name.compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0 && !hasCharset(v))
             v += QStringLiteral("; charset=utf-8");
@@ -119,19 +137,25 @@ QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers, bool ad
     return request;
 }
 
-// Turns a finished reply into a response, or raises the transport error.
-HttpResponse takeResponse(QNetworkReply* reply)
+// Errors that only mirror an HTTP error status: the answer itself arrived whole.
+bool isHttpStatusError(QNetworkReply::NetworkError e)
 {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        HttpResponse response;
-        response.statusCode = status.toInt();
-        for (const auto& [name, value] : reply->rawHeaderPairs())
-            response.headers.append({name.toLower(), value});
-        response.body = reply->readAll();
-        return response;
-    }
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolInvalidOperationError)
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
 
+// What happened to a reply while it ran, besides its own outcome.
+struct ReplyWatch {
+    qint64 cap = -1;
+    QByteArray body;
+    bool tooLarge = false;
+    bool canceled = false;
+    bool responseStartTimedOut = false;
+};
+
+[[noreturn]] void throwTransportError(QNetworkReply* reply)
+{
     const QString detail = reply->errorString();
     const QString host = reply->url().host();
     using K = HttpError::Kind;
@@ -141,12 +165,14 @@ HttpResponse takeResponse(QNetworkReply* reply)
     case QNetworkReply::ConnectionRefusedError:
         throw HttpError(K::ConnectionRefused, QStringLiteral("Connection refused (%1)").arg(detail));
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProtocolFailure:
         throw HttpError(K::ConnectionClosed,
                         QStringLiteral("Connection closed before a full response was received (%1)").arg(detail));
     case QNetworkReply::SslHandshakeFailedError:
         throw HttpError(K::Tls, QStringLiteral("TLS handshake failed (%1)").arg(detail));
     case QNetworkReply::TimeoutError:
-        throw HttpError(K::Timeout, QStringLiteral("Connection timeout (%1)").arg(detail));
+    case QNetworkReply::OperationCanceledError: // the transfer limit (the other aborts are ours and known)
+        throw HttpError(K::Timeout, QStringLiteral("Connection timeout: no data within the transfer limit (%1)").arg(detail));
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
         throw HttpError(K::ConnectionReset, QStringLiteral("Connection reset (%1)").arg(detail));
@@ -155,6 +181,88 @@ HttpResponse takeResponse(QNetworkReply* reply)
     }
     throw HttpError(K::Other, QStringLiteral("HTTP request failed: %1").arg(detail));
 }
+
+// Turns a finished reply into a response, or raises what ended it.
+HttpResponse takeResponse(QNetworkReply* reply, ReplyWatch& watch)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (watch.tooLarge)
+        throw HttpResponseTooLargeError(status.toInt(), watch.cap);
+    if (watch.canceled)
+        throw HttpError(HttpError::Kind::Canceled, QStringLiteral("Request canceled: its owner has gone"));
+    if (watch.responseStartTimedOut)
+        throw TimeoutError(QStringLiteral("Multipart request timeout: no response within the limit"));
+    const QNetworkReply::NetworkError error = reply->error();
+    if (status.isValid() && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
+        HttpResponse response;
+        response.statusCode = status.toInt();
+        for (const auto& [name, value] : reply->rawHeaderPairs())
+            response.headers.append({name.toLower(), value});
+        response.body = std::move(watch.body);
+        response.body += reply->readAll();
+        if (watch.cap >= 0 && response.body.size() > watch.cap)
+            throw HttpResponseTooLargeError(response.statusCode, watch.cap);
+        return response;
+    }
+    throwTransportError(reply);
+}
+
+// Follows a running reply: the size cap (declared or received), the scope.
+// The body read so far is kept in `watch`.
+void watchReply(QNetworkReply* reply, const std::shared_ptr<ReplyWatch>& watch)
+{
+    const QPointer<QNetworkReply> guard = reply;
+    const auto overCap = [watch](qint64 size) { return watch->cap >= 0 && size > watch->cap; };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, watch, overCap] {
+        if (!guard || watch->tooLarge)
+            return;
+        bool ok = false;
+        const qint64 declared = guard->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && overCap(declared)) {
+            watch->tooLarge = true;
+            guard->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [guard, watch, overCap] {
+        if (!guard || watch->tooLarge || watch->canceled)
+            return;
+        watch->body += guard->readAll();
+        if (overCap(watch->body.size())) {
+            watch->tooLarge = true;
+            watch->body.clear();
+            guard->abort();
+        }
+    });
+}
+
+// Registers the reply with its scope for as long as it runs.
+class ScopeRegistration {
+public:
+    ScopeRegistration(const RequestScope::Ref& scope, QNetworkReply* reply, const std::shared_ptr<ReplyWatch>& watch)
+        : m_scope(scope)
+    {
+        if (!m_scope)
+            return;
+        const QPointer<QNetworkReply> guard = reply;
+        m_id = m_scope->add([guard, watch] {
+            if (!guard || guard->isFinished())
+                return;
+            watch->canceled = true;
+            guard->abort();
+        });
+    }
+    ~ScopeRegistration()
+    {
+        if (m_scope)
+            m_scope->remove(m_id);
+    }
+    ScopeRegistration(const ScopeRegistration&) = delete;
+    ScopeRegistration& operator=(const ScopeRegistration&) = delete;
+
+private:
+    RequestScope::Ref m_scope;
+    quint64 m_id = 0;
+};
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const
@@ -214,7 +322,7 @@ HttpClient& HttpClient::api()
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     const bool withBody = request.body.has_value();
-    QNetworkRequest qreq = makeRequest(request.url, request.headers, withBody);
+    const QNetworkRequest qreq = makeRequest(request.url, request.headers, withBody, request.limits);
     QNetworkAccessManager& nam = manager();
     ReplyPtr reply;
     if (request.method == "GET" && !withBody)
@@ -225,8 +333,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         reply.reset(nam.sendCustomRequest(qreq, request.method, *request.body));
     else
         reply.reset(nam.sendCustomRequest(qreq, request.method));
-    co_await reply.get();
-    co_return takeResponse(reply.get());
+    auto watch = std::make_shared<ReplyWatch>();
+    watch->cap = request.limits.maxBodyBytes;
+    watchReply(reply.get(), watch);
+    const ScopeRegistration registration(request.limits.scope, reply.get(), watch);
+    if (!reply->isFinished())
+        co_await reply.get();
+    co_return takeResponse(reply.get(), *watch);
 }
 
 QCoro::Task<HttpResponse> HttpClient::sendMultipart(MultipartRequest request, int responseStartTimeoutMs)
@@ -242,22 +355,36 @@ QCoro::Task<HttpResponse> HttpClient::sendMultipart(MultipartRequest request, in
         httpPart.setBody(part.bytes);
         multiPart->append(httpPart);
     }
-    QNetworkRequest qreq = makeRequest(request.url, request.headers, false);
+    QNetworkRequest qreq;
+    try {
+        qreq = makeRequest(request.url, request.headers, false, request.limits);
+    } catch (...) {
+        delete multiPart;
+        throw;
+    }
     ReplyPtr reply(manager().sendCustomRequest(qreq, request.method, multiPart));
     multiPart->setParent(reply.get());
 
-    auto timedOut = std::make_shared<bool>(false);
+    auto watch = std::make_shared<ReplyWatch>();
+    watch->cap = request.limits.maxBodyBytes;
+    watchReply(reply.get(), watch);
+    const ScopeRegistration registration(request.limits.scope, reply.get(), watch);
     QPointer<QNetworkReply> guard = reply.get();
-    QTimer::singleShot(qMax(0, responseStartTimeoutMs), reply.get(), [guard, timedOut] {
+    QTimer::singleShot(qMax(0, responseStartTimeoutMs), reply.get(), [guard, watch] {
         if (!guard || guard->isFinished())
             return;
         if (guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            return; // the response has started; its body is read without a limit
-        *timedOut = true;
+            return; // the response has started; its body is read under the transfer limit
+        watch->responseStartTimedOut = true;
         guard->abort();
     });
-    co_await reply.get();
-    if (*timedOut)
-        throw TimeoutError(QStringLiteral("Multipart request timeout: no response within %1 ms").arg(responseStartTimeoutMs));
-    co_return takeResponse(reply.get());
+    if (!reply->isFinished())
+        co_await reply.get();
+    // The transfer limit equals the wait for the response start: whichever
+    // fired first, a response that never started is that time-out.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !watch->canceled
+        && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError))
+        watch->responseStartTimedOut = true;
+    co_return takeResponse(reply.get(), *watch);
 }

@@ -9,16 +9,27 @@
 // raise HttpError. Its text names the failure with fixed words that callers may
 // match: "Failed host lookup", "Connection refused", "Connection closed",
 // "Connection reset", "TLS handshake failed", "timeout".
+//
+// Every request ends: it has a transfer time limit (no bytes for that long:
+// HttpError Timeout), a cap on the answer's size (declared or received: the
+// transfer is aborted and HttpResponseTooLargeError raised), and it may run
+// under a RequestScope whose end aborts it (HttpError Canceled). An answer cut
+// off before its end is a transport failure (Connection closed), never a short
+// response. A header whose name or value holds a control character is never
+// sent (HttpError InvalidRequest, raised before anything goes out).
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
+#include "platform/request_scope.h"
+
 #include <QCoro/QCoroTask>
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -64,7 +75,17 @@ struct HttpResponse {
 // A transport failure: no response was received.
 class HttpError : public std::runtime_error {
 public:
-    enum class Kind { HostLookup, ConnectionRefused, ConnectionClosed, ConnectionReset, Tls, Timeout, Other };
+    enum class Kind {
+        HostLookup,
+        ConnectionRefused,
+        ConnectionClosed,
+        ConnectionReset,
+        Tls,
+        Timeout,
+        Canceled,       // its RequestScope ended
+        InvalidRequest, // refused before sending (a header with control characters)
+        Other
+    };
     HttpError(Kind kind, const QString& text)
         : std::runtime_error(text.toStdString())
         , m_kind(kind)
@@ -76,10 +97,34 @@ private:
     Kind m_kind;
 };
 
+// The answer was larger than the request's cap (declared or received); the
+// transfer was aborted. `statusCode` is the answer's status.
+class HttpResponseTooLargeError : public std::runtime_error {
+public:
+    HttpResponseTooLargeError(int statusCode, qint64 capBytes)
+        : std::runtime_error("Response too large: more than " + std::to_string(capBytes) + " bytes")
+        , m_statusCode(statusCode)
+    {
+    }
+    int statusCode() const { return m_statusCode; }
+
+private:
+    int m_statusCode;
+};
+
 // The body of a response could not be read in its charset.
 class HttpBodyDecodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What ends a request besides its answer.
+struct HttpLimits {
+    static constexpr qint64 apiAnswerCapBytes = 8 * 1024 * 1024;
+
+    int transferTimeoutMs = 30000;             // no bytes moving for this long: Timeout
+    qint64 maxBodyBytes = apiAnswerCapBytes;   // < 0: no cap
+    RequestScope::Ref scope;                   // none: only the limits above end it
 };
 
 struct HttpRequest {
@@ -87,6 +132,7 @@ struct HttpRequest {
     QUrl url;
     HttpHeaders headers;
     std::optional<QByteArray> body; // none: no body at all
+    HttpLimits limits;
 };
 
 struct MultipartPart {
@@ -102,6 +148,7 @@ struct MultipartRequest {
     QUrl url;
     HttpHeaders headers; // the multipart Content-Type with its boundary is added when sent
     QList<MultipartPart> parts;
+    HttpLimits limits;   // its transfer limit applies once the response has started
 };
 
 class HttpClient {
@@ -113,8 +160,8 @@ public:
     virtual QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // Sends `request` and waits at most `responseStartTimeoutMs` for the status
-    // and headers (raises HttpError Timeout and aborts after that), then reads
-    // the whole body without a limit.
+    // and headers (raises TimeoutError and aborts after that), then reads the
+    // whole body under the request's limits.
     virtual QCoro::Task<HttpResponse> sendMultipart(MultipartRequest request, int responseStartTimeoutMs);
 
     // The client of the backend calls, created on first use.

@@ -11,6 +11,7 @@ QCoro::Task<QByteArray> NetworkImageLoader::fetch(QUrl url)
     options.headers = {{"Accept", "image/*"}};
     options.responseTimeoutMs = Timings::current().imageResponseTimeoutMs;
     options.stallTimeoutMs = Timings::current().imageStallTimeoutMs;
+    options.maxBodyBytes = pictureCapBytes;
     PlainHttpResult result;
     try {
         QCoro::Task<PlainHttpResult> request = PlainHttp::get(url, options);

@@ -21,7 +21,10 @@ class NetworkImageLoader : public Installable<NetworkImageLoader> {
 public:
     virtual ~NetworkImageLoader() = default;
 
+    // Largest picture accepted (declared or received); a larger one fails.
+    static constexpr qint64 pictureCapBytes = 20 * 1024 * 1024;
+
     // The body of a 2xx answer; raises ImageLoadError for anything else
-    // (another scheme, another status, a transfer failure).
+    // (another scheme, another status, a transfer failure, over the cap).
     virtual QCoro::Task<QByteArray> fetch(QUrl url);
 };

@@ -88,6 +88,14 @@ private:
         m_headersSeen = true;
         m_status = status;
         m_timer.stop();
+        if (!streaming() && m_options.maxBodyBytes >= 0) {
+            bool ok = false;
+            const qint64 declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+            if (ok && declared > m_options.maxBodyBytes) {
+                fail(tooLargeText());
+                return;
+            }
+        }
         if (streaming()) {
             if (m_status < 200 || m_status > 299) {
                 finish(); // the caller reports the status; no body is read
@@ -132,6 +140,11 @@ private:
                 m_onChunk(m_received, m_declared);
         } else {
             m_body += chunk;
+            if (m_options.maxBodyBytes >= 0 && m_body.size() > m_options.maxBodyBytes) {
+                m_body.clear();
+                fail(tooLargeText());
+                return;
+            }
         }
         armStallTimer();
     }
@@ -165,6 +178,11 @@ private:
                                  .arg(m_options.stallTimeoutMs / 1000.0)
                            : QStringLiteral("Request timeout: no answer within %1 seconds.")
                                  .arg(m_options.responseTimeoutMs / 1000.0));
+    }
+
+    QString tooLargeText() const
+    {
+        return QStringLiteral("Answer too large: more than %1 bytes.").arg(m_options.maxBodyBytes);
     }
 
     void fail(const QString& text)

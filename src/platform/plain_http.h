@@ -30,6 +30,7 @@ struct PlainHttpOptions {
     int responseTimeoutMs = 30000; // until the status and headers arrive
     int stallTimeoutMs = -1;       // longest wait for the next body bytes; < 0: no limit
     bool httpsOnly = false;        // the address and every redirect must be https
+    qint64 maxBodyBytes = -1;      // get(): a larger answer (declared or received) fails; < 0: no cap
 };
 
 struct PlainHttpResult {

@@ -19,6 +19,7 @@ public:
         accessDenied,       // the signed-in member may not do this
         sessionExpired,     // no usable session: sign in again
         serviceUnavailable, // the backend (or its gateway) is down
+        invalidRequest,     // a check before sending refused the request (nothing was sent)
     };
 
     // Without a kind: a failing status is `http` (`serviceUnavailable` for 502),
@@ -35,6 +36,9 @@ public:
         : AdminApiException(std::move(message), statusCode, kind)
     {
     }
+
+    static inline const QString sessionExpiredMessage = QStringLiteral("Session expired. Please login again.");
+    static inline const QString unexpectedFormatMessage = QStringLiteral("Unexpected server response format.");
 
     const QString& message() const { return m_message; }
     std::optional<int> statusCode() const { return m_statusCode; }

@@ -62,6 +62,18 @@ QString errorTypeName(std::exception_ptr error)
     }
 }
 
+// The token after "Bearer " of the authorization header, trimmed.
+QString bearerToken(const HttpHeaders& headers)
+{
+    const auto entry = headers.findIgnoringCase(QStringLiteral("authorization"));
+    if (!entry)
+        return {};
+    QString value = entry->second.trimmed();
+    if (value.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive))
+        value = value.mid(7);
+    return value.trimmed();
+}
+
 HttpHeaders jsonOnlyHeaders()
 {
     return HttpHeaders{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
@@ -73,14 +85,60 @@ HttpHeaders jsonOnlyHeaders()
 
 AdminAuthResponse AdminAuthResponse::fromJson(const Json& reply)
 {
+    const auto tokenText = [&reply](const char* key) {
+        const Json* value = json::present(reply, key);
+        if (!value)
+            return QString();
+        if (!value->is_string())
+            throw AdminApiException(AdminApiException::unexpectedFormatMessage,
+                                    AdminApiException::Kind::invalidResponse);
+        return json::textOf(*value);
+    };
     AdminAuthResponse r;
-    r.accessToken = json::textAt(reply, {"accessToken"});
-    r.refreshToken = json::textAt(reply, {"refreshToken"});
+    r.accessToken = tokenText("accessToken");
+    r.refreshToken = tokenText("refreshToken");
     r.expiresIn = readExpiresIn(json::find(reply, "expiresIn"));
     const Json* user = json::find(reply, "user");
     r.user = (user && user->is_object()) ? *user : Json::object();
     r.tenantId = JwtHelper::tenantIdFromJwt(r.accessToken);
     return r;
+}
+
+namespace {
+
+bool isVisibleToken(const QString& token)
+{
+    for (const QChar c : token.trimmed()) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+bool isTenantClaim(const QString& claim)
+{
+    for (const QChar c : claim) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return UuidHelper::isUuid(claim);
+}
+
+} // namespace
+
+void AdminAuthResponse::requireSafe() const
+{
+    const auto refuse = [] {
+        throw AdminApiException(AdminApiException::unexpectedFormatMessage, AdminApiException::Kind::invalidResponse);
+    };
+    if (!isVisibleToken(accessToken) || !isVisibleToken(refreshToken))
+        refuse();
+    const QString headerTenant = ApiHandler::tenantFromJwt(accessToken);
+    if ((!tenantId.isEmpty() && !isTenantClaim(tenantId)) || (!headerTenant.isEmpty() && !isTenantClaim(headerTenant)))
+        refuse();
+    const Json* role = json::firstPresent(user, {"userRole", "role"});
+    if (role && !role->is_string())
+        refuse();
 }
 
 // ---- Instance and callbacks ---------------------------------------------------
@@ -94,10 +152,11 @@ AdminApiService& AdminApiService::instance()
 AdminApiService::AdminApiService() = default;
 
 void AdminApiService::configureAuthRecovery(ForcedLogoutCallback forcedLogoutCallback,
-                                            RefreshCallback refreshCallback)
+                                            RefreshCallback refreshCallback, CurrentTokenCallback currentTokenCallback)
 {
     m_forcedLogoutCallback = std::move(forcedLogoutCallback);
     m_refreshCallback = std::move(refreshCallback);
+    m_currentTokenCallback = std::move(currentTokenCallback);
 }
 
 QCoro::Task<std::optional<QString>> AdminApiService::sharedRefresh()
@@ -125,7 +184,8 @@ QCoro::Task<void> AdminApiService::sharedForcedLogout()
 QString AdminApiService::pathSegment(const QString& id)
 {
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
-        throw AdminApiException(QStringLiteral("Invalid id: \"%1\" cannot be used in a request path.").arg(id));
+        throw AdminApiException(QStringLiteral("Invalid id: \"%1\" cannot be used in a request path.").arg(id),
+                                AdminApiException::Kind::invalidRequest);
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
@@ -152,6 +212,22 @@ QCoro::Task<HttpResponse> AdminApiService::sendWithAuthRetry(HttpHeaders headers
     if (first.statusCode != 401 || !isAuthenticatedRequest(headers))
         co_return first;
 
+    if (m_currentTokenCallback) {
+        // A late 401 for an earlier session must not refresh or end the newer one.
+        const QString sent = bearerToken(headers);
+        const std::optional<QString> current = m_currentTokenCallback();
+        const QString now = current ? current->trimmed() : QString();
+        if (now.isEmpty())
+            throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
+        if (now != sent) {
+            HttpHeaders retryHeaders = withAccessToken(headers, now);
+            if (const auto tenant = retryHeaders.findIgnoringCase(QStringLiteral("X-TenantID")))
+                retryHeaders.set(tenant->first, m_api.resolveTenantId(now));
+            HttpResponse retried = co_await send(retryHeaders);
+            co_return retried;
+        }
+    }
+
     const std::optional<QString> refreshed = co_await sharedRefresh();
     const QString token = refreshed ? refreshed->trimmed() : QString();
     if (!token.isEmpty()) {
@@ -165,7 +241,44 @@ QCoro::Task<HttpResponse> AdminApiService::sendWithAuthRetry(HttpHeaders headers
     co_return first;
 }
 
-QCoro::Task<HttpResponse> AdminApiService::sendOnce(ApiCall call)
+QCoro::Task<HttpResponse> AdminApiService::transmit(ApiHandler* api, QString method, QUrl url, HttpHeaders headers,
+                                                   std::optional<QString> body, RequestScope::Ref scope)
+{
+    try {
+        HttpResponse response = co_await api->request(method, url, std::move(headers), body, std::move(scope));
+        co_return response;
+    } catch (const HttpResponseTooLargeError& e) {
+        throw AdminApiException(unexpectedFormatMessage, AdminApiException::Kind::invalidResponse, e.statusCode());
+    }
+}
+
+QCoro::Task<HttpResponse> AdminApiService::transmitMultipart(ApiHandler* api, MultipartRequest request)
+{
+    try {
+        HttpResponse response = co_await api->sendMultipart(std::move(request));
+        co_return response;
+    } catch (const HttpResponseTooLargeError& e) {
+        throw AdminApiException(unexpectedFormatMessage, AdminApiException::Kind::invalidResponse, e.statusCode());
+    }
+}
+
+QCoro::Task<HttpResponse> AdminApiService::sendLimited(ApiCall call, int limitMs)
+{
+    // Read synchronously, before the first suspension: the caller's scope.
+    RequestScope callScope(RequestScope::current());
+    QCoro::Task<HttpResponse> work = sendOnce(std::move(call), callScope.ref());
+    try {
+        HttpResponse response = co_await withTimeout(std::move(work), limitMs);
+        co_return response;
+    } catch (const TimeoutError&) {
+        // Nobody waits any more: end the request so that it does not hold a
+        // connection. A refresh or sign-out that it started runs on.
+        callScope.abortAll();
+        throw;
+    }
+}
+
+QCoro::Task<HttpResponse> AdminApiService::sendOnce(ApiCall call, RequestScope::Ref scope)
 {
     const QUrl url = m_api.uri(call.path, call.query);
     const HttpHeaders headers = call.headers ? *call.headers : m_api.authHeaders(call.accessToken);
@@ -174,8 +287,8 @@ QCoro::Task<HttpResponse> AdminApiService::sendOnce(ApiCall call)
         body = json::dump(*call.body);
     const QString method = call.method;
     ApiHandler* api = &m_api;
-    const SendFunction send = [api, method, url, body](HttpHeaders h) {
-        return api->request(method, url, std::move(h), body);
+    const SendFunction send = [api, method, url, body, scope](HttpHeaders h) {
+        return transmit(api, method, url, std::move(h), body, scope);
     };
     HttpResponse response = co_await sendWithAuthRetry(headers, send);
     co_return response;
@@ -191,8 +304,7 @@ QCoro::Task<HttpResponse> AdminApiService::sendJson(ApiCall call)
 {
     const int limitMs = Timings::current().apiCallTimeoutMs;
     const QList<int> success = call.successStatuses;
-    QCoro::Task<HttpResponse> work = sendOnce(std::move(call));
-    HttpResponse response = co_await withTimeout(std::move(work), limitMs);
+    HttpResponse response = co_await sendLimited(std::move(call), limitMs);
     checkStatus(response, success);
     co_return response;
 }
@@ -223,9 +335,14 @@ QCoro::Task<void> AdminApiService::sendNoResult(ApiCall call)
 QCoro::Task<HttpResponse> AdminApiService::sendMultipart(MultipartBuilder build, HttpHeaders headers)
 {
     ApiHandler* api = &m_api;
-    const SendFunction send = [api, build](HttpHeaders attemptHeaders) {
+    // Read synchronously, before the first suspension: the caller's scope.
+    RequestScope callScope(RequestScope::current());
+    const RequestScope::Ref scope = callScope.ref();
+    const SendFunction send = [api, build, scope](HttpHeaders attemptHeaders) {
         // A new request on every attempt: a request is never sent twice.
-        return api->sendMultipart(build(std::move(attemptHeaders)));
+        MultipartRequest request = build(std::move(attemptHeaders));
+        request.limits.scope = scope;
+        return transmitMultipart(api, std::move(request));
     };
     HttpResponse response = co_await sendWithAuthRetry(headers, send);
     co_return response;
@@ -260,13 +377,13 @@ Json AdminApiService::jsonAnyOrThrow(const HttpResponse& response)
     try {
         text = response.bodyText();
     } catch (const HttpBodyDecodeError&) {
-        throw AdminApiException(unexpectedFormatMessage, response.statusCode);
+        throw AdminApiException(unexpectedFormatMessage, AdminApiException::Kind::invalidResponse, response.statusCode);
     }
     if (text.trimmed().isEmpty())
         return Json::object();
     auto parsed = json::parse(text);
     if (!parsed)
-        throw AdminApiException(unexpectedFormatMessage, response.statusCode);
+        throw AdminApiException(unexpectedFormatMessage, AdminApiException::Kind::invalidResponse, response.statusCode);
     return std::move(*parsed);
 }
 
@@ -274,7 +391,7 @@ Json AdminApiService::jsonOrThrow(const HttpResponse& response)
 {
     Json value = jsonAnyOrThrow(response);
     if (!value.is_object())
-        throw AdminApiException(unexpectedFormatMessage, response.statusCode);
+        throw AdminApiException(unexpectedFormatMessage, AdminApiException::Kind::invalidResponse, response.statusCode);
     return value;
 }
 
@@ -325,6 +442,9 @@ QString AdminApiService::extractErrorMessage(const HttpResponse& response)
         text.reset();
     }
     if (text) {
+        // A body nested too deep is not read at all, not even as plain text.
+        if (json::nestsDeeperThan(text->toUtf8(), json::maxNesting))
+            return unexpectedFormatMessage;
         const auto parsed = json::parse(*text);
         if (parsed && parsed->is_object()) {
             const QString message = json::textAt(*parsed, {"message"}).trimmed();
@@ -376,14 +496,16 @@ void AdminApiService::validateMenuItemPayload(Json& payload, bool categoryRequir
 {
     if (!payload.is_object()) {
         if (categoryRequired)
-            throw AdminApiException(QStringLiteral("categoryId must be a valid UUID before saving menu item."));
+            throw AdminApiException(QStringLiteral("categoryId must be a valid UUID before saving menu item."),
+                                    AdminApiException::Kind::invalidRequest);
         return;
     }
     const Json* category = json::find(payload, "categoryId");
     const std::optional<QString> categoryUuid = category ? UuidHelper::uuidOrNull(*category) : std::nullopt;
     const bool categoryGiven = !json::textOf(category).trimmed().isEmpty();
     if ((categoryGiven && !categoryUuid) || (categoryRequired && !categoryUuid))
-        throw AdminApiException(QStringLiteral("categoryId must be a valid UUID before saving menu item."));
+        throw AdminApiException(QStringLiteral("categoryId must be a valid UUID before saving menu item."),
+                                    AdminApiException::Kind::invalidRequest);
     if (categoryUuid)
         payload["categoryId"] = categoryUuid->toStdString();
     else
@@ -394,7 +516,8 @@ void AdminApiService::validateMenuItemPayload(Json& payload, bool categoryRequir
         return;
     const std::optional<QString> branchUuid = UuidHelper::uuidOrNull(*branch);
     if (!json::textOf(branch).trimmed().isEmpty() && !branchUuid)
-        throw AdminApiException(QStringLiteral("branchId must be a valid UUID when provided."));
+        throw AdminApiException(QStringLiteral("branchId must be a valid UUID when provided."),
+                                AdminApiException::Kind::invalidRequest);
     payload["branchId"] = branchUuid ? Json(branchUuid->toStdString()) : Json(nullptr);
 }
 
@@ -499,8 +622,7 @@ QCoro::Task<AdminAuthResponse> AdminApiService::loginOnce(QString identifier, QS
     std::exception_ptr failure;
     bool timedOut = false;
     try {
-        QCoro::Task<HttpResponse> work = sendOnce(std::move(call));
-        response = co_await withTimeout(std::move(work), limitMs);
+        response = co_await sendLimited(std::move(call), limitMs);
     } catch (const TimeoutError&) {
         failure = std::current_exception();
         timedOut = true;
@@ -519,28 +641,38 @@ QCoro::Task<AdminAuthResponse> AdminApiService::loginOnce(QString identifier, QS
             AppLogger::e(QStringLiteral("Login request failed before response: ") + target
                              + QStringLiteral(", errorType=") + errorTypeName(failure),
                          describeException(failure), captureStackTrace(1));
-        throw AdminApiException(loginFailureMessage(failure));
+        throw AdminApiException(loginFailureMessage(failure),
+                                timedOut ? AdminApiException::Kind::timeout : AdminApiException::Kind::network);
     }
 
     AppLogger::i(QStringLiteral("Login response received: status=%1").arg(response.statusCode)
                      + QStringLiteral(", identifier=") + masked + QStringLiteral(", tenantHeader=") + tenantMark
-                     + QStringLiteral(", body=") + loginResponsePreview(response),
+                     + QStringLiteral(", body=") + AppLogger::outside(loginResponsePreview(response)),
                  AppLogger::loginTag);
 
     if (response.statusCode != 200)
         throwResponseError(response);
 
-    AdminAuthResponse result = AdminAuthResponse::fromJson(jsonOrThrow(response));
-    if (result.accessToken.isEmpty() || result.refreshToken.isEmpty()) {
-        AppLogger::e(QStringLiteral("Login response did not contain access/refresh tokens: status=%1")
-                         .arg(response.statusCode)
-                     + QStringLiteral(", identifier=") + masked);
-        throw AdminApiException(QStringLiteral("Invalid login response from server."));
+    AdminAuthResponse result;
+    try {
+        result = AdminAuthResponse::fromJson(jsonOrThrow(response));
+        if (result.accessToken.isEmpty() || result.refreshToken.isEmpty()) {
+            AppLogger::e(QStringLiteral("Login response did not contain access/refresh tokens: status=%1")
+                             .arg(response.statusCode)
+                         + QStringLiteral(", identifier=") + masked);
+            throw AdminApiException(QStringLiteral("Invalid login response from server."),
+                                    AdminApiException::Kind::invalidResponse);
+        }
+        result.requireSafe();
+    } catch (const AdminApiException& e) {
+        if (e.message() != QLatin1String("Invalid login response from server."))
+            AppLogger::e(QStringLiteral("Login response refused: unreadable tokens, tenant or role: status=%1")
+                             .arg(response.statusCode)
+                         + QStringLiteral(", identifier=") + masked);
+        throw;
     }
-
-    AppLogger::i(QStringLiteral("Login succeeded: identifier=") + masked + QStringLiteral(", tenantFromToken=")
-                     + (result.tenantId.isEmpty() ? QStringLiteral("empty") : result.tenantId),
-                 AppLogger::loginTag);
+    // "Login succeeded" is written by the session once the role has passed its check.
+    result.maskedIdentifier = masked;
     co_return result;
 }
 
@@ -554,7 +686,9 @@ QCoro::Task<AdminAuthResponse> AdminApiService::refresh(QString refreshToken)
     const Json reply = co_await fetchObject(std::move(call));
     AdminAuthResponse result = AdminAuthResponse::fromJson(reply);
     if (result.accessToken.isEmpty() || result.refreshToken.isEmpty())
-        throw AdminApiException(QStringLiteral("Invalid refresh response from server."));
+        throw AdminApiException(QStringLiteral("Invalid refresh response from server."),
+                                AdminApiException::Kind::invalidResponse);
+    result.requireSafe();
     co_return result;
 }
 

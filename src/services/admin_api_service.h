@@ -20,9 +20,15 @@
 // first and co_await a call that takes them.
 //
 // Failures: a failed status or a malformed answer raises AdminApiException
-// (with the status); an argument check raises it without status before
-// sending; a JSON call that passes Timings::apiCallTimeoutMs raises
-// TimeoutError (its work goes on); transport failures raise HttpError.
+// (with the status; an answer over the size cap is a malformed one); an
+// argument check raises it without status before sending; a JSON call that
+// passes Timings::apiCallTimeoutMs raises TimeoutError, and its request is
+// aborted (a refresh or sign-out it started goes on); transport failures
+// raise HttpError.
+//
+// Requests and their owners: a call belongs to RequestScope::current() as it
+// starts (see platform/request_scope.h); when that scope ends, the call's
+// request is aborted and the call fails with HttpError Canceled.
 
 #include "platform/http_client.h"
 #include "services/admin_api_exception.h"
@@ -49,8 +55,16 @@ struct AdminAuthResponse {
     qint64 expiresIn = 0; // seconds: a number truncated, a text parsed as a decimal integer, else 0
     Json user = Json::object(); // "user" when it is an object, else empty
     QString tenantId;     // JwtHelper::tenantIdFromJwt(accessToken)
+    QString maskedIdentifier; // the sign-in's identifier as the log shows it ("" for a refresh)
 
+    // Tokens must be JSON strings (or missing/null: ""); any other type raises
+    // the format error (invalidResponse, no status).
     static AdminAuthResponse fromJson(const Json& reply);
+    // Raises the format error unless the tokens hold visible characters only
+    // (blanks around them aside), the token's tenant claim is a UUID when it
+    // has one, and the user's role is a JSON string when present: nothing of
+    // such an answer may reach a request header, the store or a role check.
+    void requireSafe() const;
 };
 
 // One JSON call of the endpoint frame, built fluently on a temporary
@@ -99,6 +113,35 @@ struct MultipartCall {
     QList<int> successStatuses = {200};
 };
 
+// Parameters of operations that would otherwise take several values of one
+// type in a row: filled with designated initialisers at the call site, so a
+// swap cannot compile unnoticed:
+//   api.createVariationTemplate(token, {.name = name, .selectionTitle = title, .description = text});
+struct AddonGroupFields {
+    QString name;
+    int minSelect = 0;
+    int maxSelect = 0;
+    int sortOrder = 0;
+};
+struct AddonGroupOptionUpdate {
+    QString optionId;
+    QString name;
+    qint64 priceDelta = 0;
+    int sortOrder = 0;
+};
+struct VariationTemplateFields {
+    QString name;
+    QString selectionTitle; // blank: the name
+    QString description;
+};
+struct VariationTemplateOptionUpdate {
+    QString optionId;
+    QString name;
+    qint64 priceDelta = 0;
+    int displayOrder = 0;
+    Json attributes; // sent as given; JSON null when none
+};
+
 class AdminApiService {
 public:
     // Asked for a fresh access token after a 401; completes with the token or none.
@@ -113,8 +156,12 @@ public:
     AdminApiService(const AdminApiService&) = delete;
     AdminApiService& operator=(const AdminApiService&) = delete;
 
+    // The access token of the session now signed in, trimmed; none when nobody is.
+    using CurrentTokenCallback = std::function<std::optional<QString>()>;
+
     // Installed once by the staff session. Until then a 401 is returned as it is.
-    void configureAuthRecovery(ForcedLogoutCallback forcedLogoutCallback, RefreshCallback refreshCallback);
+    void configureAuthRecovery(ForcedLogoutCallback forcedLogoutCallback, RefreshCallback refreshCallback,
+                               CurrentTokenCallback currentTokenCallback = {});
 
     ApiHandler& api() { return m_api; }
 
@@ -163,23 +210,22 @@ public:
 
     // ---- Add-on groups ----
     QCoro::Task<QList<Json>> fetchAddonGroups(QString accessToken);
-    QCoro::Task<Json> createAddonGroup(QString accessToken, int maxSelect, int minSelect, QString name, int sortOrder);
-    QCoro::Task<Json> updateAddonGroup(QString accessToken, QString groupId, int maxSelect, int minSelect, QString name, int sortOrder);
+    QCoro::Task<Json> createAddonGroup(QString accessToken, AddonGroupFields group);
+    QCoro::Task<Json> updateAddonGroup(QString accessToken, QString groupId, AddonGroupFields group);
     QCoro::Task<void> deleteAddonGroup(QString accessToken, QString groupId);
     QCoro::Task<QList<Json>> fetchAddonGroupOptions(QString accessToken, QString groupId);
     QCoro::Task<QList<Json>> addAddonGroupOptions(QString accessToken, QString groupId, const QList<Json>& options);
-    QCoro::Task<Json> updateAddonGroupOption(QString accessToken, QString name, QString optionId, qint64 priceDelta, int sortOrder);
+    QCoro::Task<Json> updateAddonGroupOption(QString accessToken, AddonGroupOptionUpdate option);
     QCoro::Task<void> deleteAddonGroupOption(QString accessToken, QString optionId);
 
     // ---- Variation templates ----
     QCoro::Task<QList<Json>> fetchVariationTemplates(QString accessToken);
-    QCoro::Task<Json> createVariationTemplate(QString accessToken, QString description, QString name, QString selectionTitle);
-    QCoro::Task<Json> updateVariationTemplate(QString accessToken, QString description, QString name, QString selectionTitle, QString templateId);
+    QCoro::Task<Json> createVariationTemplate(QString accessToken, VariationTemplateFields fields);
+    QCoro::Task<Json> updateVariationTemplate(QString accessToken, QString templateId, VariationTemplateFields fields);
     QCoro::Task<void> deleteVariationTemplate(QString accessToken, QString templateId);
     QCoro::Task<QList<Json>> fetchVariationTemplateOptions(QString accessToken, QString templateId);
     QCoro::Task<QList<Json>> addVariationTemplateOptions(QString accessToken, const QList<Json>& options, QString templateId);
-    // `attributes`: sent as given; JSON null when none.
-    QCoro::Task<Json> updateVariationTemplateOption(QString accessToken, const Json& attributes, int displayOrder, QString name, QString optionId, qint64 priceDelta);
+    QCoro::Task<Json> updateVariationTemplateOption(QString accessToken, VariationTemplateOptionUpdate option);
     QCoro::Task<void> deleteVariationTemplateOption(QString accessToken, QString optionId);
 
     // ---- Branch banners ----
@@ -311,13 +357,23 @@ protected:
     // (shared) refresh for a token and sends once more with it; when there is
     // no token or the second answer is 401 too, the (shared) forced sign-out
     // is awaited. The response is returned whatever its status.
+    // A 401 to a token that is no longer the session's (the session changed
+    // while the request ran) is sent once more with the current session's
+    // token and tenant, without a refresh or sign-out; when nobody is signed
+    // in it fails with the session-expired text.
     QCoro::Task<HttpResponse> sendWithAuthRetry(HttpHeaders headers, SendFunction send);
 
     // Raises unless the status is one of `successStatuses`.
     static void checkStatus(const HttpResponse& response, const QList<int>& successStatuses);
 
 private:
-    QCoro::Task<HttpResponse> sendOnce(ApiCall call);
+    QCoro::Task<HttpResponse> sendOnce(ApiCall call, RequestScope::Ref scope);
+    // sendOnce under `limitMs` in a scope of its own under the current one;
+    // the request is aborted when the limit passes (TimeoutError).
+    QCoro::Task<HttpResponse> sendLimited(ApiCall call, int limitMs);
+    static QCoro::Task<HttpResponse> transmit(ApiHandler* api, QString method, QUrl url, HttpHeaders headers,
+                                              std::optional<QString> body, RequestScope::Ref scope);
+    static QCoro::Task<HttpResponse> transmitMultipart(ApiHandler* api, MultipartRequest request);
     QCoro::Task<std::optional<QString>> sharedRefresh();
     QCoro::Task<void> sharedForcedLogout();
     QCoro::Task<AdminAuthResponse> loginOnce(QString identifier, QString password, std::optional<QString> tenant);
@@ -325,6 +381,7 @@ private:
     ApiHandler m_api;
     RefreshCallback m_refreshCallback;
     ForcedLogoutCallback m_forcedLogoutCallback;
+    CurrentTokenCallback m_currentTokenCallback;
     // One refresh and one forced sign-out at a time, shared by every caller
     // that got a 401 while it runs.
     SharedTask<std::optional<QString>> m_refreshInFlight;

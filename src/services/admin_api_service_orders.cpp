@@ -117,12 +117,12 @@ QCoro::Task<Json> AdminApiService::upsertBranchItemOverride(QString accessToken,
     Json stripped = stripNullJsonMap(fields); // a new map; the caller's is untouched
     const auto branchUuid = uuidForm(branchId);
     if (!branchUuid)
-        throw AdminApiException(QStringLiteral("Please select a valid branch before saving this item."));
+        throw AdminApiException(QStringLiteral("Please select a valid branch before saving this item."), AdminApiException::Kind::invalidRequest);
     const auto itemUuid = uuidForm(itemId);
     if (!itemUuid)
-        throw AdminApiException(QStringLiteral("Item id must be a valid UUID."));
+        throw AdminApiException(QStringLiteral("Item id must be a valid UUID."), AdminApiException::Kind::invalidRequest);
     if (stripped.empty())
-        throw AdminApiException(QStringLiteral("No branch item fields to update."));
+        throw AdminApiException(QStringLiteral("No branch item fields to update."), AdminApiException::Kind::invalidRequest);
 
     const QString path
         = "/api/v1/menu/branches/" + pathSegment(*branchUuid) + "/items/" + pathSegment(*itemUuid) + "/override";
@@ -149,7 +149,7 @@ QCoro::Task<Json> AdminApiService::setItemFeatured(
     if (normalised == QLatin1String("BRANCH")) {
         const auto branchUuid = uuidForm(branchId);
         if (!branchUuid)
-            throw AdminApiException(kBranchScopeNeedsUuid);
+            throw AdminApiException(kBranchScopeNeedsUuid, AdminApiException::Kind::invalidRequest);
         body["branchId"] = branchUuid->toStdString();
     }
     ApiCall call = ApiCall::put("/api/v1/menu/items/" + pathSegment(itemId) + "/featured", accessToken)
@@ -165,7 +165,7 @@ QCoro::Task<Json> AdminApiService::setItemAvailability(
     if (scope == QLatin1String("BRANCH")) {
         const auto branchUuid = uuidForm(branchId);
         if (!branchUuid)
-            throw AdminApiException(kBranchScopeNeedsUuid);
+            throw AdminApiException(kBranchScopeNeedsUuid, AdminApiException::Kind::invalidRequest);
         body["branchId"] = branchUuid->toStdString();
     }
     ApiCall call = ApiCall::put("/api/v1/menu/items/" + pathSegment(itemId) + "/availability", accessToken)

@@ -21,22 +21,20 @@ QCoro::Task<QList<Json>> AdminApiService::fetchAddonGroups(QString accessToken)
     co_return co_await fetchList(std::move(call), "groups");
 }
 
-QCoro::Task<Json> AdminApiService::createAddonGroup(
-    QString accessToken, int maxSelect, int minSelect, QString name, int sortOrder)
+QCoro::Task<Json> AdminApiService::createAddonGroup(QString accessToken, AddonGroupFields group)
 {
     ApiCall call = ApiCall::post("/api/v1/menu/addon-groups", accessToken)
-                       .withBody(Json{{"name", name.trimmed().toStdString()}, {"minSelect", minSelect},
-                           {"maxSelect", maxSelect}, {"isRequired", false}, {"sortOrder", sortOrder}})
+                       .withBody(Json{{"name", group.name.trimmed().toStdString()}, {"minSelect", group.minSelect},
+                           {"maxSelect", group.maxSelect}, {"isRequired", false}, {"sortOrder", group.sortOrder}})
                        .accepting({200, 201});
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::updateAddonGroup(
-    QString accessToken, QString groupId, int maxSelect, int minSelect, QString name, int sortOrder)
+QCoro::Task<Json> AdminApiService::updateAddonGroup(QString accessToken, QString groupId, AddonGroupFields group)
 {
     ApiCall call = ApiCall::put("/api/v1/menu/addon-groups/" + pathSegment(groupId), accessToken)
-                       .withBody(Json{{"name", name.trimmed().toStdString()}, {"minSelect", minSelect},
-                           {"maxSelect", maxSelect}, {"sortOrder", sortOrder}});
+                       .withBody(Json{{"name", group.name.trimmed().toStdString()}, {"minSelect", group.minSelect},
+                           {"maxSelect", group.maxSelect}, {"sortOrder", group.sortOrder}});
     co_return co_await fetchObject(std::move(call));
 }
 
@@ -72,12 +70,11 @@ QCoro::Task<QList<Json>> AdminApiService::addAddonGroupOptions(
     co_return co_await fetchList(std::move(call), "options");
 }
 
-QCoro::Task<Json> AdminApiService::updateAddonGroupOption(
-    QString accessToken, QString name, QString optionId, qint64 priceDelta, int sortOrder)
+QCoro::Task<Json> AdminApiService::updateAddonGroupOption(QString accessToken, AddonGroupOptionUpdate option)
 {
-    ApiCall call = ApiCall::put("/api/v1/menu/addon-groups/options/" + pathSegment(optionId), accessToken)
-                       .withBody(Json{{"name", name.trimmed().toStdString()}, {"priceDelta", priceDelta},
-                           {"sortOrder", sortOrder}, {"isActive", true}});
+    ApiCall call = ApiCall::put("/api/v1/menu/addon-groups/options/" + pathSegment(option.optionId), accessToken)
+                       .withBody(Json{{"name", option.name.trimmed().toStdString()}, {"priceDelta", option.priceDelta},
+                           {"sortOrder", option.sortOrder}, {"isActive", true}});
     co_return co_await fetchObject(std::move(call));
 }
 
@@ -92,12 +89,12 @@ QCoro::Task<void> AdminApiService::deleteAddonGroupOption(QString accessToken, Q
 
 namespace {
 
-Json variationTemplateBody(const QString& description, const QString& name, const QString& selectionTitle)
+Json variationTemplateBody(const VariationTemplateFields& fields)
 {
-    const QString trimmedName = name.trimmed();
-    const QString title = selectionTitle.trimmed().isEmpty() ? trimmedName : selectionTitle.trimmed();
+    const QString trimmedName = fields.name.trimmed();
+    const QString title = fields.selectionTitle.trimmed().isEmpty() ? trimmedName : fields.selectionTitle.trimmed();
     return Json{{"name", trimmedName.toStdString()}, {"selectionTitle", title.toStdString()},
-        {"description", description.trimmed().toStdString()}};
+        {"description", fields.description.trimmed().toStdString()}};
 }
 
 } // namespace
@@ -108,20 +105,19 @@ QCoro::Task<QList<Json>> AdminApiService::fetchVariationTemplates(QString access
     co_return co_await fetchList(std::move(call), "templates");
 }
 
-QCoro::Task<Json> AdminApiService::createVariationTemplate(
-    QString accessToken, QString description, QString name, QString selectionTitle)
+QCoro::Task<Json> AdminApiService::createVariationTemplate(QString accessToken, VariationTemplateFields fields)
 {
     ApiCall call = ApiCall::post("/api/v1/menu/variation-templates", accessToken)
-                       .withBody(variationTemplateBody(description, name, selectionTitle))
+                       .withBody(variationTemplateBody(fields))
                        .accepting({200, 201});
     co_return co_await fetchObject(std::move(call));
 }
 
 QCoro::Task<Json> AdminApiService::updateVariationTemplate(
-    QString accessToken, QString description, QString name, QString selectionTitle, QString templateId)
+    QString accessToken, QString templateId, VariationTemplateFields fields)
 {
     ApiCall call = ApiCall::put("/api/v1/menu/variation-templates/" + pathSegment(templateId), accessToken)
-                       .withBody(variationTemplateBody(description, name, selectionTitle));
+                       .withBody(variationTemplateBody(fields));
     co_return co_await fetchObject(std::move(call));
 }
 
@@ -151,11 +147,11 @@ QCoro::Task<QList<Json>> AdminApiService::addVariationTemplateOptions(
 }
 
 QCoro::Task<Json> AdminApiService::updateVariationTemplateOption(
-    QString accessToken, const Json& attributes, int displayOrder, QString name, QString optionId, qint64 priceDelta)
+    QString accessToken, VariationTemplateOptionUpdate option)
 {
-    Json body = {{"name", name.trimmed().toStdString()}, {"priceDelta", priceDelta}, {"displayOrder", displayOrder},
-        {"attributes", attributes}};
-    ApiCall call = ApiCall::put("/api/v1/menu/variation-templates/options/" + pathSegment(optionId), accessToken)
+    Json body = {{"name", option.name.trimmed().toStdString()}, {"priceDelta", option.priceDelta},
+        {"displayOrder", option.displayOrder}, {"attributes", option.attributes}};
+    ApiCall call = ApiCall::put("/api/v1/menu/variation-templates/options/" + pathSegment(option.optionId), accessToken)
                        .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }

@@ -3,6 +3,7 @@
 #include "build_config.h"
 #include "platform/data_protector.h"
 #include "platform/preference_store.h"
+#include "platform/request_scope.h"
 #include "services/admin_push_notification_service.h"
 #include "services/admin_session_steps.h"
 #include "services/branch_service.h"
@@ -244,7 +245,12 @@ QCoro::Task<AdminSession::RefreshOutcome> AdminSession::refreshAccessTokenOnce(Q
         co_return co_await running.get();
     }
     const quint64 id = ++m_refreshId;
-    const SharedTask<RefreshOutcome> task(refreshAccessToken(refreshToken));
+    SharedTask<RefreshOutcome> task;
+    {
+        // The refresh is shared: no caller's request scope may end it.
+        const RequestScope::Enter unscoped(nullptr);
+        task = SharedTask<RefreshOutcome>(refreshAccessToken(refreshToken));
+    }
     if (!task.isDone())
         m_refreshInFlight = task;
     try {
@@ -459,7 +465,11 @@ QCoro::Task<void> AdminSession::handleUnauthorizedSessionFailure()
         co_return;
     }
     const quint64 id = ++m_forcedLogoutId;
-    const SharedTask<void> task(forceLogoutAfterUnauthorized());
+    SharedTask<void> task;
+    {
+        const RequestScope::Enter unscoped(nullptr); // shared: no caller's scope may end it
+        task = SharedTask<void>(forceLogoutAfterUnauthorized());
+    }
     m_forcedLogoutInFlight = task;
     try {
         co_await task.get();

@@ -13,14 +13,21 @@
 #include "services/restaurant_info.h"
 #include "utils/api_handler/authentication_api_handler.h"
 #include "utils/api_handler/branch_api_handler.h"
+#include "utils/helper/app_logger.h"
 #include "utils/helper/uuid_helper.h"
 
 using namespace session_steps;
 
 AdminSession::AdminSession()
 {
-    AdminApiService::instance().configureAuthRecovery([this]() { return handleUnauthorizedSessionFailure(); },
-                                                      [this]() { return refreshAccessTokenForUnauthorized(); });
+    AdminApiService::instance().configureAuthRecovery(
+        [this]() { return handleUnauthorizedSessionFailure(); },
+        [this]() { return refreshAccessTokenForUnauthorized(); },
+        [this]() -> std::optional<QString> {
+            if (m_signedOut)
+                return std::nullopt;
+            return trimmedOrNone(m_accessToken);
+        });
 }
 
 namespace {
@@ -36,6 +43,32 @@ std::optional<QDateTime> expiryFor(qint64 expiresInSeconds)
 
 bool isEmptyUser(const Json& user) { return !user.is_object() || user.empty(); }
 
+// How a failed refresh call or a refused answer leaves the session.
+AdminSession::RefreshOutcome refreshFailureOutcome(const AdminApiException& e)
+{
+    using Kind = AdminApiException::Kind;
+    using Outcome = AdminSession::RefreshOutcome;
+    switch (e.kind()) {
+    case Kind::accessDenied:
+    case Kind::sessionExpired:
+        return Outcome::refused;
+    case Kind::invalidResponse:
+        // An answer read whole but without usable tokens ends the session; one
+        // that could not be read at all is the backend being unwell.
+        return e.statusCode() ? Outcome::unavailable : Outcome::refused;
+    case Kind::http: {
+        const int status = e.statusCode().value_or(0);
+        return (status == 400 || status == 401 || status == 403) ? Outcome::refused : Outcome::unavailable;
+    }
+    case Kind::network:
+    case Kind::timeout:
+    case Kind::serviceUnavailable:
+    case Kind::invalidRequest:
+        break;
+    }
+    return Outcome::unavailable;
+}
+
 } // namespace
 
 QCoro::Task<AdminSession::RefreshOutcome> AdminSession::refreshAccessToken(QString refreshToken)
@@ -46,12 +79,7 @@ QCoro::Task<AdminSession::RefreshOutcome> AdminSession::refreshAccessToken(QStri
     try {
         response = co_await AuthenticationApiHandler::instance().refresh(refreshToken);
     } catch (const AdminApiException& e) {
-        // The backend answered: a refusal, or an answer without tokens (no
-        // status), ends the session; any other failed status is taken as the
-        // backend being unwell, and the session is kept.
-        const auto status = e.statusCode();
-        if (!status || *status == 400 || *status == 401 || *status == 403)
-            failure = RefreshOutcome::refused;
+        failure = refreshFailureOutcome(e);
     } catch (...) {
         // No connection, a time-out: the session is kept.
     }
@@ -84,10 +112,10 @@ QCoro::Task<void> AdminSession::applyRefreshedAuth(AdminAuthResponse response)
     if (!isEmptyUser(response.user)) {
         fresh = AdminProfile::fromApiUser(tenant.isEmpty() ? defaultTenantId() : tenant, response.user);
         if (!admin_role::maySignIn(fresh->role))
-            throw AdminApiException(accessDeniedMessage);
+            throw AdminApiException(accessDeniedMessage, AdminApiException::Kind::accessDenied);
     }
     if (!m_profile && !fresh)
-        throw AdminApiException(profileMissingMessage);
+        throw AdminApiException(profileMissingMessage, AdminApiException::Kind::sessionExpired);
 
     m_accessToken = response.accessToken.trimmed();
     m_refreshToken = response.refreshToken.trimmed();
@@ -110,8 +138,13 @@ QCoro::Task<void> AdminSession::signInWithApi(AdminAuthResponse response)
     const AdminProfile profile = AdminProfile::fromApiUser(tenant.isEmpty() ? defaultTenantId() : tenant, response.user);
     if (!admin_role::maySignIn(profile.role)) {
         co_await clearLocalSessionState();
-        throw AdminApiException(accessDeniedMessage);
+        throw AdminApiException(accessDeniedMessage, AdminApiException::Kind::accessDenied);
     }
+    // Only now, with a role that may sign in, has the sign-in succeeded.
+    AppLogger::i(QStringLiteral("Login succeeded: identifier=") + response.maskedIdentifier
+                     + QStringLiteral(", tenantFromToken=")
+                     + (tenant.isEmpty() ? QStringLiteral("empty") : tenant),
+                 AppLogger::loginTag);
 
     // A new session: pending clean-up of earlier sign-outs stops here.
     m_signedOut = false;

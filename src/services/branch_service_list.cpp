@@ -171,7 +171,7 @@ QCoro::Task<Json> BranchService::getBranchActiveHours(QString branchId)
     Json list = Json::array();
     if (slotList && !slotList->is_null()) {
         if (!slotList->is_array())
-            throw AdminApiException(QStringLiteral("Unexpected server response format."));
+            throw AdminApiException(AdminApiException::unexpectedFormatMessage, AdminApiException::Kind::invalidResponse);
         for (const Json& slot : *slotList)
             if (slot.is_object())
                 list.push_back(slot);
@@ -253,7 +253,8 @@ QCoro::Task<void> BranchService::updateBranchSettings(QString branchId, Settings
     const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
     // A save without a session must not look like a save that happened.
     if (isBlank(token))
-        throw AdminApiException(QStringLiteral("Session expired. Please sign in again."));
+        throw AdminApiException(QStringLiteral("Session expired. Please sign in again."),
+                                AdminApiException::Kind::sessionExpired);
 
     if (update.activeHours) {
         const Json slotList = activeHoursToOpeningSlots(*update.activeHours);
@@ -297,7 +298,8 @@ QCoro::Task<void> BranchService::setBranchActive(QString branchId, bool active, 
 {
     const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
     if (isBlank(token))
-        throw AdminApiException(QStringLiteral("Session expired. Please sign in again."));
+        throw AdminApiException(QStringLiteral("Session expired. Please sign in again."),
+                                AdminApiException::Kind::sessionExpired);
     co_await BranchApiHandler::instance().updateBranchActive(*token, branchId, active);
     m_inactiveReasons.insert(branchId, (active || !reason) ? QString() : *reason);
     co_await refreshBranches();

@@ -14,12 +14,12 @@ QCoro::Task<void> BroadcastNotificationService::sendMessage(QString message, std
 {
     const QString text = message.trimmed();
     if (text.isEmpty())
-        throw AdminApiException(QStringLiteral("Message is required."));
+        throw AdminApiException(QStringLiteral("Message is required."), AdminApiException::Kind::invalidRequest);
     if (text.size() > maxMessageLength)
-        throw AdminApiException(QStringLiteral("Message is too long."));
+        throw AdminApiException(QStringLiteral("Message is too long."), AdminApiException::Kind::invalidRequest);
     const auto token = co_await AdminSession::instance().getValidAccessToken();
     if (!token || token->trimmed().isEmpty())
-        throw AdminApiException(QStringLiteral("Please sign in first."));
+        throw AdminApiException(QStringLiteral("Please sign in first."), AdminApiException::Kind::sessionExpired);
     QString heading = title.value_or(QString()).trimmed();
     if (heading.isEmpty())
         heading = QStringLiteral("Notification");

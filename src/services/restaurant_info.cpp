@@ -74,7 +74,14 @@ QCoro::Task<void> RestaurantInfo::loadNameFromBackend()
         const auto token = co_await AdminSession::instance().getValidAccessToken();
         if (!token || token->trimmed().isEmpty())
             co_return;
+        // The sign-in and the first screen after it both load the name: the
+        // branches are asked once per session token (a name found then stays
+        // in memory until something resets it).
+        static QString answeredFor;
+        if (*token == answeredFor && name() != defaultName)
+            co_return;
         const QList<Json> branches = co_await BranchApiHandler::instance().fetchAccessibleBranches(*token);
+        answeredFor = *token;
         if (branches.isEmpty())
             co_return;
         const QString name = json::stringAt(branches.first(), "name").value_or(QString()).trimmed();

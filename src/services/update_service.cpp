@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "platform/installer_trust.h"
+#include "platform/http_client.h"
 #include "platform/plain_http.h"
 #include "platform/process_control.h"
 #include "platform/url_launcher.h"
@@ -199,6 +200,8 @@ QCoro::Task<std::optional<AdminAppVersionInfo>> UpdateService::fetchWindowsManif
     // A body that stops arriving would hold every later check; it fails like
     // a late answer.
     options.stallTimeoutMs = Timings::current().updateManifestTimeoutMs;
+    // The manifest is a small JSON answer: the cap of every API answer.
+    options.maxBodyBytes = HttpLimits::apiAnswerCapBytes;
     QCoro::Task<PlainHttpResult> request = PlainHttp::get(url, options);
     const PlainHttpResult result = co_await std::move(request);
     if (result.statusCode < 200 || result.statusCode > 299)

@@ -17,10 +17,10 @@ bool UserFeedback::isServiceUnavailableError(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const AdminApiException& e) {
-        if (e.statusCode() == 502)
-            return true;
-        return isServiceUnavailableText(e.toString());
+        return e.kind() == AdminApiException::Kind::serviceUnavailable || e.statusCode() == 502;
     } catch (...) {
-        return isServiceUnavailableText(describeException(std::current_exception()));
+        // Time-outs, transport failures and everything else are not a bad
+        // gateway, whatever their text says.
+        return false;
     }
 }

@@ -27,9 +27,11 @@ public:
     // failure; completes when it is closed, or at once when it is not shown.
     virtual QCoro::Task<void> maybeShowServiceUnavailableDialog(std::exception_ptr error) = 0;
 
-    // Whether `text` (an error's text form) tells of a bad gateway: "[502]",
-    // a JSON body with "status":502, or "bad gateway", in any case.
+    // Whether `text` tells of a bad gateway: "[502]", a JSON body with
+    // "status":502, or "bad gateway", in any case. Only for callers that have
+    // nothing but a message text; an exception is judged by the overload below.
     static bool isServiceUnavailableText(const QString& text);
-    // The same for an exception: an AdminApiException with status 502, else its text.
+    // Decided on the failure's kind and status, never its text: an
+    // AdminApiException of kind serviceUnavailable or with status 502.
     static bool isServiceUnavailableError(std::exception_ptr error);
 };

@@ -301,10 +301,12 @@ private slots:
         }
         QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(rec->logoutCalls, 0);
-        // The retry and the forced sign-out it leads to still happen.
-        QVERIFY(spinUntil([&] { return rec->logoutsCompleted == 1; }, 3000));
-        QCOMPARE(backend->requestsTo("GET", thingsPath.toLatin1()).size(), 2);
+        // The refresh that had started runs to its end; the retry in flight
+        // when the caller gave up is aborted, so it leads to no sign-out.
         QCOMPARE(rec->refreshCalls, 1);
+        QVERIFY(spinUntil([&] { return backend->requestsTo("GET", thingsPath.toLatin1()).size() == 2; }, 3000));
+        testsupport::spin(500);
+        QCOMPARE(rec->logoutCalls, 0);
     }
 
     void multipartAttemptWithoutResponseStartTimesOut_data()

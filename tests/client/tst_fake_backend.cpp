@@ -75,11 +75,11 @@ private slots:
         backend.expireToken(token);
         QCOMPARE(get(api, QStringLiteral("/api/v1/me"), api.authHeaders(token)).statusCode, 401);
 
-        backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), {{"tenantId", "t9"}});
+        backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), {{"tenantId", "5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"}});
         ApiProbe client;
         const AdminAuthResponse pair = runTask(client.login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
         QVERIFY(backend.isValidToken(pair.accessToken));
-        QCOMPARE(pair.tenantId, QStringLiteral("t9"));
+        QCOMPARE(pair.tenantId, QStringLiteral("5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"));
         QVERIFY_THROWS_EXCEPTION(AdminApiException,
                                  runTask(client.login(QStringLiteral("a@b.c"), QStringLiteral("wrong"))));
     }

@@ -34,7 +34,7 @@ QString readLog()
 FakeResponse tokens(FakeBackend& backend)
 {
     Json reply = Json::object();
-    reply["accessToken"] = backend.issueToken({{"tenantId", "t1"}}).toStdString();
+    reply["accessToken"] = backend.issueToken({{"tenantId", "5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"}}).toStdString();
     reply["refreshToken"] = backend.issueRefreshToken().toStdString();
     reply["expiresIn"] = 3600;
     reply["user"] = {{"email", "owner@example.com"}};
@@ -104,7 +104,7 @@ private slots:
             const AdminAuthResponse r =
                 runTask(api.login(QStringLiteral("  owner@example.com "), password, tenantHint));
             QVERIFY(error.isEmpty());
-            QCOMPARE(r.tenantId, QStringLiteral("t1"));
+            QCOMPARE(r.tenantId, QStringLiteral("5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"));
         } catch (const AdminApiException& e) {
             QCOMPARE(e.toString(), error);
         }
@@ -132,7 +132,7 @@ private slots:
         });
         ApiProbe api;
         const AdminAuthResponse r = runTask(api.login(QStringLiteral("owner@example.com"), password));
-        QCOMPARE(r.tenantId, QStringLiteral("t1"));
+        QCOMPARE(r.tenantId, QStringLiteral("5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"));
         QCOMPARE(r.expiresIn, 3600);
         QCOMPARE(json::dump(r.user), QStringLiteral("{\"email\":\"owner@example.com\"}"));
 
@@ -149,8 +149,9 @@ private slots:
             "Login request started: POST " + url + ", identifier=o***@example.com, tenantHeader=present",
             "Login response received: status=200, identifier=o***@example.com, tenantHeader=present, "
             "body=success-body-redacted",
-            "Login succeeded: identifier=o***@example.com, tenantFromToken=t1",
         };
+        // Success is the session's to log, once the role has passed its check.
+        QVERIFY(!log.contains(QLatin1String("Login succeeded")));
         qsizetype from = 0;
         for (const QString& line : expectedLines) {
             const qsizetype at = log.indexOf(line, from);
@@ -261,12 +262,12 @@ private slots:
 
     void refreshAndLogoutOnTheWire()
     {
-        backend->installStaffAuth(QStringLiteral("owner@example.com"), password, {{"tenantId", "t1"}});
+        backend->installStaffAuth(QStringLiteral("owner@example.com"), password, {{"tenantId", "5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"}});
         ApiProbe api;
         const QString refreshToken = backend->issueRefreshToken();
         const AdminAuthResponse pair = runTask(api.refresh(refreshToken));
         QVERIFY(backend->isValidToken(pair.accessToken));
-        QCOMPARE(pair.tenantId, QStringLiteral("t1"));
+        QCOMPARE(pair.tenantId, QStringLiteral("5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"));
         runTask(api.logout(pair.refreshToken));
 
         const auto refreshCalls = backend->requestsTo("POST", "/api/v1/auth/staff/refresh");
@@ -305,7 +306,7 @@ private slots:
         QTest::newRow("decimal truncated") << QByteArray(R"({"accessToken":" a ","expiresIn":3600.99})")
                                            << qint64(3600) << "{}" << " a ";
         QTest::newRow("unparsable text") << QByteArray(R"({"expiresIn":"1h","user":[1]})") << qint64(0) << "{}" << "";
-        QTest::newRow("missing") << QByteArray(R"({"accessToken":42})") << qint64(0) << "{}" << "42";
+        QTest::newRow("missing") << QByteArray(R"({"accessToken":null})") << qint64(0) << "{}" << "";
     }
     void authResponseFromReply()
     {

@@ -65,6 +65,22 @@ private slots:
 
         runTask(NotificationApiHandler::instance().broadcastNotification(kToken, "Hello", "Title"));
         QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/admin/notifications/broadcast"));
+        // The option calls of the template handler.
+        auto& templates = TemplateApiHandler::instance();
+        const AddonGroupOptionUpdate addon{.optionId = "o1", .name = " Mayo ", .priceDelta = 25, .sortOrder = 1};
+        runTask(templates.updateAddonGroupOption(kToken, addon));
+        QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/menu/addon-groups/options/o1"));
+        QCOMPARE(fx.backend->requests().last().json()->value("name", ""), "Mayo");
+        runTask(templates.deleteAddonGroupOption(kToken, "o1"));
+        QCOMPARE(fx.backend->requests().last().method, QByteArray("DELETE"));
+        const VariationTemplateOptionUpdate option{
+            .optionId = "vo1", .name = "Large", .priceDelta = -50, .displayOrder = 2, .attributes = Json()};
+        runTask(templates.updateVariationTemplateOption(kToken, option));
+        QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/menu/variation-templates/options/vo1"));
+        QCOMPARE(fx.backend->requests().last().json()->value("displayOrder", 0), 2);
+        runTask(templates.deleteVariationTemplateOption(kToken, "vo1"));
+        QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/menu/variation-templates/options/vo1"));
+        QCOMPARE(fx.backend->requests().last().method, QByteArray("DELETE"));
     }
 
     void errorsAreTheClients()

@@ -322,7 +322,7 @@ QList<WireCase> buildCases()
         .answerBody = R"({"groups":[{"id":"g1"}]})",
         .result = parsed(R"([{"id":"g1"}])")});
     c.append({.name = "createAddonGroup",
-        .call = [] { return asJson(api().createAddonGroup(kToken, 3, 1, " Sauces ", 2)); },
+        .call = [] { return asJson(api().createAddonGroup(kToken, {.name = " Sauces ", .minSelect = 1, .maxSelect = 3, .sortOrder = 2})); },
         .method = "POST",
         .target = "/api/v1/menu/addon-groups",
         .body = R"({"name":"Sauces","minSelect":1,"maxSelect":3,"isRequired":false,"sortOrder":2})",
@@ -330,7 +330,7 @@ QList<WireCase> buildCases()
         .result = parsed(R"({"id":"g2"})"),
         .success = {200, 201}});
     c.append({.name = "updateAddonGroup",
-        .call = [] { return asJson(api().updateAddonGroup(kToken, "g1", 3, 0, "Sauces ", 4)); },
+        .call = [] { return asJson(api().updateAddonGroup(kToken, "g1", {.name = "Sauces ", .minSelect = 0, .maxSelect = 3, .sortOrder = 4})); },
         .method = "PUT",
         .target = "/api/v1/menu/addon-groups/g1",
         .body = R"({"name":"Sauces","minSelect":0,"maxSelect":3,"sortOrder":4})",
@@ -364,7 +364,7 @@ QList<WireCase> buildCases()
         .result = parsed(R"([{"id":"o2"}])"),
         .success = {200, 201}});
     c.append({.name = "updateAddonGroupOption",
-        .call = [] { return asJson(api().updateAddonGroupOption(kToken, " Mayo ", "o1", 25, 1)); },
+        .call = [] { return asJson(api().updateAddonGroupOption(kToken, {.optionId = "o1", .name = " Mayo ", .priceDelta = 25, .sortOrder = 1})); },
         .method = "PUT",
         .target = "/api/v1/menu/addon-groups/options/o1",
         .body = R"({"name":"Mayo","priceDelta":25,"sortOrder":1,"isActive":true})",
@@ -384,7 +384,7 @@ QList<WireCase> buildCases()
         .answerBody = R"({"templates":[{"id":"t1"}]})",
         .result = parsed(R"([{"id":"t1"}])")});
     c.append({.name = "createVariationTemplate",
-        .call = [] { return asJson(api().createVariationTemplate(kToken, "", " Size ", "  ")); },
+        .call = [] { return asJson(api().createVariationTemplate(kToken, {.name = " Size ", .selectionTitle = "  ", .description = ""})); },
         .method = "POST",
         .target = "/api/v1/menu/variation-templates",
         .body = R"({"name":"Size","selectionTitle":"Size","description":""})",
@@ -393,7 +393,7 @@ QList<WireCase> buildCases()
         .result = parsed(R"({"id":"t2"})"),
         .success = {200, 201}});
     c.append({.name = "updateVariationTemplate",
-        .call = [] { return asJson(api().updateVariationTemplate(kToken, " Cup sizes ", "Size", " Pick one ", "t1")); },
+        .call = [] { return asJson(api().updateVariationTemplate(kToken, "t1", {.name = "Size", .selectionTitle = " Pick one ", .description = " Cup sizes "})); },
         .method = "PUT",
         .target = "/api/v1/menu/variation-templates/t1",
         .body = R"({"name":"Size","selectionTitle":"Pick one","description":"Cup sizes"})",
@@ -423,7 +423,7 @@ QList<WireCase> buildCases()
         .result = parsed(R"([{"id":"vo1"}])"),
         .success = {200, 201}});
     c.append({.name = "updateVariationTemplateOption no attributes",
-        .call = [] { return asJson(api().updateVariationTemplateOption(kToken, Json(), 2, " Large ", "vo1", 100)); },
+        .call = [] { return asJson(api().updateVariationTemplateOption(kToken, {.optionId = "vo1", .name = " Large ", .priceDelta = 100, .displayOrder = 2, .attributes = Json()})); },
         .method = "PUT",
         .target = "/api/v1/menu/variation-templates/options/vo1",
         .body = R"({"name":"Large","priceDelta":100,"displayOrder":2,"attributes":null})",
@@ -432,7 +432,7 @@ QList<WireCase> buildCases()
     c.append({.name = "updateVariationTemplateOption attributes",
         .call =
             [attributes = parsed(R"({"inches":14,"ratio":1.0})")] {
-                return asJson(api().updateVariationTemplateOption(kToken, attributes, 0, "Large", "vo1", -50));
+                return asJson(api().updateVariationTemplateOption(kToken, {.optionId = "vo1", .name = "Large", .priceDelta = -50, .displayOrder = 0, .attributes = attributes}));
             },
         .method = "PUT",
         .target = "/api/v1/menu/variation-templates/options/vo1",

@@ -103,7 +103,9 @@ private slots:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("olderBackup");
         QTest::addColumn<bool>("rotated");
-        QTest::newRow("one byte below the limit") << qint64(1048575) << false << false;
+        // The entry being written counts: the file never passes the limit by it.
+        QTest::newRow("room for the entry") << qint64(1048576 - 200) << false << false;
+        QTest::newRow("one byte below the limit, no room for the entry") << qint64(1048575) << false << true;
         QTest::newRow("at the limit") << qint64(1048576) << false << true;
         QTest::newRow("at the limit, older backup replaced") << qint64(1048576) << true << true;
         QTest::newRow("past the limit") << qint64(1048576 + 4000) << true << true;

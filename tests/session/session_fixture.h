@@ -72,7 +72,7 @@ struct BackendFixture {
     // The JSON of a successful refresh answer.
     Json refreshAnswer(const Json& user)
     {
-        return {{"accessToken", backend.issueToken({{"tenantId", "t1"}}).toStdString()},
+        return {{"accessToken", backend.issueToken({{"tenantId", "5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"}}).toStdString()},
                 {"refreshToken", backend.issueRefreshToken().toStdString()},
                 {"expiresIn", 3600},
                 {"user", user}};

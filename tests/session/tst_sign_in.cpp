@@ -5,6 +5,9 @@
 
 #include "services/admin_push_notification_service.h"
 #include "services/order_alert_settings_service.h"
+#include "utils/helper/app_logger.h"
+
+#include <QFile>
 
 #include <QTest>
 
@@ -15,6 +18,12 @@ using testsupport::runTask;
 namespace {
 const QString kUuid1 = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
 const QString kUuid2 = "0a1b2c3d-4e5f-1a2b-b3c4-d5e6f7a8b9c0";
+
+QString logText()
+{
+    QFile file(LogFileWriter::logFilePath().value_or(QString()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QString signInError(AdminSession& session, const AdminAuthResponse& response)
 {
@@ -50,6 +59,27 @@ private slots:
         QVERIFY(!hasAnySessionKey(preferenceObject()));
         QVERIFY(!preferenceBytes().contains("Saffron"));
         QCOMPARE(runTask(session.loadForCurrentUser()), std::nullopt);
+        QVERIFY(!logText().contains(QLatin1String("Login succeeded")));
+
+        // The same answer with a role that may sign in is logged as a success.
+        QCOMPARE(signInError(session, f.auth(BackendFixture::user("TENANT_OWNER"))), QString());
+        QVERIFY(logText().contains(QLatin1String("Login succeeded: identifier=")));
+    }
+
+    // The sign-in and the first screen both want the restaurant's name; the
+    // backend is asked for it once.
+    void branchesAskedOnceForTheName()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        f.backend.on("GET", "/api/v1/menu/branches/me",
+                     FakeResponse::json(200, {{"branches", Json::array({{{"name", "Main"}}})}}));
+        auto& session = AdminSession::instance();
+        const Json user = {{"id", "u1"}, {"email", "m@example.com"}, {"role", "BRANCH_MANAGER"}, {"branchId", kUuid1.toStdString()}};
+        runTask(session.signInWithApi(f.auth(user)));
+        QVERIFY(runTask(session.loadForCurrentUser()));
+        QCOMPARE(RestaurantInfo::instance().name(), QStringLiteral("Main"));
+        QCOMPARE(f.count("GET", "/api/v1/menu/branches/me"), 1);
     }
 
     // Tokens are stored sealed; the next start restores the whole session.

@@ -173,6 +173,52 @@ private slots:
         QVERIFY(session.accessToken() != std::optional<QString>(first.accessToken));
         QVERIFY(!session.isSignedOut());
     }
+
+    // A 401 that answers a request of an earlier session belongs to that
+    // session: the current one is neither refreshed nor signed out.
+    void lateUnauthorizedForEarlierSession()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        auto& session = AdminSession::instance();
+        const AdminAuthResponse a = f.auth(BackendFixture::user("BRANCH_MANAGER", kBranch), 3600, QStringLiteral("tA"));
+        const AdminAuthResponse b = f.auth(BackendFixture::user("BRANCH_MANAGER", kBranch), 3600, QStringLiteral("tB"));
+        runTask(session.signInWithApi(a));
+        bool refuseAll = false;
+        f.backend.on("GET", "/api/v1/menu/categories", [&](const testsupport::FakeRequest& r) {
+            if (refuseAll || r.bearerToken() == a.accessToken)
+                return FakeResponse::json(401, {{"message", "expired"}}).after(refuseAll ? 0 : 300);
+            return FakeResponse::json(200, {{"categories", Json::array({{{"id", "c1"}}})}});
+        });
+
+        const SharedTask<QList<Json>> call(AdminApiService::instance().fetchCategories(a.accessToken));
+        QVERIFY(testsupport::spinUntil([&] { return f.count("GET", "/api/v1/menu/categories") == 1; }));
+        runTask(session.signInWithApi(b));
+        QCOMPARE(runTask(call.get()).size(), 1);
+
+        const auto calls = f.backend.requestsTo("GET", "/api/v1/menu/categories");
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[1].bearerToken(), b.accessToken);
+        QCOMPARE(calls[1].header("X-TenantID"), std::optional<QByteArray>("tB"));
+        QCOMPARE(f.count("POST", kRefreshPath), 0);
+        QCOMPARE(f.count("POST", kLogoutPath), 0);
+        QCOMPARE(session.accessToken(), std::optional<QString>(b.accessToken));
+        QVERIFY(!session.isSignedOut());
+
+        // Nobody signed in any more: the session-expired text, still no refresh or sign-out.
+        session.clearInMemorySessionState();
+        refuseAll = true;
+        try {
+            runTask(AdminApiService::instance().fetchCategories(b.accessToken));
+            QFAIL("no error");
+        } catch (const AdminApiException& e) {
+            QCOMPARE(e.kind(), AdminApiException::Kind::sessionExpired);
+            QCOMPARE(e.message(), QStringLiteral("Session expired. Please login again."));
+        }
+        QCOMPARE(f.count("POST", kRefreshPath), 0);
+        QCOMPARE(f.count("POST", kLogoutPath), 0);
+        QVERIFY(!session.isSignedOut());
+    }
 };
 OVENLARK_TEST(TestSessionTokens)
 #include "tst_tokens.moc"

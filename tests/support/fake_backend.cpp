@@ -102,6 +102,28 @@ FakeResponse FakeResponse::closeConnection()
     return r;
 }
 
+FakeResponse FakeResponse::truncated(int statusCode, const QByteArray& body, qint64 declaredLength)
+{
+    FakeResponse r;
+    r.statusCode = statusCode;
+    r.body = body;
+    r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    r.headers.append(std::pair<QByteArray, QByteArray>("Content-Length", QByteArray::number(declaredLength)));
+    r.action = Action::RespondThenClose;
+    return r;
+}
+
+FakeResponse FakeResponse::closeDelimited(int statusCode, const QByteArray& body, const QByteArray& contentType)
+{
+    FakeResponse r;
+    r.statusCode = statusCode;
+    r.body = body;
+    r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", contentType));
+    r.omitLength = true;
+    r.action = Action::RespondThenClose;
+    return r;
+}
+
 FakeResponse FakeResponse::hang()
 {
     FakeResponse r;
@@ -528,6 +550,8 @@ FakeResponse FakeBackend::dispatch(const FakeRequest& request)
 
 void FakeBackend::answer(QTcpSocket* socket, const FakeResponse& response, bool keepAlive)
 {
+    if (response.action == FakeResponse::Action::RespondThenClose)
+        keepAlive = false;
     if (response.action == FakeResponse::Action::CloseConnection) {
         m_connections.remove(socket);
         socket->disconnectFromHost();
@@ -541,7 +565,7 @@ void FakeBackend::answer(QTcpSocket* socket, const FakeResponse& response, bool 
             hasLength = true;
         out += name + ": " + value + "\r\n";
     }
-    if (!hasLength)
+    if (!hasLength && !response.omitLength)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";

@@ -80,13 +80,14 @@ struct FakeRequest {
 };
 
 struct FakeResponse {
-    enum class Action { Respond, CloseConnection, Hang };
+    enum class Action { Respond, CloseConnection, Hang, RespondThenClose };
 
     int statusCode = 200;
     RawHeaders headers;
     QByteArray body;
     int delayMs = 0;
     Action action = Action::Respond;
+    bool omitLength = false;
 
     static FakeResponse status(int statusCode);
     static FakeResponse json(int statusCode, const Json& body);
@@ -94,6 +95,11 @@ struct FakeResponse {
     static FakeResponse text(int statusCode, const QByteArray& body,
                              const QByteArray& contentType = "text/plain; charset=utf-8");
     static FakeResponse closeConnection(); // closes without answering
+    // Declares `declaredLength` bytes, sends `body` (shorter) and closes: an answer cut off mid-way.
+    static FakeResponse truncated(int statusCode, const QByteArray& body, qint64 declaredLength);
+    // No Content-Length: the body ends when the connection closes.
+    static FakeResponse closeDelimited(int statusCode, const QByteArray& body,
+                                       const QByteArray& contentType = "application/json");
     static FakeResponse hang();            // never answers
 
     FakeResponse after(int ms) &&

@@ -71,7 +71,7 @@ private slots:
         auto of = [](auto e) { return std::make_exception_ptr(e); };
         QVERIFY(AppFeedback::isServiceUnavailableError(of(AdminApiException("x", 502))));
         QVERIFY(!AppFeedback::isServiceUnavailableError(of(AdminApiException("x", 500))));
-        QVERIFY(AppFeedback::isServiceUnavailableError(of(std::runtime_error("502 Bad Gateway"))));
+        QVERIFY(!AppFeedback::isServiceUnavailableError(of(std::runtime_error("502 Bad Gateway")))); // decided by kind and status, not text
         QVERIFY(!AppFeedback::isServiceUnavailableError(std::exception_ptr()));
     }
 

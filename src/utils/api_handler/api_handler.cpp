@@ -66,9 +66,12 @@ QUrl ApiHandler::uri(const QString& path, const std::optional<QueryParams>& quer
 }
 
 QCoro::Task<HttpResponse> ApiHandler::request(QString method, QUrl url, HttpHeaders headers,
-                                              std::optional<QString> body)
+                                              std::optional<QString> body, RequestScope::Ref scope)
 {
-    HttpRequest request{method.toLatin1(), url, headers, std::nullopt};
+    HttpRequest request{method.toLatin1(), url, headers, std::nullopt, {}};
+    request.limits.transferTimeoutMs = Timings::current().apiTransferTimeoutMs;
+    request.limits.maxBodyBytes = HttpLimits::apiAnswerCapBytes;
+    request.limits.scope = std::move(scope);
     if (method == QLatin1String("GET")) {
         // no body
     } else if (method == QLatin1String("POST") || method == QLatin1String("PUT") || method == QLatin1String("PATCH")
@@ -108,6 +111,8 @@ QCoro::Task<HttpResponse> ApiHandler::del(QUrl url, HttpHeaders headers)
 
 QCoro::Task<HttpResponse> ApiHandler::sendMultipart(MultipartRequest request)
 {
+    request.limits.transferTimeoutMs = Timings::current().multipartAttemptTimeoutMs;
+    request.limits.maxBodyBytes = HttpLimits::apiAnswerCapBytes;
     return m_client->sendMultipart(std::move(request), Timings::current().multipartAttemptTimeoutMs);
 }
 

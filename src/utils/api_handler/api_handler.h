@@ -50,8 +50,10 @@ public:
     // Sends by method name ("GET", "POST", "PUT", "PATCH", "DELETE", exact
     // case); any other name raises UnsupportedHttpMethodError before sending.
     // The response comes back whatever its status; transport errors pass through.
+    // Every request has the transfer limit Timings::apiTransferTimeoutMs and
+    // the answer cap HttpLimits::apiAnswerCapBytes; `scope` ends it early.
     QCoro::Task<HttpResponse> request(QString method, QUrl url, HttpHeaders headers,
-                                      std::optional<QString> body = std::nullopt);
+                                      std::optional<QString> body = std::nullopt, RequestScope::Ref scope = {});
     QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers);
     QCoro::Task<HttpResponse> post(QUrl url, QString body, HttpHeaders headers);
     QCoro::Task<HttpResponse> put(QUrl url, QString body, HttpHeaders headers);
@@ -60,7 +62,8 @@ public:
 
     // Sends a prepared multipart request, waiting at most
     // Timings::multipartAttemptTimeoutMs for the response to start
-    // (TimeoutError after that; not retried here), then reads the whole body.
+    // (TimeoutError after that; not retried here), then reads the whole body
+    // (the same limit between bytes, the API answer cap; request.limits.scope kept).
     QCoro::Task<HttpResponse> sendMultipart(MultipartRequest request);
 
     // "Authorization": "Bearer " + token (as given); "X-TenantID" when a tenant

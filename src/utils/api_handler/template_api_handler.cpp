@@ -11,18 +11,35 @@ QCoro::Task<QList<Json>> TemplateApiHandler::fetchAddonGroups(QString accessToke
     return AdminApiService::instance().fetchAddonGroups(std::move(accessToken));
 }
 
-QCoro::Task<Json> TemplateApiHandler::createAddonGroup(
-    QString accessToken, int maxSelect, int minSelect, QString name, int sortOrder)
+QCoro::Task<Json> TemplateApiHandler::createAddonGroup(QString accessToken, AddonGroupFields group)
 {
-    return AdminApiService::instance().createAddonGroup(
-        std::move(accessToken), maxSelect, minSelect, std::move(name), sortOrder);
+    return AdminApiService::instance().createAddonGroup(std::move(accessToken), std::move(group));
 }
 
-QCoro::Task<Json> TemplateApiHandler::updateAddonGroup(
-    QString accessToken, QString groupId, int maxSelect, int minSelect, QString name, int sortOrder)
+QCoro::Task<Json> TemplateApiHandler::updateAddonGroup(QString accessToken, QString groupId, AddonGroupFields group)
 {
-    return AdminApiService::instance().updateAddonGroup(
-        std::move(accessToken), std::move(groupId), maxSelect, minSelect, std::move(name), sortOrder);
+    return AdminApiService::instance().updateAddonGroup(std::move(accessToken), std::move(groupId), std::move(group));
+}
+
+QCoro::Task<Json> TemplateApiHandler::updateAddonGroupOption(QString accessToken, AddonGroupOptionUpdate option)
+{
+    return AdminApiService::instance().updateAddonGroupOption(std::move(accessToken), std::move(option));
+}
+
+QCoro::Task<void> TemplateApiHandler::deleteAddonGroupOption(QString accessToken, QString optionId)
+{
+    return AdminApiService::instance().deleteAddonGroupOption(std::move(accessToken), std::move(optionId));
+}
+
+QCoro::Task<Json> TemplateApiHandler::updateVariationTemplateOption(
+    QString accessToken, VariationTemplateOptionUpdate option)
+{
+    return AdminApiService::instance().updateVariationTemplateOption(std::move(accessToken), std::move(option));
+}
+
+QCoro::Task<void> TemplateApiHandler::deleteVariationTemplateOption(QString accessToken, QString optionId)
+{
+    return AdminApiService::instance().deleteVariationTemplateOption(std::move(accessToken), std::move(optionId));
 }
 
 QCoro::Task<void> TemplateApiHandler::deleteAddonGroup(QString accessToken, QString groupId)
@@ -46,18 +63,16 @@ QCoro::Task<QList<Json>> TemplateApiHandler::fetchVariationTemplates(QString acc
     return AdminApiService::instance().fetchVariationTemplates(std::move(accessToken));
 }
 
-QCoro::Task<Json> TemplateApiHandler::createVariationTemplate(
-    QString accessToken, QString description, QString name, QString selectionTitle)
+QCoro::Task<Json> TemplateApiHandler::createVariationTemplate(QString accessToken, VariationTemplateFields fields)
 {
-    return AdminApiService::instance().createVariationTemplate(
-        std::move(accessToken), std::move(description), std::move(name), std::move(selectionTitle));
+    return AdminApiService::instance().createVariationTemplate(std::move(accessToken), std::move(fields));
 }
 
 QCoro::Task<Json> TemplateApiHandler::updateVariationTemplate(
-    QString accessToken, QString description, QString name, QString selectionTitle, QString templateId)
+    QString accessToken, QString templateId, VariationTemplateFields fields)
 {
-    return AdminApiService::instance().updateVariationTemplate(std::move(accessToken), std::move(description),
-        std::move(name), std::move(selectionTitle), std::move(templateId));
+    return AdminApiService::instance().updateVariationTemplate(
+        std::move(accessToken), std::move(templateId), std::move(fields));
 }
 
 QCoro::Task<void> TemplateApiHandler::deleteVariationTemplate(QString accessToken, QString templateId)

@@ -10,21 +10,22 @@ public:
     static TemplateApiHandler& instance();
 
     QCoro::Task<QList<Json>> fetchAddonGroups(QString accessToken);
-    QCoro::Task<Json> createAddonGroup(QString accessToken, int maxSelect, int minSelect, QString name, int sortOrder);
-    QCoro::Task<Json> updateAddonGroup(
-        QString accessToken, QString groupId, int maxSelect, int minSelect, QString name, int sortOrder);
+    QCoro::Task<Json> createAddonGroup(QString accessToken, AddonGroupFields group);
+    QCoro::Task<Json> updateAddonGroup(QString accessToken, QString groupId, AddonGroupFields group);
     QCoro::Task<void> deleteAddonGroup(QString accessToken, QString groupId);
     QCoro::Task<QList<Json>> fetchAddonGroupOptions(QString accessToken, QString groupId);
     QCoro::Task<QList<Json>> addAddonGroupOptions(QString accessToken, QString groupId, const QList<Json>& options);
+    QCoro::Task<Json> updateAddonGroupOption(QString accessToken, AddonGroupOptionUpdate option);
+    QCoro::Task<void> deleteAddonGroupOption(QString accessToken, QString optionId);
     QCoro::Task<QList<Json>> fetchVariationTemplates(QString accessToken);
-    QCoro::Task<Json> createVariationTemplate(
-        QString accessToken, QString description, QString name, QString selectionTitle);
-    QCoro::Task<Json> updateVariationTemplate(
-        QString accessToken, QString description, QString name, QString selectionTitle, QString templateId);
+    QCoro::Task<Json> createVariationTemplate(QString accessToken, VariationTemplateFields fields);
+    QCoro::Task<Json> updateVariationTemplate(QString accessToken, QString templateId, VariationTemplateFields fields);
     QCoro::Task<void> deleteVariationTemplate(QString accessToken, QString templateId);
     QCoro::Task<QList<Json>> fetchVariationTemplateOptions(QString accessToken, QString templateId);
     QCoro::Task<QList<Json>> addVariationTemplateOptions(
         QString accessToken, const QList<Json>& options, QString templateId);
+    QCoro::Task<Json> updateVariationTemplateOption(QString accessToken, VariationTemplateOptionUpdate option);
+    QCoro::Task<void> deleteVariationTemplateOption(QString accessToken, QString optionId);
 
 private:
     TemplateApiHandler() = default;

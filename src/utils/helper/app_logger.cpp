@@ -65,10 +65,12 @@ QString LogFileWriter::join(const QStringList& parts)
     return QDir::toNativeSeparators(out);
 }
 
-bool LogFileWriter::rotateIfNeeded(const QString& file)
+bool LogFileWriter::rotateIfNeeded(const QString& file, qint64 entryBytes)
 {
     QFileInfo info(file);
-    if (!info.exists() || info.size() < rotateAtBytes)
+    if (!info.exists() || info.size() == 0)
+        return true;
+    if (info.size() < rotateAtBytes && info.size() + entryBytes <= rotateAtBytes)
         return true;
     const QString backup = QDir(info.absolutePath()).filePath(QStringLiteral("quorvel-admin.1.log"));
     if (QFileInfo::exists(backup) && !QFile::remove(backup))
@@ -92,9 +94,6 @@ void LogFileWriter::write(const QString& name, const QString& message, const std
         const QFileInfo info(*path);
         if (!QDir().mkpath(info.absolutePath()))
             return;
-        // A failed rotation loses this entry rather than growing the file without end.
-        if (!rotateIfNeeded(*path))
-            return;
 
         QString entry;
         entry += QLatin1Char('[');
@@ -102,23 +101,56 @@ void LogFileWriter::write(const QString& name, const QString& message, const std
         entry += QStringLiteral("][") + name + QStringLiteral("]\n");
         entry += message + QLatin1Char('\n');
         if (error)
-            entry += QStringLiteral("error: ") + *error + QLatin1Char('\n');
+            entry += QStringLiteral("error: ") + AppLogger::outside(*error) + QLatin1Char('\n');
         if (stackTrace) {
             entry += QStringLiteral("stackTrace:\n") + *stackTrace;
             if (!stackTrace->endsWith(QLatin1Char('\n')))
                 entry += QLatin1Char('\n');
         }
         entry += QLatin1Char('\n');
+        const QByteArray bytes = entry.toUtf8();
+
+        // A failed rotation loses this entry rather than growing the file without end.
+        if (!rotateIfNeeded(*path, bytes.size()))
+            return;
 
         QFile f(*path);
+        const bool created = !f.exists();
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        f.write(entry.toUtf8());
+        // The log holds e-mail addresses: readable by its owner only.
+        if (created)
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(bytes);
         f.flush();
         f.close();
     } catch (...) {
         // The entry is lost; logging never raises.
     }
+}
+
+QString AppLogger::outside(const QString& text)
+{
+    const bool cut = text.size() > outsideTextLimit;
+    const QString kept = cut ? text.left(outsideTextLimit) : text;
+    QString out;
+    out.reserve(kept.size() + 8);
+    for (const QChar c : kept) {
+        const char16_t u = c.unicode();
+        if (u == '\n')
+            out += QStringLiteral("\\n");
+        else if (u == '\r')
+            out += QStringLiteral("\\r");
+        else if (u == '\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    if (cut)
+        out += QStringLiteral("...");
+    return out;
 }
 
 void AppLogger::i(const QString& message, const std::optional<QString>& name)

@@ -21,7 +21,9 @@ public:
     static std::optional<QString> logRoot();
     static std::optional<QString> logFile();
     // False when a file due for rotation could not be moved aside.
-    static bool rotateIfNeeded(const QString& file);
+    // Rotates when the file, with the entry of `entryBytes` about to be
+    // written, would pass rotateAtBytes (an empty file is never rotated).
+    static bool rotateIfNeeded(const QString& file, qint64 entryBytes = 0);
     static QString timestamp(const QDateTime& localTime);
     static QString join(const QStringList& parts);
 };
@@ -30,6 +32,14 @@ class AppLogger {
 public:
     static inline const QString defaultTag = QStringLiteral("QuorvelAdmin");
     static inline const QString loginTag = QStringLiteral("QuorvelAdmin.Login");
+
+    // Text that came from outside (a server message, an error's text) as it
+    // may enter an entry: cut to outsideTextLimit characters ("..." added)
+    // and every control character escaped ("\n", "\r", "\t", "\u001b"), so
+    // that it stays on its line and cannot forge an entry of its own. The
+    // "error: " line of every entry passes through it.
+    static constexpr qsizetype outsideTextLimit = 2000;
+    static QString outside(const QString& text);
 
     // Information entry under `name`, or the default tag.
     static void i(const QString& message, const std::optional<QString>& name = std::nullopt);

@@ -22,6 +22,7 @@ struct Timings {
     int apiCallTimeoutMs = 30000;           // one JSON call incl. refresh and retry
     int multipartAttemptTimeoutMs = 60000;  // per multipart attempt, until the response starts
     int loginAttemptTimeoutMs = 30000;
+    int apiTransferTimeoutMs = 30000;       // per request: no bytes moving for this long ends it
 
     // Session
     int tokenRefreshLeadMs = 20000;         // refresh when the token expires within this

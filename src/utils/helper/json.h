@@ -17,7 +17,14 @@ using Json = nlohmann::ordered_json;
 
 namespace json {
 
-// Parses UTF-8 text; none when it is not valid JSON.
+// Deepest nesting of arrays and objects that parse() accepts.
+inline constexpr int maxNesting = 64;
+// Whether arrays and objects in `utf8` nest deeper than `limit` (a scan of
+// the text that skips strings; it does not check that the text is JSON).
+bool nestsDeeperThan(const QByteArray& utf8, int limit);
+
+// Parses UTF-8 text; none when it is not valid JSON or nests deeper than
+// maxNesting (refused before the parser sees it).
 std::optional<Json> parse(const QByteArray& utf8);
 std::optional<Json> parse(const QString& text);
 
