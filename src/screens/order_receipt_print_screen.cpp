@@ -378,7 +378,8 @@ public:
     {
         const int w = parentWidget() ? parentWidget()->width() : width();
         const_cast<PrinterBarFrame*>(this)->applyWidth(w);
-        return QSize(w, m_layout->totalHeightForWidth(w));
+        const int h = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(w) : -1;
+        return QSize(w, h >= 0 ? h : m_layout->totalSizeHint().height());
     }
 
 protected:
@@ -505,6 +506,8 @@ void OrderReceiptPrintScreen::rebuild()
             old->deleteLater();
         m_content = buildBody(tablet);
         m_scroll->setWidget(m_content);
+        // The page's own background shows through (the scroll area would fill it).
+        m_content->setAutoFillBackground(false);
         if (kind == BodyKind::receipt && m_builtKind == BodyKind::receipt)
             m_scroll->verticalScrollBar()->setValue(scrolled);
         m_builtWide = tablet;
@@ -538,8 +541,8 @@ QWidget* OrderReceiptPrintScreen::buildBody(bool tablet)
     } else if (!m_state->receipt()) {
         col->addStretch(1);
         QFrame* card = printingCard();
-        card->setObjectName(QStringLiteral("receiptErrorCard"));
         card->setMaximumWidth(440);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(22, 24, 22, 22);
         inner->setSpacing(12);
@@ -555,10 +558,21 @@ QWidget* OrderReceiptPrintScreen::buildBody(bool tablet)
         retry->setAppIcon(AppGlyph::Refresh);
         retry->setFixedHeight(42);
         inner->addWidget(retry, 0, Qt::AlignHCenter);
-        col->addWidget(card, 0, Qt::AlignHCenter);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(card, 100);
+        row->addStretch(1);
+        col->addLayout(row);
         col->addStretch(2);
     } else {
-        col->addWidget(new ReceiptPreviewCard(*m_state->receipt()), 0, Qt::AlignHCenter);
+        // Centred, as wide as the page allows up to the card's limit.
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto* card = new ReceiptPreviewCard(*m_state->receipt());
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(card, 100);
+        row->addStretch(1);
+        col->addLayout(row);
         // Room to scroll clear of the printer bar.
         col->addSpacing(tablet ? 96 : 200);
         col->addStretch(1);

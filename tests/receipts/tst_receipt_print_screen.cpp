@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(world.detailFetches(), 1);
         auto* card = screen->content()->findChild<ReceiptPreviewCard*>();
         QVERIFY(card);
-        QVERIFY(card->width() <= 440);
+        QCOMPARE(card->width(), 440);
         QStringList texts;
         for (QLabel* l : card->findChildren<QLabel*>())
             texts << l->text();
@@ -294,6 +294,9 @@ private slots:
         QCOMPARE(inBar<QLabel>(screen, "noPrintersText")->text(), QStringLiteral("No printers added."));
         QCOMPARE(inBar<QAbstractButton>(screen, "managePrintersButton")->text(), QStringLiteral("Manage Printers"));
         QVERIFY(!inBar(screen, "printButton"));
+        // The bar takes room at the foot of the page.
+        QVERIFY(screen->printerBar()->height() >= inBar(screen, "managePrintersButton")->height());
+        QVERIFY(inBar(screen, "managePrintersButton")->isVisible());
         QVERIFY(chips(screen).isEmpty());
         saveRender(world.nav.get(), "receipt_print_no_printers");
         click(inBar(screen, "managePrintersButton"));
