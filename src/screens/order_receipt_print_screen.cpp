@@ -80,13 +80,13 @@ QCoro::Task<void> OrderReceiptPrintState::load(bool reloadOrder)
         ++m_loadCount;
         emit changed();
         if (fetchFailure && !order)
-            emit message(describeException(fetchFailure), true, AppToastType::info);
+            emit failed(fetchFailure);
     } catch (...) {
         m_error = prepareFailedText;
         m_loading = false;
         ++m_loadCount;
         emit changed();
-        emit message(describeException(std::current_exception()), true, AppToastType::info);
+        emit failed(std::current_exception());
     }
 }
 
@@ -146,7 +146,7 @@ QCoro::Task<void> OrderReceiptPrintState::printSelected()
     if (!self)
         co_return;
     if (failure)
-        emit message(describeException(failure), true, AppToastType::info);
+        emit failed(failure);
     m_printing = false;
     emit changed();
 }
@@ -425,6 +425,10 @@ OrderReceiptPrintScreen::OrderReceiptPrintScreen(const QString& orderId, const s
             [this](const QString& text, bool sensitive, AppToastType type) {
                 AppFeedback::showSnackBar(this, text, sensitive, type);
             });
+    // A bad gateway opens the shared dialog; anything else shows the generic text.
+    connect(m_state, &OrderReceiptPrintState::failed, this, [this](std::exception_ptr error) {
+        AppFeedback::showSnackBar(this, error, describeException(error), true);
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 class AppTopBar;
@@ -55,6 +56,8 @@ public:
 signals:
     void changed();
     void message(const QString& text, bool sensitive, AppToastType type);
+    // A caught failure, to be reported marked sensitive.
+    void failed(std::exception_ptr error);
 
 private:
     QString m_orderId;

@@ -274,6 +274,18 @@ private slots:
         QCOMPARE(screen->state()->receipt()->total, qint64(1500));
     }
 
+    // A bad gateway while there is no record opens the shared dialog instead of a message.
+    void badGatewayWithoutRecordOpensTheSharedDialog()
+    {
+        PrintWorld world;
+        world.backend.on("GET", "/api/v1/admin/orders/" + orderId.toUtf8(),
+                         FakeResponse::json(502, {{"message", "Bad Gateway"}}));
+        auto* screen = world.open();
+        QVERIFY(screen->content()->findChild<QLabel*>("receiptError"));
+        QVERIFY(spinUntil([] { return AppFeedback::isServiceUnavailableDialogOpen(); }));
+        QVERIFY(toastText().isEmpty());
+    }
+
     // Without a sign-in there is no record: the error card, and nothing to report.
     void noRecordWithoutSignIn()
     {
