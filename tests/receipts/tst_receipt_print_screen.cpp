@@ -174,6 +174,36 @@ private slots:
         saveRender(world.nav.get(), "receipt_print_narrow");
     }
 
+    // A discounted item shows its struck-through price before the discount;
+    // selections, notes and a blank item name show as the document does.
+    void previewOfADiscountedItem()
+    {
+        PrintWorld world;
+        Json order = OrderFixture::order(orderId, seed::branchId, "ACCEPTED", 5, 1800);
+        order["deliveryAddress"] = Json{{"formattedAddress", "12 Mall Road"}, {"notes", "Ring twice"}};
+        order["items"] = Json::array({Json{{"name", "Zinger"}, {"qty", 2}, {"unitPrice", 900}, {"lineTotal", 1800},
+                                           {"discount", 10}, {"basePrice", 1000},
+                                           {"selections", Json{{"size", "Large"}}}},
+                                      Json{{"name", ""}, {"qty", 1}, {"unitPrice", 0}}});
+        world.orders.remove(orderId);
+        world.orders.add(order);
+        auto* screen = world.open();
+        auto* card = screen->content()->findChild<ReceiptPreviewCard*>();
+        QVERIFY(card);
+        QStringList texts;
+        for (QLabel* l : card->findChildren<QLabel*>())
+            texts << l->text();
+        for (const char* t : {"12 Mall Road", "Notes", "Ring twice", "Size: Large", "x2", "Unit: PKR 900",
+                 "PKR 1,800", "Item"})
+            QVERIFY2(texts.contains(QString::fromLatin1(t)), t);
+        QVERIFY(!texts.contains(QStringLiteral("Notes:")));
+        const auto mrp = card->findChildren<QLabel*>("mrpLine");
+        QCOMPARE(mrp.size(), 1);
+        QCOMPARE(mrp[0]->text(), QStringLiteral("MRP: PKR 1,000 (-10%)"));
+        QVERIFY(mrp[0]->font().strikeOut());
+        saveRender(world.nav.get(), "receipt_print_discount");
+    }
+
     void printingOutcomes_data()
     {
         QTest::addColumn<int>("frontAnswer");
