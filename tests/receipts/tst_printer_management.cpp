@@ -1,5 +1,6 @@
 #include "printing_fixture.h"
 
+#include "support/preference_write_failure.h"
 #include "support/test_registry.h"
 
 #include "screens/screen_registry.h"
@@ -183,6 +184,46 @@ private slots:
         QCOMPARE(toastText(), AppFeedback::genericErrorText);
         QCOMPARE(toastType(), AppToastType::error);
         QCOMPARE(storedNames(), QStringLiteral("Kitchen|K|k"));
+    }
+
+    // A save whose write fails: the failure shows and the list stays as it was.
+    void failedSaveKeepsTheOldList()
+    {
+        Window window;
+        window.savePrinters({printer("1", "Kitchen", "k")});
+        auto* screen = openPage(window);
+        click(find(screen, "headerAddButton"));
+        auto* form = window.topDialog<PrinterFormDialog>();
+        typeInto(form->shortNameField(), QStringLiteral("Bar"));
+        typeInto(form->manualPrinterField(), QStringLiteral("Bar Printer"));
+        testsupport::ScopedPreferenceWriteFailure failing;
+        click(form->saveButton());
+        QVERIFY(spinUntil([&] { return !toastText().isEmpty(); }));
+        QCOMPARE(toastText(), AppFeedback::genericErrorText);
+        QCOMPARE(toastType(), AppToastType::error);
+        QTest::qWait(50);
+        QCOMPARE(tiles(screen).size(), 1);
+        QCOMPARE(screen->state()->printers().size(), 1);
+        QCOMPARE(storedNames(), QStringLiteral("Kitchen|K|k"));
+    }
+
+    // An auto-print switch whose write fails goes back to the stored state.
+    void failedAutoPrintWriteSnapsBack()
+    {
+        Window window;
+        window.savePrinters({printer("1", "Front", "front")});
+        auto* screen = openPage(window);
+        testsupport::ScopedPreferenceWriteFailure failing;
+        click(tiles(screen)[0]->findChild<ActiveTogglePill*>("autoPrintPill"));
+        QVERIFY(spinUntil([&] { return !toastText().isEmpty(); }));
+        QCOMPARE(toastText(), AppFeedback::genericErrorText);
+        QVERIFY(spinUntil([&] {
+            return tiles(screen).size() == 1 &&
+                   !tiles(screen)[0]->findChild<ActiveTogglePill*>("autoPrintPill")->isActive();
+        }));
+        QVERIFY(!tiles(screen)[0]->findChild<QWidget*>("autoPrintChip"));
+        QVERIFY(!screen->state()->printers()[0].autoPrint);
+        QCOMPARE(storedNames(), QStringLiteral("Front|FRONT|front"));
     }
 
     void autoPrintSwitchShowsAtOnce()
