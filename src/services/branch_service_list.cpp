@@ -23,7 +23,6 @@ const char* const kDayKeys[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"
 bool isBlank(const std::optional<QString>& token) { return !token || token->trimmed().isEmpty(); }
 
 // The trimmed text form of a value ("" for null or missing).
-QString trimmedText(const Json* value) { return json::textOf(value).trimmed(); }
 
 } // namespace
 
@@ -78,7 +77,7 @@ QCoro::Task<void> BranchService::doRefresh()
     QStringList toFetch;
     QSet<QString> seen;
     for (const Json& object : objects) {
-        const QString id = trimmedText(json::find(object, "id"));
+        const QString id = json::trimmedText(json::find(object, "id"));
         if (id.isEmpty() || seen.contains(id))
             continue;
         seen.insert(id);
@@ -96,7 +95,7 @@ QCoro::Task<void> BranchService::doRefresh()
 
     QList<Branch> list;
     for (const Json& object : objects) {
-        const QString id = trimmedText(json::find(object, "id"));
+        const QString id = json::trimmedText(json::find(object, "id"));
         if (id.isEmpty())
             continue;
         const Json* settings = cachedDeliverySettings(id);
@@ -197,8 +196,8 @@ Json BranchService::openingSlotsToActiveHours(const Json& slotList)
             day = 0;
         if (day < 0 || day > 6)
             continue;
-        const QString opens = trimmedText(json::find(slot, "opensAt"));
-        const QString closes = trimmedText(json::find(slot, "closesAt"));
+        const QString opens = json::trimmedText(json::find(slot, "opensAt"));
+        const QString closes = json::trimmedText(json::find(slot, "closesAt"));
         if (opens.isEmpty() || closes.isEmpty())
             continue;
         const auto openMinute = TimeHelper::minuteOfDay(opens);
@@ -231,8 +230,8 @@ Json BranchService::activeHoursToOpeningSlots(const Json& hours)
         for (const Json& slot : *daySlots) {
             if (!slot.is_object())
                 continue;
-            const QString start = trimmedText(json::find(slot, "start"));
-            const QString end = trimmedText(json::find(slot, "end"));
+            const QString start = json::trimmedText(json::find(slot, "start"));
+            const QString end = json::trimmedText(json::find(slot, "end"));
             if (start.isEmpty() || end.isEmpty())
                 continue;
             const auto startMinute = TimeHelper::minuteOfDay(start);

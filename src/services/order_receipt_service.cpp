@@ -41,7 +41,6 @@ QString textFrom(std::initializer_list<std::pair<const Json*, const char*>> sour
     return {};
 }
 
-QString trimmedText(const Json* value) { return json::textOf(value).trimmed(); }
 
 qint64 clampToInt64(__int128 value)
 {
@@ -110,9 +109,9 @@ public:
             for (const Json& element : value)
                 addVariation(element);
         } else if (value.is_object()) {
-            const QString title = trimmedText(json::firstPresent(value, {"groupTitle", "selectionTitle", "title"}));
+            const QString title = json::trimmedText(json::firstPresent(value, {"groupTitle", "selectionTitle", "title"}));
             const QString option
-                = trimmedText(json::firstPresent(value, {"optionName", "name", "value", "selectedOption"}));
+                = json::trimmedText(json::firstPresent(value, {"optionName", "name", "value", "selectedOption"}));
             add(title.isEmpty() ? QStringLiteral("Variation") : title, option);
         }
     }
@@ -124,8 +123,8 @@ public:
         QStringList untitled;
         for (const Json& element : value) {
             if (element.is_object()) {
-                const QString title = trimmedText(json::firstPresent(element, {"groupTitle", "selectionTitle", "title"}));
-                const QString option = trimmedText(json::firstPresent(element, {"optionName", "name", "label", "value"}));
+                const QString title = json::trimmedText(json::firstPresent(element, {"groupTitle", "selectionTitle", "title"}));
+                const QString option = json::trimmedText(json::firstPresent(element, {"optionName", "name", "label", "value"}));
                 if (!title.isEmpty() && !option.isEmpty())
                     add(title, option);
                 else if (!option.isEmpty())
@@ -205,7 +204,7 @@ OrderReceiptItem itemFromMap(const Json& item)
     out.originalUnitPrice = originalUnit;
     out.originalLineTotal = clampToInt64(__int128(qty) * originalUnit);
     const Json* name = json::firstPresent(item, {"name", "title", "itemName", "menuItemName", "productName"});
-    out.name = name ? trimmedText(name) : QStringLiteral("Item");
+    out.name = name ? json::trimmedText(name) : QStringLiteral("Item");
     out.selectionsText = selectionsTextOf(item);
     return out;
 }
@@ -234,7 +233,7 @@ OrderReceiptData OrderReceiptService::fromOrder(const Json& order, const QString
 
     OrderReceiptData r;
     const Json* id = json::present(source, "id");
-    r.orderId = id ? trimmedText(id) : fallbackOrderId.trimmed();
+    r.orderId = id ? json::trimmedText(id) : fallbackOrderId.trimmed();
 
     const QString restaurant = RestaurantInfo::instance().name().trimmed();
     r.restaurantName = restaurant.isEmpty() ? RestaurantInfo::defaultName : restaurant;
@@ -264,7 +263,7 @@ OrderReceiptData OrderReceiptService::fromOrder(const Json& order, const QString
     }
 
     const Json* number = json::present(source, "orderNumber");
-    r.orderNumber = number ? trimmedText(number) : r.orderId;
+    r.orderNumber = number ? json::trimmedText(number) : r.orderId;
     r.createdAt = LocalTime::parse(json::firstPresent(source, {"createdAt", "placedAt"}));
     r.paymentLabel = paymentMethodLabel(json::textAt(source, {"paymentMethod", "payment"}));
 

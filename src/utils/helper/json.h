@@ -51,6 +51,8 @@ const Json* firstPresent(const Json& object, std::initializer_list<const char*> 
 // other value as compact JSON.
 QString textOf(const Json& value);
 QString textOf(const Json* value);
+// textOf, trimmed.
+inline QString trimmedText(const Json* value) { return textOf(value).trimmed(); }
 // The text form of the first present member of `keys`; "" when none is.
 QString textAt(const Json& object, std::initializer_list<const char*> keys);
 
