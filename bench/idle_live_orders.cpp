@@ -4,6 +4,7 @@
 // branch list). Prints the CPU used over a quiet period as a share of one
 // core. Budget: under 1 %. Argument: the period in seconds (default 60).
 #include "demo_backend.h"
+#include "demo_console.h"
 #include "main.h"
 #include "build_config.h"
 #include "screens/admin_auth_gate.h"
@@ -29,23 +30,11 @@ static double cpuMs()
          + usage.ru_stime.tv_usec / 1000.0;
 }
 
-template <typename F>
-static bool waitFor(F condition, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return condition();
-}
-
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? qMax(5, atoi(argv[1])) : 60;
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useTemporaryHome(home);
     installErrorHooks();
     OvenlarkApplication app(argc, argv);
     demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
@@ -55,21 +44,10 @@ int main(int argc, char** argv)
     OvenlarkAdminApp window;
     window.resize(1280, 720);
     window.show();
-    AdminLoginScreen* login = nullptr;
-    if (!waitFor([&] { return (login = window.findChild<AdminLoginScreen*>()) != nullptr; }, 10000))
-        return 1;
-    login->emailField()->setText(QStringLiteral("dispatcher@ovenlark.demo"));
-    login->passwordField()->setText(QStringLiteral("demo1234"));
-    login->signInButton()->click();
-    const bool onPage = waitFor(
-        [&] {
-            auto* gate = qobject_cast<AdminAuthGate*>(window.navigator()->currentPage());
-            return gate && !gate->isLoading() && gate->content()->objectName() == QLatin1String("LiveOrdersScreen");
-        },
-        15000);
+    const bool onPage = bench::signInOnDemo(window, QStringLiteral("dispatcher@ovenlark.demo"), QStringLiteral("LiveOrdersScreen"));
     if (!onPage)
         return 1;
-    waitFor([] { return false; }, 3000); // the first lists, counts and pictures settle
+    bench::waitFor([] { return false; }, 3000); // the first lists, counts and pictures settle
     const double before = cpuMs();
     QElapsedTimer wall;
     wall.start();

@@ -1,6 +1,7 @@
 // Signs the demo owner in against the in-process demo backend, waits for the
 // dashboard, and prints the resident memory. Budget: under 120 MB.
 #include "demo_backend.h"
+#include "demo_console.h"
 #include "main.h"
 #include "build_config.h"
 #include "screens/admin_auth_gate.h"
@@ -25,22 +26,10 @@ static long residentKb()
     return -1;
 }
 
-template <typename F>
-static bool waitFor(F condition, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return condition();
-}
-
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useTemporaryHome(home);
     installErrorHooks();
     OvenlarkApplication app(argc, argv);
     demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
@@ -49,21 +38,10 @@ int main(int argc, char** argv)
     OvenlarkAdminApp window;
     window.resize(1280, 720);
     window.show();
-    AdminLoginScreen* login = nullptr;
-    if (!waitFor([&] { return (login = window.findChild<AdminLoginScreen*>()) != nullptr; }, 10000))
-        return 1;
-    login->emailField()->setText(QStringLiteral("owner@ovenlark.demo"));
-    login->passwordField()->setText(QStringLiteral("demo1234"));
-    login->signInButton()->click();
-    const bool signedIn = waitFor(
-        [&] {
-            auto* gate = qobject_cast<AdminAuthGate*>(window.navigator()->currentPage());
-            return gate && !gate->isLoading() && gate->content()->objectName() == QLatin1String("DashboardScreen");
-        },
-        15000);
+    const bool signedIn = bench::signInOnDemo(window, QStringLiteral("owner@ovenlark.demo"), QStringLiteral("DashboardScreen"));
     if (!signedIn)
         return 1;
-    waitFor([] { return false; }, 1500); // let the first screen settle
+    bench::waitFor([] { return false; }, 1500); // let the first screen settle
     std::printf("resident memory after sign-in: %.1f MB (budget 120 MB)\n", residentKb() / 1024.0);
     return 0;
 }
