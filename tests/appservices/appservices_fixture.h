@@ -1,13 +1,13 @@
 #pragma once
 
 #include "support/fake_connectivity.h"
+#include "support/fake_url_launcher.h"
 
 // Test doubles of the platform pieces the app services use.
 
 #include "platform/connectivity_monitor.h"
 #include "platform/installer_trust.h"
 #include "platform/process_control.h"
-#include "platform/url_launcher.h"
 #include "utils/helper/clock.h"
 
 #include <QElapsedTimer>
@@ -63,18 +63,7 @@ public:
     QStringList publishers;
 };
 
-class FakeUrlLauncher : public UrlLauncher {
-public:
-    FakeUrlLauncher() { UrlLauncher::install(this); }
-    ~FakeUrlLauncher() override { UrlLauncher::install(nullptr); }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
-
+using testsupport::FakeUrlLauncher;
 using testsupport::FakeMonitor;
 
 } // namespace appservicestest
