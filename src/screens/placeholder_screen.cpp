@@ -1,6 +1,7 @@
 #include "screens/placeholder_screen.h"
 
 #include "screens/debugging_screen.h"
+#include "screens/dispatch_screen.h"
 #include "screens/printer_management_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -69,6 +70,8 @@ QWidget* createScreen(ScreenId id)
     QWidget* page = nullptr;
     if (id == ScreenId::debugging)
         page = new DebuggingScreen();
+    else if (id == ScreenId::dispatch)
+        page = new DispatchScreen();
     else
         page = new PlaceholderScreen(id);
     page->setObjectName(screenClassName(id));
