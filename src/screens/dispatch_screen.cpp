@@ -229,6 +229,9 @@ DispatchScreen::DispatchScreen(QWidget* parent) : QWidget(parent), m_state(new D
     v->addWidget(m_orders);
     v->addStretch();
     scroll->setWidget(content);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
 
     auto* bar = new AppTopBar(QStringLiteral("Dispatch"));
     bar->setLeading(AdaptiveAdminScaffold::drawerLeading());

@@ -273,7 +273,10 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_view->setDocumentMargins(QMargins(14, 14, 14, 14));
-    m_view->setStyleSheet(QStringLiteral("QPdfView { background: white; border: none; }"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    QPalette viewPalette = m_view->palette();
+    viewPalette.setColor(QPalette::Dark, Qt::white); // the area around the pages
+    m_view->setPalette(viewPalette);
     m_view->setDocument(m_document);
     // The placeholder stands over the view while the document is read.
     m_placeholder = new QWidget(stackHost);

@@ -196,7 +196,8 @@ private slots:
         QVERIFY(!page->receiptAction()->isEnabled());
         QVERIFY(spinUntil([&] { return preview->document()->status() == QPdfDocument::Status::Ready; }));
         QVERIFY(!preview->placeholder()->isVisible());
-        testsupport::spin(50);
+        QVERIFY(spinUntil([&] { return !w.nav->isTransitionRunning(); }));
+        testsupport::spin(100);
         saveRender(w.nav.get(), QStringLiteral("receipt_preview"));
 
         click(preview->printButton());

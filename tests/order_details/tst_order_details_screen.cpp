@@ -399,6 +399,7 @@ private slots:
             } else {
                 QVERIFY(spinUntil([&] { return labelTexts(dialog).contains(expectedMessage); }));
             }
+            testsupport::spin(350); // past the dialog's fade-in
             saveRender(w.nav.get(), render);
             dialog->reject();
             QVERIFY(spinUntil([&] { return w.nav->topDialog() == nullptr; }));

@@ -187,8 +187,8 @@ void DemoStore::seedOrders()
         shaped["note"] = "  Cut into 8 slices  ";
         Json plain = item(m[12], 2);
         plain.erase("basePrice");
-        Json titled = {{"id", uuid()}, {"title", "Mint Lemonade"}, {"qty", "2"}, {"unitPrice", "180"},
-            {"modifierOptions", Json::array({{{"name", "Less ice"}}})}};
+        Json titled = {{"id", uuid()}, {"title", "Mint Lemonade"}, {"qty", "2"}, {"unitPrice", 180},
+            {"basePrice", 180}, {"lineTotal", 360}, {"modifierOptions", Json::array({{{"name", "Less ice"}}})}};
         Json ready = makeOrder(gulberg, "READY", 31, Json::array({shaped, plain, titled}), "online_payment",
             kCustomers[1], "Plot 7, Main Boulevard, Gulberg II, Lahore", "Leave at reception");
         ready.erase("paymentScreenshotUrl");
