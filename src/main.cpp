@@ -4,8 +4,10 @@
 #include "platform/stack_trace.h"
 #include "screens/admin_auth_gate.h"
 #include "screens/admin_login_screen.h"
-#include "screens/placeholder_screen.h"
+#include "screens/screen_registry.h"
 #include "services/admin_access.h"
+#include "services/live_order_alarm_service.h"
+#include "services/windows_live_order_alarm_service.h"
 #include "services/restaurant_info.h"
 #include "services/update_service.h"
 #include "theme/app_theme.h"
@@ -130,6 +132,7 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
     AppNavigator::setRoot(m_navigator);
     setCentralWidget(new ConnectivityGuard(m_navigator));
     RootNavigator::install(this);
+    LiveOrderAlarmService::installWorker(&WindowsLiveOrderAlarmService::instance());
     AppFeedback::installAsUserFeedback();
     AppServicesUi::install(m_navigator);
     // After a signed-in member's first screen: the update check (the menu
@@ -150,6 +153,10 @@ OvenlarkAdminApp::~OvenlarkAdminApp()
 {
     if (RootNavigator::current() == this)
         RootNavigator::install(nullptr);
+    // The alarm's work belongs to the window's life: no ring or notification
+    // outlives it.
+    LiveOrderAlarmService::installWorker(nullptr);
+    spawnDetached(WindowsLiveOrderAlarmService::instance().setEnabled(false));
     if (AppNavigator::root() == m_navigator)
         AppNavigator::setRoot(nullptr);
 }
@@ -176,11 +183,10 @@ QWidget* OvenlarkAdminApp::routeForName(const QString& name)
     return createScreen(ScreenId::dashboard);
 }
 
-QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
+namespace {
+// The named routes and their screens.
+std::optional<ScreenId> screenOfRoute(const QString& name)
 {
-    const QString& name = settings.name;
-    if (!AdminAccess::canAccessRoute(name))
-        return routeForName(AdminAccess::initialRoute());
     static const std::pair<const char*, ScreenId> table[] = {
         {"/dashboard", ScreenId::dashboard},   {"/live-orders", ScreenId::liveOrders},
         {"/feedback", ScreenId::feedback},     {"/deliveries", ScreenId::deliveries},
@@ -190,9 +196,74 @@ QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
     };
     for (const auto& [routeName, screen] : table) {
         if (name == QLatin1String(routeName))
-            return createScreen(screen);
+            return screen;
     }
-    return createScreen(ScreenId::dashboard);
+    return std::nullopt;
+}
+} // namespace
+
+QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
+{
+    const QString& name = settings.name;
+    if (!AdminAccess::canAccessRoute(name))
+        return routeForName(AdminAccess::initialRoute());
+    return createScreen(screenOfRoute(name).value_or(ScreenId::dashboard));
+}
+
+QString OvenlarkAdminApp::screenObjectNameOfRoute(const QString& name)
+{
+    const std::optional<ScreenId> screen = screenOfRoute(name);
+    return screen ? screenClassName(*screen) : QString();
+}
+
+int OvenlarkAdminApp::indexOfRoute(const QString& name) const
+{
+    if (!m_navigator)
+        return -1;
+    const QString objectName = screenObjectNameOfRoute(name);
+    for (int i = m_navigator->depth() - 1; i >= 0; --i) {
+        QWidget* page = m_navigator->pageAt(i);
+        if (!page)
+            continue;
+        if (m_navigator->settingsOf(page).name == name)
+            return i;
+        if (objectName.isEmpty())
+            continue;
+        if (page->objectName() == objectName)
+            return i;
+        if (auto* gate = qobject_cast<AdminAuthGate*>(page); gate && gate->content()
+            && gate->content()->objectName() == objectName)
+            return i;
+    }
+    return -1;
+}
+
+bool OvenlarkAdminApp::bringRouteToFront(const QString& name)
+{
+    if (!m_navigator)
+        return false;
+    QPointer<OvenlarkAdminApp> self = this;
+    // After the next frame, like every navigation started from outside the UI.
+    QTimer::singleShot(0, this, [self, name] {
+        if (self)
+            self->bringRouteToFrontNow(name);
+    });
+    return true;
+}
+
+void OvenlarkAdminApp::bringRouteToFrontNow(const QString& name)
+{
+    if (!m_navigator)
+        return;
+    const int index = indexOfRoute(name);
+    if (index == m_navigator->depth() - 1)
+        return; // already in front
+    if (index >= 0) {
+        while (m_navigator->depth() - 1 > index && m_navigator->pop()) {
+        }
+        return;
+    }
+    spawnDetached(m_navigator->pushNamed(name));
 }
 
 bool OvenlarkAdminApp::showSignInReplacingAll()

@@ -65,11 +65,21 @@ public:
     // The screen of one of the route names; the dashboard for any other name.
     static QWidget* routeForName(const QString& name);
 
+    // The screen class name ("LiveOrdersScreen") that the page of a named
+    // route carries as its object name; "" for a name outside the table.
+    static QString screenObjectNameOfRoute(const QString& name);
+    // The index in the stack of the page that shows the named route (pushed
+    // under that name, or carrying its screen's object name itself or as the
+    // sign-in gate's content), the topmost one; -1 when there is none.
+    int indexOfRoute(const QString& name) const;
+
     // RootNavigator
     bool showSignInReplacingAll() override;
+    bool bringRouteToFront(const QString& name) override;
 
 private:
     void updateTitle();
+    void bringRouteToFrontNow(const QString& name);
     AppNavigator* m_navigator = nullptr;
     FocusClearingFilter* m_focusFilter = nullptr;
 };

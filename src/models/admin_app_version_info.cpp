@@ -31,25 +31,13 @@ const Json& platformMap(const Json& map)
     return empty;
 }
 
-// The text form of a value; none for null (an absent value).
-std::optional<QString> textOf(const Json* value)
-{
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (value->is_string())
-        return json::toQString(value->get_ref<const std::string&>());
-    if (value->is_boolean())
-        return value->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return json::dump(*value);
-}
-
 QString readText(const Json& platform, const Json& top, const QStringList& keys)
 {
     for (const QString& key : keys) {
         for (const Json* source : {&platform, &top}) {
-            const std::optional<QString> text = textOf(json::find(*source, key));
-            if (text && !text->trimmed().isEmpty())
-                return text->trimmed();
+            const QString text = json::textOf(json::find(*source, key)).trimmed();
+            if (!text.isEmpty())
+                return text;
         }
     }
     return {};
@@ -65,10 +53,7 @@ bool readFlag(const Json& platform, const Json& top, const QStringList& keys)
             continue;
         if (value->is_boolean())
             return value->get<bool>();
-        const std::optional<QString> text = textOf(value);
-        if (!text)
-            continue;
-        const QString t = text->trimmed().toLower();
+        const QString t = json::textOf(value).trimmed().toLower();
         if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes"))
             return true;
     }

@@ -22,23 +22,7 @@ Branch::Branch(QString id, QString name, QString phone, double latitude, double 
 {
 }
 
-QString Branch::textOf(const Json* value)
-{
-    if (!value || value->is_null())
-        return {};
-    if (value->is_string())
-        return json::toQString(value->get<std::string>());
-    return json::dump(*value);
-}
-
 namespace {
-
-// The value of `key` when present and not null.
-const Json* present(const Json& object, const char* key)
-{
-    const Json* v = json::find(object, key);
-    return (v && !v->is_null()) ? v : nullptr;
-}
 
 // Lenient integer of a fee: integers as they are, other numbers truncated,
 // else the text parsed as an integer, else 0.
@@ -51,21 +35,15 @@ double lenientDouble(const Json* v) { return v ? NumberHelper::toDouble(*v, 0.0)
 Branch Branch::fromApi(const Json& json, const Json* deliverySettings, const Json* activeHours,
                        const std::optional<QString>& inactiveReason)
 {
-    const QString id = textOf(json::find(json, "id"));
-    const QString name = textOf(json::find(json, "name"));
-    QString phone;
-    if (const Json* p = present(json, "phone"))
-        phone = textOf(p);
-    else if (const Json* h = present(json, "helpline"))
-        phone = textOf(h);
+    const QString id = json::textOf(json::find(json, "id"));
+    const QString name = json::textOf(json::find(json, "name"));
+    const QString phone = json::textAt(json, {"phone", "helpline"});
 
     const Json* settings = (deliverySettings && deliverySettings->is_object()) ? deliverySettings : nullptr;
 
-    const Json* activeValue = present(json, "active");
-    if (!activeValue)
-        activeValue = present(json, "isActive");
+    const Json* activeValue = json::firstPresent(json, {"active", "isActive"});
     if (!activeValue && settings)
-        activeValue = present(*settings, "active");
+        activeValue = json::present(*settings, "active");
     const bool isActive = activeValue ? (activeValue->is_boolean() && activeValue->get<bool>()) : true;
 
     double radiusKm = 0;
@@ -82,7 +60,7 @@ Branch Branch::fromApi(const Json& json, const Json* deliverySettings, const Jso
     }
 
     return Branch(id, name, phone, lenientDouble(json::find(json, "latitude")),
-                  lenientDouble(json::find(json, "longitude")), textOf(json::find(json, "tenantId")),
-                  textOf(json::find(json, "address")), isActive, radiusMeters, fixedFee,
+                  lenientDouble(json::find(json, "longitude")), json::textOf(json::find(json, "tenantId")),
+                  json::textOf(json::find(json, "address")), isActive, radiusMeters, fixedFee,
                   activeHours ? *activeHours : Json::object(), inactiveReason);
 }

@@ -35,10 +35,6 @@ public:
 
     bool operator==(const Branch& other) const = default;
 
-    // Text form of a JSON value: strings as they are, numbers and booleans by
-    // their usual text, "" for null or a missing value.
-    static QString textOf(const Json* value);
-
 private:
     QString m_id;
     QString m_name;

@@ -3,10 +3,6 @@
 #include <QNetworkInformation>
 #include <QPointer>
 
-namespace {
-QPointer<ConnectivityMonitor> g_installed;
-}
-
 bool isOnline(const ConnectivityResults& results)
 {
     for (ConnectivityKind kind : results) {
@@ -15,16 +11,6 @@ bool isOnline(const ConnectivityResults& results)
     }
     return false;
 }
-
-ConnectivityMonitor& ConnectivityMonitor::current()
-{
-    if (g_installed)
-        return *g_installed;
-    static QtConnectivityMonitor* real = new QtConnectivityMonitor;
-    return *real;
-}
-
-void ConnectivityMonitor::install(ConnectivityMonitor* monitor) { g_installed = monitor; }
 
 QtConnectivityMonitor::QtConnectivityMonitor(QObject* parent)
     : ConnectivityMonitor(parent)

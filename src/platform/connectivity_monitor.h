@@ -3,6 +3,8 @@
 // What network the machine has: the kinds of network currently available, or
 // the single kind `none`. Reports changes as they happen.
 
+#include "utils/helper/installable.h"
+
 #include <QList>
 #include <QObject>
 
@@ -12,15 +14,15 @@ using ConnectivityResults = QList<ConnectivityKind>;
 // Online when at least one kind other than `none` is listed (an empty list is offline).
 bool isOnline(const ConnectivityResults& results);
 
-class ConnectivityMonitor : public QObject {
+class QtConnectivityMonitor;
+
+// current() answers the installed monitor, else a QtConnectivityMonitor.
+class ConnectivityMonitor : public QObject, public Installable<ConnectivityMonitor, QtConnectivityMonitor> {
     Q_OBJECT
 public:
     using QObject::QObject;
 
     virtual ConnectivityResults checkConnectivity() = 0;
-
-    static ConnectivityMonitor& current();
-    static void install(ConnectivityMonitor* monitor); // not owned; nullptr restores the real one
 
 signals:
     void connectivityChanged(const ConnectivityResults& results);

@@ -12,8 +12,6 @@
 #include <string>
 
 namespace {
-InstallerTrustCheck* g_installed = nullptr;
-
 #ifdef Q_OS_WIN
 QString signerName(HANDLE stateData)
 {
@@ -80,11 +78,3 @@ TrustVerdict InstallerTrustCheck::verify(const QString& filePath, const QString&
     return {false, unavailableText};
 #endif
 }
-
-InstallerTrustCheck& InstallerTrustCheck::current()
-{
-    static InstallerTrustCheck real;
-    return g_installed ? *g_installed : real;
-}
-
-void InstallerTrustCheck::install(InstallerTrustCheck* check) { g_installed = check; }

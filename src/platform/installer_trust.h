@@ -5,6 +5,8 @@
 // system trusts, and names the expected publisher. Where the system offers no
 // such check the answer is "not trusted" (fails closed).
 
+#include "utils/helper/installable.h"
+
 #include <QString>
 
 struct TrustVerdict {
@@ -12,13 +14,10 @@ struct TrustVerdict {
     QString error; // why the file is not trusted; "" when it is
 };
 
-class InstallerTrustCheck {
+class InstallerTrustCheck : public Installable<InstallerTrustCheck> {
 public:
     virtual ~InstallerTrustCheck() = default;
     virtual TrustVerdict verify(const QString& filePath, const QString& expectedPublisher);
-
-    static InstallerTrustCheck& current();
-    static void install(InstallerTrustCheck* check); // not owned; nullptr restores the real one
 
     static inline const QString unavailableText = QStringLiteral(
         "The installer's code signature cannot be verified on this system, so it was not started.");

@@ -3,10 +3,6 @@
 #include "platform/plain_http.h"
 #include "utils/helper/clock.h"
 
-namespace {
-NetworkImageLoader* g_installed = nullptr;
-}
-
 QCoro::Task<QByteArray> NetworkImageLoader::fetch(QUrl url)
 {
     if (!PlainHttp::isAllowedUrl(url, false))
@@ -26,11 +22,3 @@ QCoro::Task<QByteArray> NetworkImageLoader::fetch(QUrl url)
         throw ImageLoadError("Picture request failed with HTTP " + std::to_string(result.statusCode) + ".");
     co_return std::move(result.body);
 }
-
-NetworkImageLoader& NetworkImageLoader::current()
-{
-    static NetworkImageLoader real;
-    return g_installed ? *g_installed : real;
-}
-
-void NetworkImageLoader::install(NetworkImageLoader* loader) { g_installed = loader; }

@@ -6,10 +6,6 @@
 
 #include <cstdlib>
 
-namespace {
-ProcessControl* g_installed = nullptr;
-}
-
 bool ProcessControl::startDetached(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
@@ -31,11 +27,3 @@ QString ProcessControl::systemProgramPath(const QString& relative)
         root = QStringLiteral("C:/Windows");
     return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(root)).filePath(relative));
 }
-
-ProcessControl& ProcessControl::current()
-{
-    static ProcessControl real;
-    return g_installed ? *g_installed : real;
-}
-
-void ProcessControl::install(ProcessControl* control) { g_installed = control; }

@@ -3,10 +3,12 @@
 // Starting other programs and ending this one. Programs are started with an
 // argument list (QProcess::startDetached), never through a shell.
 
+#include "utils/helper/installable.h"
+
 #include <QString>
 #include <QStringList>
 
-class ProcessControl {
+class ProcessControl : public Installable<ProcessControl> {
 public:
     virtual ~ProcessControl() = default;
 
@@ -19,7 +21,4 @@ public:
     // The absolute path of a program of the Windows system folder, e.g.
     // systemProgramPath("System32/msiexec.exe"); SystemRoot, else C:\Windows.
     static QString systemProgramPath(const QString& relative);
-
-    static ProcessControl& current();
-    static void install(ProcessControl* control); // not owned; nullptr restores the real one
 };

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 namespace {
-UrlLauncher* g_installed = nullptr;
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 
@@ -137,11 +136,3 @@ bool UrlLauncher::openUrl(const QUrl& url)
 }
 
 bool UrlLauncher::launch(const QUrl& url) { return QDesktopServices::openUrl(url); }
-
-UrlLauncher& UrlLauncher::current()
-{
-    static UrlLauncher real;
-    return g_installed ? *g_installed : real;
-}
-
-void UrlLauncher::install(UrlLauncher* launcher) { g_installed = launcher; }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "utils/helper/installable.h"
+
 #include <QString>
 #include <QUrl>
 
 // Opens an address with the system's link handler (the default browser, or
 // the application registered for the link's scheme).
-class UrlLauncher {
+class UrlLauncher : public Installable<UrlLauncher> {
 public:
     virtual ~UrlLauncher() = default;
 
@@ -19,9 +21,6 @@ public:
     // a default or an association for "x-scheme-handler/<scheme>" in the XDG
     // "mimeapps.list" files or in the desktop database's "mimeinfo.cache".
     static bool hasSchemeHandler(const QString& scheme);
-
-    static UrlLauncher& current();
-    static void install(UrlLauncher* launcher); // not owned; nullptr restores the real one
 
 protected:
     // Hands the link to the system's opener.

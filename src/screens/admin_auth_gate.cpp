@@ -1,7 +1,7 @@
 #include "screens/admin_auth_gate.h"
 
 #include "screens/admin_login_screen.h"
-#include "screens/placeholder_screen.h"
+#include "screens/screen_registry.h"
 #include "platform/stack_trace.h"
 #include "services/admin_session.h"
 #include "utils/helper/app_logger.h"

@@ -29,17 +29,6 @@ namespace {
 constexpr int kCardMaxWidth = 420;
 constexpr int kAnimMs = 260;
 
-QIcon glyphIcon(AppGlyph glyph, const QColor& color, int size = 20)
-{
-    QPixmap pm(size * 2, size * 2);
-    pm.setDevicePixelRatio(2.0);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(&p, glyph, QRectF(0, 0, size, size), color);
-    return QIcon(pm);
-}
-
 QLineEdit* makeField(const QString& placeholder, AppGlyph glyph)
 {
     auto* field = new QLineEdit;

@@ -14,7 +14,7 @@
 #include "widgets/app_feedback.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
-#include "widgets/detail_glyphs.h"
+#include "widgets/glyph_tile.h"
 
 #include <QBuffer>
 #include <QGraphicsDropShadowEffect>
@@ -320,7 +320,7 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
         if (self)
             co_await self->save();
     });
-    saveButton->setAppIcon(detailGlyphIcon(DetailGlyph::Pdf, ink, 20));
+    saveButton->setAppIcon(glyphIcon(AppGlyph::Pdf, ink));
     saveButton->setButtonStyle(actionStyle);
     m_print = printButton;
     m_save = saveButton;

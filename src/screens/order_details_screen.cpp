@@ -20,7 +20,7 @@
 #include "widgets/app_shimmer.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
-#include "widgets/detail_glyphs.h"
+#include "widgets/glyph_tile.h"
 #include "widgets/plain_label.h"
 #include "widgets/zoomable_image_view.h"
 
@@ -619,7 +619,7 @@ void OrderDetailsScreen::updateAppBar()
             co_await self->showReceiptPdf(*self->m_state->order());
     });
     button->setObjectName(QStringLiteral("receiptAction"));
-    button->setAppIcon(detailGlyphIcon(DetailGlyph::Pdf, Qt::black, 18));
+    button->setAppIcon(glyphIcon(AppGlyph::Pdf, Qt::black));
     AppButtonStyle style;
     style.background = yellow;
     style.foreground = Qt::black;
@@ -705,7 +705,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
     const od::DetailsValues v = od::detailsValues(order, m_state->orderId());
     QPointer<OrderDetailsScreen> self = this;
 
-    auto card = [&](const QString& title, DetailGlyph glyph, const QColor& accent, QWidget* trailing) {
+    auto card = [&](const QString& title, AppGlyph glyph, const QColor& accent, QWidget* trailing) {
         auto* c = new Panel(Qt::white, m.cardRadius, AppColors::border, m_content);
         auto* cv = new QVBoxLayout(c);
         cv->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
@@ -720,9 +720,10 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         cv->addSpacing(12);
         return std::pair{c, cv};
     };
-    auto miniAction = [&](DetailGlyph glyph, AppButtonHandler handler, const QString& tooltip,
+    auto miniAction = [&](AppGlyph glyph, AppButtonHandler handler, const QString& tooltip,
                           const QColor& color = ink, int iconSize = 16) {
-        auto* b = new AppIconButton(detailGlyphIcon(glyph, color, iconSize), std::move(handler));
+        auto* b = new AppIconButton(glyphIcon(glyph, color), std::move(handler));
+        b->setIconSize(QSize(iconSize, iconSize));
         b->setToolTip(tooltip);
         b->setObjectName(QStringLiteral("action:") + tooltip);
         b->setFixedSize(m.miniActionTile, m.miniActionTile);
@@ -732,7 +733,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         b->setButtonStyle(st);
         return b;
     };
-    auto infoRow = [&](QVBoxLayout* into, const QString& name, DetailGlyph glyph, const QString& value,
+    auto infoRow = [&](QVBoxLayout* into, const QString& name, AppGlyph glyph, const QString& value,
                        bool emphasize = false, QList<QWidget*> actions = {}) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("row:") + name);
@@ -771,7 +772,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         auto* h = new QHBoxLayout(strip);
         h->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
         h->setSpacing(12);
-        auto* badge = new GlyphTile(DetailGlyph::Receipt, m.badgeSize, AppColors::withAlpha(yellow, 0.40), Qt::black, 12);
+        auto* badge = new GlyphTile(AppGlyph::Receipt, m.badgeSize, AppColors::withAlpha(yellow, 0.40), Qt::black, 12);
         badge->setBorder(AppColors::withAlpha(yellow, 0.55));
         h->addWidget(badge);
         auto* col = new QVBoxLayout;
@@ -796,26 +797,26 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
 
     // Order information.
     {
-        auto [c, cv] = card(QStringLiteral("Order Info"), DetailGlyph::Receipt, deepOrange,
+        auto [c, cv] = card(QStringLiteral("Order Info"), AppGlyph::Receipt, deepOrange,
                             pill(QStringLiteral("#") + v.number, AppColors::withAlpha(deepOrange, 0.12), deepOrange));
         c->setObjectName(QStringLiteral("orderInfoCard"));
         if (v.onlinePayment) {
             const QString reference = v.screenshotReference;
-            infoRow(cv, QStringLiteral("Payment"), DetailGlyph::CreditCard, v.paymentLabel, false,
-                    {miniAction(DetailGlyph::Image,
+            infoRow(cv, QStringLiteral("Payment"), AppGlyph::CreditCard, v.paymentLabel, false,
+                    {miniAction(AppGlyph::Image,
                                 [self, reference]() -> QCoro::Task<void> {
                                     if (self)
                                         co_await self->showPaymentScreenshotDialog(reference);
                                 },
                                 QStringLiteral("View Screenshot"))});
         } else {
-            infoRow(cv, QStringLiteral("Payment"), DetailGlyph::CreditCard, v.paymentLabel);
+            infoRow(cv, QStringLiteral("Payment"), AppGlyph::CreditCard, v.paymentLabel);
         }
-        infoRow(cv, QStringLiteral("Created"), DetailGlyph::Clock, od::fmtDateTime(v.created));
+        infoRow(cv, QStringLiteral("Created"), AppGlyph::Clock, od::fmtDateTime(v.created));
         if (!v.branch.isEmpty())
-            infoRow(cv, QStringLiteral("Branch"), DetailGlyph::Storefront, v.branch);
+            infoRow(cv, QStringLiteral("Branch"), AppGlyph::Storefront, v.branch);
         if (v.isCancelled())
-            infoRow(cv, QStringLiteral("Cancel Reason"), DetailGlyph::Ban, v.cancelReason);
+            infoRow(cv, QStringLiteral("Cancel Reason"), AppGlyph::Ban, v.cancelReason);
         cv->addStretch();
         m_blocks.info = c;
     }
@@ -827,7 +828,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
             auto* tile = new Panel(QColor(0xFF, 0xF1, 0xEC), 12);
             auto* tl = new QHBoxLayout(tile);
             tl->setContentsMargins(2, 2, 2, 2);
-            auto* mapButton = new AppIconButton(detailGlyphIcon(DetailGlyph::Map, deepOrange, 18), [self] {
+            auto* mapButton = new AppIconButton(glyphIcon(AppGlyph::Map, deepOrange), [self] {
                 if (self)
                     self->openGoogleMapsApp();
             });
@@ -836,20 +837,20 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
             tl->addWidget(mapButton);
             trailing = tile;
         }
-        auto [c, cv] = card(QStringLiteral("Delivery Address"), DetailGlyph::Pin, amberAccent, trailing);
+        auto [c, cv] = card(QStringLiteral("Delivery Address"), AppGlyph::Pin, amberAccent, trailing);
         c->setObjectName(QStringLiteral("deliveryAddressCard"));
         if (!v.customerName.isEmpty())
-            infoRow(cv, QStringLiteral("Name"), DetailGlyph::User, v.customerName);
+            infoRow(cv, QStringLiteral("Name"), AppGlyph::User, v.customerName);
         if (!v.phone.isEmpty()) {
             const QString phone = v.phone;
-            infoRow(cv, QStringLiteral("Phone"), DetailGlyph::Phone, phone, false,
-                    {miniAction(DetailGlyph::Call,
+            infoRow(cv, QStringLiteral("Phone"), AppGlyph::Phone, phone, false,
+                    {miniAction(AppGlyph::Call,
                                 [self, phone] {
                                     if (self)
                                         self->launchPhoneCall(phone);
                                 },
                                 QStringLiteral("Call"), green),
-                     miniAction(DetailGlyph::WhatsApp,
+                     miniAction(AppGlyph::WhatsApp,
                                 [self, phone] {
                                     if (self)
                                         self->launchWhatsApp(phone);
@@ -857,9 +858,9 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
                                 QStringLiteral("WhatsApp"), green, 20)});
         }
         if (!v.notes.isEmpty())
-            infoRow(cv, QStringLiteral("Notes"), DetailGlyph::Note, v.notes);
+            infoRow(cv, QStringLiteral("Notes"), AppGlyph::Note, v.notes);
         if (!v.address.isEmpty())
-            infoRow(cv, QStringLiteral("Address"), DetailGlyph::House, v.address);
+            infoRow(cv, QStringLiteral("Address"), AppGlyph::House, v.address);
         if (v.phone.isEmpty() && v.notes.isEmpty() && v.address.isEmpty())
             emptyBox(cv, QStringLiteral("No delivery address details available."));
         if (!v.hasCoordinates()) {
@@ -873,7 +874,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
 
     // Items.
     {
-        auto [c, cv] = card(QStringLiteral("Items"), DetailGlyph::Bag, green, nullptr);
+        auto [c, cv] = card(QStringLiteral("Items"), AppGlyph::Bag, green, nullptr);
         c->setObjectName(QStringLiteral("itemsCard"));
         if (v.items.isEmpty())
             emptyBox(cv, QStringLiteral("No items found."));
@@ -939,11 +940,11 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
 
     // Bill.
     {
-        auto [c, cv] = card(QStringLiteral("Bill"), DetailGlyph::Calculator, ink, nullptr);
+        auto [c, cv] = card(QStringLiteral("Bill"), AppGlyph::Calculator, ink, nullptr);
         c->setObjectName(QStringLiteral("billCard"));
-        infoRow(cv, QStringLiteral("Subtotal"), DetailGlyph::Receipt, money::format(v.subtotal));
-        infoRow(cv, QStringLiteral("Delivery"), DetailGlyph::Truck, money::format(v.deliveryFee));
-        infoRow(cv, QStringLiteral("Discount"), DetailGlyph::Tag, money::format(v.discount));
+        infoRow(cv, QStringLiteral("Subtotal"), AppGlyph::Receipt, money::format(v.subtotal));
+        infoRow(cv, QStringLiteral("Delivery"), AppGlyph::Truck, money::format(v.deliveryFee));
+        infoRow(cv, QStringLiteral("Discount"), AppGlyph::Tag, money::format(v.discount));
         auto* divider = new QWidget;
         divider->setFixedHeight(22);
         auto* dl = new QVBoxLayout(divider);
@@ -953,7 +954,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
         dl->addWidget(line);
         cv->addWidget(divider);
-        infoRow(cv, QStringLiteral("Total"), DetailGlyph::CreditCard, money::format(v.total), true);
+        infoRow(cv, QStringLiteral("Total"), AppGlyph::CreditCard, money::format(v.total), true);
         cv->addStretch();
         m_blocks.bill = c;
     }
@@ -966,7 +967,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         });
         button->setParent(m_content);
         button->setObjectName(QStringLiteral("previewReceiptButton"));
-        button->setAppIcon(detailGlyphIcon(DetailGlyph::Pdf, Qt::black, 20));
+        button->setAppIcon(glyphIcon(AppGlyph::Pdf, Qt::black));
         AppButtonStyle style;
         style.background = yellow;
         style.foreground = Qt::black;

@@ -12,23 +12,6 @@
 
 namespace {
 
-// Text form of a JSON value: a string as it is, other values as compact JSON.
-QString textForm(const Json& value)
-{
-    if (value.is_string())
-        return json::toQString(value.get<std::string>());
-    return json::dump(value);
-}
-
-// Text form of a member; "" when missing or null.
-QString memberText(const Json& object, const char* key)
-{
-    const Json* value = json::find(object, key);
-    if (!value || value->is_null())
-        return {};
-    return textForm(*value);
-}
-
 QList<Json> objectsOf(const Json& list)
 {
     QList<Json> out;
@@ -58,7 +41,7 @@ qint64 readExpiresIn(const Json* value)
         return qint64(d);
     }
     bool ok = false;
-    const qint64 parsed = textForm(*value).toLongLong(&ok, 10);
+    const qint64 parsed = json::textOf(*value).toLongLong(&ok, 10);
     return ok ? parsed : 0;
 }
 
@@ -91,8 +74,8 @@ HttpHeaders jsonOnlyHeaders()
 AdminAuthResponse AdminAuthResponse::fromJson(const Json& reply)
 {
     AdminAuthResponse r;
-    r.accessToken = memberText(reply, "accessToken");
-    r.refreshToken = memberText(reply, "refreshToken");
+    r.accessToken = json::textAt(reply, {"accessToken"});
+    r.refreshToken = json::textAt(reply, {"refreshToken"});
     r.expiresIn = readExpiresIn(json::find(reply, "expiresIn"));
     const Json* user = json::find(reply, "user");
     r.user = (user && user->is_object()) ? *user : Json::object();
@@ -344,10 +327,10 @@ QString AdminApiService::extractErrorMessage(const HttpResponse& response)
     if (text) {
         const auto parsed = json::parse(*text);
         if (parsed && parsed->is_object()) {
-            const QString message = memberText(*parsed, "message").trimmed();
+            const QString message = json::textAt(*parsed, {"message"}).trimmed();
             if (!message.isEmpty())
                 return message;
-            const QString error = memberText(*parsed, "error").trimmed();
+            const QString error = json::textAt(*parsed, {"error"}).trimmed();
             if (!error.isEmpty())
                 return error;
         }
@@ -398,7 +381,7 @@ void AdminApiService::validateMenuItemPayload(Json& payload, bool categoryRequir
     }
     const Json* category = json::find(payload, "categoryId");
     const std::optional<QString> categoryUuid = category ? UuidHelper::uuidOrNull(*category) : std::nullopt;
-    const bool categoryGiven = category && !category->is_null() && !textForm(*category).trimmed().isEmpty();
+    const bool categoryGiven = !json::textOf(category).trimmed().isEmpty();
     if ((categoryGiven && !categoryUuid) || (categoryRequired && !categoryUuid))
         throw AdminApiException(QStringLiteral("categoryId must be a valid UUID before saving menu item."));
     if (categoryUuid)
@@ -410,7 +393,7 @@ void AdminApiService::validateMenuItemPayload(Json& payload, bool categoryRequir
     if (!branch)
         return;
     const std::optional<QString> branchUuid = UuidHelper::uuidOrNull(*branch);
-    if (!branch->is_null() && !textForm(*branch).trimmed().isEmpty() && !branchUuid)
+    if (!json::textOf(branch).trimmed().isEmpty() && !branchUuid)
         throw AdminApiException(QStringLiteral("branchId must be a valid UUID when provided."));
     payload["branchId"] = branchUuid ? Json(branchUuid->toStdString()) : Json(nullptr);
 }

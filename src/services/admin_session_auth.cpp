@@ -187,19 +187,3 @@ QCoro::Task<void> AdminSession::completeRemoteLogout(QString accessToken, std::o
     if (!refresh.isEmpty())
         co_await ignoringFailure(AuthenticationApiHandler::instance().logout(refresh));
 }
-
-QCoro::Task<void> RestaurantInfo::loadNameFromBackend()
-{
-    try {
-        const auto token = co_await AdminSession::instance().getValidAccessToken();
-        if (!token || token->trimmed().isEmpty())
-            co_return;
-        const QList<Json> branches = co_await BranchApiHandler::instance().fetchAccessibleBranches(*token);
-        if (branches.isEmpty())
-            co_return;
-        const QString name = json::stringAt(branches.first(), "name").value_or(QString()).trimmed();
-        if (!name.isEmpty())
-            setName(name);
-    } catch (...) {
-    }
-}

@@ -23,7 +23,7 @@ const char* const kDayKeys[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"
 bool isBlank(const std::optional<QString>& token) { return !token || token->trimmed().isEmpty(); }
 
 // The trimmed text form of a value ("" for null or missing).
-QString trimmedText(const Json* value) { return Branch::textOf(value).trimmed(); }
+QString trimmedText(const Json* value) { return json::textOf(value).trimmed(); }
 
 } // namespace
 

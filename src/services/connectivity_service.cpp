@@ -15,12 +15,7 @@ ConnectivityState& state()
     return s;
 }
 
-OfflineDialogPresenter* g_presenter = nullptr;
-
 } // namespace
-
-OfflineDialogPresenter* OfflineDialogPresenter::current() { return g_presenter; }
-void OfflineDialogPresenter::install(OfflineDialogPresenter* presenter) { g_presenter = presenter; }
 
 void ConnectivityService::handleConnectivityResults(const ConnectivityResults& results)
 {

@@ -5,20 +5,18 @@
 // offline. Reacts to the platform's connectivity reports; no timer.
 
 #include "platform/connectivity_monitor.h"
+#include "utils/helper/installable.h"
 
 #include <QCoro/QCoroTask>
 
 // Shows the offline dialog; the UI layer installs one at start-up.
-class OfflineDialogPresenter {
+class OfflineDialogPresenter : public InstallableHook<OfflineDialogPresenter> {
 public:
     virtual ~OfflineDialogPresenter() = default;
     // False when there is no root navigator on screen to show it on.
     virtual bool canShow() = 0;
     // Shows the dialog; completes when it has closed.
     virtual QCoro::Task<void> show() = 0;
-
-    static OfflineDialogPresenter* current();
-    static void install(OfflineDialogPresenter* presenter); // not owned; nullptr removes
 };
 
 class ConnectivityService {

@@ -3,6 +3,7 @@
 #include "platform/preference_store.h"
 #include "services/admin_session.h"
 #include "services/preference_write.h"
+#include "utils/api_handler/branch_api_handler.h"
 
 namespace {
 RestaurantInfo*& instanceSlot()
@@ -65,4 +66,20 @@ QCoro::Task<void> RestaurantInfo::load()
         co_return;
     }
     co_await loadNameFromBackend();
+}
+
+QCoro::Task<void> RestaurantInfo::loadNameFromBackend()
+{
+    try {
+        const auto token = co_await AdminSession::instance().getValidAccessToken();
+        if (!token || token->trimmed().isEmpty())
+            co_return;
+        const QList<Json> branches = co_await BranchApiHandler::instance().fetchAccessibleBranches(*token);
+        if (branches.isEmpty())
+            co_return;
+        const QString name = json::stringAt(branches.first(), "name").value_or(QString()).trimmed();
+        if (!name.isEmpty())
+            setName(name);
+    } catch (...) {
+    }
 }

@@ -28,8 +28,6 @@ std::unique_ptr<UpdateService>& serviceSlot()
     return service;
 }
 
-UpdateDialogPresenter* g_presenter = nullptr;
-
 bool isLoopbackHost(const QString& host)
 {
     return host == QLatin1String("127.0.0.1") || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
@@ -111,9 +109,6 @@ QCoro::Task<void> UpdateDialogModel::download()
     self->m_errorText = describeException(failure);
     emit self->changed();
 }
-
-UpdateDialogPresenter* UpdateDialogPresenter::current() { return g_presenter; }
-void UpdateDialogPresenter::install(UpdateDialogPresenter* presenter) { g_presenter = presenter; }
 
 // ---------------------------------------------------------------------------
 // UpdateService

@@ -11,6 +11,7 @@
 
 #include "models/admin_app_version_info.h"
 #include "utils/helper/async.h"
+#include "utils/helper/installable.h"
 #include "utils/helper/json.h"
 
 #include <QObject>
@@ -88,16 +89,13 @@ private:
 };
 
 // Shows the update dialog; the UI layer installs one at start-up.
-class UpdateDialogPresenter {
+class UpdateDialogPresenter : public InstallableHook<UpdateDialogPresenter> {
 public:
     virtual ~UpdateDialogPresenter() = default;
     // False when there is no root navigator on screen to show it on.
     virtual bool canShow() = 0;
     // Shows the dialog for `model`; completes when it has closed.
     virtual QCoro::Task<void> show(std::shared_ptr<UpdateDialogModel> model) = 0;
-
-    static UpdateDialogPresenter* current();
-    static void install(UpdateDialogPresenter* presenter); // not owned; nullptr removes
 };
 
 class UpdateService {

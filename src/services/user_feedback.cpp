@@ -3,14 +3,6 @@
 #include "services/admin_api_exception.h"
 #include "utils/helper/async.h"
 
-namespace {
-UserFeedback* g_feedback = nullptr;
-}
-
-UserFeedback* UserFeedback::current() { return g_feedback; }
-
-void UserFeedback::install(UserFeedback* feedback) { g_feedback = feedback; }
-
 bool UserFeedback::isServiceUnavailableText(const QString& text)
 {
     const QString lower = text.toLower();

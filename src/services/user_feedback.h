@@ -4,6 +4,8 @@
 // layer installs an implementation at start-up (AppFeedback). Until then, and
 // in tests without a UI, nothing is installed and messages are dropped.
 
+#include "utils/helper/installable.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -12,7 +14,7 @@
 // The tone of a message, in this order.
 enum class AppToastType { info, success, warning, error };
 
-class UserFeedback {
+class UserFeedback : public InstallableHook<UserFeedback> {
 public:
     virtual ~UserFeedback() = default;
 
@@ -24,9 +26,6 @@ public:
     // The shared "Service unavailable" dialog when `error` is a bad-gateway
     // failure; completes when it is closed, or at once when it is not shown.
     virtual QCoro::Task<void> maybeShowServiceUnavailableDialog(std::exception_ptr error) = 0;
-
-    static UserFeedback* current();
-    static void install(UserFeedback* feedback); // not owned; nullptr removes
 
     // Whether `text` (an error's text form) tells of a bad gateway: "[502]",
     // a JSON body with "status":502, or "bad gateway", in any case.

@@ -1,11 +1,15 @@
 #include "theme/app_paint.h"
 
+#include "theme/order_glyphs.h"
+
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPixmapCache>
+#include <QtMath>
 
 #include <cmath>
 #include <vector>
@@ -135,10 +139,31 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         painter->setPen(Qt::NoPen);
         painter->setBrush(color);
         painter->drawPath(path);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
     };
 
     switch (glyph) {
     case AppGlyph::None:
+        break;
+    case AppGlyph::Receipt:
+    case AppGlyph::CreditCard:
+    case AppGlyph::Clock:
+    case AppGlyph::Ban:
+    case AppGlyph::User:
+    case AppGlyph::Phone:
+    case AppGlyph::Call:
+    case AppGlyph::WhatsApp:
+    case AppGlyph::Note:
+    case AppGlyph::House:
+    case AppGlyph::Image:
+    case AppGlyph::Pin:
+    case AppGlyph::Bag:
+    case AppGlyph::Calculator:
+    case AppGlyph::Tag:
+    case AppGlyph::Map:
+    case AppGlyph::Pdf:
+        paintOrderGlyph(painter, glyph, color);
         break;
     case AppGlyph::Menu:
         painter->drawLine(QPointF(4, 7), QPointF(20, 7));
@@ -329,22 +354,6 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         painter->drawPolyline(QPolygonF{QPointF(16.5, 3.5), QPointF(16.5, 6.5), QPointF(12, 12), QPointF(16.5, 17.5),
                                         QPointF(16.5, 20.5)});
         break;
-    case AppGlyph::Gear: {
-        QPainterPath teeth;
-        for (int i = 0; i < 8; ++i) {
-            const qreal a = i * M_PI / 4;
-            QPainterPath tooth;
-            tooth.moveTo(12 + 6.5 * std::cos(a), 12 + 6.5 * std::sin(a));
-            tooth.lineTo(12 + 9.3 * std::cos(a), 12 + 9.3 * std::sin(a));
-            teeth = teeth.united(roundStroke(tooth, 3.2));
-        }
-        QPainterPath ring;
-        ring.addEllipse(QPointF(12, 12), 7.2, 7.2);
-        QPainterPath hole;
-        hole.addEllipse(QPointF(12, 12), 3, 3);
-        fill(ring.united(teeth).subtracted(hole));
-        break;
-    }
     case AppGlyph::Edit: {
         pen.setWidthF(1.8);
         painter->setPen(pen);
@@ -373,9 +382,158 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         painter->setPen(pen);
         painter->drawPolyline(QPolygonF{QPointF(5, 12.5), QPointF(10, 17.2), QPointF(19, 7.2)});
         break;
+    case AppGlyph::ColumnChart: {
+        QPainterPath bars;
+        bars.addRoundedRect(QRectF(4, 12, 4, 8.5), 1.2, 1.2);
+        bars.addRoundedRect(QRectF(10, 4.5, 4, 16), 1.2, 1.2);
+        bars.addRoundedRect(QRectF(16, 8.5, 4, 12), 1.2, 1.2);
+        fill(bars);
+        break;
+    }
+    case AppGlyph::Bell: {
+        QPainterPath bell;
+        bell.moveTo(4.5, 17.2);
+        bell.lineTo(19.5, 17.2);
+        bell.lineTo(17.6, 14.8);
+        bell.lineTo(17.6, 10.6);
+        bell.cubicTo(17.6, 7.3, 15.2, 4.9, 12, 4.9);
+        bell.cubicTo(8.8, 4.9, 6.4, 7.3, 6.4, 10.6);
+        bell.lineTo(6.4, 14.8);
+        bell.closeSubpath();
+        fill(bell.united(roundStroke(bell, 1.2)));
+        QPainterPath clapper;
+        clapper.addEllipse(QPointF(12, 19.6), 2.1, 2.1);
+        QPainterPath knob;
+        knob.addEllipse(QPointF(12, 3.9), 1.4, 1.4);
+        fill(clapper.united(knob));
+        break;
+    }
+    case AppGlyph::Star: {
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const qreal r = (i % 2 == 0) ? 9.6 : 4.3;
+            const qreal a = qDegreesToRadians(-90.0 + i * 36.0);
+            const QPointF p(12 + r * qCos(a), 12.8 + r * qSin(a));
+            if (i == 0)
+                star.moveTo(p);
+            else
+                star.lineTo(p);
+        }
+        star.closeSubpath();
+        fill(star.united(roundStroke(star, 1.6)));
+        break;
+    }
+    case AppGlyph::Truck: {
+        pen.setWidthF(1.8);
+        painter->setPen(pen);
+        QPainterPath body;
+        body.addRoundedRect(QRectF(6.5, 6, 9, 10), 1.2, 1.2);
+        painter->drawPath(body);
+        QPainterPath cab;
+        cab.moveTo(15.5, 9.2);
+        cab.lineTo(19, 9.2);
+        cab.lineTo(21.5, 12.4);
+        cab.lineTo(21.5, 16);
+        cab.lineTo(15.5, 16);
+        painter->drawPath(cab);
+        painter->setBrush(Qt::white);
+        painter->drawEllipse(QPointF(9.6, 17.4), 1.9, 1.9);
+        painter->drawEllipse(QPointF(18.2, 17.4), 1.9, 1.9);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawLine(QPointF(1.5, 9), QPointF(4.2, 9));
+        painter->drawLine(QPointF(2.5, 12.5), QPointF(4.2, 12.5));
+        break;
+    }
+    case AppGlyph::PenSquare: {
+        pen.setWidthF(1.8);
+        painter->setPen(pen);
+        painter->drawPolyline(QPolygonF{QPointF(11, 4.5), QPointF(6, 4.5), QPointF(4.5, 6), QPointF(4.5, 18),
+                                        QPointF(6, 19.5), QPointF(18, 19.5), QPointF(19.5, 18), QPointF(19.5, 13)});
+        QPainterPath pen2;
+        pen2.moveTo(17.6, 3.4);
+        pen2.lineTo(20.6, 6.4);
+        pen2.lineTo(12.4, 14.6);
+        pen2.lineTo(8.8, 15.2);
+        pen2.lineTo(9.4, 11.6);
+        pen2.closeSubpath();
+        painter->drawPath(pen2);
+        break;
+    }
+    case AppGlyph::Gear: {
+        QPainterPath gear;
+        gear.addEllipse(QPointF(12, 12), 7.2, 7.2);
+        for (int i = 0; i < 8; ++i) {
+            QPainterPath tooth;
+            tooth.addRoundedRect(QRectF(10.3, 1.6, 3.4, 5), 1, 1);
+            QTransform t;
+            t.translate(12, 12);
+            t.rotate(i * 45.0);
+            t.translate(-12, -12);
+            gear = gear.united(t.map(tooth));
+        }
+        QPainterPath hole;
+        hole.addEllipse(QPointF(12, 12), 3.1, 3.1);
+        fill(gear.subtracted(hole));
+        break;
+    }
+    case AppGlyph::SystemUpdate: {
+        pen.setWidthF(1.9);
+        painter->setPen(pen);
+        painter->drawRoundedRect(QRectF(6, 2.5, 12, 19), 2.4, 2.4);
+        painter->drawLine(QPointF(12, 7.2), QPointF(12, 15.2));
+        painter->drawPolyline(QPolygonF{QPointF(8.8, 12.2), QPointF(12, 15.4), QPointF(15.2, 12.2)});
+        painter->drawLine(QPointF(10.5, 18.6), QPointF(13.5, 18.6));
+        break;
+    }
+    case AppGlyph::WifiOff: {
+        pen.setWidthF(2.0);
+        painter->setPen(pen);
+        const QPointF c(12, 19.5);
+        for (qreal r : {4.5, 9.0, 13.5}) {
+            const QRectF arc(c.x() - r, c.y() - r, 2 * r, 2 * r);
+            painter->drawArc(arc, 45 * 16, 90 * 16);
+        }
+        QPainterPath dot;
+        dot.addEllipse(QPointF(12, 19.3), 1.5, 1.5);
+        fill(dot);
+        painter->drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+        break;
+    }
     }
     painter->restore();
 }
+
+namespace {
+
+class GlyphEngine : public QIconEngine {
+public:
+    GlyphEngine(AppGlyph glyph, const QColor& color)
+        : m_glyph(glyph)
+        , m_color(color)
+    {
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        paintGlyph(painter, m_glyph, rect, m_color);
+    }
+    QIconEngine* clone() const override { return new GlyphEngine(m_glyph, m_color); }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+private:
+    AppGlyph m_glyph;
+    QColor m_color;
+};
+
+} // namespace
+
+QIcon glyphIcon(AppGlyph glyph, const QColor& color) { return QIcon(new GlyphEngine(glyph, color)); }
 
 void AppIcon::paint(QPainter* painter, const QRectF& box, const QColor& color) const
 {

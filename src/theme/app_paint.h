@@ -40,14 +40,43 @@ enum class AppGlyph {
     Print,         // printer outline with its paper
     Printer,       // solid printer, for badges
     Hourglass,
-    Gear,
     Edit,          // pencil
     Delete,        // waste bin
     Tick,          // check mark alone
+    // The drawer's destinations and the update and offline dialogs
+    ColumnChart,
+    Bell,
+    Star,
+    Truck,         // fast delivery truck
+    PenSquare,     // pen on a square, outline
+    Gear,
+    SystemUpdate,
+    WifiOff,
+    // The order pages (theme/order_glyphs.cpp)
+    Receipt,       // receipt slip with a torn edge
+    CreditCard,
+    Clock,
+    Ban,           // circle with a bar
+    User,          // person outline
+    Phone,         // telephone handset
+    Call,          // handset with sound waves
+    WhatsApp,      // chat bubble with a handset curve
+    Note,          // sticky note
+    House,
+    Image,         // picture outline
+    Pin,           // location pin
+    Bag,           // shopping bag
+    Calculator,
+    Tag,           // price tag
+    Map,           // folded map
+    Pdf,           // document marked PDF
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.
 void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QColor& color);
+
+// An icon that paints `glyph` in `color` at any size.
+QIcon glyphIcon(AppGlyph glyph, const QColor& color);
 
 // The outline of `path` stroked `width` wide with round caps and joins.
 QPainterPath roundStroke(const QPainterPath& path, qreal width);

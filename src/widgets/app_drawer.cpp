@@ -67,7 +67,7 @@ protected:
         const QRectF circle(card.left() + 14, card.center().y() - m_s.circle / 2, m_s.circle, m_s.circle);
         p.setBrush(Qt::white);
         p.drawEllipse(circle);
-        paintServiceGlyph(&p, ServiceGlyph::KnifeFork,
+        paintGlyph(&p, AppGlyph::Restaurant,
                           QRectF(circle.center() - QPointF(11, 11), QSizeF(22, 22)), AppColors::amber);
 
         const QFont brand = appFont(m_s.brandPx, 900);
@@ -184,13 +184,13 @@ protected:
         p.setPen(QPen(AppColors::border, 1));
         p.setBrush(m_highlighted ? AppColors::secondary : AppColors::skeleton);
         p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), m_s.tileRadius, m_s.tileRadius);
-        paintServiceGlyph(&p, AppDrawer::glyphFor(m_dest),
+        paintGlyph(&p, AppDrawer::glyphFor(m_dest),
                           QRectF(tile.center() - QPointF(m_s.glyph / 2, m_s.glyph / 2), QSizeF(m_s.glyph, m_s.glyph)),
                           AppColors::text);
         x = tile.right() + m_s.labelGap;
 
         const qreal chevronX = card.right() - m_s.entryPad - m_s.chevron;
-        paintServiceGlyph(&p, ServiceGlyph::ChevronRight,
+        paintGlyph(&p, AppGlyph::ChevronRight,
                           QRectF(chevronX, cy - m_s.chevron / 2, m_s.chevron, m_s.chevron), AppColors::textMuted);
         const QFont f = appFont(m_s.labelPx, 900);
         p.setFont(f);
@@ -235,7 +235,7 @@ protected:
         p.drawRoundedRect(card, m_s.entryRadius, m_s.entryRadius);
         const qreal glyph = 20;
         const qreal x = card.left() + m_s.logoutPadH;
-        paintServiceGlyph(&p, ServiceGlyph::Logout, QRectF(x, card.center().y() - glyph / 2, glyph, glyph), AppColors::error);
+        paintGlyph(&p, AppGlyph::Logout, QRectF(x, card.center().y() - glyph / 2, glyph, glyph), AppColors::error);
         p.setFont(appFont(16, 900));
         p.setPen(AppColors::error);
         p.drawText(QRectF(x + glyph + 12, card.top(), card.right() - x - glyph - 12, card.height()),
@@ -373,20 +373,20 @@ QString AppDrawer::valueName(DrawerDest dest)
     return {};
 }
 
-ServiceGlyph AppDrawer::glyphFor(DrawerDest dest)
+AppGlyph AppDrawer::glyphFor(DrawerDest dest)
 {
     switch (dest) {
-    case DrawerDest::dashboard: return ServiceGlyph::ColumnChart;
-    case DrawerDest::liveOrders: return ServiceGlyph::Bell;
-    case DrawerDest::feedback: return ServiceGlyph::Star;
-    case DrawerDest::deliveries: return ServiceGlyph::Truck;
-    case DrawerDest::menuStock: return ServiceGlyph::KnifeFork;
-    case DrawerDest::editMenu: return ServiceGlyph::PenSquare;
-    case DrawerDest::dispatch: return ServiceGlyph::Truck;
-    case DrawerDest::settings: return ServiceGlyph::Gear;
-    case DrawerDest::debugging: return ServiceGlyph::Gear;
+    case DrawerDest::dashboard: return AppGlyph::ColumnChart;
+    case DrawerDest::liveOrders: return AppGlyph::Bell;
+    case DrawerDest::feedback: return AppGlyph::Star;
+    case DrawerDest::deliveries: return AppGlyph::Truck;
+    case DrawerDest::menuStock: return AppGlyph::Restaurant;
+    case DrawerDest::editMenu: return AppGlyph::PenSquare;
+    case DrawerDest::dispatch: return AppGlyph::Truck;
+    case DrawerDest::settings: return AppGlyph::Gear;
+    case DrawerDest::debugging: return AppGlyph::Gear;
     }
-    return ServiceGlyph::Gear;
+    return AppGlyph::Gear;
 }
 
 QList<DrawerDest> AppDrawer::listedDests() const

@@ -6,8 +6,8 @@
 // its screen builds it anew.
 
 #include "models/drawer_dest.h"
+#include "theme/app_paint.h"
 #include "widgets/adaptive_admin_scaffold.h"
-#include "widgets/service_glyphs.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
@@ -39,7 +39,7 @@ public:
     static QString routeFor(DrawerDest dest);
     static QString labelFor(DrawerDest dest);  // "" for debugging (no entry)
     static QString valueName(DrawerDest dest); // "menuStock"
-    static ServiceGlyph glyphFor(DrawerDest dest);
+    static AppGlyph glyphFor(DrawerDest dest);
 
     DrawerDest current() const { return m_current; }
     bool asPanel() const { return m_asPanel; }

@@ -1,12 +1,12 @@
 #include "widgets/offline_dialog.h"
 
 #include "services/connectivity_service.h"
+#include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 #include "widgets/plain_label.h"
-#include "widgets/service_glyphs.h"
 
 #include <QVBoxLayout>
 
@@ -45,7 +45,7 @@ OfflineDialog::OfflineDialog(double w, QWidget* parent)
     col->setContentsMargins(AdaptiveDialog::panelPadding(w));
     col->setSpacing(0);
 
-    col->addWidget(AdaptiveDialog::headerIcon(w, kFill, kBorder, AppIcon(serviceGlyphIcon(ServiceGlyph::WifiOff, kGlyph)),
+    col->addWidget(AdaptiveDialog::headerIcon(w, kFill, kBorder, AppIcon(glyphIcon(AppGlyph::WifiOff, kGlyph)),
                                               kGlyph),
                    0, Qt::AlignHCenter);
     col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));

@@ -1,11 +1,11 @@
 #include "widgets/update_dialog.h"
 
+#include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 #include "widgets/plain_label.h"
-#include "widgets/service_glyphs.h"
 #include "widgets/status_pill.h"
 
 #include <QCoreApplication>
@@ -141,7 +141,7 @@ UpdateDialog::UpdateDialog(std::shared_ptr<UpdateDialogModel> model, double w, Q
     const bool forced = m_model->forced();
     QWidget* badge = AdaptiveDialog::headerIcon(
         w, forced ? kForcedFill : kOfferedFill, forced ? kForcedBorder : kOfferedBorder,
-        AppIcon(serviceGlyphIcon(ServiceGlyph::SystemUpdate, forced ? kForcedGlyph : kOfferedGlyph)),
+        AppIcon(glyphIcon(AppGlyph::SystemUpdate, forced ? kForcedGlyph : kOfferedGlyph)),
         forced ? kForcedGlyph : kOfferedGlyph);
     col->addWidget(badge, 0, Qt::AlignHCenter);
     col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));

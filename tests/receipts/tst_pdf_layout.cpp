@@ -1,8 +1,8 @@
+#include "support/pdf_fixtures.h"
 #include "support/test_registry.h"
 
 #include "platform/pdf_layout.h"
 
-#include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QTest>
@@ -57,11 +57,8 @@ private slots:
         QCOMPARE(document.measureHeight(*text(longText, sized(9.5)), 2000), oneLine);
 
         const QPageLayout page = pageLayoutInPoints(QSizeF(216, 611.5), QMarginsF(10, 10, 10, 10));
-        QBuffer buffer;
-        buffer.setData(document.render(page, *content));
-        buffer.open(QIODevice::ReadOnly);
         QPdfDocument doc;
-        doc.load(&buffer);
+        QVERIFY(testsupport::loadPdf(doc, document.render(page, *content)));
         QCOMPARE(doc.pageCount(), 1);
         QCOMPARE(doc.pagePointSize(0), QSizeF(216, 612)); // whole points, rounded up
 

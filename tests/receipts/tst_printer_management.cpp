@@ -2,7 +2,7 @@
 
 #include "support/test_registry.h"
 
-#include "screens/placeholder_screen.h"
+#include "screens/screen_registry.h"
 #include "screens/printer_management_screen.h"
 #include "screens/receipt_printing_widgets.h"
 #include "widgets/active_toggle_pill.h"

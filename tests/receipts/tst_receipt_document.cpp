@@ -1,8 +1,12 @@
+#include "support/pdf_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
 #include "receipt_fixture.h"
+#ifdef OVENLARK_HAVE_DEMO_BACKEND
+#include "demo_store.h"
+#endif
 #include "services/order_receipt_service.h"
 #include "services/restaurant_info.h"
 
@@ -12,7 +16,6 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace receipttest;
@@ -24,12 +27,7 @@ class ReadBack {
 public:
     explicit ReadBack(const QByteArray& bytes)
     {
-        const QString path = m_dir.filePath(QStringLiteral("receipt.pdf"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            throw std::runtime_error("cannot write the document");
-        f.close();
-        if (m_doc.load(path) != QPdfDocument::Error::None)
+        if (!testsupport::loadPdf(m_doc, bytes))
             throw std::runtime_error("the document does not load");
     }
     QPdfDocument& doc() { return m_doc; }
@@ -44,7 +42,6 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
     QPdfDocument m_doc;
 };
 
@@ -240,6 +237,31 @@ private slots:
         QCOMPARE(pdf.doc().pagePointSize(0), QSizeF(216, 2800));
         QVERIFY(pdf.text().contains(QStringLiteral("Thank you")));
     }
+
+#ifdef OVENLARK_HAVE_DEMO_BACKEND
+    // Every seeded demo order, long ones included, prints whole on one page.
+    void demoOrdersFitTheirPage()
+    {
+        demo::DemoStore store(QStringLiteral("3f6b2c1e-8d4a-4f7b-9c2e-5a1d0e7b6c48"));
+        if (store.orders.empty())
+            store.seedOrders();
+        QVERIFY(store.orders.size() > 5);
+        qreal tallest = 0;
+        for (const Json& order : store.orders) {
+            const OrderReceiptData r = service.fromOrder(order);
+            ReadBack pdf(pdfOf(r));
+            QCOMPARE(pdf.doc().pageCount(), 1);
+            const QSizeF page = pdf.doc().pagePointSize(0);
+            const QRectF thanks = pdf.boundsOf(QStringLiteral("Thank you"));
+            QVERIFY2(thanks.isValid() && thanks.bottom() <= page.height() - 10, qPrintable(r.displayOrderNumber()));
+            if (page.height() > tallest) {
+                tallest = page.height();
+                QVERIFY(pdf.doc().render(0, (page * 3).toSize()).save(
+                    QDir(rendersDir()).filePath(QStringLiteral("receipt_demo_tallest.png"))));
+            }
+        }
+    }
+#endif
 
     void renders()
     {

@@ -1,5 +1,6 @@
 #include "support/config_guard.h"
 #include "support/fake_url_launcher.h"
+#include "support/preference_write_failure.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
@@ -310,6 +311,20 @@ private slots:
         service.resetForTests();
         QVERIFY_THROWS_EXCEPTION(PreferenceWriteError, runTask(service.setAutoSendEnabled(true)));
         QCOMPARE(runTask(service.isAutoSendEnabled()), false);
+    }
+
+    // Writes fail while reads work (a full disk): the switch stays as stored.
+    void autoSendWriteFailureWithReadableFile()
+    {
+        writePreferences(switchValue(true));
+        {
+            testsupport::ScopedPreferenceWriteFailure failing;
+            QVERIFY_THROWS_EXCEPTION(PreferenceWriteError, runTask(service.setAutoSendEnabled(false)));
+            QCOMPARE(runTask(service.isAutoSendEnabled()), true); // read after the failure: the file's value
+            QVERIFY_THROWS_EXCEPTION(PreferenceWriteError, runTask(service.setAutoSendEnabled(false)));
+            QCOMPARE(runTask(service.isAutoSendEnabled()), true); // remembered value unchanged
+        }
+        QCOMPARE(PreferenceStore::instance().readBool(WhatsAppReceiptService::autoSendKey), std::optional<bool>(true));
     }
 };
 

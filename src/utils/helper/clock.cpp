@@ -2,10 +2,6 @@
 
 #include <QElapsedTimer>
 
-namespace {
-Clock* g_installed = nullptr;
-}
-
 QDateTime Clock::now() const { return QDateTime::currentDateTime(); }
 
 qint64 Clock::nowMsSinceEpoch() const { return QDateTime::currentMSecsSinceEpoch(); }
@@ -19,14 +15,6 @@ qint64 Clock::monotonicMs() const
     }();
     return timer.elapsed();
 }
-
-Clock& Clock::current()
-{
-    static Clock system;
-    return g_installed ? *g_installed : system;
-}
-
-void Clock::install(Clock* clock) { g_installed = clock; }
 
 Timings& Timings::current()
 {

@@ -1,20 +1,18 @@
 #pragma once
 
+#include "utils/helper/installable.h"
+
 #include <QDateTime>
 #include <QtGlobal>
 
 // Wall and monotonic time. Product code asks Clock::current(); a test installs
 // its own clock to move time without sleeping.
-class Clock {
+class Clock : public Installable<Clock> {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const;          // local wall time
     virtual qint64 nowMsSinceEpoch() const; // wall time, ms since the epoch (UTC)
     virtual qint64 monotonicMs() const;     // never jumps back
-
-    static Clock& current();
-    // Installs `clock` (not owned); nullptr restores the system clock.
-    static void install(Clock* clock);
 };
 
 // Every period and limit of the console in one place, product values by

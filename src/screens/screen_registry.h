@@ -3,11 +3,12 @@
 #include "models/drawer_dest.h"
 
 #include <QString>
-
-#include <optional>
 #include <QWidget>
 
-// The screens that the named routes and the sign-in gate open.
+#include <optional>
+
+// The screen registry: every screen that the named routes and the sign-in gate
+// open, its title, its drawer destination and the function that builds it.
 enum class ScreenId {
     dashboard,
     liveOrders,

@@ -1,19 +1,12 @@
-#include "widgets/detail_glyphs.h"
+#include "theme/order_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
-void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const QColor& color)
+// Drawn on the kit's 24 x 24 grid, with the pen and transform paintGlyph has set.
+void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
 {
-    const qreal side = qMin(box.width(), box.height());
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    p->scale(side / 24.0, side / 24.0);
-    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p->setPen(pen);
-    p->setBrush(Qt::NoBrush);
+    const QPen pen = p->pen();
     auto fillDot = [&](QPointF c, qreal r) {
         p->save();
         p->setPen(Qt::NoPen);
@@ -22,7 +15,9 @@ void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const Q
         p->restore();
     };
     switch (glyph) {
-    case DetailGlyph::Receipt: {
+    default:
+        break;
+    case AppGlyph::Receipt: {
         QPainterPath path;
         path.moveTo(5, 3);
         path.lineTo(19, 3);
@@ -39,31 +34,25 @@ void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const Q
         p->drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
         break;
     }
-    case DetailGlyph::CreditCard:
+    case AppGlyph::CreditCard:
         p->drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
         p->drawLine(QPointF(3, 10), QPointF(21, 10));
         p->drawLine(QPointF(6.5, 14.5), QPointF(10, 14.5));
         break;
-    case DetailGlyph::Clock:
+    case AppGlyph::Clock:
         p->drawEllipse(QPointF(12, 12), 9, 9);
         p->drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)}));
         break;
-    case DetailGlyph::Storefront:
-        p->drawPolyline(QPolygonF({QPointF(4, 10), QPointF(5.5, 4), QPointF(18.5, 4), QPointF(20, 10)}));
-        p->drawLine(QPointF(4, 10), QPointF(20, 10));
-        p->drawPolyline(QPolygonF({QPointF(5, 10), QPointF(5, 20), QPointF(19, 20), QPointF(19, 10)}));
-        p->drawRect(QRectF(10, 14, 4, 6));
-        break;
-    case DetailGlyph::Ban:
+    case AppGlyph::Ban:
         p->drawEllipse(QPointF(12, 12), 9, 9);
         p->drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
         break;
-    case DetailGlyph::User:
+    case AppGlyph::User:
         p->drawEllipse(QPointF(12, 8), 4, 4);
         p->drawArc(QRectF(4.5, 14, 15, 12), 0, 180 * 16);
         break;
-    case DetailGlyph::Phone:
-    case DetailGlyph::Call: {
+    case AppGlyph::Phone:
+    case AppGlyph::Call: {
         QPainterPath path;
         path.moveTo(6, 3.5);
         path.lineTo(9, 3.5);
@@ -77,13 +66,13 @@ void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const Q
         path.cubicTo(10, 20, 4, 14, 3.5, 6.5);
         path.cubicTo(3.5, 5, 4.5, 3.5, 6, 3.5);
         p->drawPath(path);
-        if (glyph == DetailGlyph::Call) {
+        if (glyph == AppGlyph::Call) {
             p->drawArc(QRectF(13, 3, 8, 8), 0, 90 * 16);
             p->drawArc(QRectF(11, 1, 12, 12), 0, 90 * 16);
         }
         break;
     }
-    case DetailGlyph::WhatsApp: {
+    case AppGlyph::WhatsApp: {
         QPainterPath bubble;
         bubble.addEllipse(QPointF(12.5, 11.5), 8.5, 8.5);
         p->drawPath(bubble);
@@ -92,7 +81,7 @@ void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const Q
         p->drawArc(QRectF(8.5, 7.5, 8, 8), 200 * 16, 160 * 16);
         break;
     }
-    case DetailGlyph::Note: {
+    case AppGlyph::Note: {
         QPainterPath path;
         path.moveTo(4, 4);
         path.lineTo(20, 4);
@@ -104,18 +93,18 @@ void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const Q
         p->drawPolyline(QPolygonF({QPointF(20, 14), QPointF(14, 14), QPointF(14, 20)}));
         break;
     }
-    case DetailGlyph::House:
+    case AppGlyph::House:
         p->drawPolyline(QPolygonF({QPointF(3, 11), QPointF(12, 3.5), QPointF(21, 11)}));
         p->drawPolyline(QPolygonF({QPointF(5.5, 9), QPointF(5.5, 20), QPointF(18.5, 20), QPointF(18.5, 9)}));
         p->drawRect(QRectF(10, 14, 4, 6));
         break;
-    case DetailGlyph::Image:
+    case AppGlyph::Image:
         p->drawRoundedRect(QRectF(3, 4.5, 18, 15), 2, 2);
         fillDot(QPointF(8.5, 9.5), 1.7);
         p->drawPolyline(QPolygonF({QPointF(3.5, 17.5), QPointF(9, 12.5), QPointF(13, 16), QPointF(16, 13.5),
                                    QPointF(20.5, 17.5)}));
         break;
-    case DetailGlyph::Pin: {
+    case AppGlyph::Pin: {
         QPainterPath path;
         path.moveTo(12, 21.5);
         path.cubicTo(7, 16, 5, 12.5, 5, 9.5);
@@ -125,28 +114,20 @@ void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const Q
         p->drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
         break;
     }
-    case DetailGlyph::Bag:
+    case AppGlyph::Bag:
         p->drawRoundedRect(QRectF(4.5, 8, 15, 13), 2, 2);
         p->drawArc(QRectF(8.5, 3, 7, 8), 0, 180 * 16);
         p->drawLine(QPointF(8.5, 7), QPointF(8.5, 10.5));
         p->drawLine(QPointF(15.5, 7), QPointF(15.5, 10.5));
         break;
-    case DetailGlyph::Calculator:
+    case AppGlyph::Calculator:
         p->drawRoundedRect(QRectF(5, 2.5, 14, 19), 2, 2);
         p->drawRect(QRectF(8, 5.5, 8, 3.5));
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 fillDot(QPointF(8.5 + c * 3.5, 12.5 + r * 3), 0.9);
         break;
-    case DetailGlyph::Truck:
-        p->drawRect(QRectF(2.5, 6, 11, 10));
-        p->drawPolyline(QPolygonF({QPointF(13.5, 9), QPointF(18, 9), QPointF(21.5, 13), QPointF(21.5, 16),
-                                   QPointF(13.5, 16)}));
-        p->setBrush(Qt::white);
-        p->drawEllipse(QPointF(7, 17.5), 2, 2);
-        p->drawEllipse(QPointF(17.5, 17.5), 2, 2);
-        break;
-    case DetailGlyph::Tag: {
+    case AppGlyph::Tag: {
         QPainterPath path;
         path.moveTo(3, 3);
         path.lineTo(11, 3);
@@ -158,13 +139,13 @@ void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const Q
         fillDot(QPointF(7.5, 7.5), 1.5);
         break;
     }
-    case DetailGlyph::Map:
+    case AppGlyph::Map:
         p->drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 4), QPointF(15, 6), QPointF(21, 4), QPointF(21, 18),
                                   QPointF(15, 20), QPointF(9, 18), QPointF(3, 20)}));
         p->drawLine(QPointF(9, 4), QPointF(9, 18));
         p->drawLine(QPointF(15, 6), QPointF(15, 20));
         break;
-    case DetailGlyph::Pdf: {
+    case AppGlyph::Pdf: {
         QPainterPath path;
         path.moveTo(6, 2.5);
         path.lineTo(14, 2.5);
@@ -182,36 +163,6 @@ void paintDetailGlyph(QPainter* p, DetailGlyph glyph, const QRectF& box, const Q
         break;
     }
     }
-    p->restore();
-}
-
-QIcon detailGlyphIcon(DetailGlyph glyph, const QColor& color, int size)
-{
-    QPixmap pm(size * 2, size * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paintDetailGlyph(&p, glyph, QRectF(0, 0, size, size), color);
-    p.end();
-    return QIcon(pm);
-}
-
-GlyphTile::GlyphTile(DetailGlyph glyph, int side, const QColor& fill, const QColor& glyphColor, qreal radius,
-                     QWidget* parent)
-    : QWidget(parent), m_glyph(glyph), m_fill(fill), m_glyphColor(glyphColor), m_radius(radius),
-      m_glyphSize(side * 0.55)
-{
-    setFixedSize(side, side);
-}
-
-void GlyphTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(m_border.isValid() ? QPen(m_border, 1) : Qt::NoPen);
-    p.setBrush(m_fill);
-    p.drawRoundedRect(box, m_radius, m_radius);
-    const QRectF g(0, 0, m_glyphSize, m_glyphSize);
-    paintDetailGlyph(&p, m_glyph, g.translated(box.center() - g.center()), m_glyphColor);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
 }

@@ -1,4 +1,4 @@
-#include "screens/placeholder_screen.h"
+#include "screens/screen_registry.h"
 
 #include "screens/debugging_screen.h"
 #include "screens/dispatch_screen.h"

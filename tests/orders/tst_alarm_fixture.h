@@ -1,0 +1,69 @@
+#pragma once
+
+#include "orders/orders_fixture.h"
+#include "support/fake_desktop_notifier.h"
+
+#include "services/admin_api_service.h"
+#include "services/order_alert_settings_service.h"
+#include "services/windows_live_order_alarm_service.h"
+#include "utils/helper/app_logger.h"
+
+#include <QFile>
+
+namespace alarmtest {
+
+using testsupport::admin_seed::branchId;
+using testsupport::admin_seed::secondBranchId;
+
+inline QString logText()
+{
+    const auto path = LogFileWriter::logFilePath();
+    if (!path)
+        return {};
+    QFile f(*path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// One test's alarm: the orders world signed in as `role` (profile branch
+// `profileBranch`, API selection `selectedBranch`), no seeded orders, both
+// platform doubles, and a worker of its own (destroyed before the doubles).
+struct AlarmWorld {
+    orderstest::OrdersWorld world;
+    testsupport::FakeDesktopNotifier notifier;
+    testsupport::FakeAlarmSound sound;
+    std::unique_ptr<WindowsLiveOrderAlarmService> alarm = std::make_unique<WindowsLiveOrderAlarmService>();
+
+    explicit AlarmWorld(const QString& role = QStringLiteral("TENANT_OWNER"), const QString& profileBranch = QString(),
+                        const QString& selectedBranch = branchId)
+        : world(false, selectedBranch)
+    {
+        if (!role.isEmpty()) {
+            sessiontest::storeSession(world.backend.issueToken({{"tenantId", "t-1"}}),
+                                      world.backend.issueRefreshToken(),
+                                      QDateTime::currentMSecsSinceEpoch() + 3600 * 1000,
+                                      sessiontest::profileJsonFor(role, profileBranch));
+            testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
+        }
+    }
+    ~AlarmWorld() { alarm.reset(); }
+
+    void addPlaced(const QString& id, const QString& branch = branchId, qint64 ageMinutes = 5, qint64 total = 1200)
+    {
+        world.orders.add(testsupport::OrderFixture::order(id, branch, QStringLiteral("PLACED"), ageMinutes, total));
+    }
+    void enable() { testsupport::runTask(alarm->setEnabled(true)); }
+    void check() { testsupport::runTask(alarm->refreshNow()); }
+
+    // The branch ids of the list requests, in the order they came.
+    QStringList fetchedBranches() const
+    {
+        QStringList ids;
+        for (const auto& r : world.backend.requestsTo("GET", "/api/v1/admin/orders"))
+            ids << testsupport::admin_seed::queryValue(r, QStringLiteral("branchId")).value_or(QString());
+        return ids;
+    }
+};
+
+} // namespace alarmtest
