@@ -802,15 +802,15 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         c->setObjectName(QStringLiteral("orderInfoCard"));
         if (v.onlinePayment) {
             const QString reference = v.screenshotReference;
-            infoRow(cv, QStringLiteral("Payment"), AppGlyph::CreditCard, v.paymentLabel, false,
-                    {miniAction(AppGlyph::Image,
+            infoRow(cv, QStringLiteral("Payment"), AppGlyph::PaymentCard, v.paymentLabel, false,
+                    {miniAction(AppGlyph::Picture,
                                 [self, reference]() -> QCoro::Task<void> {
                                     if (self)
                                         co_await self->showPaymentScreenshotDialog(reference);
                                 },
                                 QStringLiteral("View Screenshot"))});
         } else {
-            infoRow(cv, QStringLiteral("Payment"), AppGlyph::CreditCard, v.paymentLabel);
+            infoRow(cv, QStringLiteral("Payment"), AppGlyph::PaymentCard, v.paymentLabel);
         }
         infoRow(cv, QStringLiteral("Created"), AppGlyph::Clock, od::fmtDateTime(v.created));
         if (!v.branch.isEmpty())
@@ -837,7 +837,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
             tl->addWidget(mapButton);
             trailing = tile;
         }
-        auto [c, cv] = card(QStringLiteral("Delivery Address"), AppGlyph::Pin, amberAccent, trailing);
+        auto [c, cv] = card(QStringLiteral("Delivery Address"), AppGlyph::MapPin, amberAccent, trailing);
         c->setObjectName(QStringLiteral("deliveryAddressCard"));
         if (!v.customerName.isEmpty())
             infoRow(cv, QStringLiteral("Name"), AppGlyph::User, v.customerName);
@@ -954,7 +954,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
         dl->addWidget(line);
         cv->addWidget(divider);
-        infoRow(cv, QStringLiteral("Total"), AppGlyph::CreditCard, money::format(v.total), true);
+        infoRow(cv, QStringLiteral("Total"), AppGlyph::PaymentCard, money::format(v.total), true);
         cv->addStretch();
         m_blocks.bill = c;
     }

@@ -7,6 +7,7 @@
 // dialog.
 
 #include "models/order_details.h"
+#include "widgets/app_buttons.h"
 
 #include <QCoro/QCoroTask>
 #include <QMargins>
@@ -19,8 +20,6 @@
 #include <optional>
 
 class AppTopBar;
-class AppElevatedButton;
-class AppButtonBase;
 class QScrollArea;
 
 // The page's state: the one load and its outcome.

@@ -2,6 +2,7 @@
 
 #include "screens/debugging_screen.h"
 #include "screens/dispatch_screen.h"
+#include "screens/live_orders_screen.h"
 #include "screens/printer_management_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -72,6 +73,8 @@ QWidget* createScreen(ScreenId id)
         page = new DebuggingScreen();
     else if (id == ScreenId::dispatch)
         page = new DispatchScreen();
+    else if (id == ScreenId::liveOrders)
+        page = new LiveOrdersScreen();
     else
         page = new PlaceholderScreen(id);
     page->setObjectName(screenClassName(id));

@@ -52,19 +52,25 @@ enum class AppGlyph {
     Gear,
     SystemUpdate,
     WifiOff,
-    // The order pages (theme/order_glyphs.cpp)
-    Receipt,       // receipt slip with a torn edge
-    CreditCard,
+    // Order cards and stages of the live orders page
+    Flame,        // burner flame
+    DoubleCheck,  // two check marks
+    Ban,          // circle with a diagonal bar
+    Receipt,      // receipt with a torn edge
     Clock,
-    Ban,           // circle with a bar
+    MapPin,
+    PaymentCard,
+    Banknote,
+    Picture,      // framed landscape
+    ArrowForward, // right-pointing arrow
+    CheckCircleOutline, // check in a circle, outline
+    // The order details page (theme/order_glyphs.cpp)
     User,          // person outline
     Phone,         // telephone handset
     Call,          // handset with sound waves
     WhatsApp,      // chat bubble with a handset curve
     Note,          // sticky note
     House,
-    Image,         // picture outline
-    Pin,           // location pin
     Bag,           // shopping bag
     Calculator,
     Tag,           // price tag

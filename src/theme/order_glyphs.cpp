@@ -17,36 +17,6 @@ void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
     switch (glyph) {
     default:
         break;
-    case AppGlyph::Receipt: {
-        QPainterPath path;
-        path.moveTo(5, 3);
-        path.lineTo(19, 3);
-        path.lineTo(19, 21);
-        path.lineTo(16.5, 19.5);
-        path.lineTo(14, 21);
-        path.lineTo(12, 19.5);
-        path.lineTo(10, 21);
-        path.lineTo(7.5, 19.5);
-        path.lineTo(5, 21);
-        path.closeSubpath();
-        p->drawPath(path);
-        p->drawLine(QPointF(8.5, 8), QPointF(15.5, 8));
-        p->drawLine(QPointF(8.5, 12), QPointF(15.5, 12));
-        break;
-    }
-    case AppGlyph::CreditCard:
-        p->drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
-        p->drawLine(QPointF(3, 10), QPointF(21, 10));
-        p->drawLine(QPointF(6.5, 14.5), QPointF(10, 14.5));
-        break;
-    case AppGlyph::Clock:
-        p->drawEllipse(QPointF(12, 12), 9, 9);
-        p->drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)}));
-        break;
-    case AppGlyph::Ban:
-        p->drawEllipse(QPointF(12, 12), 9, 9);
-        p->drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
-        break;
     case AppGlyph::User:
         p->drawEllipse(QPointF(12, 8), 4, 4);
         p->drawArc(QRectF(4.5, 14, 15, 12), 0, 180 * 16);
@@ -98,22 +68,6 @@ void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawPolyline(QPolygonF({QPointF(5.5, 9), QPointF(5.5, 20), QPointF(18.5, 20), QPointF(18.5, 9)}));
         p->drawRect(QRectF(10, 14, 4, 6));
         break;
-    case AppGlyph::Image:
-        p->drawRoundedRect(QRectF(3, 4.5, 18, 15), 2, 2);
-        fillDot(QPointF(8.5, 9.5), 1.7);
-        p->drawPolyline(QPolygonF({QPointF(3.5, 17.5), QPointF(9, 12.5), QPointF(13, 16), QPointF(16, 13.5),
-                                   QPointF(20.5, 17.5)}));
-        break;
-    case AppGlyph::Pin: {
-        QPainterPath path;
-        path.moveTo(12, 21.5);
-        path.cubicTo(7, 16, 5, 12.5, 5, 9.5);
-        path.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
-        path.cubicTo(19, 12.5, 17, 16, 12, 21.5);
-        p->drawPath(path);
-        p->drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
-        break;
-    }
     case AppGlyph::Bag:
         p->drawRoundedRect(QRectF(4.5, 8, 15, 13), 2, 2);
         p->drawArc(QRectF(8.5, 3, 7, 8), 0, 180 * 16);

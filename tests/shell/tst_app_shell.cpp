@@ -174,7 +174,13 @@ private slots:
         QEvent event(QEvent::User);
         QCoreApplication::sendEvent(&target, &event); // must not terminate
         spawnDetached(failingTask());
-        QVERIFY(spinUntil([] { return logText().count(QStringLiteral("Unhandled application error")) == 2; }));
+        // Both failures are logged (work of earlier tests, such as a branch
+        // refresh without a backend, may log failures of its own meanwhile).
+        QVERIFY(spinUntil([] {
+            const QString log = logText();
+            return log.contains(QStringLiteral("error: boom in handler")) && log.contains(QStringLiteral("error: boom in task"));
+        }));
+        QVERIFY(logText().count(QStringLiteral("Unhandled application error")) >= 2);
 
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("error: boom in handler")));

@@ -1,5 +1,7 @@
 #include "demo_backend.h"
 
+#include <QThread>
+
 #include <QHttpServerResponder>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -104,6 +106,8 @@ void DemoBackend::installOrderRoutes()
                  if (c.body.contains("cancelReason") && c.body["cancelReason"].is_string())
                      reason = QString::fromStdString(c.body["cancelReason"].get<std::string>());
                  const QString orderId = c.match.captured(1);
+                 if (m_statusLatencyMs > 0)
+                     QThread::msleep(ulong(m_statusLatencyMs));
                  if (const auto refused = m_store.applyOrderAction(orderId, text(c.body, "action"), reason))
                      return Reply{refused->status, Json{{"message", refused->message.toStdString()}}};
                  return Reply{200, *m_store.order(orderId)};

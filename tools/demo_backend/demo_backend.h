@@ -42,6 +42,11 @@ public:
     // nothing is added while the store's limit of waiting orders is reached.
     void setOrderIntervalSeconds(int seconds);
 
+    // Holds every status-action answer back by `ms` (0: answers at once).
+    // The handler blocks the server while it waits, so this is for the
+    // standalone process only, never for a server inside a test.
+    void setStatusLatencyMs(int ms) { m_statusLatencyMs = qMax(0, ms); }
+
     using Handler = std::function<Reply(RequestContext&)>;
     // Adds a route: method, a path pattern (a regular expression matched
     // against the whole path), whether it needs a valid bearer token.
@@ -65,6 +70,7 @@ private:
     DemoStore m_store;
     std::vector<Route> m_routes;
     QTimer m_orderTimer;
+    int m_statusLatencyMs = 0;
 };
 
 } // namespace demo

@@ -4,6 +4,7 @@
 
 #include "demo_store.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <QUuid>
@@ -97,6 +98,10 @@ QStringList statusesOfBucket(const QString& bucket)
         return {QStringLiteral("PLACED"), QStringLiteral("ACCEPTED")};
     if (b == QLatin1String("CANCELLED"))
         return {QStringLiteral("CANCELLED"), QStringLiteral("REJECTED")};
+    // The backend lists its hand-over status among the ready orders; the
+    // console's status table does not know it.
+    if (b == QLatin1String("READY"))
+        return {QStringLiteral("READY"), QStringLiteral("AWAITING_PICKUP")};
     return {b};
 }
 
@@ -244,6 +249,32 @@ void DemoStore::seedOrders()
             kCustomers[0], "Shop 9, MM Alam Road, Lahore", "");
         cancelled["cancelReason"] = "Out of stock";
         orders.push_back(cancelled);
+    }
+
+    // One Gulberg order at a status outside the console's table.
+    orders.push_back(makeOrder(gulberg, "AWAITING_PICKUP", 36,
+        Json::array({item(m[2], 2), item(m[12], 1)}), "cod", kCustomers[2], "House 9, Street 3, Gulberg II, Lahore",
+        ""));
+
+    // Closed-stage history to page through: Gulberg has over 30 delivered and
+    // 12 cancelled orders today, and more this week and earlier.
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 sinceMidnight = QDateTime(now.date(), QTime(0, 0)).secsTo(now) / 60;
+    const qint64 step = qMax<qint64>(0, (sinceMidnight - 2) / 48);
+    for (int i = 0; i < 48; ++i) {
+        const bool cancelledOne = i % 4 == 3; // 12 of 48
+        Json row = makeOrder(gulberg, cancelledOne ? "CANCELLED" : "DELIVERED", i * step,
+            Json::array({item(m[size_t(i) % m.size()], 1 + i % 2), item(m[(size_t(i) + 5) % m.size()], 1)}),
+            i % 3 == 0 ? "card" : "cod", kCustomers[size_t(i) % 10], "House 14, Street 7, Gulberg III, Lahore", "");
+        if (cancelledOne)
+            row["cancelReason"] = "Customer asked to cancel the order";
+        orders.push_back(row);
+    }
+    for (int i = 0; i < 24; ++i) {
+        const qint64 days = 1 + i % 6 + (i >= 12 ? 10 : 0); // half this week, half earlier
+        orders.push_back(makeOrder(gulberg, i % 5 == 4 ? "CANCELLED" : "DELIVERED", days * 24 * 60 + 30 + i,
+            Json::array({item(m[(size_t(i) + 3) % m.size()], 1)}), "cod", kCustomers[(size_t(i) + 4) % 10],
+            "12 Canal View Road, Lahore", ""));
     }
 }
 

@@ -1,4 +1,4 @@
-// ovenlark_demo_backend [--port N] [--tenant UUID] [--state FOLDER] [--order-interval SECONDS]
+// ovenlark_demo_backend [--port N] [--tenant UUID] [--state FOLDER] [--order-interval SECONDS] [--latency-ms MS]
 // Serves the demo restaurant on 127.0.0.1 and prints "DEMO_BACKEND_PORT=<port>".
 #include "demo_backend.h"
 
@@ -23,7 +23,11 @@ int main(int argc, char** argv)
     QCommandLineOption intervalOption(QStringLiteral("order-interval"),
                                       QStringLiteral("Seconds between new orders in a random branch (0 = none)."),
                                       QStringLiteral("seconds"), QStringLiteral("45"));
+    QCommandLineOption latencyOption(QStringLiteral("latency-ms"),
+                                     QStringLiteral("Milliseconds by which every order status answer is held back."),
+                                     QStringLiteral("ms"), QStringLiteral("0"));
     parser.addOption(intervalOption);
+    parser.addOption(latencyOption);
     parser.addOption(portOption);
     parser.addOption(stateOption);
     parser.addOption(tenantOption);
@@ -41,6 +45,13 @@ int main(int argc, char** argv)
         return 1;
     }
     backend.setOrderIntervalSeconds(interval);
+    bool latencyOk = false;
+    const int latency = parser.value(latencyOption).toInt(&latencyOk);
+    if (!latencyOk || latency < 0) {
+        QTextStream(stderr) << "demo backend: --latency-ms takes a number of milliseconds\n";
+        return 1;
+    }
+    backend.setStatusLatencyMs(latency);
     const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
     if (port == 0) {

@@ -39,6 +39,9 @@ struct Timings {
     // Orders
     int orderWatchPeriodMs = 6000;          // one order list poll
     int alarmPollPeriodMs = 60000;          // the new-order alarm's check
+    int countsRefreshPeriodMs = 10000;      // live orders: the stage counts
+    int incomingCheckPeriodMs = 5000;       // live orders: the incoming-order check
+    int optimisticTransitionMs = 12000;     // live orders: how long a moved card waits for its list
 
     // UI kit
     int toastDurationMs = 2600;

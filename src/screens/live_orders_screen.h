@@ -1,0 +1,138 @@
+#pragma once
+
+// The live orders page: stage tabs with counts, the period pills of the closed
+// stages, and the order cards of the shown stage in one to three columns. A
+// thin view over LiveOrdersState.
+
+#include "screens/live_order_card.h"
+#include "screens/live_orders_state.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+class AppTopBar;
+class AppTextButton;
+class PlainLabel;
+class QScrollArea;
+
+// The cards of the shown stage, following the rows model: a new order adds a
+// card, a removed one drops its card, a changed row updates its card; nothing
+// else is rebuilt.
+class LiveOrdersGrid : public QWidget {
+    Q_OBJECT
+public:
+    LiveOrdersGrid(LiveOrdersRowModel* model, const OrderCardActions* actions, QWidget* parent = nullptr);
+
+    // Columns for the width available to the orders area in a window of `windowWidth`.
+    static int columnsFor(double availableWidth, double windowWidth);
+    int columns() const { return m_columns; }
+    const QList<LiveOrderCard*>& cards() const { return m_cards; }
+    // Cards created since the grid was made (tests see that a poll reuses them).
+    int cardsCreated() const { return m_created; }
+
+    void relayout();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    LiveOrderCard* makeCard(int row);
+    bool dense() const;
+
+    LiveOrdersRowModel* m_model;
+    const OrderCardActions* m_actions;
+    QList<LiveOrderCard*> m_cards;
+    int m_columns = 1;
+    int m_created = 0;
+    bool m_relayoutPending = false;
+};
+
+// One stage tab: glyph on a tinted square, the label and the count badge.
+class StageChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    StageChip(AdminOrderBucket stage, QWidget* parent = nullptr);
+    AdminOrderBucket stage() const { return m_stage; }
+    void setCount(int count);
+    int count() const { return m_count; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AdminOrderBucket m_stage;
+    int m_count = 0;
+    bool m_selected = false;
+};
+
+// One period pill ("Today", "Week", "All").
+class FilterPill : public QAbstractButton {
+    Q_OBJECT
+public:
+    FilterPill(DeliveredFilter filter, QWidget* parent = nullptr);
+    DeliveredFilter filter() const { return m_filter; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DeliveredFilter m_filter;
+    bool m_selected = false;
+};
+
+class LiveOrdersScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LiveOrdersScreen(QWidget* parent = nullptr);
+    ~LiveOrdersScreen() override;
+
+    LiveOrdersState* state() const { return m_state; }
+    AppTopBar* topBar() const { return m_bar; }
+    StageChip* chip(AdminOrderBucket stage) const;
+    FilterPill* pill(DeliveredFilter filter) const;
+    LiveOrdersGrid* grid() const { return m_grid; }
+    QWidget* stageHeader() const { return m_header; }
+    QWidget* placeholders() const { return m_skeleton; }
+    PlainLabel* messageLabel() const { return m_messageLabel; }
+    QWidget* messageCard() const { return m_messageCard; }
+    PlainLabel* swipeHint() const { return m_hint; }
+    AppTextButton* retryButton() const { return m_retry; }
+    QWidget* progressIndicator() const { return m_spinner; }
+    QScrollArea* ordersList() const { return m_list; }
+    QWidget* filtersRow() const { return m_filters; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void syncTabs();
+    void syncContent();
+    void syncHint();
+    // Opens the order's details page.
+    void openOrderDetails(const QString& orderId);
+
+    LiveOrdersState* m_state;
+    OrderCardActions m_actions;
+    AppTopBar* m_bar = nullptr;
+    QScrollArea* m_list = nullptr;
+    PlainLabel* m_hint = nullptr;
+    QList<StageChip*> m_chips;
+    QWidget* m_filters = nullptr;
+    QList<FilterPill*> m_pills;
+    QWidget* m_header = nullptr;
+    QWidget* m_skeleton = nullptr;
+    QWidget* m_messageCard = nullptr;
+    PlainLabel* m_messageLabel = nullptr;
+    LiveOrdersGrid* m_grid = nullptr;
+    QWidget* m_spinner = nullptr;
+    AppTextButton* m_retry = nullptr;
+    bool m_isDispatcher = false;
+};

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "orders/orders_fixture.h"
+#include "support/fake_clock.h"
+
+#include "screens/live_orders_state.h"
+#include "services/order_service.h"
+
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+#include <functional>
+
+namespace livetest {
+
+namespace seed = testsupport::admin_seed;
+using testsupport::FakeRequest;
+using testsupport::FakeResponse;
+using testsupport::spin;
+using testsupport::spinUntil;
+
+inline QString query(const FakeRequest& r, const char* key)
+{
+    return seed::queryValue(r, key).value_or(QString());
+}
+
+// The orders world of one test, with a state of the live orders page over it.
+// Periods are long unless a test shortens them: only the first poll comes.
+struct LiveWorld : orderstest::OrdersWorld {
+    // Answers a list request before the fixture does (a delay, a failure);
+    // none lets the fixture answer.
+    std::function<std::optional<FakeResponse>(const FakeRequest&)> listOverride;
+    int listDelayMs = 0;
+    std::unique_ptr<LiveOrdersState> state;
+    std::optional<ListMetrics> metrics = ListMetrics{0, 0};
+
+    explicit LiveWorld(bool signedIn = true, const QString& selectedBranch = seed::branchId)
+        : OrdersWorld(signedIn, selectedBranch)
+    {
+        Timings::current().orderWatchPeriodMs = 600000;
+        Timings::current().countsRefreshPeriodMs = 600000;
+        Timings::current().incomingCheckPeriodMs = 600000;
+        backend.on("GET", "/api/v1/admin/orders", [this](const FakeRequest& r) {
+            if (listOverride) {
+                if (auto answer = listOverride(r))
+                    return std::move(*answer);
+            }
+            const QList<Json> matching
+                = orders.select(query(r, "branchId"), query(r, "bucket"), seed::queryValue(r, "time").value_or("ALL"));
+            const int page = qMax(0, query(r, "page").toInt());
+            const int size = qMax(1, seed::queryValue(r, "size").value_or("20").toInt());
+            Json content = Json::array();
+            for (qsizetype i = qsizetype(page) * size; i < matching.size() && i < qsizetype(page + 1) * size; ++i)
+                content.push_back(matching.at(i));
+            return FakeResponse::json(200, {{"content", content}}).after(listDelayMs);
+        });
+        testsupport::runTask(BranchService::instance().ensureSelectedBranchLoaded());
+    }
+    ~LiveWorld() { state.reset(); }
+
+    LiveOrdersState& open()
+    {
+        state = std::make_unique<LiveOrdersState>();
+        state->listMetrics = [this] { return metrics; };
+        state->start();
+        return *state;
+    }
+
+    // Waits until the shown stage has had its first answer.
+    bool waitReady(int limitMs = 5000)
+    {
+        return spinUntil([this] { return state->hasStreamResult(); }, limitMs);
+    }
+    // The branch list the backend answers.
+    void answerBranches(const FakeResponse& list, const FakeResponse& mine)
+    {
+        backend.on("GET", "/api/v1/menu/branches", list);
+        backend.on("GET", "/api/v1/menu/branches/me", mine);
+    }
+    void noBranches()
+    {
+        answerBranches(FakeResponse::json(200, {{"content", Json::array()}}),
+            FakeResponse::json(200, {{"branches", Json::array()}}));
+    }
+    // Waits until nothing is being fetched for a while.
+    void settle(int quietMs = 150) { spin(quietMs); }
+
+    // List requests matching bucket (wire value), time, size and page ("" = any).
+    int listCount(const QString& bucket, const QString& time = {}, const QString& size = {}, const QString& page = {}) const
+    {
+        int n = 0;
+        for (const auto& r : backend.requestsTo("GET", "/api/v1/admin/orders")) {
+            if (!bucket.isEmpty() && query(r, "bucket") != bucket)
+                continue;
+            if (!time.isEmpty() && query(r, "time") != time)
+                continue;
+            if (!size.isEmpty() && query(r, "size") != size)
+                continue;
+            if (!page.isEmpty() && seed::queryValue(r, "page").value_or("0") != page)
+                continue;
+            ++n;
+        }
+        return n;
+    }
+
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        LiveOrdersRowModel* m = state->rowsModel();
+        for (int i = 0; i < m->rowCount(); ++i)
+            ids << order_record::orderId(m->rowAt(i));
+        return ids;
+    }
+
+    void addOrders(const QString& prefix, const QString& status, int n, qint64 ageMinutes = 30)
+    {
+        for (int i = 0; i < n; ++i)
+            orders.add(testsupport::OrderFixture::order(QStringLiteral("%1-%2").arg(prefix).arg(i, 3, 10, QLatin1Char('0')),
+                seed::branchId, status, ageMinutes + i));
+    }
+};
+
+} // namespace livetest

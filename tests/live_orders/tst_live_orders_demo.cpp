@@ -1,0 +1,83 @@
+#ifdef OVENLARK_HAVE_DEMO_BACKEND
+
+// The page's state against the demo backend in-process: today's delivered
+// orders page through, and an arriving order shows among the new orders with
+// the counts following.
+
+#include "orders/orders_fixture.h"
+#include "support/test_registry.h"
+
+#include "demo_backend.h"
+#include "screens/live_orders_state.h"
+
+#include <QTest>
+
+using testsupport::spinUntil;
+
+namespace {
+
+const QString kGulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
+
+} // namespace
+
+class TestLiveOrdersDemo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Timings::reset(); }
+
+    void dispatcherPagesAndSeesArrivals()
+    {
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        const Json tokens = backend.store().issueTokens(QStringLiteral("dispatcher@ovenlark.demo"));
+        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
+            QString::fromStdString(tokens["refreshToken"].get<std::string>()),
+            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("DISPATCHER", kGulberg));
+        PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, kGulberg);
+        PreferenceStore::instance().invalidate();
+        testsupport::runTask(BranchService::instance().ensureSelectedBranchLoaded());
+        Timings::current().orderWatchPeriodMs = 200;
+        Timings::current().countsRefreshPeriodMs = 300;
+
+        LiveOrdersState s;
+        s.listMetrics = [] { return std::optional<ListMetrics>(ListMetrics{0, 0}); };
+        s.start();
+        QVERIFY(spinUntil([&] { return s.hasStreamResult() && s.bucketCounts().size() == 6; }, 10000));
+        const int waiting = s.bucketCounts().value(AdminOrderBucket::newOrders);
+        QCOMPARE(s.rowsModel()->rowCount(), waiting);
+
+        // Orders arrive in a random branch; add until one is this branch's.
+        QString arrived;
+        for (int i = 0; i < 6 && arrived.isEmpty(); ++i) {
+            const std::optional<Json> order = backend.store().addIncomingOrder();
+            if (order && json::textAt(*order, {"branchId"}) == kGulberg)
+                arrived = order_record::orderId(*order);
+        }
+        if (arrived.isEmpty())
+            QSKIP("no order arrived in the selected branch");
+        QVERIFY(spinUntil([&] {
+            for (int i = 0; i < s.rowsModel()->rowCount(); ++i) {
+                if (order_record::orderId(s.rowsModel()->rowAt(i)) == arrived)
+                    return true;
+            }
+            return false;
+        }, 5000));
+        QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::newOrders) == s.rowsModel()->rowCount(); }, 5000));
+        QVERIFY(s.bucketCounts().value(AdminOrderBucket::newOrders) > waiting);
+
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(spinUntil([&] { return !s.terminalHasMore() && s.rowsModel()->rowCount() >= 30; }, 10000));
+        QCOMPARE(s.content().headerCount, s.bucketCounts().value(AdminOrderBucket::delivered));
+        QVERIFY(s.terminalNextPage() >= 4);
+        s.close();
+    }
+};
+
+OVENLARK_TEST(TestLiveOrdersDemo)
+#include "tst_live_orders_demo.moc"
+
+#endif

@@ -1,0 +1,290 @@
+// The page as the user sees it: taps on tabs, pills and card buttons, the
+// card grid by width, and renders of its states to PNG files in the build
+// folder (tests/renders/) for review.
+
+#include "live_orders/live_orders_fixture.h"
+#include "support/test_registry.h"
+
+#include "screens/order_details_screen.h"
+
+#include "screens/live_orders_screen.h"
+#include "services/admin_session.h"
+#include "theme/app_theme.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_navigator.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/plain_label.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTest>
+
+using namespace livetest;
+
+namespace {
+
+QString renderDir()
+{
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A world with the page open in a window of `width`.
+struct ScreenWorld : LiveWorld {
+    std::unique_ptr<AppNavigator> nav;
+    QPointer<LiveOrdersScreen> screen;
+
+    explicit ScreenWorld(const QString& role = "TENANT_OWNER")
+        : LiveWorld(true)
+    {
+        if (role != "TENANT_OWNER") {
+            const QString token = backend.issueToken({{"tenantId", "t-1"}});
+            sessiontest::storeSession(token, backend.issueRefreshToken(),
+                QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor(role));
+            AdminSession::resetForTests();
+        }
+        testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
+        AppFeedback::resetState();
+    }
+    ~ScreenWorld()
+    {
+        AppNavigator::setRoot(nullptr);
+        nav.reset();
+    }
+    LiveOrdersScreen& show(int width, int height = 900)
+    {
+        nav = std::make_unique<AppNavigator>();
+        nav->resize(width, height);
+        AppNavigator::setRoot(nav.get());
+        nav->show();
+        screen = new LiveOrdersScreen;
+        nav->replaceAll(screen);
+        nav->finishTransition();
+        spin(30);
+        return *screen;
+    }
+    LiveOrdersState& s() { return *screen->state(); }
+    bool ready() { return spinUntil([&] { return s().content().phase != StageContent::Phase::waiting; }); }
+    LiveOrderCard* card(const QString& id)
+    {
+        for (LiveOrderCard* c : screen->grid()->cards()) {
+            if (c->view().id == id)
+                return c;
+        }
+        return nullptr;
+    }
+    void save(const QString& name)
+    {
+        spin(60);
+        QVERIFY(nav->grab().toImage().save(QDir(renderDir()).filePath(name + ".png")));
+    }
+};
+
+void click(QWidget* w)
+{
+    QVERIFY(w && w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+Json richOrder(const QString& id, const QString& status, const char* payment, int minutes)
+{
+    Json o = testsupport::OrderFixture::order(id, seed::branchId, status, minutes, 4350);
+    o["paymentMethod"] = payment;
+    o["deliveryAddress"] = {{"formattedAddress", "House 14, Street 7, Gulberg III, Lahore"}};
+    Json pizza{{"name", "Chicken Tikka Pizza"}, {"quantity", 2}, {"unitPrice", 1450},
+        {"variation", {{"groupTitle", "Size"}, {"optionName", "Large"}}},
+        {"addOns", {"Olives", "Jalapenos"}},
+        {"addOnGroups", Json::array({Json{{"groupName", "Dips"}, {"options", {"Garlic mayo", "Chipotle"}}}})},
+        {"selections", {{"crust", "Stuffed"}, {"spice_level", "Hot"}, {"cut", "8 slices"}, {"packaging", "Separate box"}}},
+        {"note", "Half with olives only"}};
+    o["items"] = Json::array({pizza, Json{{"name", "Garlic Bread"}, {"quantity", 1}, {"unitPrice", 450}},
+        Json{{"name", "Mint Margarita"}, {"quantity", 2}, {"lineTotal", 1000}}, Json{{"name", "Brownie"}}});
+    return o;
+}
+
+} // namespace
+
+class TestLiveOrdersScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyAppTheme(buildAppTheme()); }
+    void cleanup() { Timings::reset(); }
+
+    void columns_data()
+    {
+        QTest::addColumn<double>("available");
+        QTest::addColumn<double>("window");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("719") << 719.0 << 1280.0 << 1;
+        QTest::newRow("720") << 720.0 << 1280.0 << 2;
+        QTest::newRow("1119") << 1119.0 << 1280.0 << 2;
+        QTest::newRow("1120") << 1120.0 << 1440.0 << 3;
+        QTest::newRow("narrow window") << 740.0 << 767.0 << 1;
+    }
+    void columns()
+    {
+        QFETCH(double, available);
+        QFETCH(double, window);
+        QFETCH(int, columns);
+        QCOMPARE(LiveOrdersGrid::columnsFor(available, window), columns);
+    }
+
+    void swipeHint_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("owner, narrow") << "TENANT_OWNER" << 700 << true;
+        QTest::newRow("dispatcher, narrow") << "DISPATCHER" << 700 << false;
+        QTest::newRow("owner, wide") << "TENANT_OWNER" << 1000 << false;
+    }
+    void swipeHint()
+    {
+        QFETCH(QString, role);
+        QFETCH(int, width);
+        QFETCH(bool, shown);
+        ScreenWorld w(role);
+        LiveOrdersScreen& screen = w.show(width);
+        QCOMPARE(screen.objectName(), QStringLiteral("LiveOrdersScreen"));
+        QCOMPARE(screen.swipeHint()->isVisible(), shown);
+    }
+
+    // Taps on tabs and pills; a poll that changes nothing rebuilds no card.
+    void tapsAndQuietPolls()
+    {
+        ScreenWorld w;
+        w.addOrders("n", "PLACED", 3);
+        w.addOrders("d", "DELIVERED", 4);
+        Timings::current().orderWatchPeriodMs = 120;
+        LiveOrdersScreen& screen = w.show(1280);
+        QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 3; }));
+        QCOMPARE(screen.grid()->columns(), 2);
+        QVERIFY(!screen.filtersRow()->isVisible());
+        QVERIFY(spinUntil([&] { return screen.topBar()->subtitle() == QStringLiteral("Ovenlark Central"); }));
+        const int created = screen.grid()->cardsCreated();
+        const int polls = w.listCount("NEW", "ALL");
+        QVERIFY(spinUntil([&] { return w.listCount("NEW", "ALL") >= polls + 2; }));
+        QCOMPARE(screen.grid()->cardsCreated(), created);
+
+        click(screen.chip(AdminOrderBucket::delivered));
+        QCOMPARE(w.s().selectedBucket(), AdminOrderBucket::delivered);
+        QVERIFY(screen.filtersRow()->isVisible());
+        QVERIFY(screen.pill(DeliveredFilter::today)->isSelected());
+        click(screen.pill(DeliveredFilter::week));
+        QCOMPARE(w.s().deliveredFilter(), DeliveredFilter::week);
+        QVERIFY(screen.pill(DeliveredFilter::week)->isSelected());
+        QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 4; }));
+        for (LiveOrderCard* c : screen.grid()->cards())
+            QVERIFY(!c->primaryButton()->isVisible() && !c->cancelButton()->isVisible());
+        click(screen.chip(AdminOrderBucket::delivered));
+        QCOMPARE(w.s().deliveredFilter(), DeliveredFilter::today);
+    }
+
+    // End to end, the answer held 2 s: Start Cooking shows the card among the
+    // preparing orders before the backend has answered.
+    void startCookingMovesBeforeTheAnswer()
+    {
+        ScreenWorld w;
+        w.orders.add(testsupport::OrderFixture::order("o-77", seed::branchId, "ACCEPTED"));
+        w.addOrders("n", "PLACED", 1);
+        LiveOrdersScreen& screen = w.show(1000);
+        QVERIFY(spinUntil([&] { return w.card("o-77") != nullptr; }));
+        w.backend.on("PUT", "/api/v1/admin/orders/*/status", [&](const FakeRequest&) {
+            w.orders.row("o-77"); // answered later; the status is not changed in the fixture
+            return FakeResponse::json(200, {{"id", "o-77"}, {"status", "PREPARING"}}).after(2000);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        LiveOrderCard* card = w.card("o-77");
+        QCOMPARE(card->primaryButton()->text(), QStringLiteral("Start Cooking"));
+        click(card->primaryButton());
+        QVERIFY(spinUntil([&] { return w.card("o-77") == nullptr; }, 500));
+        click(screen.chip(AdminOrderBucket::preparing));
+        QVERIFY(spinUntil([&] { return w.card("o-77") != nullptr; }, 500));
+        QCOMPARE(w.card("o-77")->view().status, QStringLiteral("PREPARING"));
+        QCOMPARE(screen.grid()->cards().first()->view().id, QStringLiteral("o-77"));
+        QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(spinUntil([&] { return AppToast::current() && AppToast::current()->message() == "Start Cooking"; }, 4000));
+    }
+
+    // Details opens the order's details page.
+    void detailsOpensThePage()
+    {
+        ScreenWorld w;
+        w.addOrders("n", "PLACED", 1);
+        w.show(1000);
+        QVERIFY(spinUntil([&] { return w.card("n-000") != nullptr; }));
+        click(w.card("n-000")->detailsButton());
+        QVERIFY(spinUntil([&] { return qobject_cast<OrderDetailsScreen*>(w.nav->currentPage()) != nullptr; }));
+        QCOMPARE(qobject_cast<OrderDetailsScreen*>(w.nav->currentPage())->state()->orderId(), QStringLiteral("n-000"));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1440") << 1440;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("700") << 700;
+    }
+    void renders()
+    {
+        QFETCH(int, width);
+        const QString tag = QString::number(width);
+        ScreenWorld w;
+        w.orders.add(richOrder("rev-1", "PLACED", "bank-transfer", 3));
+        w.orders.add(richOrder("acc-2", "ACCEPTED", "cod", 12));
+        Json unknown = richOrder("unk-3", "AWAITING_PICKUP", "card", 40);
+        w.orders.add(testsupport::OrderFixture::order("n-4", seed::branchId, "PLACED", 1));
+        w.addOrders("p", "PREPARING", 2);
+        w.addOrders("r", "READY", 1);
+        w.addOrders("x", "DISPATCHED", 1);
+        w.addOrders("d", "DELIVERED", 14);
+        w.listDelayMs = 600;
+        LiveOrdersScreen& screen = w.show(width);
+        w.save("live_orders_" + tag + "_placeholders");
+        QVERIFY(w.ready());
+        QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 3; }));
+        w.listDelayMs = 0;
+        w.save("live_orders_" + tag + "_new");
+        for (AdminOrderBucket stage : {AdminOrderBucket::preparing, AdminOrderBucket::ready, AdminOrderBucket::dispatched}) {
+            click(screen.chip(stage));
+            QVERIFY(w.ready());
+            w.settle(200);
+            w.save("live_orders_" + tag + "_" + order_record::name(stage));
+        }
+        click(screen.chip(AdminOrderBucket::delivered));
+        QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 14; }));
+        w.settle(200);
+        w.save("live_orders_" + tag + "_delivered");
+        click(screen.chip(AdminOrderBucket::cancelled));
+        QVERIFY(w.ready());
+        w.settle(200);
+        w.save("live_orders_" + tag + "_cancelled_empty");
+        // The unknown status, shown where the backend lists it.
+        w.orders.add(unknown);
+        w.listOverride = [&](const FakeRequest& r) -> std::optional<FakeResponse> {
+            if (query(r, "bucket") == "READY")
+                return FakeResponse::json(200, {{"content", Json::array({unknown})}});
+            return std::nullopt;
+        };
+        click(screen.chip(AdminOrderBucket::ready));
+        QVERIFY(spinUntil([&] { return w.card("unk-3") != nullptr; }));
+        w.settle(200);
+        w.save("live_orders_" + tag + "_unknown_status");
+        w.listOverride = [](const FakeRequest&) -> std::optional<FakeResponse> {
+            return FakeResponse::json(500, {{"message", "boom"}});
+        };
+        click(screen.chip(AdminOrderBucket::dispatched));
+        QVERIFY(spinUntil([&] { return w.s().content().phase == StageContent::Phase::error; }));
+        w.settle(200);
+        w.save("live_orders_" + tag + "_error");
+        QVERIFY(screen.messageCard()->isVisible());
+        QCOMPARE(screen.messageLabel()->text(), LiveOrdersState::noOrdersText);
+    }
+};
+
+OVENLARK_TEST(TestLiveOrdersScreen)
+#include "tst_live_orders_screen.moc"

@@ -1,0 +1,519 @@
+#include "live_orders/live_orders_fixture.h"
+#include "support/test_registry.h"
+
+#include "services/admin_api_exception.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+using namespace livetest;
+
+namespace {
+
+const QString A = seed::branchId;
+const QString B = seed::secondBranchId;
+
+} // namespace
+
+class TestLiveOrdersState : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Timings::reset(); }
+
+    // ---- streams and cache ----------------------------------------------------------
+
+    // Returning to a list seen before shows its rows at once and polls it
+    // again with the stage's period and size.
+    void cachedKeyShowsAtOnceAndRestartsPolling()
+    {
+        LiveWorld w;
+        w.addOrders("new", "PLACED", 3);
+        w.addOrders("prep", "PREPARING", 2);
+        w.addOrders("del", "DELIVERED", 4);
+        LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        QCOMPARE(w.shownIds().size(), 3);
+        QCOMPARE(s.ordersStreamKey(), A + "|newOrders|all");
+
+        s.selectStage(AdminOrderBucket::preparing);
+        QVERIFY(w.waitReady());
+        QCOMPARE(w.shownIds().size(), 2);
+        const int newPolls = w.listCount("NEW", "ALL", "200");
+
+        s.selectStage(AdminOrderBucket::newOrders);
+        QCOMPARE(w.shownIds().size(), 3); // before any answer
+        QCOMPARE(s.content().phase, StageContent::Phase::ready);
+        QVERIFY(spinUntil([&] { return w.listCount("NEW", "ALL", "200") > newPolls; }));
+
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(w.waitReady());
+        QCOMPARE(s.ordersStreamKey(), A + "|delivered|day");
+        QVERIFY(w.listCount("DELIVERED", "DAY", "10", "0") >= 1);
+    }
+
+    // Delivered on All with its pages loaded, then Preparing, then Delivered:
+    // Today again, from page 0, with the cached Today rows at once.
+    void closedStageReturnsToTodayFromFirstPage()
+    {
+        LiveWorld w;
+        w.addOrders("today", "DELIVERED", 12, 30);
+        w.addOrders("old", "DELIVERED", 20, 3 * 24 * 60);
+        LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(spinUntil([&] { return w.shownIds().size() == 12 && !s.terminalHasMore(); }));
+        s.selectFilter(DeliveredFilter::all);
+        QVERIFY(spinUntil([&] { return w.shownIds().size() == 32 && !s.terminalHasMore(); }));
+        QCOMPARE(s.terminalNextPage(), 4); // pages 1, 2 and 3 loaded
+
+        s.selectStage(AdminOrderBucket::preparing);
+        s.selectStage(AdminOrderBucket::delivered);
+        QCOMPARE(s.deliveredFilter(), DeliveredFilter::today);
+        QCOMPARE(s.terminalNextPage(), 1);
+        QVERIFY(s.terminalExtraRows().isEmpty());
+        QCOMPARE(w.shownIds().size(), 10); // the cached first page of Today
+    }
+
+    // The Delivered tab resets Week to Today; the selected pill fetches nothing.
+    void tabResetsPeriodAndSelectedPillDoesNothing()
+    {
+        LiveWorld w;
+        LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        s.selectStage(AdminOrderBucket::delivered);
+        s.selectFilter(DeliveredFilter::week);
+        QCOMPARE(s.ordersStreamKey(), A + "|delivered|week");
+        s.selectStage(AdminOrderBucket::delivered);
+        QCOMPARE(s.deliveredFilter(), DeliveredFilter::today);
+        QCOMPARE(s.ordersStreamKey(), A + "|delivered|day");
+        QVERIFY(w.waitReady());
+        w.settle();
+
+        OrderWatch* watch = s.orderWatch();
+        const int before = int(w.backend.requests().size());
+        QSignalSpy changed(&s, &LiveOrdersState::changed);
+        s.selectFilter(DeliveredFilter::today);
+        w.settle();
+        QCOMPARE(s.orderWatch(), watch);
+        QCOMPARE(int(w.backend.requests().size()), before);
+        QCOMPARE(changed.size(), 0);
+        // Cancelled keeps a period of its own.
+        s.selectStage(AdminOrderBucket::cancelled);
+        s.selectFilter(DeliveredFilter::all);
+        QCOMPARE(s.cancelledFilter(), DeliveredFilter::all);
+        QCOMPARE(s.deliveredFilter(), DeliveredFilter::today);
+    }
+
+    // A new API branch clears counts and cache and restarts everything; the
+    // first-branch fallback adopts a branch without clearing anything.
+    void branchChangeAndFirstBranchFallback()
+    {
+        {
+            LiveWorld w;
+            w.addOrders("a", "PLACED", 2);
+            LiveOrdersState& s = w.open();
+            QVERIFY(w.waitReady());
+            QVERIFY(spinUntil([&] { return !s.bucketCounts().isEmpty(); }));
+            QSignalSpy checks(&s, &LiveOrdersState::incomingCheckRequested);
+            BranchService::instance().setSelectedBranchIdForApi(B);
+            s.applyBranchList();
+            QVERIFY(s.bucketCounts().isEmpty());
+            QVERIFY(!s.rowsByStreamKey().contains(A + "|newOrders|all"));
+            QVERIFY(!s.hasLoadedOrders());
+            QCOMPARE(s.content().phase, StageContent::Phase::waiting);
+            QCOMPARE(s.ordersStreamKey(), B + "|newOrders|all");
+            QCOMPARE(checks.size(), 1);
+            QVERIFY(spinUntil([&] { return w.listCount("NEW") > 0 && !s.bucketCounts().isEmpty(); }));
+            QVERIFY(w.backend.requestsTo("GET", "/api/v1/admin/orders").last().target.contains(B.toUtf8()));
+        }
+        {
+            LiveWorld w(true, QString()); // no branch selected
+            LiveOrdersState& s = w.open();
+            QVERIFY(spinUntil([&] { return s.selectedBranch().has_value(); }));
+            QCOMPARE(s.branchId(), std::optional<QString>(A));
+            QCOMPARE(BranchService::instance().selectedBranchIdForApi(), std::optional<QString>(A));
+            QCOMPARE(s.ordersStreamKey(), A + "|newOrders|all");
+            // The list of the blank branch stays cached: nothing was cleared.
+            QVERIFY(spinUntil([&] { return s.hasLoadedOrders(); }));
+        }
+    }
+
+    void subtitle_data()
+    {
+        QTest::addColumn<bool>("deliver");
+        QTest::addColumn<bool>("emptyList");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("before the list") << false << false << "Loading...";
+        QTest::newRow("empty list") << true << true << "No Branch";
+        QTest::newRow("branch found") << true << false << "Ovenlark Central";
+    }
+    void subtitle()
+    {
+        QFETCH(bool, deliver);
+        QFETCH(bool, emptyList);
+        QFETCH(QString, expected);
+        LiveWorld w(true, emptyList ? QString() : A);
+        if (emptyList)
+            w.noBranches();
+        if (!deliver)
+            w.answerBranches(FakeResponse::hang(), FakeResponse::hang());
+        LiveOrdersState& s = w.open();
+        QCOMPARE(s.subtitle(), QStringLiteral("Loading..."));
+        if (deliver)
+            QVERIFY2(spinUntil([&] { return s.subtitle() == expected; }), qPrintable(s.subtitle()));
+        else
+            w.settle(300);
+        QCOMPARE(s.subtitle(), expected);
+    }
+
+    // ---- paging ---------------------------------------------------------------------
+
+    void firstPageDecidesPaging_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("pageOneRequested");
+        QTest::newRow("10 rows") << 10 << true;
+        QTest::newRow("9 rows") << 9 << false;
+    }
+    void firstPageDecidesPaging()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, pageOneRequested);
+        LiveWorld w;
+        w.addOrders("d", "DELIVERED", rows);
+        LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(w.waitReady());
+        w.settle(300);
+        QCOMPARE(s.terminalHasMore(), pageOneRequested ? s.terminalHasMore() : false);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1") > 0, pageOneRequested);
+        QCOMPARE(w.shownIds().size(), rows);
+    }
+
+    // A list that does not fill the page loads page after page until a short one.
+    void pagesLoadUntilShortPage()
+    {
+        LiveWorld w;
+        w.addOrders("d", "DELIVERED", 25);
+        LiveOrdersState& s = w.open();
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(spinUntil([&] { return w.shownIds().size() == 25 && !s.terminalHasMore(); }));
+        w.settle(300);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "2"), 1);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "3"), 0);
+        QCOMPARE(s.terminalNextPage(), 3);
+    }
+
+    // A list that fills the page waits for the user's scroll near its end.
+    void fullPageWaitsForScroll()
+    {
+        LiveWorld tall;
+        tall.addOrders("d", "DELIVERED", 25);
+        tall.metrics = ListMetrics{0, 2000};
+        LiveOrdersState& t = tall.open();
+        QVERIFY(tall.waitReady());
+        t.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(tall.waitReady());
+        tall.settle(300);
+        QCOMPARE(tall.listCount("DELIVERED", "DAY", "10", "1"), 0);
+        tall.metrics = ListMetrics{1810, 2000};
+        t.onOrdersListScroll();
+        tall.settle(200);
+        QCOMPARE(tall.listCount("DELIVERED", "DAY", "10", "1"), 0);
+        tall.metrics = ListMetrics{1820, 2000};
+        t.onOrdersListScroll();
+        tall.metrics = ListMetrics{0, 4000}; // the new rows push the end away
+        QVERIFY2(spinUntil([&] { return tall.shownIds().size() == 20; }),
+            qPrintable(QStringLiteral("%1 rows, page %2, more %3, loading %4").arg(tall.shownIds().size())
+                           .arg(t.terminalNextPage()).arg(t.terminalHasMore()).arg(t.terminalLoadingMore())));
+    }
+
+    // One further page at a time; a page that comes after a tab change is dropped.
+    void oneLoadAtATimeAndStaleResultsDropped()
+    {
+        LiveWorld w;
+        w.addOrders("d", "DELIVERED", 25);
+        w.metrics = std::nullopt; // nothing loads by itself
+        LiveOrdersState& s = w.open();
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(w.waitReady());
+        w.listDelayMs = 300;
+        spawnDetached(s.loadMoreTerminalOrders());
+        QVERIFY(s.terminalLoadingMore());
+        QVERIFY(s.content().loadingMore);
+        spawnDetached(s.loadMoreTerminalOrders());
+        w.metrics = ListMetrics{1900, 2000};
+        s.onOrdersListScroll();
+        w.metrics = std::nullopt;
+        QVERIFY(spinUntil([&] { return !s.terminalLoadingMore(); }));
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
+        QCOMPARE(s.terminalExtraRows().size(), 10);
+
+        spawnDetached(s.loadMoreTerminalOrders()); // page 2, answered after the tab change
+        s.selectStage(AdminOrderBucket::cancelled);
+        w.settle(500);
+        QVERIFY(s.terminalExtraRows().isEmpty());
+        QCOMPARE(s.terminalNextPage(), 1);
+        QCOMPARE(s.terminalStreamKey(), A + "|cancelled|day");
+    }
+
+    // A failed page offers "Retry loading more"; the retry loads it.
+    void failedPageOffersRetry()
+    {
+        LiveWorld w;
+        w.addOrders("d", "DELIVERED", 15);
+        int failures = 1;
+        w.listOverride = [&](const FakeRequest& r) -> std::optional<FakeResponse> {
+            if (query(r, "page") == "1" && failures-- > 0)
+                return FakeResponse::json(500, {{"message", "boom"}});
+            return std::nullopt;
+        };
+        LiveOrdersState& s = w.open();
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(spinUntil([&] { return s.content().showRetry; }));
+        QVERIFY(s.terminalLoadMoreError().has_value());
+        QVERIFY(s.terminalHasMore());
+        QCOMPARE(w.shownIds().size(), 10); // the shown rows stay
+        testsupport::runTask(s.loadMoreTerminalOrders());
+        QVERIFY(!s.content().showRetry);
+        QCOMPARE(w.shownIds().size(), 15);
+    }
+
+    // The rows model changes by difference only, and follows cached details.
+    void rowsModelByDifference()
+    {
+        LiveOrdersRowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto row = [](const char* id, const char* status) { return Json{{"id", id}, {"status", status}}; };
+        model.setRows({row("a", "PLACED"), row("b", "PLACED"), row("c", "PLACED")}, AdminOrderBucket::newOrders);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setRows({row("a", "PLACED"), row("b", "PLACED"), row("c", "PLACED")}, AdminOrderBucket::newOrders);
+        QCOMPARE(inserted.size() + removed.size() + moved.size() + changed.size() + reset.size(), 0);
+
+        QHash<QString, Json> details;
+        details.insert("c", Json{{"id", "c"}, {"customerAddressLine", "Cached"}});
+        model.setRows({row("d", "PLACED"), row("c", "ACCEPTED"), row("a", "PLACED"), Json{{"orderNumber", "9"}}},
+            AdminOrderBucket::newOrders, details);
+        QCOMPARE(removed.size(), 1); // b
+        QCOMPARE(inserted.size(), 2); // d and the row without an id
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(changed.size(), 1); // c: new status, over its details
+        QCOMPARE(reset.size(), 0);
+        QStringList keys;
+        for (int i = 0; i < model.rowCount(); ++i)
+            keys << order_record::orderId(model.rowAt(i));
+        QCOMPARE(keys, (QStringList{"d", "c", "a", ""}));
+        QCOMPARE(model.rowAt(1)["customerAddressLine"], Json("Cached"));
+        model.setRows({row("a", "DELIVERED")}, AdminOrderBucket::delivered);
+        QCOMPARE(reset.size(), 1); // another stage
+    }
+
+    void mergeRowsById()
+    {
+        const Json streamCopy{{"id", "o1"}, {"status", "DELIVERED"}, {"v", "stream"}};
+        const Json pageCopy{{"id", " o1 "}, {"status", "DELIVERED"}, {"v", "page"}};
+        const Json noId1{{"orderNumber", "X"}};
+        const Json noId2{{"orderNumber", "Y"}, {"id", ""}};
+        const Json o2{{"id", "o2"}};
+        const QList<Json> merged = LiveOrdersState::mergeRowsById({streamCopy, noId1}, {pageCopy, noId2, o2, noId1});
+        QCOMPARE(merged.size(), 5);
+        QCOMPARE(merged.at(0), streamCopy);
+        QCOMPARE(merged.at(1), noId1);
+        QCOMPARE(merged.at(2), noId2);
+        QCOMPARE(merged.at(3), o2);
+        QCOMPARE(merged.at(4), noId1);
+        const QList<Json> first{streamCopy};
+        QVERIFY(LiveOrdersState::mergeRowsById(first, {}).isSharedWith(first));
+    }
+
+    // ---- content ----------------------------------------------------------------------
+
+    // Placeholders until the first result after opening or a branch change; a
+    // stage opened later shows its header and empty message at once.
+    void placeholdersOnlyUntilFirstResult()
+    {
+        LiveWorld w;
+        w.addOrders("n", "PLACED", 2);
+        w.listDelayMs = 200;
+        LiveOrdersState& s = w.open();
+        QCOMPARE(s.content().phase, StageContent::Phase::waiting);
+        QVERIFY(w.waitReady());
+        QCOMPARE(s.content().phase, StageContent::Phase::ready);
+        s.selectStage(AdminOrderBucket::ready);
+        QCOMPARE(s.content().phase, StageContent::Phase::ready);
+        QCOMPARE(s.content().headerCount, 0);
+        QCOMPARE(s.content().emptyMessage, QStringLiteral("No orders in this stage right now."));
+        BranchService::instance().setSelectedBranchIdForApi(B);
+        s.applyBranchList();
+        QCOMPARE(s.content().phase, StageContent::Phase::waiting);
+        QVERIFY(w.waitReady());
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(w.waitReady());
+        QCOMPARE(s.content().emptyMessage, QStringLiteral("No delivered orders for this filter."));
+        s.selectStage(AdminOrderBucket::cancelled);
+        QVERIFY(w.waitReady());
+        QCOMPARE(s.content().emptyMessage, QStringLiteral("No cancelled orders for this filter."));
+    }
+
+    // A failed poll shows the error card even over cached rows; the 502 goes
+    // to the view for the service-unavailable dialog.
+    void failedPollShowsErrorCard()
+    {
+        LiveWorld w;
+        w.addOrders("n", "PLACED", 2);
+        Timings::current().orderWatchPeriodMs = 100;
+        LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        QCOMPARE(w.shownIds().size(), 2);
+        QSignalSpy failed(&s, &LiveOrdersState::streamFailed);
+        w.listOverride = [](const FakeRequest&) -> std::optional<FakeResponse> {
+            return FakeResponse::json(502, {{"message", "Bad gateway"}});
+        };
+        QVERIFY(spinUntil([&] { return s.content().phase == StageContent::Phase::error; }));
+        QVERIFY(s.rowsByStreamKey().value(s.ordersStreamKey()).size() == 2); // cache kept
+        QVERIFY(spinUntil([&] { return !failed.isEmpty(); }));
+        const auto error = failed.first().first().value<std::exception_ptr>();
+        try {
+            std::rethrow_exception(error);
+        } catch (const AdminApiException& e) {
+            QCOMPARE(e.kind(), AdminApiException::Kind::serviceUnavailable);
+        }
+        w.listOverride = nullptr;
+        QVERIFY(spinUntil([&] { return s.content().phase == StageContent::Phase::ready; }));
+        QCOMPARE(w.shownIds().size(), 2);
+    }
+
+    // Closed stages head with their count, open stages with their rows; an
+    // open stage's tab follows its rows after the next frame.
+    void headerAndTabCounts()
+    {
+        LiveWorld w;
+        w.addOrders("d", "DELIVERED", 25);
+        w.addOrders("n", "PLACED", 7);
+        Timings::current().orderWatchPeriodMs = 150;
+        LiveOrdersState& s = w.open();
+        QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::newOrders) == 7 && s.content().headerCount == 7; }));
+        QCOMPARE(s.chipCountFor(AdminOrderBucket::newOrders), 7);
+
+        int tabAtDelivery = -1;
+        connect(&s, &LiveOrdersState::contentChanged, this, [&] {
+            if (s.content().headerCount == 8 && tabAtDelivery < 0)
+                tabAtDelivery = s.chipCountFor(AdminOrderBucket::newOrders);
+        });
+        w.addOrders("n8", "PLACED", 1);
+        QVERIFY(spinUntil([&] { return s.content().headerCount == 8; }));
+        QCOMPARE(tabAtDelivery, 7);
+        QVERIFY(spinUntil([&] { return s.chipCountFor(AdminOrderBucket::newOrders) == 8; }, 1000));
+
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::delivered) == 25 && w.shownIds().size() >= 10; }));
+        QCOMPARE(s.content().headerCount, 25);
+        QCOMPARE(s.chipCountFor(AdminOrderBucket::delivered), 25);
+    }
+
+    // ---- counts -------------------------------------------------------------------------
+
+    void countsRunOneAtATimeWithOneRerun()
+    {
+        LiveWorld w;
+        w.addOrders("p", "PREPARING", 250);
+        w.listDelayMs = 250;
+        LiveOrdersState& s = w.open(); // the start's refresh is running
+        QVERIFY(s.countsFlight().isRunning());
+        for (int i = 0; i < 3; ++i)
+            spawnDetached(s.refreshBucketCounts());
+        QVERIFY(spinUntil([&] { return !s.countsFlight().isRunning(); }, 5000));
+        w.settle(400);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "200"), 2);
+        QCOMPARE(s.countsFlight().generation(), 2);
+        QCOMPARE(s.bucketCounts().value(AdminOrderBucket::preparing), 200);
+        QCOMPARE(s.bucketCounts().size(), 6);
+    }
+
+    void failedOrEqualCountsChangeNothing()
+    {
+        LiveWorld w;
+        w.addOrders("r", "READY", 3);
+        LiveOrdersState& s = w.open();
+        QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::ready) == 3; }));
+        QVERIFY(spinUntil([&] { return !s.countsFlight().isRunning(); }));
+        w.settle();
+        QSignalSpy counts(&s, &LiveOrdersState::countsChanged);
+        w.addOrders("r2", "READY", 2);
+        w.listOverride = [](const FakeRequest& r) -> std::optional<FakeResponse> {
+            if (query(r, "bucket") == "READY" && query(r, "size") == "200")
+                return FakeResponse::json(500, {{"message", "boom"}});
+            return std::nullopt;
+        };
+        testsupport::runTask(s.refreshBucketCounts());
+        QCOMPARE(s.bucketCounts().value(AdminOrderBucket::ready), 3);
+        QCOMPARE(counts.size(), 0);
+        w.listOverride = nullptr;
+        testsupport::runTask(s.refreshBucketCounts());
+        QCOMPARE(s.bucketCounts().value(AdminOrderBucket::ready), 5);
+        QCOMPARE(counts.size(), 1);
+        testsupport::runTask(s.refreshBucketCounts());
+        QCOMPARE(counts.size(), 1); // the same figures: no repaint
+    }
+
+    void weekOnDeliveredRefreshesCountsAtOnce()
+    {
+        LiveWorld w;
+        w.addOrders("d", "DELIVERED", 2, 30);
+        w.addOrders("dw", "DELIVERED", 3, 3 * 24 * 60);
+        LiveOrdersState& s = w.open();
+        s.selectStage(AdminOrderBucket::delivered);
+        QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::delivered) == 2; }));
+        QVERIFY(spinUntil([&] { return !s.countsFlight().isRunning(); }));
+        s.selectFilter(DeliveredFilter::week);
+        QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::delivered) == 5; }));
+        QVERIFY(w.listCount("DELIVERED", "WEEK", "200") >= 1);
+        QCOMPARE(w.listCount("CANCELLED", "WEEK", "200"), 0);
+        QVERIFY(w.listCount("CANCELLED", "DAY", "200") >= 2);
+    }
+
+    void noBranchSendsNothing()
+    {
+        LiveWorld w(true, QString());
+        w.noBranches();
+        LiveOrdersState& s = w.open();
+        testsupport::runTask(s.refreshBucketCounts());
+        w.settle(300);
+        QCOMPARE(w.listRequests(), 0);
+        // Only the shown stage's tab follows its (empty) list.
+        QCOMPARE(s.bucketCounts().keys(), QList<AdminOrderBucket>{AdminOrderBucket::newOrders});
+        QCOMPARE(s.subtitle(), QStringLiteral("No Branch"));
+    }
+
+    void closeDropsResultsAndStopsTimers()
+    {
+        LiveWorld w;
+        w.addOrders("n", "PLACED", 2);
+        Timings::current().countsRefreshPeriodMs = 60;
+        Timings::current().incomingCheckPeriodMs = 60;
+        w.listDelayMs = 200;
+        LiveOrdersState& s = w.open();
+        QSignalSpy checks(&s, &LiveOrdersState::incomingCheckRequested);
+        QVERIFY(s.countsFlight().isRunning());
+        spin(80); // the first requests are on their way
+        s.close();
+        const int checksAtClose = int(checks.size());
+        w.settle(500); // what was sent before the close is answered
+        QVERIFY(s.bucketCounts().isEmpty());
+        const int requests = w.listRequests();
+        w.settle(400); // several periods of both timers
+        QCOMPARE(int(checks.size()), checksAtClose);
+        QCOMPARE(w.listRequests(), requests);
+        QCOMPARE(s.content().phase, StageContent::Phase::waiting);
+    }
+};
+
+OVENLARK_TEST(TestLiveOrdersState)
+#include "tst_live_orders_state.moc"

@@ -1,0 +1,227 @@
+#include "live_orders/live_orders_fixture.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace livetest;
+
+Q_DECLARE_METATYPE(AdminOrderBucket)
+
+namespace {
+
+// The stage lists that show order `id` (cached lists), with its status there.
+QMap<QString, QString> whereShown(const LiveOrdersState& s, const QString& id)
+{
+    QMap<QString, QString> out;
+    for (auto it = s.rowsByStreamKey().begin(); it != s.rowsByStreamKey().end(); ++it) {
+        for (const Json& row : it.value()) {
+            if (order_record::orderId(row) == id)
+                out.insert(it.key().section('|', 1, 1), json::textAt(row, {"status"}));
+        }
+    }
+    return out;
+}
+
+AdminOrderBucket stageOf(const QString& status)
+{
+    return *order_record::bucketForStatus(status);
+}
+
+} // namespace
+
+class TestOrderActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Timings::reset(); }
+
+    // Card actions move the card at once; the backend's answer, or the order
+    // re-read after a refusal, decides where it ends.
+    void statusActions_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("reread"); // "" = the re-read fails
+        QTest::addColumn<QString>("shownAs");
+        QTest::addColumn<QString>("message"); // "" = the failure goes the sensitive way
+        QTest::newRow("accept stays among new orders")
+            << "PLACED" << "ACCEPT" << false << "" << "ACCEPTED" << "Accept";
+        QTest::newRow("start cooking moves to preparing")
+            << "ACCEPTED" << "START_COOKING" << false << "" << "PREPARING" << "Start Cooking";
+        QTest::newRow("refused, backend reports the target")
+            << "PREPARING" << "MARK_READY" << true << "READY" << "READY" << "Order is now READY.";
+        QTest::newRow("refused, backend reports another status")
+            << "PREPARING" << "MARK_READY" << true << "CANCELLED" << "CANCELLED"
+            << "Order changed to CANCELLED. Please try again.";
+        QTest::newRow("refused, re-read fails") << "PREPARING" << "MARK_READY" << true << "" << "PREPARING" << "";
+    }
+    void statusActions()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, action);
+        QFETCH(bool, refused);
+        QFETCH(QString, reread);
+        QFETCH(QString, shownAs);
+        QFETCH(QString, message);
+        LiveWorld w;
+        w.orders.add(testsupport::OrderFixture::order("o1", seed::branchId, status));
+        w.addOrders("other", "PREPARING", 1);
+        LiveOrdersState& s = w.open();
+        s.selectStage(stageOf(status));
+        QVERIFY(w.waitReady());
+        QVERIFY(spinUntil([&] { return s.bucketCounts().size() == 6 && !s.countsFlight().isRunning(); }));
+        const QMap<AdminOrderBucket, int> countsBefore = s.bucketCounts();
+        if (refused) {
+            w.backend.on("PUT", "/api/v1/admin/orders/*/status",
+                FakeResponse::json(409, {{"message", "Not allowed now"}}).after(200));
+            if (reread.isEmpty())
+                w.backend.on("GET", "/api/v1/admin/orders/*", FakeResponse::json(500, {{"message", "boom"}}));
+            else
+                w.backend.on("GET", "/api/v1/admin/orders/*", FakeResponse::json(200, {{"id", "o1"}, {"status", reread.toStdString()}}));
+        } else {
+            w.listDelayMs = 0;
+        }
+        QSignalSpy feedback(&s, &LiveOrdersState::feedback);
+        QSignalSpy failure(&s, &LiveOrdersState::failure);
+
+        const Json source = s.rowsModel()->rowAt(w.shownIds().indexOf("o1"));
+        spawnDetached(s.handleStatusAction(action, status, "o1", source));
+        // Moved before the backend has answered.
+        const QString target = order_record::resolvedStatusAfterAction(action, status);
+        const QMap<QString, QString> moved = whereShown(s, "o1");
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.firstKey(), order_record::name(stageOf(target)));
+        QCOMPARE(moved.first(), target);
+        QCOMPARE(s.rowsByStreamKey().value(s.streamKeyForBucket(stageOf(target))).first()["id"], Json("o1"));
+        if (stageOf(status) != stageOf(target)) {
+            QCOMPARE(s.bucketCounts().value(stageOf(status)), countsBefore.value(stageOf(status)) - 1);
+            QCOMPARE(s.bucketCounts().value(stageOf(target)), countsBefore.value(stageOf(target)) + 1);
+            QVERIFY(!w.shownIds().contains("o1"));
+        } else {
+            QCOMPARE(s.bucketCounts(), countsBefore);
+        }
+
+        QVERIFY(spinUntil([&] { return !feedback.isEmpty() || !failure.isEmpty(); }));
+        if (message.isEmpty()) {
+            QCOMPARE(failure.size(), 1);
+            QCOMPARE(feedback.size(), 0);
+        } else {
+            QCOMPARE(feedback.size(), 1);
+            QCOMPARE(feedback.first().first().toString(), message);
+        }
+        const QMap<QString, QString> settled = whereShown(s, "o1");
+        QCOMPARE(settled.value(order_record::name(stageOf(shownAs))), shownAs);
+        QVERIFY(s.optimisticTransitions().contains("o1") || stageOf(shownAs) == s.selectedBucket());
+        if (!reread.isEmpty() || !refused)
+            QVERIFY(s.orderCardDetails().contains("o1"));
+    }
+
+    // Without a token nothing is sent and no order comes back: the card goes
+    // back and the failure is reported; no success label is shown.
+    void noOrderBackIsAFailure()
+    {
+        LiveWorld w(false);
+        LiveOrdersState& s = w.open();
+        w.settle();
+        QSignalSpy feedback(&s, &LiveOrdersState::feedback);
+        QSignalSpy failure(&s, &LiveOrdersState::failure);
+        const Json row = testsupport::OrderFixture::order("o1", seed::branchId, "ACCEPTED");
+        testsupport::runTask(s.handleStatusAction("START_COOKING", "ACCEPTED", "o1", row));
+        QCOMPARE(feedback.size(), 0);
+        QCOMPARE(failure.size(), 1);
+        QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").size(), 0);
+        // Back at its old status and stage, held there by a fresh transition.
+        QVERIFY(!whereShown(s, "o1").contains("preparing"));
+        QCOMPARE(s.optimisticTransitions().value("o1").status, QStringLiteral("ACCEPTED"));
+        QCOMPARE(s.optimisticTransitions().value("o1").bucket, AdminOrderBucket::newOrders);
+        QVERIFY(s.orderCardDetails().isEmpty());
+    }
+
+    // The filter: a pending order shows only in its target stage, with the
+    // expected status; seen there, or 12 s later, the transition ends.
+    void pendingTransitionFilter()
+    {
+        testsupport::FakeClock clock;
+        LiveOrdersState s; // never opened: only bookkeeping
+        const Json o1{{"id", "o1"}, {"status", "ACCEPTED"}};
+        const Json o2{{"id", "o2"}, {"status", "ACCEPTED"}};
+        const QList<Json> rows{o1, o2};
+        QVERIFY(s.applyOptimisticFilter(rows, "b|newOrders|all").isSharedWith(rows));
+
+        s.applyOptimisticOrderTransition("START_COOKING", "ACCEPTED", " o1 ", o1);
+        QCOMPARE(s.optimisticTransitions().value("o1").status, QStringLiteral("PREPARING"));
+        QCOMPARE(s.applyOptimisticFilter(rows, "b|newOrders|all"), QList<Json>{o2});
+        const QList<Json> preparing = s.applyOptimisticFilter({o1}, "b|preparing|all");
+        QCOMPARE(preparing.first()["status"], Json("PREPARING"));
+        QVERIFY(s.optimisticTransitions().isEmpty()); // seen in its stage
+
+        s.applyOptimisticOrderTransition("START_COOKING", "ACCEPTED", "o1", o1);
+        s.applyOptimisticOrderTransition("MARK_READY", "PREPARING", "o1", o1); // replaces the first
+        QCOMPARE(s.optimisticTransitions().size(), 1);
+        QCOMPARE(s.optimisticTransitions().value("o1").bucket, AdminOrderBucket::ready);
+        clock.advance(12000);
+        QCOMPARE(s.applyOptimisticFilter(rows, "b|newOrders|all"), QList<Json>{o2});
+        clock.advance(1);
+        QCOMPARE(s.applyOptimisticFilter(rows, "b|newOrders|all"), rows);
+        QVERIFY(s.optimisticTransitions().isEmpty());
+
+        s.applyOptimisticOrderTransition("ACCEPT", "PLACED", "  ", o1); // blank id: nothing
+        QVERIFY(s.optimisticTransitions().isEmpty());
+        QVERIFY(!s.buildOptimisticSeedRow(" ", nullptr, o1, "ACCEPTED"));
+    }
+
+    void seedRowTakesTheAnswer()
+    {
+        testsupport::FakeClock clock;
+        LiveOrdersState s;
+        const Json source{{"id", "o1"}, {"orderNumber", "17"}, {"status", "PLACED"}, {"createdAt", " "}};
+        const Json response{{"orderNumber", " 18 "}, {"bill", {{"total", 990}}},
+            {"deliveryAddress", {{"formattedAddress", ""}, {"line1", " 5 Mall Road "}}},
+            {"items", Json::array({Json{{"title", " Naan "}}, Json{{"name", "Tea"}}, "x", Json{{"title", ""}}})}};
+        const Json seed = *s.buildOptimisticSeedRow(" o1 ", &response, source, "ACCEPTED");
+        QCOMPARE(seed["id"], Json("o1"));
+        QCOMPARE(seed["status"], Json("ACCEPTED"));
+        QCOMPARE(seed["orderNumber"], Json("18"));
+        QCOMPARE(seed["total"], Json(990));
+        QVERIFY(!seed.contains("customerAddressLine")); // the first present key is blank
+        QCOMPARE(seed["itemNames"], Json::array({"Naan", "Tea"}));
+        QCOMPARE(seed["createdAt"], Json("2026-01-15T12:00:00.000Z"));
+    }
+
+    // Review Payment without a proof in the row reads the details once and
+    // caches them; only the dialog's acceptance sends "ACCEPT".
+    void reviewPaymentReadsDetailsOnce()
+    {
+        LiveWorld w;
+        Json row = testsupport::OrderFixture::order("on1", seed::branchId, "PLACED");
+        row["paymentMethod"] = "Bank-Transfer";
+        w.orders.add(row);
+        Json details = row;
+        details["paymentScreenshotUrl"] = "https://img.example/proof.png";
+        w.backend.on("GET", "/api/v1/admin/orders/on1", FakeResponse::json(200, details));
+        LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        QStringList proofs;
+        bool answer = false;
+        s.reviewPrompt = [&](QString, QString payment, QString proof, qint64) -> QCoro::Task<bool> {
+            proofs << payment + "|" + proof;
+            co_return answer;
+        };
+        testsupport::runTask(s.handleOnlinePaymentReviewAccept("PLACED", "on1", row));
+        QCOMPARE(proofs, QStringList{"Online Payment|https://img.example/proof.png"});
+        QCOMPARE(w.backend.requestsTo("GET", "/api/v1/admin/orders/on1").size(), 1);
+        QVERIFY(s.orderCardDetails().contains("on1"));
+        QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/on1/status").size(), 0);
+        QVERIFY(s.optimisticTransitions().isEmpty());
+
+        answer = true;
+        testsupport::runTask(s.handleOnlinePaymentReviewAccept("PLACED", "on1", row));
+        QCOMPARE(w.backend.requestsTo("GET", "/api/v1/admin/orders/on1").size(), 1); // cached
+        QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/on1/status").size(), 1);
+        QCOMPARE(w.orders.statusOf("on1"), QStringLiteral("ACCEPTED"));
+    }
+};
+
+OVENLARK_TEST(TestOrderActions)
+#include "tst_order_actions.moc"
