@@ -1,5 +1,7 @@
 #include "screens/live_orders_screen.h"
 
+#include "screens/order_details_screen.h"
+
 #include "services/admin_session.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
@@ -644,14 +646,5 @@ void LiveOrdersScreen::showEvent(QShowEvent* event)
 
 void LiveOrdersScreen::openOrderDetails(const QString& orderId)
 {
-    // Stands in for the order details screen: a page that names the order.
-    auto* body = new PlainLabel(QStringLiteral("Order %1").arg(orderId));
-    body->setAlignment(Qt::AlignCenter);
-    body->setFont(appFont(20, 800));
-    auto* page = new AdaptiveAdminScaffold(body);
-    page->setObjectName(QStringLiteral("OrderDetailsScreen"));
-    auto* bar = new AppTopBar(QStringLiteral("Order %1").arg(orderId));
-    bar->setLeading(new AppBackButton());
-    page->setAppBar(bar);
-    spawnDetached(AppNav::pushWithTransition(this, page));
+    spawnDetached(AppNav::pushWithTransition(this, new OrderDetailsScreen(orderId)));
 }

@@ -1,6 +1,7 @@
 #include "screens/screen_registry.h"
 
 #include "screens/debugging_screen.h"
+#include "screens/dispatch_screen.h"
 #include "screens/live_orders_screen.h"
 #include "screens/printer_management_screen.h"
 #include "theme/app_theme.h"
@@ -70,6 +71,8 @@ QWidget* createScreen(ScreenId id)
     QWidget* page = nullptr;
     if (id == ScreenId::debugging)
         page = new DebuggingScreen();
+    else if (id == ScreenId::dispatch)
+        page = new DispatchScreen();
     else if (id == ScreenId::liveOrders)
         page = new LiveOrdersScreen();
     else

@@ -1,5 +1,7 @@
 #include "theme/app_paint.h"
 
+#include "theme/order_glyphs.h"
+
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
@@ -143,6 +145,19 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
 
     switch (glyph) {
     case AppGlyph::None:
+        break;
+    case AppGlyph::User:
+    case AppGlyph::Phone:
+    case AppGlyph::Call:
+    case AppGlyph::WhatsApp:
+    case AppGlyph::Note:
+    case AppGlyph::House:
+    case AppGlyph::Bag:
+    case AppGlyph::Calculator:
+    case AppGlyph::Tag:
+    case AppGlyph::Map:
+    case AppGlyph::Pdf:
+        paintOrderGlyph(painter, glyph, color);
         break;
     case AppGlyph::Menu:
         painter->drawLine(QPointF(4, 7), QPointF(20, 7));

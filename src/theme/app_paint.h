@@ -64,6 +64,18 @@ enum class AppGlyph {
     Picture,      // framed landscape
     ArrowForward, // right-pointing arrow
     CheckCircleOutline, // check in a circle, outline
+    // The order details page (theme/order_glyphs.cpp)
+    User,          // person outline
+    Phone,         // telephone handset
+    Call,          // handset with sound waves
+    WhatsApp,      // chat bubble with a handset curve
+    Note,          // sticky note
+    House,
+    Bag,           // shopping bag
+    Calculator,
+    Tag,           // price tag
+    Map,           // folded map
+    Pdf,           // document marked PDF
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.

@@ -5,6 +5,8 @@
 #include "live_orders/live_orders_fixture.h"
 #include "support/test_registry.h"
 
+#include "screens/order_details_screen.h"
+
 #include "screens/live_orders_screen.h"
 #include "services/admin_session.h"
 #include "theme/app_theme.h"
@@ -208,7 +210,7 @@ private slots:
         QVERIFY(spinUntil([&] { return AppToast::current() && AppToast::current()->message() == "Start Cooking"; }, 4000));
     }
 
-    // Details opens a page that names the order.
+    // Details opens the order's details page.
     void detailsOpensThePage()
     {
         ScreenWorld w;
@@ -216,7 +218,8 @@ private slots:
         w.show(1000);
         QVERIFY(spinUntil([&] { return w.card("n-000") != nullptr; }));
         click(w.card("n-000")->detailsButton());
-        QVERIFY(spinUntil([&] { return w.nav->currentPage() && w.nav->currentPage()->objectName() == "OrderDetailsScreen"; }));
+        QVERIFY(spinUntil([&] { return qobject_cast<OrderDetailsScreen*>(w.nav->currentPage()) != nullptr; }));
+        QCOMPARE(qobject_cast<OrderDetailsScreen*>(w.nav->currentPage())->state()->orderId(), QStringLiteral("n-000"));
     }
 
     void renders_data()

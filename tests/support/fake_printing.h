@@ -32,6 +32,14 @@ public:
     QHash<QString, Answer> answers;     // by address; accept when missing
     QHash<QString, QString> failTexts;  // the error's text for Answer::fail
     QList<DirectCall> directCalls;
+    // Print-dialog requests; the "dialog" is accepted unless dialogAccepts is false.
+    struct DialogCall {
+        QByteArray pdf;
+        QString jobName;
+        QPageLayout pageFormat;
+    };
+    QList<DialogCall> dialogCalls;
+    bool dialogAccepts = true;
     int listCalls = 0;
 
     void answer(const QString& address, Answer a, const QString& failText = QStringLiteral("Printer offline"))
@@ -80,6 +88,16 @@ public:
         if (a == Answer::fail)
             throw std::runtime_error(failTexts.value(printer.address).toStdString());
         co_return a == Answer::accept;
+    }
+
+    QCoro::Task<bool> printPdfWithDialog(QWidget*, QByteArray pdf, QString jobName, QPageLayout pageFormat) override
+    {
+        DialogCall call;
+        call.pdf = pdf;
+        call.jobName = jobName;
+        call.pageFormat = pageFormat;
+        dialogCalls.append(call);
+        co_return dialogAccepts;
     }
 };
 

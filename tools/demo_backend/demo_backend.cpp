@@ -29,6 +29,13 @@ QString text(const Json& v, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
+// "http://127.0.0.1:<port>" as the client addressed this server.
+QString originOf(const QHttpServerRequest& request)
+{
+    const QUrl url = request.url();
+    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
+}
+
 } // namespace
 
 DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QObject* parent)
@@ -60,6 +67,15 @@ void DemoBackend::installOrderRoutes()
         return c.request.query().queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
     };
 
+    // The payment screenshot that online orders point at (served by the demo
+    // itself, without a token, as a storage host would).
+    addRoute(M::Get, QStringLiteral("/demo/payment-screenshot.png"), false, [](RequestContext&) {
+        Reply reply;
+        reply.bytes = DemoStore::paymentScreenshotPng();
+        reply.contentType = "image/png";
+        return reply;
+    });
+
     addRoute(M::Get, QStringLiteral("/api/v1/admin/orders"), true, [this, queryValue](RequestContext& c) {
         const QString branchId = queryValue(c, "branchId").trimmed();
         if (branchId.isEmpty())
@@ -70,14 +86,17 @@ void DemoBackend::installOrderRoutes()
         bool sizeOk = false;
         const int page = queryValue(c, "page").toInt(&pageOk);
         const int size = queryValue(c, "size").toInt(&sizeOk);
-        return Reply{200, m_store.orderPage(branchId, queryValue(c, "bucket"), queryValue(c, "time"),
-                              pageOk ? page : 0, sizeOk ? size : 20)};
+        Json pageBody = m_store.orderPage(branchId, queryValue(c, "bucket"), queryValue(c, "time"),
+                                          pageOk ? page : 0, sizeOk ? size : 20);
+        for (auto& o : pageBody["content"])
+            o = DemoStore::withOrigin(o, originOf(c.request));
+        return Reply{200, pageBody};
     });
     addRoute(M::Get, QStringLiteral("/api/v1/admin/orders/") + id, true, [this](RequestContext& c) {
         const Json* order = m_store.order(c.match.captured(1));
         if (!order)
             return error(404, "Order not found");
-        return Reply{200, *order};
+        return Reply{200, DemoStore::withOrigin(*order, originOf(c.request))};
     });
     addRoute(M::Put, QStringLiteral("/api/v1/admin/orders/") + id + QStringLiteral("/status"), true,
              [this](RequestContext& c) {
@@ -149,6 +168,10 @@ void DemoBackend::write(const QHttpServerRequest& request, QTcpSocket* socket, c
     const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
     if (reply.empty) {
         responder.write(status);
+        return;
+    }
+    if (!reply.contentType.isEmpty()) {
+        responder.write(reply.bytes, reply.contentType, status);
         return;
     }
     responder.write(QByteArray::fromStdString(reply.body.dump()), "application/json", status);

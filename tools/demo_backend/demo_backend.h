@@ -14,8 +14,10 @@ namespace demo {
 
 struct Reply {
     int status = 200;
-    Json body;            // written as JSON unless `empty`
+    Json body;            // written as JSON unless `empty` or `contentType` is set
     bool empty = false;   // no body (204 and the like)
+    QByteArray bytes;     // a raw body, sent with `contentType`
+    QByteArray contentType;
 };
 
 struct RequestContext {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QUuid>
 
 #include <array>
@@ -134,13 +135,14 @@ Json DemoStore::makeOrder(const std::string& branchId, const char* status, qint6
         {"branchName", branchName}, {"customerName", customer}, {"customerPhone", phone},
         {"deliveryAddress",
             {{"name", customer}, {"phone", phone}, {"formattedAddress", address}, {"notes", notes},
+                {"instructions", notes},
                 {"lat", 31.47 + (m_nextOrderNumber % 9) * 0.006}, {"lng", 74.33 + (m_nextOrderNumber % 7) * 0.008}}},
         {"paymentMethod", payment}, {"total", total},
         {"bill", {{"subtotal", subtotal}, {"deliveryFee", fee}, {"discount", saved}, {"total", total}}},
         {"items", std::move(items)}};
     const QString method = QString::fromLatin1(payment).toLower();
     if (method.startsWith(QLatin1String("online")) || method.startsWith(QLatin1String("bank")))
-        order["paymentScreenshotUrl"] = "https://picsum.photos/seed/ovenlark-payment/600/900";
+        order["paymentScreenshotUrl"] = "/demo/payment-screenshot.png";
     return order;
 }
 
@@ -178,6 +180,26 @@ void DemoStore::seedOrders()
     orders.push_back(makeOrder(gulberg, "READY", 27,
         Json::array({item(m[3], 1, 15), item(m[13], 4, 15), item(m[12], 2)}), "bank_transfer", kCustomers[3],
         "45-C, Block H, Model Town, Lahore", "Gate code 4471"));
+    {
+        // Choices in every shape the backend sends them.
+        Json shaped = item(m[0], 1, 10);
+        shaped["selections"] = {{"spice_level", "Hot"}, {"extra-cheese", Json::array({"yes", " "})}};
+        shaped["variation"] = {{"groupTitle", "Size"}, {"optionName", "Large"}};
+        shaped["variationGroups"] = Json::array({Json::array({{{"selectionTitle", "Crust"}, {"value", "Thin"}}})});
+        shaped["selectedVariations"] = Json::array({{{"title", ""}, {"name", "Well done"}}});
+        shaped["addons"] = Json::array({"Olives", {{"optionName", "Jalapenos"}}});
+        shaped["modifiers"] = Json::array({{{"label", "Ignored: add-ons already listed"}}});
+        shaped["note"] = "  Cut into 8 slices  ";
+        Json plain = item(m[12], 2);
+        plain.erase("basePrice");
+        Json titled = {{"id", uuid()}, {"title", "Mint Lemonade"}, {"qty", "2"}, {"unitPrice", 180},
+            {"basePrice", 180}, {"lineTotal", 360}, {"modifierOptions", Json::array({{{"name", "Less ice"}}})}};
+        Json ready = makeOrder(gulberg, "READY", 31, Json::array({shaped, plain, titled}), "online_payment",
+            kCustomers[1], "Plot 7, Main Boulevard, Gulberg II, Lahore", "Leave at reception");
+        ready.erase("paymentScreenshotUrl");
+        ready["paymentScreenshotPath"] = "payments/demo/transfer-slip.png"; // a storage reference
+        orders.push_back(ready);
+    }
     orders.push_back(makeOrder(gulberg, "DISPATCHED", 41,
         Json::array({item(m[4], 2), item(m[12], 2)}), "CASH", kCustomers[4], "12 Canal View Road, Lahore", ""));
     orders.push_back(makeOrder(gulberg, "DELIVERED", 95,
@@ -287,6 +309,91 @@ std::optional<Json> DemoStore::addIncomingOrder()
         random->bounded(3) == 0 ? "Please call on arrival" : "");
     orders.insert(orders.begin(), order);
     return order;
+}
+
+Json DemoStore::withOrigin(Json order, const QString& origin)
+{
+    auto it = order.find("paymentScreenshotUrl");
+    if (it != order.end() && it->is_string() && it->get<std::string>().rfind("/demo/", 0) == 0)
+        *it = (origin + QString::fromStdString(it->get<std::string>())).toStdString();
+    return order;
+}
+
+namespace {
+
+quint32 crc32(const QByteArray& data)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : data)
+        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void pngChunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    char len[4];
+    qToBigEndian(quint32(data.size()), len);
+    out.append(len, 4);
+    const QByteArray typed = QByteArray(type, 4) + data;
+    out.append(typed);
+    char crc[4];
+    qToBigEndian(crc32(typed), crc);
+    out.append(crc, 4);
+}
+
+} // namespace
+
+QByteArray DemoStore::paymentScreenshotPng()
+{
+    // A phone-shaped transfer slip: a green header, a white card with grey
+    // text bars and a green tick block. Written as an RGB PNG by hand, so the
+    // demo needs no GUI library.
+    constexpr int w = 360, h = 640;
+    QByteArray raw;
+    raw.reserve((w * 3 + 1) * h);
+    for (int y = 0; y < h; ++y) {
+        raw.append(char(0)); // no filter
+        for (int x = 0; x < w; ++x) {
+            int r = 0xF3, g = 0xF4, b = 0xF6;
+            if (y < 110) {
+                r = 0x16; g = 0xA3; b = 0x4A;
+            } else if (x >= 24 && x < w - 24 && y >= 140 && y < 560) {
+                r = g = b = 0xFF;
+                const bool bar = (y - 180) % 48 < 14 && y >= 180 && y < 470 && x >= 48
+                    && x < 48 + 120 + ((y / 48) % 3) * 50;
+                const bool amount = y >= 480 && y < 520 && x >= 48 && x < 250;
+                const bool tick = y >= 150 && y < 170 && x >= w - 90 && x < w - 48;
+                if (bar) {
+                    r = 0x9C; g = 0xA3; b = 0xAF;
+                } else if (amount) {
+                    r = 0x11; g = 0x18; b = 0x27;
+                } else if (tick) {
+                    r = 0x16; g = 0xA3; b = 0x4A;
+                }
+            }
+            raw.append(char(r)).append(char(g)).append(char(b));
+        }
+    }
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr(13, 0);
+    qToBigEndian(quint32(w), ihdr.data());
+    qToBigEndian(quint32(h), ihdr.data() + 4);
+    ihdr[8] = 8; // bit depth
+    ihdr[9] = 2; // RGB
+    pngChunk(png, "IHDR", ihdr);
+    pngChunk(png, "IDAT", qCompress(raw, 9).mid(4)); // a zlib stream without Qt's length prefix
+    pngChunk(png, "IEND", QByteArray());
+    return png;
 }
 
 Json* DemoStore::order(const QString& id)

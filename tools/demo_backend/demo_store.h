@@ -68,6 +68,11 @@ public:
     // ("DAY", "WEEK", "MONTH", anything else: all), newest first.
     Json orderPage(const QString& branchId, const QString& bucket, const QString& time, int page, int size) const;
     Json* order(const QString& id);
+    // `order` with a payment screenshot kept as a path of this server
+    // ("/demo/...") turned into a full address under `origin`.
+    static Json withOrigin(Json order, const QString& origin);
+    // A small PNG of a bank transfer slip.
+    static QByteArray paymentScreenshotPng();
     // Moves an order by the order table; CANCEL while it is open.
     std::optional<OrderActionError> applyOrderAction(
         const QString& id, const QString& action, const std::optional<QString>& cancelReason);

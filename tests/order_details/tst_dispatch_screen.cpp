@@ -1,0 +1,257 @@
+#include "order_details/details_fixture.h"
+#include "support/test_registry.h"
+
+#include "screens/dispatch_screen.h"
+#include "screens/order_details_screen.h"
+#include "services/branch_service.h"
+#include "services/live_order_alarm_service.h"
+#include "widgets/app_buttons.h"
+#include "widgets/status_pill.h"
+
+#include <QUrlQuery>
+
+using detailstest::click;
+using detailstest::saveRender;
+using detailstest::toastText;
+using detailstest::Window;
+using testsupport::FakeResponse;
+using testsupport::OrderFixture;
+using testsupport::spin;
+using testsupport::spinUntil;
+namespace seed = testsupport::admin_seed;
+
+namespace {
+
+const QByteArray listPath = "/api/v1/admin/orders";
+
+// Counts the alarm refreshes an action asks for.
+struct CountingWorker : LiveOrderAlarmService::Worker {
+    int refreshes = 0;
+    QCoro::Task<void> setEnabled(bool) override { co_return; }
+    QCoro::Task<void> refreshNow() override
+    {
+        ++refreshes;
+        co_return;
+    }
+};
+
+struct AlarmGuard {
+    CountingWorker worker;
+    AlarmGuard()
+    {
+        LiveOrderAlarmService::installWorker(&worker);
+        testsupport::runTask(LiveOrderAlarmService::instance().setEnabled(true));
+    }
+    ~AlarmGuard()
+    {
+        testsupport::runTask(LiveOrderAlarmService::instance().setEnabled(false));
+        LiveOrderAlarmService::installWorker(nullptr);
+    }
+};
+
+QList<QUrlQuery> listQueries(const Window& w)
+{
+    QList<QUrlQuery> out;
+    for (const auto& r : w.world.backend.requestsTo("GET", listPath))
+        out << QUrlQuery(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+    return out;
+}
+
+QWidget* card(DispatchScreen* page, const QString& id)
+{
+    return page->ordersArea()->findChild<QWidget*>(QStringLiteral("dispatchCard:") + id);
+}
+
+QString text(QWidget* root, const char* name)
+{
+    auto* l = root ? root->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+DispatchScreen* open(Window& w)
+{
+    auto* page = w.pushPage(new DispatchScreen());
+    spinUntil([&] { return page->state()->view() != DispatchState::View::skeleton; });
+    return page;
+}
+
+} // namespace
+
+class TestDispatchScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { BranchService::resetForTests(); }
+
+    // The first request, the toggles and a branch-list delivery.
+    void listsAndRefetches()
+    {
+        Window w(1100, 800);
+        w.world.orders.seed();
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        const QUrlQuery first = listQueries(w).first();
+        QCOMPARE(first.queryItemValue("bucket"), QStringLiteral("READY"));
+        QCOMPARE(first.queryItemValue("size"), QStringLiteral("20"));
+        QCOMPARE(first.queryItemValue("time"), QStringLiteral("ALL"));
+        QCOMPARE(first.queryItemValue("branchId"), seed::branchId);
+        QCOMPARE(card(page, "b1-ready")->findChild<QAbstractButton*>("action")->text(), QStringLiteral("Dispatch"));
+        QVERIFY(page->readyToggle()->property("selected").toBool());
+        saveRender(w.nav.get(), QStringLiteral("dispatch_ready"));
+
+        // "Ready" again refetches at once (well before the 6-second poll).
+        int before = listQueries(w).size();
+        click(page->readyToggle());
+        QVERIFY(spinUntil([&] { return listQueries(w).size() > before; }, 1500));
+
+        // A branch-list delivery rebuilds and refetches.
+        before = listQueries(w).size();
+        emit BranchService::instance().branchesStream()->published(BranchService::instance().branches());
+        QVERIFY(spinUntil([&] { return listQueries(w).size() > before; }, 1500));
+
+        click(page->dispatchedToggle());
+        QVERIFY(spinUntil([&] { return card(page, "b1-dispatched") != nullptr; }));
+        QCOMPARE(listQueries(w).last().queryItemValue("bucket"), QStringLiteral("DISPATCHED"));
+        QCOMPARE(card(page, "b1-dispatched")->findChild<QAbstractButton*>("action")->text(),
+                 QStringLiteral("Mark Delivered"));
+        QVERIFY(!card(page, "b1-ready"));
+        saveRender(w.nav.get(), QStringLiteral("dispatch_dispatched"));
+    }
+
+    void firstBranchBecomesSelected()
+    {
+        Window w(1100, 800, true, QString());
+        w.world.orders.seed();
+        auto* page = w.pushPage(new DispatchScreen());
+        QVERIFY(spinUntil([&] { return page->state()->branchId().has_value(); }));
+        QCOMPARE(*page->state()->branchId(), seed::branchId);
+        QCOMPARE(BranchService::instance().selectedBranchId(), std::optional<QString>(seed::branchId));
+        QCOMPARE(BranchService::instance().selectedBranchIdForApi(), std::optional<QString>(seed::branchId));
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+    }
+
+    // The card's values read leniently.
+    void cardValues()
+    {
+        Window w(1100, 800);
+        Json a = OrderFixture::order("o-a", seed::branchId, "READY");
+        a["total"] = "1250";
+        Json b = OrderFixture::order("o-b", seed::branchId, "READY");
+        b["total"] = "12.5";
+        b.erase("orderNumber");
+        b.erase("createdAt");
+        w.world.orders.add(a);
+        w.world.orders.add(b);
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "o-b") != nullptr; }));
+        QCOMPARE(text(card(page, "o-a"), "total"), QStringLiteral("Total: PKR 1,250"));
+        QCOMPARE(text(card(page, "o-b"), "total"), QStringLiteral("Total: PKR 0"));
+        QCOMPARE(text(card(page, "o-a"), "title"), QStringLiteral("Order #O-A"));
+        QCOMPARE(text(card(page, "o-b"), "title"), QStringLiteral("Order #"));
+        const QDateTime shown = QDateTime::fromString(QString::number(QDate::currentDate().year()) + QLatin1Char(' ')
+                                                          + text(card(page, "o-b"), "time"),
+                                                      QStringLiteral("yyyy dd MMM, hh:mm AP"));
+        QVERIFY2(shown.isValid(), qPrintable(text(card(page, "o-b"), "time")));
+        QVERIFY(qAbs(shown.secsTo(QDateTime::currentDateTime())) < 120);
+        QCOMPARE(card(page, "o-a")->findChild<StatusPill*>("status")->label(), QStringLiteral("READY"));
+    }
+
+    // The action: DISPATCH sent, "Dispatch done.", the alarm refreshed.
+    void actionSucceeds()
+    {
+        Window w(1100, 800);
+        AlarmGuard alarm; // after the world, which resets the services
+        w.world.orders.seed();
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        click(card(page, "b1-ready")->findChild<QWidget*>("action"));
+        QVERIFY(spinUntil([] { return toastText() == QStringLiteral("Dispatch done."); }));
+        const auto puts = w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(json::textAt(*puts[0].json(), {"action"}), QStringLiteral("DISPATCH"));
+        QCOMPARE(w.world.orders.statusOf("b1-ready"), QStringLiteral("DISPATCHED"));
+        spinUntil([&] { return alarm.worker.refreshes >= 1; });
+        QCOMPARE(alarm.worker.refreshes, 1);
+        // The card leaves with the next poll, not at once.
+        QVERIFY(card(page, "b1-ready"));
+    }
+
+    void actionFailures()
+    {
+        Window w(1100, 800);
+        AlarmGuard alarm; // after the world, which resets the services
+        w.world.orders.seed();
+        w.world.backend.on("PUT", "/api/v1/admin/orders/*/status",
+                           FakeResponse::json(409, {{"message", "Cannot DISPATCH at /srv/x"}}));
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        click(card(page, "b1-ready")->findChild<QWidget*>("action"));
+        QVERIFY(spinUntil([] { return toastText() == AppFeedback::genericErrorText; }));
+        QCOMPARE(alarm.worker.refreshes, 0);
+
+        // No token: nothing is sent, and it is not reported as done.
+        AppToast::current()->dismiss();
+        Window signedOut(1100, 800, false);
+        auto* other = open(signedOut);
+        QCOMPARE(other->state()->view(), DispatchState::View::empty);
+        spawnDetached(other->runAction(QStringLiteral("b1-ready"), QStringLiteral("DISPATCH"), QStringLiteral("Dispatch")));
+        QVERIFY(spinUntil([] { return toastText() == AppFeedback::genericErrorText; }));
+        QVERIFY(signedOut.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status").isEmpty());
+        QCOMPARE(alarm.worker.refreshes, 0);
+    }
+
+    // "Details" keeps the page's buttons locked until the details page closes.
+    void detailsLocksUntilClosed()
+    {
+        Window w(1100, 800);
+        w.world.orders.seed();
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        click(card(page, "b1-ready")->findChild<QWidget*>("details"));
+        QVERIFY(spinUntil([&] { return qobject_cast<OrderDetailsScreen*>(w.nav->currentPage()) != nullptr; }));
+        auto* details = qobject_cast<OrderDetailsScreen*>(w.nav->currentPage());
+        QCOMPARE(details->state()->orderId(), QStringLiteral("b1-ready"));
+        QVERIFY(!page->readyToggle()->isEnabled());
+        QVERIFY(spinUntil([&] { return !details->state()->loading(); }));
+        QVERIFY(w.nav->pop());
+        QVERIFY(spinUntil([&] { return page->readyToggle()->isEnabled(); }));
+    }
+
+    void placeholders()
+    {
+        {
+            Window w(1100, 800);
+            w.world.backend.on("GET", listPath, FakeResponse::hang());
+            auto* page = w.pushPage(new DispatchScreen());
+            spin(50);
+            QCOMPARE(page->ordersArea()->findChildren<QWidget*>("DispatchOrderSkeletonCard").size(), 3);
+            saveRender(w.nav.get(), QStringLiteral("dispatch_skeleton"));
+        }
+        {
+            Window w(1100, 800);
+            auto* page = open(w);
+            QCOMPARE(page->state()->view(), DispatchState::View::empty);
+            QCOMPARE(text(page->ordersArea(), "message"), QStringLiteral("No ready orders right now."));
+            saveRender(w.nav.get(), QStringLiteral("dispatch_empty"));
+        }
+        {
+            Window w(700, 800);
+            w.world.backend.on("GET", listPath, FakeResponse::json(500, {{"message", "boom"}}));
+            auto* page = open(w);
+            QCOMPARE(page->state()->view(), DispatchState::View::error);
+            QCOMPARE(text(page->ordersArea(), "message"), DispatchState::errorText);
+            saveRender(w.nav.get(), QStringLiteral("dispatch_error"));
+            QVERIFY(!w.nav->topDialog());
+        }
+        {
+            Window w(1100, 800);
+            w.world.backend.on("GET", listPath, FakeResponse::json(502, {{"message", "bad gateway"}}));
+            auto* page = open(w);
+            QCOMPARE(page->state()->view(), DispatchState::View::error);
+            QVERIFY(spinUntil([&] { return qobject_cast<ServiceUnavailableDialog*>(w.nav->topDialog()) != nullptr; }));
+        }
+    }
+};
+
+OVENLARK_TEST(TestDispatchScreen)
+#include "tst_dispatch_screen.moc"
