@@ -122,8 +122,6 @@ QDateTime DispatchState::rowCreated(const Json& row)
 
 namespace {
 
-const QColor yellow(0xF6, 0xD6, 0x4A);
-const QColor ink(0x11, 0x18, 0x27);
 
 class CardBox : public QWidget {
 public:
@@ -140,7 +138,7 @@ protected:
     }
 };
 
-PlainLabel* label(const QString& text, qreal px, int weight, const QColor& color = ink)
+PlainLabel* label(const QString& text, qreal px, int weight, const QColor& color = AppColors::text)
 {
     auto* l = new PlainLabel(text);
     l->setFont(appFont(px, weight));
@@ -279,7 +277,7 @@ void DispatchScreen::styleToggles()
     for (AppOutlinedButton* b : {m_readyToggle, m_dispatchedToggle}) {
         const bool selected = (b == m_readyToggle) == (m_state->selectedBucket() == AdminOrderBucket::ready);
         AppButtonStyle st = b->buttonStyle();
-        st.background = selected ? AppColors::withAlpha(yellow, 0.20) : QColor(Qt::white);
+        st.background = selected ? AppColors::withAlpha(AppColors::secondary, 0.20) : QColor(Qt::white);
         b->setButtonStyle(st);
         b->setProperty("selected", selected);
     }

@@ -195,7 +195,6 @@ QString fileNameFor(const QString& orderId)
 namespace {
 
 const QColor accent(0xF6, 0xD6, 0x4A);
-const QColor ink(0x11, 0x18, 0x27);
 
 // The light gradient behind the card.
 class GradientBody : public QWidget {
@@ -307,7 +306,7 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
     actionsLayout->setSpacing(10);
     actionsLayout->addStretch();
     AppButtonStyle actionStyle;
-    actionStyle.foreground = ink;
+    actionStyle.foreground = AppColors::text;
     actionStyle.fontWeight = 800;
     QPointer<ReceiptPdfPreview> self = this;
     auto* printButton = new AppTextButton(QStringLiteral("Print"), [self]() -> QCoro::Task<void> {
@@ -320,7 +319,7 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
         if (self)
             co_await self->save();
     });
-    saveButton->setAppIcon(glyphIcon(AppGlyph::Pdf, ink));
+    saveButton->setAppIcon(glyphIcon(AppGlyph::Pdf, AppColors::text));
     saveButton->setButtonStyle(actionStyle);
     m_print = printButton;
     m_save = saveButton;

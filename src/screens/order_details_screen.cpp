@@ -167,17 +167,10 @@ QUrl phoneCallUrl(const QString& phone)
 
 namespace {
 
-const QColor yellow(0xF6, 0xD6, 0x4A);
-const QColor ink(0x11, 0x18, 0x27);
-const QColor green(0x16, 0xA3, 0x4A);
-const QColor deepOrange(0xFF, 0x57, 0x22);
-const QColor amberAccent(0xF5, 0x9E, 0x0B);
-const QColor lightGrey(0xF3, 0xF4, 0xF6);
-const QColor grey(0x6B, 0x72, 0x80);
 
 QString hex(const QColor& c) { return c.name(QColor::HexArgb); }
 
-PlainLabel* label(const QString& text, qreal px, int weight, const QColor& color = ink, bool wrap = false)
+PlainLabel* label(const QString& text, qreal px, int weight, const QColor& color = AppColors::text, bool wrap = false)
 {
     auto* l = new PlainLabel(text);
     l->setFont(appFont(px, weight));
@@ -186,7 +179,7 @@ PlainLabel* label(const QString& text, qreal px, int weight, const QColor& color
     return l;
 }
 
-PlainLabel* pill(const QString& text, const QColor& bg, const QColor& fg = ink, qreal px = 12, int weight = 800)
+PlainLabel* pill(const QString& text, const QColor& bg, const QColor& fg = AppColors::text, qreal px = 12, int weight = 800)
 {
     auto* l = new PlainLabel(text);
     l->setFont(appFont(px, weight));
@@ -272,7 +265,7 @@ private:
     int m_spacing;
 };
 
-// A selection pill: the label in dark bold, then the value in grey, at most
+// A selection pill: the label in dark bold, then the value in AppColors::textMuted, at most
 // two lines, cut with an ellipsis. Drawn as plain text.
 class SelectionChip : public QWidget {
 public:
@@ -302,7 +295,7 @@ protected:
             qreal x = padX;
             for (const auto& [text, isLabel] : line.runs) {
                 p.setFont(isLabel ? m_labelFont : m_valueFont);
-                p.setPen(isLabel ? ink : QColor(0x4B, 0x55, 0x63));
+                p.setPen(isLabel ? AppColors::text : QColor(0x4B, 0x55, 0x63));
                 p.drawText(QPointF(x, line.baseline), text);
                 x += QFontMetricsF(isLabel ? m_labelFont : m_valueFont).horizontalAdvance(text);
             }
@@ -380,7 +373,7 @@ private:
     QSize m_size;
 };
 
-// The pulsing grey placeholders of the skeleton.
+// The pulsing AppColors::textMuted placeholders of the skeleton.
 QWidget* skelLine(qreal height, qreal fraction)
 {
     auto* holder = new QWidget;
@@ -411,7 +404,7 @@ QWidget* skelCard(const odv::SizeMetrics& m, int rows, bool withPill, bool items
     v->addLayout(header);
     for (int i = 0; i < rows; ++i) {
         if (itemsLike) {
-            auto* item = new Panel(lightGrey, m.itemRadius);
+            auto* item = new Panel(AppColors::skeleton, m.itemRadius);
             auto* iv = new QVBoxLayout(item);
             iv->setContentsMargins(m.itemPadding, m.itemPadding, m.itemPadding, m.itemPadding);
             iv->addWidget(skelLine(14, 0.6));
@@ -463,7 +456,7 @@ public:
         m_view->setObjectName(QStringLiteral("screenshotView"));
         m_messageBox = new Panel(QColor(0xF9, 0xFA, 0xFB), 16);
         auto* mv = new QVBoxLayout(m_messageBox);
-        m_message = label(QString(), 14, 800, grey, true);
+        m_message = label(QString(), 14, 800, AppColors::textMuted, true);
         m_message->setAlignment(Qt::AlignCenter);
         mv->addWidget(m_message);
         m_area->addWidget(m_loading);
@@ -621,7 +614,7 @@ void OrderDetailsScreen::updateAppBar()
     button->setObjectName(QStringLiteral("receiptAction"));
     button->setAppIcon(glyphIcon(AppGlyph::Pdf, Qt::black));
     AppButtonStyle style;
-    style.background = yellow;
+    style.background = AppColors::secondary;
     style.foreground = Qt::black;
     style.radius = 999;
     style.fontWeight = 900;
@@ -664,7 +657,7 @@ void OrderDetailsScreen::rebuild()
 
 QWidget* OrderDetailsScreen::buildMessage(const QString& text, bool strong)
 {
-    auto* l = label(text, 15, strong ? 900 : 700, strong ? ink : grey, true);
+    auto* l = label(text, 15, strong ? 900 : 700, strong ? AppColors::text : AppColors::textMuted, true);
     l->setObjectName(QStringLiteral("orderDetailsMessage"));
     l->setAlignment(Qt::AlignCenter);
     l->setParent(m_content);
@@ -721,7 +714,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         return std::pair{c, cv};
     };
     auto miniAction = [&](AppGlyph glyph, AppButtonHandler handler, const QString& tooltip,
-                          const QColor& color = ink, int iconSize = 16) {
+                          const QColor& color = AppColors::text, int iconSize = 16) {
         auto* b = new AppIconButton(glyphIcon(glyph, color), std::move(handler));
         b->setIconSize(QSize(iconSize, iconSize));
         b->setToolTip(tooltip);
@@ -740,12 +733,12 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
-        h->addWidget(new GlyphTile(glyph, m.infoIconTile, lightGrey, QColor(0x37, 0x41, 0x51), 10), 0, Qt::AlignTop);
-        auto* l = label(name, 13, 800, grey);
+        h->addWidget(new GlyphTile(glyph, m.infoIconTile, AppColors::skeleton, QColor(0x37, 0x41, 0x51), 10), 0, Qt::AlignTop);
+        auto* l = label(name, 13, 800, AppColors::textMuted);
         l->setMinimumWidth(m.labelMinWidth);
         l->setMaximumWidth(m.labelMaxWidth);
         h->addWidget(l, 0, Qt::AlignTop);
-        auto* val = label(value.trimmed().isEmpty() ? QStringLiteral("--") : value, 14, emphasize ? 900 : 800, ink,
+        auto* val = label(value.trimmed().isEmpty() ? QStringLiteral("--") : value, 14, emphasize ? 900 : 800, AppColors::text,
                           true);
         val->setObjectName(QStringLiteral("value"));
         h->addWidget(val, 1, Qt::AlignTop);
@@ -760,7 +753,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         box->setObjectName(QStringLiteral("empty:") + text);
         auto* bv = new QVBoxLayout(box);
         bv->setContentsMargins(12, 12, 12, 12);
-        bv->addWidget(label(text, 13, 800, grey, true));
+        bv->addWidget(label(text, 13, 800, AppColors::textMuted, true));
         into->addWidget(box);
         into->addSpacing(m.infoRowGap);
     };
@@ -772,24 +765,24 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         auto* h = new QHBoxLayout(strip);
         h->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
         h->setSpacing(12);
-        auto* badge = new GlyphTile(AppGlyph::Receipt, m.badgeSize, AppColors::withAlpha(yellow, 0.40), Qt::black, 12);
-        badge->setBorder(AppColors::withAlpha(yellow, 0.55));
+        auto* badge = new GlyphTile(AppGlyph::Receipt, m.badgeSize, AppColors::withAlpha(AppColors::secondary, 0.40), Qt::black, 12);
+        badge->setBorder(AppColors::withAlpha(AppColors::secondary, 0.55));
         h->addWidget(badge);
         auto* col = new QVBoxLayout;
         col->setSpacing(6);
         col->addWidget(label(QStringLiteral("Order Summary"), m.sectionTitleSize, 900));
         auto* pills = new FlowLayout(nullptr, 6);
         const QString status = v.status.trimmed().isEmpty() ? QStringLiteral("--") : v.status;
-        auto* statusPill = pill(QStringLiteral("Status: ") + status, lightGrey, QColor(0x37, 0x41, 0x51));
+        auto* statusPill = pill(QStringLiteral("Status: ") + status, AppColors::skeleton, QColor(0x37, 0x41, 0x51));
         statusPill->setObjectName(QStringLiteral("statusPill"));
         const QString pay = v.paymentLabel.trimmed().isEmpty() ? QStringLiteral("--") : v.paymentLabel.toUpper();
-        auto* payPill = pill(QStringLiteral("Pay: ") + pay, lightGrey, QColor(0x37, 0x41, 0x51));
+        auto* payPill = pill(QStringLiteral("Pay: ") + pay, AppColors::skeleton, QColor(0x37, 0x41, 0x51));
         payPill->setObjectName(QStringLiteral("payPill"));
         pills->addWidget(statusPill);
         pills->addWidget(payPill);
         col->addLayout(pills);
         h->addLayout(col, 1);
-        auto* total = label(money::format(v.total), m.sectionTitleSize + 1, 900, green);
+        auto* total = label(money::format(v.total), m.sectionTitleSize + 1, 900, AppColors::success);
         total->setObjectName(QStringLiteral("summaryTotal"));
         h->addWidget(total);
         m_blocks.header = strip;
@@ -797,8 +790,8 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
 
     // Order information.
     {
-        auto [c, cv] = card(QStringLiteral("Order Info"), AppGlyph::Receipt, deepOrange,
-                            pill(QStringLiteral("#") + v.number, AppColors::withAlpha(deepOrange, 0.12), deepOrange));
+        auto [c, cv] = card(QStringLiteral("Order Info"), AppGlyph::Receipt, AppColors::primary,
+                            pill(QStringLiteral("#") + v.number, AppColors::withAlpha(AppColors::primary, 0.12), AppColors::primary));
         c->setObjectName(QStringLiteral("orderInfoCard"));
         if (v.onlinePayment) {
             const QString reference = v.screenshotReference;
@@ -828,7 +821,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
             auto* tile = new Panel(QColor(0xFF, 0xF1, 0xEC), 12);
             auto* tl = new QHBoxLayout(tile);
             tl->setContentsMargins(2, 2, 2, 2);
-            auto* mapButton = new AppIconButton(glyphIcon(AppGlyph::Map, deepOrange), [self] {
+            auto* mapButton = new AppIconButton(glyphIcon(AppGlyph::Map, AppColors::primary), [self] {
                 if (self)
                     self->openGoogleMapsApp();
             });
@@ -837,7 +830,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
             tl->addWidget(mapButton);
             trailing = tile;
         }
-        auto [c, cv] = card(QStringLiteral("Delivery Address"), AppGlyph::MapPin, amberAccent, trailing);
+        auto [c, cv] = card(QStringLiteral("Delivery Address"), AppGlyph::MapPin, AppColors::amberAccent, trailing);
         c->setObjectName(QStringLiteral("deliveryAddressCard"));
         if (!v.customerName.isEmpty())
             infoRow(cv, QStringLiteral("Name"), AppGlyph::User, v.customerName);
@@ -849,13 +842,13 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
                                     if (self)
                                         self->launchPhoneCall(phone);
                                 },
-                                QStringLiteral("Call"), green),
+                                QStringLiteral("Call"), AppColors::success),
                      miniAction(AppGlyph::WhatsApp,
                                 [self, phone] {
                                     if (self)
                                         self->launchWhatsApp(phone);
                                 },
-                                QStringLiteral("WhatsApp"), green, 20)});
+                                QStringLiteral("WhatsApp"), AppColors::success, 20)});
         }
         if (!v.notes.isEmpty())
             infoRow(cv, QStringLiteral("Notes"), AppGlyph::Note, v.notes);
@@ -864,7 +857,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         if (v.phone.isEmpty() && v.notes.isEmpty() && v.address.isEmpty())
             emptyBox(cv, QStringLiteral("No delivery address details available."));
         if (!v.hasCoordinates()) {
-            auto* l = label(QStringLiteral("Location coordinates not available."), 12.5, 700, grey, true);
+            auto* l = label(QStringLiteral("Location coordinates not available."), 12.5, 700, AppColors::textMuted, true);
             l->setObjectName(QStringLiteral("noCoordinates"));
             cv->addWidget(l);
         }
@@ -874,21 +867,21 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
 
     // Items.
     {
-        auto [c, cv] = card(QStringLiteral("Items"), AppGlyph::Bag, green, nullptr);
+        auto [c, cv] = card(QStringLiteral("Items"), AppGlyph::Bag, AppColors::success, nullptr);
         c->setObjectName(QStringLiteral("itemsCard"));
         if (v.items.isEmpty())
             emptyBox(cv, QStringLiteral("No items found."));
         int index = 0;
         for (const Json& item : v.items) {
             const od::ItemValues iv = od::itemValues(item);
-            auto* box = new Panel(lightGrey, m.itemRadius);
+            auto* box = new Panel(AppColors::skeleton, m.itemRadius);
             box->setObjectName(QStringLiteral("item:%1").arg(index++));
             auto* bv = new QVBoxLayout(box);
             bv->setContentsMargins(m.itemPadding, m.itemPadding, m.itemPadding, m.itemPadding);
             bv->setSpacing(8);
             auto* top = new QHBoxLayout;
-            top->addWidget(label(iv.name, 14.5, 900, ink, true), 1, Qt::AlignTop);
-            top->addWidget(pill(QStringLiteral("x%1").arg(iv.qty), yellow, Qt::black, 12, 900), 0, Qt::AlignTop);
+            top->addWidget(label(iv.name, 14.5, 900, AppColors::text, true), 1, Qt::AlignTop);
+            top->addWidget(pill(QStringLiteral("x%1").arg(iv.qty), AppColors::secondary, Qt::black, 12, 900), 0, Qt::AlignTop);
             bv->addLayout(top);
             const QList<od::SelectionDetail> details = od::selectionDetails(iv.selections);
             if (!details.isEmpty()) {
@@ -907,7 +900,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
             unit->setObjectName(QStringLiteral("unit"));
             unitRow->addWidget(unit);
             if (iv.showsDiscount()) {
-                auto* d = pill(QStringLiteral("-%1%").arg(iv.discount), AppColors::withAlpha(green, 0.14), green, 11.5, 900);
+                auto* d = pill(QStringLiteral("-%1%").arg(iv.discount), AppColors::withAlpha(AppColors::success, 0.14), AppColors::success, 11.5, 900);
                 d->setObjectName(QStringLiteral("discountPill"));
                 unitRow->addWidget(d);
             }
@@ -918,12 +911,12 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
             bv->addLayout(unitRow);
             if (iv.showsDiscount()) {
                 auto* mrpRow = new QHBoxLayout;
-                auto* mrp = label(QStringLiteral("MRP: ") + money::format(iv.originalUnitPrice), 12.5, 700, grey);
+                auto* mrp = label(QStringLiteral("MRP: ") + money::format(iv.originalUnitPrice), 12.5, 700, AppColors::textMuted);
                 QFont f = mrp->font();
                 f.setStrikeOut(true);
                 mrp->setFont(f);
                 mrp->setObjectName(QStringLiteral("mrp"));
-                auto* mrpTotal = label(money::format(iv.qty * iv.originalUnitPrice), 12.5, 700, grey);
+                auto* mrpTotal = label(money::format(iv.qty * iv.originalUnitPrice), 12.5, 700, AppColors::textMuted);
                 mrpTotal->setFont(f);
                 mrpTotal->setObjectName(QStringLiteral("mrpTotal"));
                 mrpRow->addWidget(mrp);
@@ -940,7 +933,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
 
     // Bill.
     {
-        auto [c, cv] = card(QStringLiteral("Bill"), AppGlyph::Calculator, ink, nullptr);
+        auto [c, cv] = card(QStringLiteral("Bill"), AppGlyph::Calculator, AppColors::text, nullptr);
         c->setObjectName(QStringLiteral("billCard"));
         infoRow(cv, QStringLiteral("Subtotal"), AppGlyph::Receipt, money::format(v.subtotal));
         infoRow(cv, QStringLiteral("Delivery"), AppGlyph::Truck, money::format(v.deliveryFee));
@@ -969,7 +962,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         button->setObjectName(QStringLiteral("previewReceiptButton"));
         button->setAppIcon(glyphIcon(AppGlyph::Pdf, Qt::black));
         AppButtonStyle style;
-        style.background = yellow;
+        style.background = AppColors::secondary;
         style.foreground = Qt::black;
         style.radius = m.previewButtonRadius;
         style.minimumHeight = m.previewButtonHeight;

@@ -14,6 +14,7 @@ namespace AppColors {
 inline const QColor primary{0xFF, 0x57, 0x22};      // deep orange
 inline const QColor secondary{0xF6, 0xD6, 0x4A};    // warm yellow (filled buttons)
 inline const QColor amber{0xFF, 0xC1, 0x07};
+inline const QColor amberAccent{0xF5, 0x9E, 0x0B};
 inline const QColor surface{0xFF, 0xFF, 0xFF};
 inline const QColor background{0xF8, 0xF9, 0xFA};   // page background
 inline const QColor text{0x11, 0x18, 0x27};         // main text
