@@ -5,6 +5,7 @@
 // and helpers to find, click and read widgets.
 
 #include "orders/orders_fixture.h"
+#include "support/widget_driving.h"
 #include "support/run_task.h"
 
 #include "utils/helper/async.h"
@@ -21,30 +22,10 @@
 
 namespace detailstest {
 
-inline QString renderDir()
-{
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("renders"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-inline void saveRender(QWidget* w, const QString& name)
-{
-    QVERIFY(w->grab().toImage().save(QDir(renderDir()).filePath(name + QStringLiteral(".png"))));
-}
-
-inline void click(QWidget* w)
-{
-    QVERIFY2(w, "nothing to click");
-    QVERIFY2(w->isVisible(), qPrintable(w->objectName() + " is hidden"));
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-inline QString toastText()
-{
-    AppToastView* t = AppToast::current();
-    return t && !t->isDismissing() ? t->message() : QString();
-}
+using testsupport::click;
+using testsupport::renderDir;
+using testsupport::saveRender;
+using testsupport::toastText;
 
 // The texts of every label under `root`, in creation order.
 inline QStringList labelTexts(const QWidget* root)
@@ -56,39 +37,17 @@ inline QStringList labelTexts(const QWidget* root)
     return out;
 }
 
-struct Window {
+struct Window : testsupport::NavigatorWindow {
     orderstest::OrdersWorld world;
-    std::unique_ptr<AppNavigator> nav;
 
     explicit Window(int width = 1100, int height = 800, bool signedIn = true,
                     const QString& selectedBranch = testsupport::admin_seed::branchId)
-        : world(signedIn, selectedBranch)
+        : testsupport::NavigatorWindow(width, height)
+        , world(signedIn, selectedBranch)
     {
-        Timings::current().pageTransitionForwardMs = 1;
-        Timings::current().pageTransitionReverseMs = 1;
-        Timings::current().navigationGuardMs = 0;
-        AppFeedback::resetState();
-        AppNav::resetForTests();
-        nav = std::make_unique<AppNavigator>();
-        AppNavigator::setRoot(nav.get());
-        nav->resize(width, height);
-        nav->show();
-        nav->push(new QWidget);
     }
-    ~Window()
-    {
-        nav.reset();
-        AppNavigator::setRoot(nullptr);
-        AppFeedback::resetState();
-    }
-
-    template <typename T>
-    T* pushPage(T* page)
-    {
-        spawnDetached(AppNav::pushWithTransition(nav->currentPage(), page));
-        testsupport::spinUntil([&] { return !nav->isTransitionRunning() && nav->currentPage() == page; });
-        return page;
-    }
+    // The pages go before the orders world they talk to.
+    ~Window() { closeNavigator(); }
 
     void resize(int width, int height = 800)
     {

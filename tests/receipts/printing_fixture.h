@@ -6,6 +6,7 @@
 #include "support/fake_printing.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
+#include "support/widget_driving.h"
 
 #include "services/printer_settings_service.h"
 #include "utils/helper/clock.h"
@@ -19,67 +20,30 @@
 
 namespace printingtest {
 
-inline QString renderDir()
-{
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("renders"));
-    QDir().mkpath(dir);
-    return dir;
-}
+using testsupport::click;
+using testsupport::renderDir;
+using testsupport::saveRender;
+using testsupport::toastText;
+using testsupport::toastType;
+using testsupport::typeInto;
 
-inline void saveRender(QWidget* w, const QString& name)
-{
-    QVERIFY(w->grab().toImage().save(QDir(renderDir()).filePath(name + QStringLiteral(".png"))));
-}
-
-inline void click(QWidget* w)
-{
-    QVERIFY2(w, "nothing to click");
-    QVERIFY2(w->isVisible(), qPrintable(w->objectName() + " is hidden"));
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-inline void typeInto(QWidget* field, const QString& text)
-{
-    click(field);
-    QTest::keyClicks(field, text);
-}
-
-inline QString toastText()
-{
-    AppToastView* t = AppToast::current();
-    return t && !t->isDismissing() ? t->message() : QString();
-}
-
-inline AppToastType toastType() { return AppToast::current() ? AppToast::current()->type() : AppToastType::info; }
-
-struct Window {
+struct Window : testsupport::NavigatorWindow {
     testsupport::TempHome home;
     testsupport::FakePrinting printing;
-    std::unique_ptr<AppNavigator> nav;
 
     explicit Window(int width = 1000, int height = 760)
+        : testsupport::NavigatorWindow(width, height)
     {
-        Timings::current().pageTransitionForwardMs = 1;
-        Timings::current().pageTransitionReverseMs = 1;
-        Timings::current().navigationGuardMs = 0;
-        AppFeedback::resetState();
-        AppNav::resetForTests();
         PrinterSettingsService::instance().resetForTests();
-        nav = std::make_unique<AppNavigator>();
-        AppNavigator::setRoot(nav.get());
-        nav->resize(width, height);
-        nav->show();
-        nav->push(new QWidget);
     }
     ~Window()
     {
-        nav.reset();
-        AppNavigator::setRoot(nullptr);
-        AppFeedback::resetState();
+        closeNavigator(); // the pages go before the home and the printing double
         PrinterSettingsService::instance().resetForTests();
         Timings::reset();
     }
 
+    // Pushes `page` and waits until the transition has ended.
     template <typename T>
     T* pushPage(T* page)
     {

@@ -1,0 +1,98 @@
+#pragma once
+
+// Driving screens as a user does in tests: real clicks and typing, the toast
+// on show, renders saved beside the test executables, and a window with the
+// console's navigator to push pages into.
+
+#include "support/run_task.h"
+
+#include "utils/helper/async.h"
+#include "utils/helper/clock.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_nav.h"
+#include "widgets/app_navigator.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QTest>
+
+#include <memory>
+
+namespace testsupport {
+
+// "renders/" beside the test executable.
+inline QString renderDir()
+{
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("renders"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+inline void saveRender(QWidget* w, const QString& name)
+{
+    QVERIFY(w->grab().toImage().save(QDir(renderDir()).filePath(name + QStringLiteral(".png"))));
+}
+
+inline void click(QWidget* w)
+{
+    QVERIFY2(w, "nothing to click");
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName() + " is hidden"));
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+inline void typeInto(QWidget* field, const QString& text)
+{
+    click(field);
+    QTest::keyClicks(field, text);
+}
+
+// The message of the toast on show; "" when none (or it is leaving).
+inline QString toastText()
+{
+    AppToastView* t = AppToast::current();
+    return t && !t->isDismissing() ? t->message() : QString();
+}
+
+inline AppToastType toastType() { return AppToast::current() ? AppToast::current()->type() : AppToastType::info; }
+
+// A shown navigator (the application's root) holding one empty page, with
+// page transitions and the navigation guard shrunk to nothing.
+struct NavigatorWindow {
+    std::unique_ptr<AppNavigator> nav;
+
+    NavigatorWindow(int width, int height)
+    {
+        Timings::current().pageTransitionForwardMs = 1;
+        Timings::current().pageTransitionReverseMs = 1;
+        Timings::current().navigationGuardMs = 0;
+        AppFeedback::resetState();
+        AppNav::resetForTests();
+        nav = std::make_unique<AppNavigator>();
+        AppNavigator::setRoot(nav.get());
+        nav->resize(width, height);
+        nav->show();
+        nav->push(new QWidget);
+    }
+    ~NavigatorWindow() { closeNavigator(); }
+
+    // Destroys the pages; a fixture that owns what the pages use calls it first.
+    void closeNavigator()
+    {
+        if (!nav)
+            return;
+        nav.reset();
+        AppNavigator::setRoot(nullptr);
+        AppFeedback::resetState();
+    }
+
+    // Pushes `page` as the page on top would, and waits until it is shown.
+    template <typename T>
+    T* pushPage(T* page)
+    {
+        spawnDetached(AppNav::pushWithTransition(nav->currentPage(), page));
+        spinUntil([&] { return !nav->isTransitionRunning() && nav->currentPage() == page; });
+        return page;
+    }
+};
+
+} // namespace testsupport
