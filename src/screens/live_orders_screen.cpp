@@ -1,4 +1,5 @@
 #include "screens/live_orders_screen.h"
+#include "screens/order_receipt_print_screen.h"
 
 #include "screens/order_details_screen.h"
 
@@ -432,7 +433,7 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     };
     m_actions.print = [self](const QString& id, const Json& source) {
         if (self)
-            spawnDetached(self->m_state->openReceiptForOrder(id, source));
+            self->openReceipt(id, source);
     };
     m_actions.cancel = [self](const QString& status, const QString& id, const Json& source) {
         if (self)
@@ -647,4 +648,11 @@ void LiveOrdersScreen::showEvent(QShowEvent* event)
 void LiveOrdersScreen::openOrderDetails(const QString& orderId)
 {
     spawnDetached(AppNav::pushWithTransition(this, new OrderDetailsScreen(orderId)));
+}
+
+void LiveOrdersScreen::openReceipt(const QString& orderId, const Json& source)
+{
+    // The print page reads the order's details itself; the row stands in
+    // while they load and when they cannot be read.
+    spawnDetached(AppNav::pushWithTransition(this, new OrderReceiptPrintScreen(orderId, source)));
 }

@@ -118,6 +118,8 @@ private:
     void syncHint();
     // Opens the order's details page.
     void openOrderDetails(const QString& orderId);
+    // Pushes the receipt print page of the order.
+    void openReceipt(const QString& orderId, const Json& source);
 
     LiveOrdersState* m_state;
     OrderCardActions m_actions;

@@ -852,11 +852,6 @@ QCoro::Task<void> LiveOrdersState::handleCallCustomer(QString, Json)
     co_return;
 }
 
-QCoro::Task<void> LiveOrdersState::openReceiptForOrder(QString, Json)
-{
-    co_return;
-}
-
 QCoro::Task<bool> LiveOrdersState::showOnlinePaymentReviewDialog(
     QString orderNumber, QString paymentLabel, QString proof, qint64 total)
 {

@@ -180,7 +180,6 @@ public:
     void scheduleOrderCardDetailsPrefetch(const QList<Json>& rows);
     QCoro::Task<void> handleCancel(QString status, QString orderId, Json source);
     QCoro::Task<void> handleCallCustomer(QString orderId, Json source);
-    QCoro::Task<void> openReceiptForOrder(QString orderId, Json source);
     QCoro::Task<bool> showOnlinePaymentReviewDialog(QString orderNumber, QString paymentLabel, QString proof, qint64 total);
     static QCoro::Task<void> maybeAutoprintAcceptedOrder(QString orderId, std::optional<Json> response, Json source);
     static QCoro::Task<void> maybeSendWhatsAppReceiptForAcceptedOrder(

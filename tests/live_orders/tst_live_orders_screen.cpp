@@ -6,6 +6,8 @@
 #include "support/test_registry.h"
 
 #include "screens/order_details_screen.h"
+#include "screens/order_receipt_print_screen.h"
+#include "widgets/app_nav.h"
 
 #include "screens/live_orders_screen.h"
 #include "services/admin_session.h"
@@ -47,6 +49,8 @@ struct ScreenWorld : LiveWorld {
         }
         testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
         AppFeedback::resetState();
+        // A push within the navigation guard of the previous test's push is refused.
+        AppNav::resetForTests();
     }
     ~ScreenWorld()
     {
@@ -220,6 +224,18 @@ private slots:
         click(w.card("n-000")->detailsButton());
         QVERIFY(spinUntil([&] { return qobject_cast<OrderDetailsScreen*>(w.nav->currentPage()) != nullptr; }));
         QCOMPARE(qobject_cast<OrderDetailsScreen*>(w.nav->currentPage())->state()->orderId(), QStringLiteral("n-000"));
+    }
+
+    // The print button opens the order's receipt print page.
+    void printOpensTheReceiptPage()
+    {
+        ScreenWorld w;
+        w.addOrders("n", "PLACED", 1);
+        w.show(1000);
+        QVERIFY(spinUntil([&] { return w.card("n-000") != nullptr; }));
+        click(w.card("n-000")->printButton());
+        QVERIFY(spinUntil([&] { return qobject_cast<OrderReceiptPrintScreen*>(w.nav->currentPage()) != nullptr; }));
+        QCOMPARE(qobject_cast<OrderReceiptPrintScreen*>(w.nav->currentPage())->state()->orderId(), QStringLiteral("n-000"));
     }
 
     void renders_data()
