@@ -1,7 +1,6 @@
 #include "widgets/app_drawer.h"
 
 #include "services/admin_access.h"
-#include "services/admin_session.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "utils/helper/async.h"
@@ -29,14 +28,6 @@ struct DrawerSizes {
 
 const DrawerSizes kCompact{20, 18, 50, 10, 18, 2, 11, 10.5, 14, 12, 5, 10, 20, 8, 34, 10, 16, 10, 14, 11, 14, 11};
 const DrawerSizes kRoomy{24, 20, 54, 12, 20, 4, 12, 11, 16, 14, 6, 12, 22, 10, 36, 12, 18, 12, 15.5, 12, 16, 12};
-
-// The drawer offers the dispatch screen to a signed-in dispatcher only (and
-// only where the role's destinations include it).
-bool signedInAsDispatcher()
-{
-    const auto& profile = AdminSession::instance().profile();
-    return profile && profile->role == AdminRole::dispatcher;
-}
 
 QColor alpha(const QColor& c, qreal a) { return AppColors::withAlpha(c, a); }
 
@@ -276,8 +267,6 @@ AppDrawer::AppDrawer(DrawerDest current, SelectHandler onSelect, QList<DrawerDes
     listCol->addWidget(new SectionTitle(s, list));
     for (const DrawerDest dest : kAllDrawerDests) {
         if (dest == DrawerDest::debugging || !allowed.contains(dest))
-            continue;
-        if (dest == DrawerDest::dispatch && !signedInAsDispatcher())
             continue;
         auto* entry = new DrawerEntry(s, dest, dest == current, list);
         QPointer<AppDrawer> self(this);

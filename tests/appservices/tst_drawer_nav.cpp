@@ -147,10 +147,10 @@ private slots:
         QTest::newRow("dispatcher") << AdminRole::dispatcher << QStringList{"Live Orders"};
         QTest::newRow("tenant owner") << AdminRole::tenantOwner
                                       << QStringList{"Dashboard", "Live Orders", "Feedback", "Deliveries",
-                                                     "Menu & Stock", "Edit Menu", "Settings"};
+                                                     "Menu & Stock", "Edit Menu", "Dispatch", "Settings"};
         QTest::newRow("branch manager") << AdminRole::branchManager
                                         << QStringList{"Dashboard", "Live Orders", "Feedback", "Deliveries",
-                                                       "Menu & Stock", "Edit Menu", "Settings"};
+                                                       "Menu & Stock", "Edit Menu", "Dispatch", "Settings"};
     }
     void drawerListsTheRoleDestinations()
     {
@@ -167,8 +167,8 @@ private slots:
         AppDrawer fixed(DrawerDest::deliveries, nullptr, QList<DrawerDest>(kAllDrawerDests.begin(), kAllDrawerDests.end()),
                         nullptr, false);
         QVERIFY(!fixed.listedDests().contains(DrawerDest::debugging));
-        // "Dispatch" is offered to a signed-in dispatcher only (whose rules never allow it).
-        QCOMPARE(fixed.listedDests().contains(DrawerDest::dispatch), role == AdminRole::dispatcher);
+        // "Dispatch" is listed wherever the role may open it.
+        QVERIFY(fixed.listedDests().contains(DrawerDest::dispatch));
         QVERIFY(!fixed.isCompact());
     }
 
