@@ -117,6 +117,22 @@ struct MultipartCall {
 // type in a row: filled with designated initialisers at the call site, so a
 // swap cannot compile unnoticed:
 //   api.createVariationTemplate(token, {.name = name, .selectionTitle = title, .description = text});
+struct AdminOrdersQuery {
+    QString branchId;
+    QString bucket; // the stage's wire name ("NEW", ...)
+    QString time;   // the period's wire name ("DAY", ...)
+    int page = 0;
+    int size = 20;
+};
+struct AdminOrderStatusUpdate {
+    QString orderId;
+    QString action;                      // the wire name of the step ("ACCEPT", "CANCEL", ...)
+    std::optional<QString> cancelReason; // trimmed; not sent when blank
+};
+struct BroadcastMessage {
+    QString title;   // trimmed
+    QString message; // trimmed; sent as "text"
+};
 struct AddonGroupFields {
     QString name;
     int minSelect = 0;
@@ -182,10 +198,10 @@ public:
     // through pathSegment(); maps passed by reference are copied, never changed.
 
     // ---- Orders and notifications ----
-    QCoro::Task<QList<Json>> fetchAdminOrders(QString accessToken, QString branchId, QString bucket, int page, int size, QString time);
+    QCoro::Task<QList<Json>> fetchAdminOrders(QString accessToken, AdminOrdersQuery query);
     QCoro::Task<Json> fetchAdminOrderDetails(QString accessToken, QString orderId);
-    QCoro::Task<Json> updateAdminOrderStatus(QString accessToken, QString action, std::optional<QString> cancelReason, QString orderId);
-    QCoro::Task<void> broadcastNotification(QString accessToken, QString message, QString title);
+    QCoro::Task<Json> updateAdminOrderStatus(QString accessToken, AdminOrderStatusUpdate update);
+    QCoro::Task<void> broadcastNotification(QString accessToken, BroadcastMessage notification);
 
     // ---- Menu items ----
     // `branchId` narrows the list only when it is a UUID.

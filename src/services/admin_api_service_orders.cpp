@@ -24,12 +24,12 @@ const QString kBranchScopeNeedsUuid = QStringLiteral("Branch scope requires a va
 
 // ---- Orders and notifications ---------------------------------------------------
 
-QCoro::Task<QList<Json>> AdminApiService::fetchAdminOrders(
-    QString accessToken, QString branchId, QString bucket, int page, int size, QString time)
+QCoro::Task<QList<Json>> AdminApiService::fetchAdminOrders(QString accessToken, AdminOrdersQuery query)
 {
     ApiCall call = ApiCall::get("/api/v1/admin/orders", accessToken)
-                       .withQuery(QueryParams{{"branchId", branchId}, {"bucket", bucket}, {"time", time},
-                           {"page", QString::number(page)}, {"size", QString::number(size)}});
+                       .withQuery(QueryParams{{"branchId", query.branchId}, {"bucket", query.bucket},
+                           {"time", query.time}, {"page", QString::number(query.page)},
+                           {"size", QString::number(query.size)}});
     co_return co_await fetchList(std::move(call), "content");
 }
 
@@ -39,23 +39,23 @@ QCoro::Task<Json> AdminApiService::fetchAdminOrderDetails(QString accessToken, Q
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::updateAdminOrderStatus(
-    QString accessToken, QString action, std::optional<QString> cancelReason, QString orderId)
+QCoro::Task<Json> AdminApiService::updateAdminOrderStatus(QString accessToken, AdminOrderStatusUpdate update)
 {
-    Json body = {{"action", action.toStdString()}};
-    if (cancelReason && !cancelReason->trimmed().isEmpty())
-        body["cancelReason"] = cancelReason->trimmed().toStdString();
-    ApiCall call = ApiCall::put("/api/v1/admin/orders/" + pathSegment(orderId) + "/status", accessToken)
+    Json body = {{"action", update.action.toStdString()}};
+    if (update.cancelReason && !update.cancelReason->trimmed().isEmpty())
+        body["cancelReason"] = update.cancelReason->trimmed().toStdString();
+    ApiCall call = ApiCall::put("/api/v1/admin/orders/" + pathSegment(update.orderId) + "/status", accessToken)
                        .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<void> AdminApiService::broadcastNotification(QString accessToken, QString message, QString title)
+QCoro::Task<void> AdminApiService::broadcastNotification(QString accessToken, BroadcastMessage notification)
 {
-    ApiCall call
-        = ApiCall::post("/api/v1/admin/notifications/broadcast", accessToken)
-              .withBody(Json{{"title", title.trimmed().toStdString()}, {"text", message.trimmed().toStdString()}})
-              .accepting({200, 204});
+    Json body
+        = Json{{"title", notification.title.trimmed().toStdString()}, {"text", notification.message.trimmed().toStdString()}};
+    ApiCall call = ApiCall::post("/api/v1/admin/notifications/broadcast", accessToken)
+                       .withBody(std::move(body))
+                       .accepting({200, 204});
     co_await sendNoResult(std::move(call));
 }
 

@@ -63,7 +63,7 @@ private slots:
         QVERIFY(runTask(CategoryApiHandler::instance().fetchCategories(kToken, true)).isEmpty());
         QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/menu/categories?active=true"));
 
-        runTask(NotificationApiHandler::instance().broadcastNotification(kToken, "Hello", "Title"));
+        runTask(NotificationApiHandler::instance().broadcastNotification(kToken, {.title = "Title", .message = "Hello"}));
         QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/admin/notifications/broadcast"));
         // The option calls of the template handler.
         auto& templates = TemplateApiHandler::instance();

@@ -124,7 +124,7 @@ QList<WireCase> buildCases()
 
     // ---- Orders and notifications
     c.append({.name = "fetchAdminOrders",
-        .call = [B] { return asJson(api().fetchAdminOrders(kToken, B, "NEW", 0, 20, "DAY")); },
+        .call = [B] { return asJson(api().fetchAdminOrders(kToken, {.branchId = B, .bucket = "NEW", .time = "DAY", .page = 0, .size = 20})); },
         .method = "GET",
         .target = "/api/v1/admin/orders?branchId=" + bB + "&bucket=NEW&time=DAY&page=0&size=20",
         .answerBody = R"({"content":[{"id":"ord-1001"},7,"x",{"id":"ord-1000"}],"totalElements":2})",
@@ -136,21 +136,24 @@ QList<WireCase> buildCases()
         .answerBody = R"({"id":"ord-1001","status":"PLACED","total":1450})",
         .result = parsed(R"({"id":"ord-1001","status":"PLACED","total":1450})")});
     c.append({.name = "updateAdminOrderStatus",
-        .call = [] { return asJson(api().updateAdminOrderStatus(kToken, "CANCEL", "  Out of stock ", placedOrderId)); },
+        .call = [] { return asJson(api().updateAdminOrderStatus(kToken,
+                                       {.orderId = placedOrderId, .action = "CANCEL", .cancelReason = "  Out of stock "})); },
         .method = "PUT",
         .target = "/api/v1/admin/orders/ord-1001/status",
         .body = R"({"action":"CANCEL","cancelReason":"Out of stock"})",
         .answerBody = R"({"id":"ord-1001","status":"CANCELLED"})",
         .result = parsed(R"({"id":"ord-1001","status":"CANCELLED"})")});
     c.append({.name = "updateAdminOrderStatus blank reason",
-        .call = [] { return asJson(api().updateAdminOrderStatus(kToken, "ACCEPT", "   ", placedOrderId)); },
+        .call = [] { return asJson(api().updateAdminOrderStatus(
+                                       kToken, {.orderId = placedOrderId, .action = "ACCEPT", .cancelReason = "   "})); },
         .method = "PUT",
         .target = "/api/v1/admin/orders/ord-1001/status",
         .body = R"({"action":"ACCEPT"})",
         .answerBody = R"({"id":"ord-1001","status":"ACCEPTED"})",
         .result = parsed(R"({"id":"ord-1001","status":"ACCEPTED"})")});
     c.append({.name = "broadcastNotification",
-        .call = [] { return asJson(api().broadcastNotification(kToken, "  Free delivery today ", " Weekend ")); },
+        .call = [] { return asJson(api().broadcastNotification(
+                                       kToken, {.title = " Weekend ", .message = "  Free delivery today "})); },
         .method = "POST",
         .target = "/api/v1/admin/notifications/broadcast",
         .body = R"({"title":"Weekend","text":"Free delivery today"})",
