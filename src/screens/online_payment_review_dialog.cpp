@@ -14,6 +14,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/zoomable_image_view.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QStackedWidget>
@@ -205,8 +206,11 @@ void OnlinePaymentReviewDialog::fitImageArea()
     const int natural = int(qreal(width) * image.height() / qMax(1, image.width()));
     const int most = qMax(reviewDialogMinImageHeight, int(m_windowHeight * 0.56));
     const int height = std::clamp(natural, reviewDialogMinImageHeight, most);
-    if (m_area->height() != height)
-        m_area->setFixedHeight(height);
+    if (m_area->height() == height)
+        return;
+    m_area->setFixedHeight(height);
+    // The dialog's own size follows its content (the navigator re-lays it out).
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
 void OnlinePaymentReviewDialog::resizeEvent(QResizeEvent* event)
