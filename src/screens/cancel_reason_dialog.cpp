@@ -6,6 +6,8 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -126,6 +128,7 @@ CancelReasonDialog::CancelReasonDialog(double w, double windowHeight, QWidget* p
     customCol->addWidget(m_counter);
     options->addWidget(m_customBox);
     m_body->setWidget(m_bodyContent);
+    m_bodyContent->setAutoFillBackground(false); // setWidget turned it on
     col->addWidget(m_body);
     col->addSpacing(int(AdaptiveDialog::actionSpacing(w)));
 
@@ -257,4 +260,6 @@ void CancelReasonDialog::refresh()
     m_bodyContent->adjustSize();
     const int wanted = m_bodyContent->layout()->sizeHint().height();
     m_body->setFixedHeight(qMin(wanted, int(std::floor(m_windowHeight * share))));
+    // The window sizes the dialog again for its new content.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
