@@ -108,6 +108,10 @@ public:
     QScrollArea* ordersList() const { return m_list; }
     QWidget* filtersRow() const { return m_filters; }
 
+    // The card's print button: the receipt print page of the order, with its
+    // details read first when the card has no detailed items.
+    QCoro::Task<void> openReceiptForOrder(QString orderId, Json source);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -118,8 +122,6 @@ private:
     void syncHint();
     // Opens the order's details page.
     void openOrderDetails(const QString& orderId);
-    // Pushes the receipt print page of the order.
-    void openReceipt(const QString& orderId, const Json& source);
 
     LiveOrdersState* m_state;
     OrderCardActions m_actions;
