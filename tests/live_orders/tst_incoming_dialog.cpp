@@ -4,6 +4,7 @@
 // Renders go to /tmp/incoming-review/.
 
 #include "live_orders/live_orders_fixture.h"
+#include "support/fake_url_launcher.h"
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
@@ -587,6 +588,7 @@ private slots:
         row["orderNumber"] = "1042";
         row["paymentMethod"] = "bank_transfer";
         row["paymentScreenshotUrl"] = "https://img.example/proof.png";
+        row["customerPhone"] = "(0300) 123-45 67";
         w.waiting[seed::branchId] = {row};
         w.orders.add(row);
         QStringList reviews;
@@ -611,6 +613,13 @@ private slots:
         QVERIFY(w.idle());
         QCOMPARE(reviews.first(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR 850 https://img.example/proof.png"));
         QVERIFY(call);
+        {
+            // The review's phone button dials the order's customer.
+            testsupport::FakeUrlLauncher links;
+            call();
+            QVERIFY(spinUntil([&] { return links.opened.size() == 1; }));
+            QCOMPARE(links.opened.first(), QUrl("tel:03001234567"));
+        }
         QVERIFY(w.statusBodies("on1").isEmpty());
         runTask(s->checkAndShowIncomingOrderDialog());
         QCOMPARE(reviews.size(), 1); // not offered again
