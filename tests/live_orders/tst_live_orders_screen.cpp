@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace livetest;
 
@@ -82,6 +83,8 @@ struct ScreenWorld : LiveWorld {
     void save(const QString& name)
     {
         spin(60);
+        // The picture shows the content at rest, not halfway through a switch.
+        spinUntil([&] { return screen->stageTransition()->state() != QAbstractAnimation::Running; }, 1000);
         QVERIFY(nav->grab().toImage().save(QDir(renderDir()).filePath(name + ".png")));
     }
 };
