@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     for (int poll = 0; poll < int(bodies.size()); ++poll) {
         HttpResponse response;
         response.statusCode = 200;
-        response.headers.append({"content-type", "application/json"});
+        response.headers.append(std::pair<QByteArray, QByteArray>("content-type", "application/json"));
         response.body = bodies[size_t(poll)];
         QElapsedTimer t;
         t.start();
