@@ -62,7 +62,11 @@ class TestLiveOrdersMotion : public QObject {
 private slots:
     void initTestCase() { applyAppTheme(buildAppTheme()); }
     void init() { PageStorage::clearForTests(); }
-    void cleanup() { Timings::reset(); }
+    void cleanup()
+    {
+        Timings::reset();
+        PageStorage::clearForTests(); // the offset is kept for the run: later pages would find it
+    }
 
     // A new subtitle is there at once and comes in over 220 ms; the first one simply appears.
     void subtitleComesIn()
@@ -107,6 +111,8 @@ private slots:
         auto* before = screen.findChild<FadeOutPicture*>();
         QVERIFY(before && before->isVisible());
         QVERIFY(before->testAttribute(Qt::WA_TransparentForMouseEvents));
+        spin(90);
+        testsupport::saveRender(w.window->nav.get(), QStringLiteral("live_orders_1000_switching"));
         // Taps land on the new content while it comes in.
         testsupport::click(screen.chip(AdminOrderBucket::delivered));
         QCOMPARE(screen.state()->selectedBucket(), AdminOrderBucket::delivered);
