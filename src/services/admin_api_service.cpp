@@ -7,6 +7,11 @@
 #include "utils/helper/jwt_helper.h"
 #include "utils/helper/uuid_helper.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
 #include <cmath>
 #include <limits>
 
@@ -319,8 +324,23 @@ QCoro::Task<Json> AdminApiService::fetchObject(ApiCall call)
 
 QCoro::Task<QList<Json>> AdminApiService::fetchList(ApiCall call, const char* key)
 {
-    const HttpResponse response = co_await sendJson(std::move(call));
-    co_return jsonListUnderKey(response, key);
+    HttpResponse response = co_await sendJson(std::move(call));
+    // Reading a large list (hundreds of orders) takes several milliseconds:
+    // it runs on a pool thread, so the interface does not pause on every poll.
+    if (response.body.size() < backgroundDecodeBytes)
+        co_return jsonListUnderKey(response, key);
+    auto promise = std::make_shared<QPromise<QList<Json>>>();
+    QFuture<QList<Json>> decoded = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, response = std::move(response), key] {
+        try {
+            promise->addResult(jsonListUnderKey(response, key));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await decoded;
 }
 
 QCoro::Task<QList<Json>> AdminApiService::fetchWrapperList(ApiCall call)
