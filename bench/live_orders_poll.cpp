@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     std::vector<double> ms;
     std::vector<double> decodeMs;
     std::vector<double> generalMs;
+    std::vector<double> applyMs;
     for (int poll = 0; poll < int(bodies.size()); ++poll) {
         HttpResponse response;
         response.statusCode = 200;
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
         if (poll > 0) { // the first poll fills an empty model
             ms.push_back(elapsed);
             decodeMs.push_back(decoded);
+            applyMs.push_back(elapsed - decoded);
             // For comparison: the general parser alone on the same bytes.
             QElapsedTimer g;
             g.start();
@@ -92,8 +94,13 @@ int main(int argc, char** argv)
     }
     std::sort(decodeMs.begin(), decodeMs.end());
     std::sort(generalMs.begin(), generalMs.end());
-    std::printf("  %d bytes; decoding median %.2f ms (the general parser alone: %.2f ms)\n", int(bodies[1].size()),
-        decodeMs[decodeMs.size() / 2], generalMs[generalMs.size() / 2]);
+    std::sort(applyMs.begin(), applyMs.end());
+    // In the console an answer this large is decoded on a pool thread; the
+    // filter and the model update run on the GUI thread.
+    std::printf("  %d bytes; decoding median %.2f ms (the general parser alone: %.2f ms); filter and model "
+                "update median %.2f ms\n",
+        int(bodies[1].size()), decodeMs[decodeMs.size() / 2], generalMs[generalMs.size() / 2],
+        applyMs[applyMs.size() / 2]);
     std::sort(ms.begin(), ms.end());
     std::printf("live orders poll of 500 orders: median %.2f ms, worst %.2f ms (budget 10 ms)\n", ms[ms.size() / 2],
         ms.back());
