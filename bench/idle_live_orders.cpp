@@ -1,15 +1,19 @@
 // The console signed in as the demo dispatcher, on the live orders page,
 // against the in-process demo backend with its order generator off: every
 // poller runs (order stream, stage counts, incoming check, new-order alarm,
-// branch list). Prints the CPU used over a quiet period as a share of one
-// core. Budget: under 1 %. Argument: the period in seconds (default 60).
+// branch list). A waiting order's pop-up is closed, so the incoming check
+// keeps asking every few seconds. Prints the CPU used over a quiet period as
+// a share of one core. Budget: under 1 %. Argument: the period in seconds
+// (default 60).
 #include "demo_backend.h"
 #include "demo_console.h"
 #include "main.h"
 #include "build_config.h"
 #include "screens/admin_auth_gate.h"
 #include "screens/admin_login_screen.h"
+#include "screens/incoming_order_dialog.h"
 #include "widgets/app_buttons.h"
+#include "widgets/app_navigator.h"
 #include "widgets/app_shimmer.h"
 
 #include <QDeadlineTimer>
@@ -48,6 +52,16 @@ int main(int argc, char** argv)
     if (!onPage)
         return 1;
     bench::waitFor([] { return false; }, 3000); // the first lists, counts and pictures settle
+    // Close the waiting orders' pop-ups (each closed one is not offered again).
+    int closed = 0;
+    while (AppNavigator* nav = AppNavigator::root()) {
+        auto* dialog = qobject_cast<IncomingOrderDialog*>(nav->topDialog());
+        if (!dialog)
+            break;
+        dialog->closeButton()->click();
+        ++closed;
+        bench::waitFor([] { return false; }, 500);
+    }
     const double before = cpuMs();
     QElapsedTimer wall;
     wall.start();
@@ -59,6 +73,7 @@ int main(int argc, char** argv)
     const double share = 100.0 * used / double(wall.elapsed());
     std::printf("live orders page, idle for %d s: %.0f ms of CPU, %.2f %% of one core (budget 1 %%)\n", seconds, used,
         share);
+    std::printf("  incoming-order pop-ups closed before the period: %d\n", closed);
     if (ShimmerTicker::instance().isRunning())
         std::printf("  note: %d shimmering widgets were visible\n", ShimmerTicker::instance().visibleCount());
     return share < 1.0 ? 0 : 2;

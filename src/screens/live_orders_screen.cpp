@@ -1,4 +1,6 @@
 #include "screens/live_orders_screen.h"
+#include "screens/incoming_order_dialog.h"
+#include "screens/online_payment_review_dialog.h"
 #include "screens/order_receipt_print_screen.h"
 
 #include "screens/order_details_screen.h"
@@ -658,6 +660,16 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     connect(m_state, &LiveOrdersState::streamFailed, this, [this](std::exception_ptr error) {
         spawnDetached(AppFeedback::maybeShowServiceUnavailableDialog(this, error));
     });
+
+    // The page's dialogs; the state asks through them and awaits the answer.
+    m_state->incomingPrompt = [self](IncomingOrderContent content) {
+        return IncomingOrderDialog::ask(QPointer<QWidget>(self.data()), std::move(content));
+    };
+    m_state->reviewPrompt = [self](std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
+                                QString proof, qint64 total) {
+        return OnlinePaymentReviewDialog::ask(QPointer<QWidget>(self.data()), std::move(callCustomer),
+            std::move(orderNumber), std::move(paymentLabel), std::move(proof), total);
+    };
 
     m_state->start();
     syncTabs();

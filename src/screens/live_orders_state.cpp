@@ -837,7 +837,11 @@ QCoro::Task<void> LiveOrdersState::handleOnlinePaymentReviewAccept(QString statu
         const QString payment = order_record::paymentMethodLabel(json::textOf(json::present(src, "paymentMethod")));
         const QString proof = order_record::paymentProofOf(src);
         const qint64 total = live_orders::orderCardTotal(src);
-        const bool accepted = co_await showOnlinePaymentReviewDialog(orderNumber, payment, proof, total);
+        const std::function<void()> callCustomer = [self, orderId, src] {
+            if (self)
+                spawnDetached(self->handleCallCustomer(orderId, src));
+        };
+        const bool accepted = co_await showOnlinePaymentReviewDialog(callCustomer, orderNumber, payment, proof, total);
         if (!self || !accepted)
             co_return;
         co_await handleStatusAction(order_record::action::accept, status, orderId, src);
@@ -865,11 +869,6 @@ QCoro::Task<std::optional<Json>> LiveOrdersState::fetchAndCacheOrderDetails(QStr
 
 // ---- steps that the page's dialogs and receipts fill ------------------------------------------------
 
-QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
-{
-    co_return;
-}
-
 void LiveOrdersState::scheduleOrderCardDetailsPrefetch(const QList<Json>&) {}
 
 QCoro::Task<void> LiveOrdersState::handleCancel(QString, QString, Json)
@@ -880,14 +879,6 @@ QCoro::Task<void> LiveOrdersState::handleCancel(QString, QString, Json)
 QCoro::Task<void> LiveOrdersState::handleCallCustomer(QString, Json)
 {
     co_return;
-}
-
-QCoro::Task<bool> LiveOrdersState::showOnlinePaymentReviewDialog(
-    QString orderNumber, QString paymentLabel, QString proof, qint64 total)
-{
-    if (!reviewPrompt)
-        co_return false;
-    co_return co_await reviewPrompt(orderNumber, paymentLabel, proof, total);
 }
 
 QCoro::Task<void> LiveOrdersState::maybeAutoprintAcceptedOrder(QString, std::optional<Json>, Json)

@@ -8,6 +8,7 @@
 
 #include "models/branch.h"
 #include "models/order_record.h"
+#include "screens/incoming_order_content.h"
 #include "screens/live_order_card_readers.h"
 #include "services/user_feedback.h"
 #include "utils/helper/json.h"
@@ -108,9 +109,13 @@ public:
 
     // The page's vertical list (set by the view; tests set their own).
     std::function<std::optional<ListMetrics>()> listMetrics;
-    // The payment review dialog; answers false while unset.
-    std::function<QCoro::Task<bool>(QString orderNumber, QString paymentLabel, QString proof, qint64 total)>
+    // The payment review dialog; answers false while unset. `callCustomer`
+    // dials the order's customer and leaves the dialog open.
+    std::function<QCoro::Task<bool>(std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
+        QString proof, qint64 total)>
         reviewPrompt;
+    // The incoming-order dialog; answers none (closed) while unset.
+    std::function<QCoro::Task<IncomingOrderAnswer>(IncomingOrderContent content)> incomingPrompt;
 
     // ---- what the page shows ----------------------------------------------------------
     AdminOrderBucket selectedBucket() const { return m_selectedBucket; }
@@ -176,11 +181,18 @@ public:
     Json orderCardSource(const Json& row) const { return live_orders::orderCardSource(row, m_orderCardDetails); }
 
     // ---- filled by the dialogs and receipts of the page ---------------------------------------
+    // One incoming check: offers the newest waiting order not offered yet and
+    // waits until its dialog has been answered; then checks again.
     QCoro::Task<void> checkAndShowIncomingOrderDialog();
+    QCoro::Task<QStringList> targetBranchIdsForApprovalDialog();
+    // Shows the dialog of `order` (a waiting row with the check's keys) and
+    // sends its answer.
+    QCoro::Task<void> showIncomingOrderDialog(Json order);
     void scheduleOrderCardDetailsPrefetch(const QList<Json>& rows);
     QCoro::Task<void> handleCancel(QString status, QString orderId, Json source);
     QCoro::Task<void> handleCallCustomer(QString orderId, Json source);
-    QCoro::Task<bool> showOnlinePaymentReviewDialog(QString orderNumber, QString paymentLabel, QString proof, qint64 total);
+    QCoro::Task<bool> showOnlinePaymentReviewDialog(std::function<void()> callCustomer, QString orderNumber,
+        QString paymentLabel, QString proof, qint64 total);
     static QCoro::Task<void> maybeAutoprintAcceptedOrder(QString orderId, std::optional<Json> response, Json source);
     static QCoro::Task<void> maybeSendWhatsAppReceiptForAcceptedOrder(
         QString orderId, std::optional<Json> response, Json source);

@@ -117,6 +117,101 @@ struct MultipartCall {
 // type in a row: filled with designated initialisers at the call site, so a
 // swap cannot compile unnoticed:
 //   api.createVariationTemplate(token, {.name = name, .selectionTitle = title, .description = text});
+struct AdminOrdersQuery {
+    QString branchId;
+    QString bucket; // the stage's wire name ("NEW", ...)
+    QString time;   // the period's wire name ("DAY", ...)
+    int page = 0;
+    int size = 20;
+};
+struct AdminOrderStatusUpdate {
+    QString orderId;
+    QString action;                      // the wire name of the step ("ACCEPT", "CANCEL", ...)
+    std::optional<QString> cancelReason; // trimmed; not sent when blank
+};
+struct BroadcastMessage {
+    QString title;   // trimmed
+    QString message; // trimmed; sent as "text"
+};
+struct MenuItemLookup {
+    QString itemId;
+    QString branchId; // narrows the answer only when it is a UUID
+};
+struct MenuItemUpdate {
+    QString itemId;
+    Json payload; // copied; "categoryId" and "branchId" normalised
+    std::optional<QByteArray> imageBytes;
+    std::optional<QString> imageFileName;
+};
+struct BranchItemOverride {
+    QString branchId; // a UUID
+    QString itemId;   // a UUID
+    Json fields;      // copied without its null members; must not end up empty
+    std::optional<QByteArray> imageBytes; // none: a JSON call instead of a multipart one
+    std::optional<QString> imageFileName;
+};
+struct ItemFeaturedUpdate {
+    QString itemId;
+    bool isFeatured = false;
+    QString scope;    // "BRANCH" in any case, blanks around: the branch; anything else: "TENANT"
+    QString branchId; // a UUID, needed for the branch scope
+};
+struct ItemAvailabilityUpdate {
+    QString itemId;
+    bool isAvailable = false;
+    QString scope;    // sent as given; only exactly "BRANCH" names the branch
+    QString branchId; // a UUID, needed for the branch scope
+};
+struct CategoryUpdate {
+    QString categoryId;
+    int displayOrder = 0;
+    std::optional<QString> name; // trimmed; not sent when blank
+};
+struct BranchBannerRef {
+    QString branchId;
+    QString bannerId;
+};
+struct BranchBannerUpdate {
+    QString branchId;
+    QString bannerId;
+    Json payload; // sent as given
+    std::optional<QByteArray> pngBytes;
+};
+struct DeliverySettingsUpdate {
+    QString branchId;
+    bool isActive = false;
+    double activeRadiusKm = 0;     // always sent as a decimal
+    qint64 fixedFeeMinor = 0;      // minor units
+    double fixedFeeUptoKm = 0;     // always sent as a decimal
+    qint64 extraFeePerKmMinor = 0; // minor units
+};
+struct DeliveryQueueQuery {
+    QString branchId; // trimmed; blank: every branch
+    QString view;
+};
+struct DeliveryPeriod {
+    QString branchId; // trimmed; blank: every branch
+    QDateTime from;   // sent in UTC
+    QDateTime to;
+};
+struct RiderRouteQuery {
+    QString riderId;
+    QDateTime from; // sent in UTC
+    QDateTime to;
+};
+struct DeliveryReassignment {
+    QString orderId;
+    QString riderId; // the new rider
+    QString reason;
+};
+struct DeliveryUnassignment {
+    QString orderId;
+    QString reason;
+};
+struct DashboardPeriodQuery {
+    QString branchId;
+    QString period; // the period's wire name ("TODAY", "WEEK", ...)
+};
 struct AddonGroupFields {
     QString name;
     int minSelect = 0;
@@ -182,29 +277,27 @@ public:
     // through pathSegment(); maps passed by reference are copied, never changed.
 
     // ---- Orders and notifications ----
-    QCoro::Task<QList<Json>> fetchAdminOrders(QString accessToken, QString branchId, QString bucket, int page, int size, QString time);
+    QCoro::Task<QList<Json>> fetchAdminOrders(QString accessToken, AdminOrdersQuery query);
     QCoro::Task<Json> fetchAdminOrderDetails(QString accessToken, QString orderId);
-    QCoro::Task<Json> updateAdminOrderStatus(QString accessToken, QString action, std::optional<QString> cancelReason, QString orderId);
-    QCoro::Task<void> broadcastNotification(QString accessToken, QString message, QString title);
+    QCoro::Task<Json> updateAdminOrderStatus(QString accessToken, AdminOrderStatusUpdate update);
+    QCoro::Task<void> broadcastNotification(QString accessToken, BroadcastMessage notification);
 
     // ---- Menu items ----
     // `branchId` narrows the list only when it is a UUID.
     QCoro::Task<QList<Json>> fetchMenuItems(QString accessToken, QString branchId = {});
-    QCoro::Task<Json> fetchMenuItemById(QString accessToken, QString branchId, QString itemId);
+    QCoro::Task<Json> fetchMenuItemById(QString accessToken, MenuItemLookup item);
     QCoro::Task<Json> createMenuItemMultipart(QString accessToken, const Json& payload,
         std::optional<QByteArray> imageBytes = std::nullopt, std::optional<QString> imageFileName = std::nullopt);
-    QCoro::Task<Json> updateMenuItemMultipart(QString accessToken, const Json& payload,
-        std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId);
+    QCoro::Task<Json> updateMenuItemMultipart(QString accessToken, MenuItemUpdate update);
     QCoro::Task<void> deleteMenuItem(QString accessToken, QString itemId);
-    QCoro::Task<Json> upsertBranchItemOverride(QString accessToken, QString branchId, const Json& fields,
-        std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId);
-    QCoro::Task<Json> setItemFeatured(QString accessToken, QString branchId, bool isFeatured, QString itemId, QString scope);
-    QCoro::Task<Json> setItemAvailability(QString accessToken, QString branchId, bool isAvailable, QString itemId, QString scope);
+    QCoro::Task<Json> upsertBranchItemOverride(QString accessToken, BranchItemOverride itemOverride);
+    QCoro::Task<Json> setItemFeatured(QString accessToken, ItemFeaturedUpdate update);
+    QCoro::Task<Json> setItemAvailability(QString accessToken, ItemAvailabilityUpdate update);
 
     // ---- Categories ----
     QCoro::Task<QList<Json>> fetchCategories(QString accessToken, std::optional<bool> active = std::nullopt);
     QCoro::Task<Json> createCategory(QString accessToken, int displayOrder, QString name);
-    QCoro::Task<Json> updateCategory(QString accessToken, QString categoryId, int displayOrder, std::optional<QString> name = std::nullopt);
+    QCoro::Task<Json> updateCategory(QString accessToken, CategoryUpdate update);
     QCoro::Task<void> deleteCategory(QString accessToken, QString categoryId);
     QCoro::Task<QList<Json>> bulkUpdateCategoryDisplayOrder(QString accessToken, QStringList categoryIds);
 
@@ -231,9 +324,8 @@ public:
     // ---- Branch banners ----
     QCoro::Task<QList<Json>> fetchManageBranchBanners(QString accessToken, QString branchId);
     QCoro::Task<Json> createBranchBannerMultipart(QString accessToken, QString branchId, const Json& payload, QByteArray pngBytes);
-    QCoro::Task<Json> updateBranchBannerMultipart(QString accessToken, QString bannerId, QString branchId, const Json& payload,
-        std::optional<QByteArray> pngBytes = std::nullopt);
-    QCoro::Task<void> deleteBranchBanner(QString accessToken, QString bannerId, QString branchId);
+    QCoro::Task<Json> updateBranchBannerMultipart(QString accessToken, BranchBannerUpdate update);
+    QCoro::Task<void> deleteBranchBanner(QString accessToken, BranchBannerRef banner);
     QCoro::Task<QList<Json>> bulkUpdateBranchBannerDisplayOrder(QString accessToken, QStringList bannerIds, QString branchId);
 
     // ---- Branches ----
@@ -241,24 +333,22 @@ public:
     QCoro::Task<QList<Json>> fetchAccessibleBranches(QString accessToken);
     QCoro::Task<Json> updateBranchActive(QString accessToken, QString branchId, bool isActive);
     QCoro::Task<Json> fetchDeliverySettings(QString accessToken, QString branchId);
-    // Fees in minor units; the two distances are always sent as decimals.
-    QCoro::Task<Json> updateDeliverySettings(QString accessToken, QString branchId, qint64 extraFeePerKmMinor, qint64 fixedFeeMinor,
-        bool isActive, double activeRadiusKm, double fixedFeeUptoKm);
+    QCoro::Task<Json> updateDeliverySettings(QString accessToken, DeliverySettingsUpdate settings);
     QCoro::Task<Json> fetchOpeningSlots(QString accessToken, QString branchId);
     QCoro::Task<Json> updateOpeningSlots(QString accessToken, QString branchId, const QList<Json>& openingSlots);
 
     // ---- Deliveries ----
-    QCoro::Task<QList<Json>> deliveryQueue(QString accessToken, QString branchId, QString view);
-    QCoro::Task<Json> deliverySummary(QString accessToken, QString branchId, QDateTime from, QDateTime to);
-    QCoro::Task<QList<Json>> riderPerformance(QString accessToken, QString branchId, QDateTime from, QDateTime to);
+    QCoro::Task<QList<Json>> deliveryQueue(QString accessToken, DeliveryQueueQuery query);
+    QCoro::Task<Json> deliverySummary(QString accessToken, DeliveryPeriod period);
+    QCoro::Task<QList<Json>> riderPerformance(QString accessToken, DeliveryPeriod period);
     QCoro::Task<QList<Json>> riderWorkload(QString accessToken, QString branchId = {});
     QCoro::Task<QList<Json>> liveRiderMap(QString accessToken, QString branchId = {});
     QCoro::Task<QList<Json>> cashCollections(QString accessToken, QString status);
-    QCoro::Task<QList<Json>> riderRouteTrail(QString accessToken, QDateTime from, QString riderId, QDateTime to);
+    QCoro::Task<QList<Json>> riderRouteTrail(QString accessToken, RiderRouteQuery query);
     QCoro::Task<QList<Json>> deliveryAssignmentHistory(QString accessToken, QString orderId);
     QCoro::Task<Json> assignDeliveries(QString accessToken, QStringList orderIds, QString riderId);
-    QCoro::Task<Json> reassignDeliveryOrder(QString accessToken, QString orderId, QString reason, QString riderId);
-    QCoro::Task<Json> unassignDeliveryOrder(QString accessToken, QString orderId, QString reason);
+    QCoro::Task<Json> reassignDeliveryOrder(QString accessToken, DeliveryReassignment reassignment);
+    QCoro::Task<Json> unassignDeliveryOrder(QString accessToken, DeliveryUnassignment unassignment);
 
     // ---- Riders ----
     QCoro::Task<QList<Json>> listRiders(QString accessToken, QString branchId = {});
@@ -270,9 +360,9 @@ public:
 
     // ---- Dashboard and reviews ----
     QCoro::Task<Json> fetchDashboardSummary(QString accessToken, QString branchId);
-    QCoro::Task<QList<Json>> fetchRevenueHeatmap(QString accessToken, QString branchId, QString period);
-    QCoro::Task<QList<Json>> fetchTopSellers(QString accessToken, QString branchId, QString period);
-    QCoro::Task<QList<Json>> fetchSalesByCategory(QString accessToken, QString branchId, QString period);
+    QCoro::Task<QList<Json>> fetchRevenueHeatmap(QString accessToken, DashboardPeriodQuery query);
+    QCoro::Task<QList<Json>> fetchTopSellers(QString accessToken, DashboardPeriodQuery query);
+    QCoro::Task<QList<Json>> fetchSalesByCategory(QString accessToken, DashboardPeriodQuery query);
     QCoro::Task<QList<Json>> fetchAdminReviews(QString accessToken, QString branchId);
 
     // ---- Order charges and payment method settings ----

@@ -36,13 +36,14 @@ QCoro::Task<Json> AdminApiService::fetchDeliverySettings(QString accessToken, QS
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::updateDeliverySettings(QString accessToken, QString branchId,
-    qint64 extraFeePerKmMinor, qint64 fixedFeeMinor, bool isActive, double activeRadiusKm, double fixedFeeUptoKm)
+QCoro::Task<Json> AdminApiService::updateDeliverySettings(QString accessToken, DeliverySettingsUpdate settings)
 {
-    ApiCall call = ApiCall::put("/api/v1/admin/branches/" + pathSegment(branchId) + "/delivery-settings", accessToken)
-                       .withBody(Json{{"activeRadiusKm", activeRadiusKm}, {"fixedFeeMinor", fixedFeeMinor},
-                           {"fixedFeeUptoKm", fixedFeeUptoKm}, {"extraFeePerKmMinor", extraFeePerKmMinor},
-                           {"isActive", isActive}});
+    Json body = {{"activeRadiusKm", settings.activeRadiusKm}, {"fixedFeeMinor", settings.fixedFeeMinor},
+        {"fixedFeeUptoKm", settings.fixedFeeUptoKm}, {"extraFeePerKmMinor", settings.extraFeePerKmMinor},
+        {"isActive", settings.isActive}};
+    ApiCall call
+        = ApiCall::put("/api/v1/admin/branches/" + pathSegment(settings.branchId) + "/delivery-settings", accessToken)
+              .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }
 
@@ -63,32 +64,31 @@ QCoro::Task<Json> AdminApiService::updateOpeningSlots(
 
 // ---- Deliveries -----------------------------------------------------------------
 
-QCoro::Task<QList<Json>> AdminApiService::deliveryQueue(QString accessToken, QString branchId, QString view)
+QCoro::Task<QList<Json>> AdminApiService::deliveryQueue(QString accessToken, DeliveryQueueQuery queue)
 {
-    QueryParams query{{QStringLiteral("view"), view}};
-    addOptionalBranch(query, branchId);
+    QueryParams query{{QStringLiteral("view"), queue.view}};
+    addOptionalBranch(query, queue.branchId);
     query.append({QStringLiteral("limit"), QStringLiteral("200")});
     ApiCall call = ApiCall::get("/api/v1/admin/deliveries/queue", accessToken).withQuery(std::move(query));
     co_return co_await fetchWrapperList(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::deliverySummary(QString accessToken, QString branchId, QDateTime from, QDateTime to)
+QCoro::Task<Json> AdminApiService::deliverySummary(QString accessToken, DeliveryPeriod period)
 {
     QueryParams query;
-    addOptionalBranch(query, branchId);
-    query.append({QStringLiteral("from"), queryTime(from)});
-    query.append({QStringLiteral("to"), queryTime(to)});
+    addOptionalBranch(query, period.branchId);
+    query.append({QStringLiteral("from"), queryTime(period.from)});
+    query.append({QStringLiteral("to"), queryTime(period.to)});
     ApiCall call = ApiCall::get("/api/v1/admin/deliveries/summary", accessToken).withQuery(std::move(query));
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<QList<Json>> AdminApiService::riderPerformance(
-    QString accessToken, QString branchId, QDateTime from, QDateTime to)
+QCoro::Task<QList<Json>> AdminApiService::riderPerformance(QString accessToken, DeliveryPeriod period)
 {
     QueryParams query;
-    addOptionalBranch(query, branchId);
-    query.append({QStringLiteral("from"), queryTime(from)});
-    query.append({QStringLiteral("to"), queryTime(to)});
+    addOptionalBranch(query, period.branchId);
+    query.append({QStringLiteral("from"), queryTime(period.from)});
+    query.append({QStringLiteral("to"), queryTime(period.to)});
     ApiCall call = ApiCall::get("/api/v1/admin/deliveries/riders/performance", accessToken).withQuery(std::move(query));
     co_return co_await fetchWrapperList(std::move(call));
 }
@@ -116,12 +116,11 @@ QCoro::Task<QList<Json>> AdminApiService::cashCollections(QString accessToken, Q
     co_return co_await fetchWrapperList(std::move(call));
 }
 
-QCoro::Task<QList<Json>> AdminApiService::riderRouteTrail(
-    QString accessToken, QDateTime from, QString riderId, QDateTime to)
+QCoro::Task<QList<Json>> AdminApiService::riderRouteTrail(QString accessToken, RiderRouteQuery route)
 {
-    ApiCall call
-        = ApiCall::get("/api/v1/admin/deliveries/riders/" + pathSegment(riderId) + "/route", accessToken)
-              .withQuery(QueryParams{{QStringLiteral("from"), queryTime(from)}, {QStringLiteral("to"), queryTime(to)}});
+    QueryParams query{{QStringLiteral("from"), queryTime(route.from)}, {QStringLiteral("to"), queryTime(route.to)}};
+    ApiCall call = ApiCall::get("/api/v1/admin/deliveries/riders/" + pathSegment(route.riderId) + "/route", accessToken)
+                       .withQuery(std::move(query));
     co_return co_await fetchWrapperList(std::move(call));
 }
 
@@ -139,18 +138,21 @@ QCoro::Task<Json> AdminApiService::assignDeliveries(QString accessToken, QString
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::reassignDeliveryOrder(
-    QString accessToken, QString orderId, QString reason, QString riderId)
+QCoro::Task<Json> AdminApiService::reassignDeliveryOrder(QString accessToken, DeliveryReassignment reassignment)
 {
-    ApiCall call = ApiCall::put("/api/v1/admin/deliveries/orders/" + pathSegment(orderId) + "/reassign", accessToken)
-                       .withBody(Json{{"riderId", riderId.toStdString()}, {"reason", reason.toStdString()}});
+    Json body = {{"riderId", reassignment.riderId.toStdString()}, {"reason", reassignment.reason.toStdString()}};
+    ApiCall call = ApiCall::put(
+        "/api/v1/admin/deliveries/orders/" + pathSegment(reassignment.orderId) + "/reassign", accessToken)
+                       .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::unassignDeliveryOrder(QString accessToken, QString orderId, QString reason)
+QCoro::Task<Json> AdminApiService::unassignDeliveryOrder(QString accessToken, DeliveryUnassignment unassignment)
 {
-    ApiCall call = ApiCall::put("/api/v1/admin/deliveries/orders/" + pathSegment(orderId) + "/unassign", accessToken)
-                       .withBody(Json{{"reason", reason.toStdString()}});
+    Json body = {{"reason", unassignment.reason.toStdString()}};
+    ApiCall call = ApiCall::put(
+        "/api/v1/admin/deliveries/orders/" + pathSegment(unassignment.orderId) + "/unassign", accessToken)
+                       .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }
 

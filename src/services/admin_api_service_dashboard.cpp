@@ -34,24 +34,24 @@ QCoro::Task<Json> AdminApiService::fetchDashboardSummary(QString accessToken, QS
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<QList<Json>> AdminApiService::fetchRevenueHeatmap(QString accessToken, QString branchId, QString period)
+QCoro::Task<QList<Json>> AdminApiService::fetchRevenueHeatmap(QString accessToken, DashboardPeriodQuery query)
 {
     ApiCall call = ApiCall::get("/api/v1/admin/dashboard/revenue-heatmap", accessToken)
-                       .withQuery(periodAndBranch(period, branchId));
+                       .withQuery(periodAndBranch(query.period, query.branchId));
     co_return co_await fetchList(std::move(call), "data");
 }
 
-QCoro::Task<QList<Json>> AdminApiService::fetchTopSellers(QString accessToken, QString branchId, QString period)
+QCoro::Task<QList<Json>> AdminApiService::fetchTopSellers(QString accessToken, DashboardPeriodQuery query)
 {
     ApiCall call
-        = ApiCall::get("/api/v1/admin/dashboard/top-sellers", accessToken).withQuery(periodAndBranch(period, branchId));
+        = ApiCall::get("/api/v1/admin/dashboard/top-sellers", accessToken).withQuery(periodAndBranch(query.period, query.branchId));
     co_return co_await fetchList(std::move(call), "data");
 }
 
-QCoro::Task<QList<Json>> AdminApiService::fetchSalesByCategory(QString accessToken, QString branchId, QString period)
+QCoro::Task<QList<Json>> AdminApiService::fetchSalesByCategory(QString accessToken, DashboardPeriodQuery query)
 {
     ApiCall call = ApiCall::get("/api/v1/admin/dashboard/sales-by-category", accessToken)
-                       .withQuery(periodAndBranch(period, branchId));
+                       .withQuery(periodAndBranch(query.period, query.branchId));
     co_return co_await fetchList(std::move(call), "data");
 }
 

@@ -24,12 +24,12 @@ const QString kBranchScopeNeedsUuid = QStringLiteral("Branch scope requires a va
 
 // ---- Orders and notifications ---------------------------------------------------
 
-QCoro::Task<QList<Json>> AdminApiService::fetchAdminOrders(
-    QString accessToken, QString branchId, QString bucket, int page, int size, QString time)
+QCoro::Task<QList<Json>> AdminApiService::fetchAdminOrders(QString accessToken, AdminOrdersQuery query)
 {
     ApiCall call = ApiCall::get("/api/v1/admin/orders", accessToken)
-                       .withQuery(QueryParams{{"branchId", branchId}, {"bucket", bucket}, {"time", time},
-                           {"page", QString::number(page)}, {"size", QString::number(size)}});
+                       .withQuery(QueryParams{{"branchId", query.branchId}, {"bucket", query.bucket},
+                           {"time", query.time}, {"page", QString::number(query.page)},
+                           {"size", QString::number(query.size)}});
     co_return co_await fetchList(std::move(call), "content");
 }
 
@@ -39,23 +39,23 @@ QCoro::Task<Json> AdminApiService::fetchAdminOrderDetails(QString accessToken, Q
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::updateAdminOrderStatus(
-    QString accessToken, QString action, std::optional<QString> cancelReason, QString orderId)
+QCoro::Task<Json> AdminApiService::updateAdminOrderStatus(QString accessToken, AdminOrderStatusUpdate update)
 {
-    Json body = {{"action", action.toStdString()}};
-    if (cancelReason && !cancelReason->trimmed().isEmpty())
-        body["cancelReason"] = cancelReason->trimmed().toStdString();
-    ApiCall call = ApiCall::put("/api/v1/admin/orders/" + pathSegment(orderId) + "/status", accessToken)
+    Json body = {{"action", update.action.toStdString()}};
+    if (update.cancelReason && !update.cancelReason->trimmed().isEmpty())
+        body["cancelReason"] = update.cancelReason->trimmed().toStdString();
+    ApiCall call = ApiCall::put("/api/v1/admin/orders/" + pathSegment(update.orderId) + "/status", accessToken)
                        .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<void> AdminApiService::broadcastNotification(QString accessToken, QString message, QString title)
+QCoro::Task<void> AdminApiService::broadcastNotification(QString accessToken, BroadcastMessage notification)
 {
-    ApiCall call
-        = ApiCall::post("/api/v1/admin/notifications/broadcast", accessToken)
-              .withBody(Json{{"title", title.trimmed().toStdString()}, {"text", message.trimmed().toStdString()}})
-              .accepting({200, 204});
+    Json body
+        = Json{{"title", notification.title.trimmed().toStdString()}, {"text", notification.message.trimmed().toStdString()}};
+    ApiCall call = ApiCall::post("/api/v1/admin/notifications/broadcast", accessToken)
+                       .withBody(std::move(body))
+                       .accepting({200, 204});
     co_await sendNoResult(std::move(call));
 }
 
@@ -68,10 +68,10 @@ QCoro::Task<QList<Json>> AdminApiService::fetchMenuItems(QString accessToken, QS
     co_return co_await fetchList(std::move(call), "content");
 }
 
-QCoro::Task<Json> AdminApiService::fetchMenuItemById(QString accessToken, QString branchId, QString itemId)
+QCoro::Task<Json> AdminApiService::fetchMenuItemById(QString accessToken, MenuItemLookup item)
 {
-    ApiCall call = ApiCall::get("/api/v1/menu/items/" + pathSegment(itemId), accessToken);
-    call.query = menuBranchQuery(branchId);
+    ApiCall call = ApiCall::get("/api/v1/menu/items/" + pathSegment(item.itemId), accessToken);
+    call.query = menuBranchQuery(item.branchId);
     co_return co_await fetchObject(std::move(call));
 }
 
@@ -90,16 +90,15 @@ QCoro::Task<Json> AdminApiService::createMenuItemMultipart(QString accessToken, 
     co_return co_await sendMultipartForObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::updateMenuItemMultipart(QString accessToken, const Json& payload,
-    std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId)
+QCoro::Task<Json> AdminApiService::updateMenuItemMultipart(QString accessToken, MenuItemUpdate update)
 {
-    Json data = payload;
+    Json data = std::move(update.payload);
     validateMenuItemPayload(data, false);
     MultipartCall call{.method = "PUT",
-        .path = "/api/v1/menu/items/" + pathSegment(itemId),
+        .path = "/api/v1/menu/items/" + pathSegment(update.itemId),
         .data = std::move(data),
-        .imageBytes = std::move(imageBytes),
-        .imageFileName = imageFileName.value_or(QString()),
+        .imageBytes = std::move(update.imageBytes),
+        .imageFileName = update.imageFileName.value_or(QString()),
         .accessToken = accessToken,
         .successStatuses = {200}};
     co_return co_await sendMultipartForObject(std::move(call));
@@ -111,14 +110,13 @@ QCoro::Task<void> AdminApiService::deleteMenuItem(QString accessToken, QString i
     co_await sendNoResult(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::upsertBranchItemOverride(QString accessToken, QString branchId, const Json& fields,
-    std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId)
+QCoro::Task<Json> AdminApiService::upsertBranchItemOverride(QString accessToken, BranchItemOverride itemOverride)
 {
-    Json stripped = stripNullJsonMap(fields); // a new map; the caller's is untouched
-    const auto branchUuid = uuidForm(branchId);
+    Json stripped = stripNullJsonMap(itemOverride.fields); // a new map; the caller's is untouched
+    const auto branchUuid = uuidForm(itemOverride.branchId);
     if (!branchUuid)
         throw AdminApiException(QStringLiteral("Please select a valid branch before saving this item."), AdminApiException::Kind::invalidRequest);
-    const auto itemUuid = uuidForm(itemId);
+    const auto itemUuid = uuidForm(itemOverride.itemId);
     if (!itemUuid)
         throw AdminApiException(QStringLiteral("Item id must be a valid UUID."), AdminApiException::Kind::invalidRequest);
     if (stripped.empty())
@@ -126,12 +124,12 @@ QCoro::Task<Json> AdminApiService::upsertBranchItemOverride(QString accessToken,
 
     const QString path
         = "/api/v1/menu/branches/" + pathSegment(*branchUuid) + "/items/" + pathSegment(*itemUuid) + "/override";
-    if (imageBytes) {
+    if (itemOverride.imageBytes) {
         MultipartCall call{.method = "PUT",
             .path = path,
             .data = std::move(stripped),
-            .imageBytes = std::move(imageBytes),
-            .imageFileName = imageFileName.value_or(QString()),
+            .imageBytes = std::move(itemOverride.imageBytes),
+            .imageFileName = itemOverride.imageFileName.value_or(QString()),
             .accessToken = accessToken,
             .successStatuses = {200, 201}};
         co_return co_await sendMultipartForObject(std::move(call));
@@ -140,35 +138,33 @@ QCoro::Task<Json> AdminApiService::upsertBranchItemOverride(QString accessToken,
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::setItemFeatured(
-    QString accessToken, QString branchId, bool isFeatured, QString itemId, QString scope)
+QCoro::Task<Json> AdminApiService::setItemFeatured(QString accessToken, ItemFeaturedUpdate update)
 {
-    const QString normalised
-        = scope.trimmed().toUpper() == QLatin1String("BRANCH") ? QStringLiteral("BRANCH") : QStringLiteral("TENANT");
-    Json body = {{"isFeatured", isFeatured}, {"scope", normalised.toStdString()}};
+    const QString normalised = update.scope.trimmed().toUpper() == QLatin1String("BRANCH") ? QStringLiteral("BRANCH")
+                                                                                        : QStringLiteral("TENANT");
+    Json body = {{"isFeatured", update.isFeatured}, {"scope", normalised.toStdString()}};
     if (normalised == QLatin1String("BRANCH")) {
-        const auto branchUuid = uuidForm(branchId);
+        const auto branchUuid = uuidForm(update.branchId);
         if (!branchUuid)
             throw AdminApiException(kBranchScopeNeedsUuid, AdminApiException::Kind::invalidRequest);
         body["branchId"] = branchUuid->toStdString();
     }
-    ApiCall call = ApiCall::put("/api/v1/menu/items/" + pathSegment(itemId) + "/featured", accessToken)
+    ApiCall call = ApiCall::put("/api/v1/menu/items/" + pathSegment(update.itemId) + "/featured", accessToken)
                        .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::setItemAvailability(
-    QString accessToken, QString branchId, bool isAvailable, QString itemId, QString scope)
+QCoro::Task<Json> AdminApiService::setItemAvailability(QString accessToken, ItemAvailabilityUpdate update)
 {
     // The scope goes out exactly as given; only the exact text "BRANCH" names a branch.
-    Json body = {{"isAvailable", isAvailable}, {"scope", scope.toStdString()}};
-    if (scope == QLatin1String("BRANCH")) {
-        const auto branchUuid = uuidForm(branchId);
+    Json body = {{"isAvailable", update.isAvailable}, {"scope", update.scope.toStdString()}};
+    if (update.scope == QLatin1String("BRANCH")) {
+        const auto branchUuid = uuidForm(update.branchId);
         if (!branchUuid)
             throw AdminApiException(kBranchScopeNeedsUuid, AdminApiException::Kind::invalidRequest);
         body["branchId"] = branchUuid->toStdString();
     }
-    ApiCall call = ApiCall::put("/api/v1/menu/items/" + pathSegment(itemId) + "/availability", accessToken)
+    ApiCall call = ApiCall::put("/api/v1/menu/items/" + pathSegment(update.itemId) + "/availability", accessToken)
                        .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }
@@ -193,15 +189,14 @@ QCoro::Task<Json> AdminApiService::createCategory(QString accessToken, int displ
     co_return co_await fetchObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::updateCategory(
-    QString accessToken, QString categoryId, int displayOrder, std::optional<QString> name)
+QCoro::Task<Json> AdminApiService::updateCategory(QString accessToken, CategoryUpdate update)
 {
     Json body = Json::object();
-    if (name && !name->trimmed().isEmpty())
-        body["name"] = name->trimmed().toStdString();
-    body["displayOrder"] = displayOrder;
-    ApiCall call
-        = ApiCall::put("/api/v1/menu/categories/" + pathSegment(categoryId), accessToken).withBody(std::move(body));
+    if (update.name && !update.name->trimmed().isEmpty())
+        body["name"] = update.name->trimmed().toStdString();
+    body["displayOrder"] = update.displayOrder;
+    ApiCall call = ApiCall::put("/api/v1/menu/categories/" + pathSegment(update.categoryId), accessToken)
+                       .withBody(std::move(body));
     co_return co_await fetchObject(std::move(call));
 }
 

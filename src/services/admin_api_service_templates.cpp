@@ -192,24 +192,22 @@ QCoro::Task<Json> AdminApiService::createBranchBannerMultipart(
     co_return co_await sendMultipartForObject(std::move(call));
 }
 
-QCoro::Task<Json> AdminApiService::updateBranchBannerMultipart(
-    QString accessToken, QString bannerId, QString branchId, const Json& payload, std::optional<QByteArray> pngBytes)
+QCoro::Task<Json> AdminApiService::updateBranchBannerMultipart(QString accessToken, BranchBannerUpdate update)
 {
-    Json data = payload;
     MultipartCall call{.method = "PUT",
-        .path = "/api/v1/menu/branches/" + pathSegment(branchId) + "/banners/" + pathSegment(bannerId),
-        .data = std::move(data),
-        .imageBytes = std::move(pngBytes),
+        .path = "/api/v1/menu/branches/" + pathSegment(update.branchId) + "/banners/" + pathSegment(update.bannerId),
+        .data = std::move(update.payload),
+        .imageBytes = std::move(update.pngBytes),
         .imageFileName = kBannerFileName,
         .accessToken = accessToken,
         .successStatuses = {200}};
     co_return co_await sendMultipartForObject(std::move(call));
 }
 
-QCoro::Task<void> AdminApiService::deleteBranchBanner(QString accessToken, QString bannerId, QString branchId)
+QCoro::Task<void> AdminApiService::deleteBranchBanner(QString accessToken, BranchBannerRef banner)
 {
     ApiCall call = ApiCall::del(
-        "/api/v1/menu/branches/" + pathSegment(branchId) + "/banners/" + pathSegment(bannerId), accessToken)
+        "/api/v1/menu/branches/" + pathSegment(banner.branchId) + "/banners/" + pathSegment(banner.bannerId), accessToken)
                        .accepting({200, 204});
     co_await sendNoResult(std::move(call));
 }

@@ -285,8 +285,13 @@ QCoro::Task<void> BranchService::updateBranchSettings(QString branchId, Settings
         uptoKm = std::clamp(uptoKm, 0.1, 1000.0);
         const qint64 extraMinor = update.extraFeePerKm ? *update.extraFeePerKm * 100 : currentInt("extraFeePerKmMinor");
 
-        const Json saved = co_await BranchApiHandler::instance().updateDeliverySettings(
-            *token, branchId, extraMinor, fixedFeeMinor, active, radiusKm, uptoKm);
+        DeliverySettingsUpdate settings{.branchId = branchId,
+            .isActive = active,
+            .activeRadiusKm = radiusKm,
+            .fixedFeeMinor = fixedFeeMinor,
+            .fixedFeeUptoKm = uptoKm,
+            .extraFeePerKmMinor = extraMinor};
+        const Json saved = co_await BranchApiHandler::instance().updateDeliverySettings(*token, std::move(settings));
         m_deliverySettings.insert(branchId, saved);
     }
 

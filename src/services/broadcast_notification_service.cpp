@@ -23,5 +23,6 @@ QCoro::Task<void> BroadcastNotificationService::sendMessage(QString message, std
     QString heading = title.value_or(QString()).trimmed();
     if (heading.isEmpty())
         heading = QStringLiteral("Notification");
-    co_await NotificationApiHandler::instance().broadcastNotification(*token, text, heading);
+    BroadcastMessage notification{.title = heading, .message = text};
+    co_await NotificationApiHandler::instance().broadcastNotification(*token, std::move(notification));
 }

@@ -1,8 +1,15 @@
 #include "services/order_alert_settings_service.h"
 
 #include "platform/preference_store.h"
+#include "services/admin_session.h"
+#include "services/branch_service.h"
 #include "services/preference_write.h"
 #include "utils/helper/json.h"
+#include "utils/helper/app_logger.h"
+#include "utils/helper/async.h"
+#include "utils/helper/uuid_helper.h"
+
+#include <QSet>
 
 OrderAlertSettingsService& OrderAlertSettingsService::instance()
 {
@@ -82,4 +89,43 @@ QCoro::Task<bool> OrderAlertSettingsService::effectiveRingingEnabled(bool roleAl
     if (!roleAllows)
         co_return false;
     co_return co_await isUserRingingEnabled();
+}
+
+QCoro::Task<QStringList> OrderAlertSettingsService::alertTargetBranchIds()
+{
+    BranchService& branches = BranchService::instance();
+    co_await branches.ensureSelectedBranchLoaded();
+    const std::optional<AdminProfile> profile = AdminSession::instance().profile();
+    if (!profile)
+        co_return QStringList();
+
+    if (profile->role == AdminRole::tenantOwner) {
+        if (branches.branches().isEmpty()) {
+            try {
+                co_await branches.refreshBranches();
+            } catch (...) {
+                AppLogger::e(QStringLiteral("Order alert branch refresh failed"), describeException(std::current_exception()));
+            }
+        }
+        QList<std::optional<QString>> ids;
+        QSet<QString> seen;
+        for (const Branch& branch : branches.branches()) {
+            const QString id = branch.id().trimmed();
+            if (!UuidHelper::isUuid(id) || seen.contains(id))
+                continue;
+            seen.insert(id);
+            ids.append(id);
+        }
+        if (!ids.isEmpty())
+            co_return co_await filterEnabledBranchIds(ids);
+    }
+
+    QList<std::optional<QString>> ids;
+    const QString own = profile->branchId.value_or(QString()).trimmed();
+    if (UuidHelper::isUuid(own))
+        ids.append(own);
+    const QString selected = branches.selectedBranchIdForApi().value_or(QString()).trimmed();
+    if (UuidHelper::isUuid(selected) && selected != own)
+        ids.append(selected);
+    co_return co_await filterEnabledBranchIds(ids);
 }

@@ -25,6 +25,11 @@ public:
     // The ids that may ring, in input order, trimmed, without blanks, repeats or muted ones.
     QCoro::Task<QStringList> filterEnabledBranchIds(QList<std::optional<QString>> ids);
     QCoro::Task<bool> effectiveRingingEnabled(bool roleAllows);
+    // The branches whose new orders the user is alerted to: a tenant owner's
+    // UUID branches (the list is refreshed once when empty), else the
+    // profile's branch and the selected API branch; then filterEnabledBranchIds.
+    // Empty without a signed-in profile.
+    QCoro::Task<QStringList> alertTargetBranchIds();
 
 private:
     OrderAlertSettingsService() = default;

@@ -45,8 +45,12 @@ QCoro::Task<QList<Json>> OrderService::fetchOrders(std::optional<QString> branch
     const std::optional<QString> branch = co_await effectiveBranchId(std::move(branchId));
     if (!branch)
         co_return QList<Json>();
-    co_return co_await OrderApiHandler::instance().fetchAdminOrders(*token, *branch,
-        order_record::apiValue(bucket), page, size, order_record::apiValue(timeFilter));
+    AdminOrdersQuery query{.branchId = *branch,
+        .bucket = order_record::apiValue(bucket),
+        .time = order_record::apiValue(timeFilter),
+        .page = page,
+        .size = size};
+    co_return co_await OrderApiHandler::instance().fetchAdminOrders(*token, std::move(query));
 }
 
 QCoro::Task<std::optional<Json>> OrderService::fetchOrderDetails(QString orderId)
@@ -67,8 +71,9 @@ QCoro::Task<std::optional<Json>> OrderService::updateOrderAction(
     std::optional<QString> reason;
     if (cancelReason && !cancelReason->trimmed().isEmpty())
         reason = cancelReason->trimmed();
-    Json order = co_await OrderApiHandler::instance().updateAdminOrderStatus(
-        *token, std::move(action), std::move(reason), std::move(orderId));
+    AdminOrderStatusUpdate update{
+        .orderId = std::move(orderId), .action = std::move(action), .cancelReason = std::move(reason)};
+    Json order = co_await OrderApiHandler::instance().updateAdminOrderStatus(*token, std::move(update));
     co_return std::optional<Json>(std::move(order));
 }
 

@@ -68,25 +68,37 @@ QCoro::Task<void> RestaurantInfo::load()
     co_await loadNameFromBackend();
 }
 
+QCoro::Task<QString> RestaurantInfo::firstBranchName(QString accessToken)
+{
+    const QList<Json> branches = co_await BranchApiHandler::instance().fetchAccessibleBranches(accessToken);
+    if (branches.isEmpty())
+        co_return QString();
+    co_return json::stringAt(branches.first(), "name").value_or(QString()).trimmed();
+}
+
 QCoro::Task<void> RestaurantInfo::loadNameFromBackend()
 {
     try {
         const auto token = co_await AdminSession::instance().getValidAccessToken();
         if (!token || token->trimmed().isEmpty())
             co_return;
-        // The sign-in and the first screen after it both load the name: the
-        // branches are asked once per session token (a name found then stays
-        // in memory until something resets it).
-        static QString answeredFor;
-        if (*token == answeredFor && name() != defaultName)
+        // The sign-in and the first screen after it both load the name: once
+        // the branches gave a name for this token, and it is still the one
+        // shown, they are not asked again. Callers that come while the
+        // question runs share its answer.
+        if (*token == m_nameFoundFor && !m_nameFound.isEmpty() && name() == m_nameFound)
             co_return;
-        const QList<Json> branches = co_await BranchApiHandler::instance().fetchAccessibleBranches(*token);
-        answeredFor = *token;
-        if (branches.isEmpty())
+        if (!m_branchQuery.isValid() || m_branchQuery.isDone() || m_branchQueryToken != *token) {
+            m_branchQueryToken = *token;
+            m_branchQuery = SharedTask<QString>(firstBranchName(*token));
+        }
+        const SharedTask<QString> query = m_branchQuery;
+        const QString found = co_await query.get();
+        if (found.isEmpty())
             co_return;
-        const QString name = json::stringAt(branches.first(), "name").value_or(QString()).trimmed();
-        if (!name.isEmpty())
-            setName(name);
+        m_nameFoundFor = *token;
+        m_nameFound = found;
+        setName(found);
     } catch (...) {
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/helper/async.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -35,5 +37,12 @@ private:
     void setName(const QString& name);
     // The first accessible branch's name, ignoring every failure.
     QCoro::Task<void> loadNameFromBackend();
+    static QCoro::Task<QString> firstBranchName(QString accessToken);
     QString m_name = defaultName;
+    // The question to the backend in flight (or last asked), and its token.
+    SharedTask<QString> m_branchQuery;
+    QString m_branchQueryToken;
+    // The token whose answer gave a name, and that name.
+    QString m_nameFoundFor;
+    QString m_nameFound;
 };

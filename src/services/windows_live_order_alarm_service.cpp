@@ -131,41 +131,7 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::checkAndSyncAlertState()
 
 QCoro::Task<QStringList> WindowsLiveOrderAlarmService::targetBranchIds()
 {
-    BranchService& branches = BranchService::instance();
-    co_await branches.ensureSelectedBranchLoaded();
-    const std::optional<AdminProfile> profile = AdminSession::instance().profile();
-    if (!profile)
-        co_return QStringList();
-
-    if (profile->role == AdminRole::tenantOwner) {
-        if (branches.branches().isEmpty()) {
-            try {
-                co_await branches.refreshBranches();
-            } catch (...) {
-                logError(QStringLiteral("Windows alarm branch refresh failed"), std::current_exception());
-            }
-        }
-        QList<std::optional<QString>> ids;
-        QSet<QString> seen;
-        for (const Branch& branch : branches.branches()) {
-            const QString id = branch.id().trimmed();
-            if (!UuidHelper::isUuid(id) || seen.contains(id))
-                continue;
-            seen.insert(id);
-            ids.append(id);
-        }
-        if (!ids.isEmpty())
-            co_return co_await OrderAlertSettingsService::instance().filterEnabledBranchIds(ids);
-    }
-
-    QList<std::optional<QString>> ids;
-    const QString own = profile->branchId.value_or(QString()).trimmed();
-    if (UuidHelper::isUuid(own))
-        ids.append(own);
-    const QString selected = branches.selectedBranchIdForApi().value_or(QString()).trimmed();
-    if (UuidHelper::isUuid(selected) && selected != own)
-        ids.append(selected);
-    co_return co_await OrderAlertSettingsService::instance().filterEnabledBranchIds(ids);
+    co_return co_await OrderAlertSettingsService::instance().alertTargetBranchIds();
 }
 
 QCoro::Task<QList<_WindowsPendingOrder>> WindowsLiveOrderAlarmService::pendingPlacedOrders()

@@ -227,6 +227,11 @@ private slots:
             + QStringLiteral(", identifier=o***@example.com, tenantHeader=none");
         QVERIFY2(log.contains(line), qPrintable(log));
         QVERIFY(log.contains(QLatin1String("[QuorvelAdmin]\n")));
+        // The entry goes on with the error and the stack that met it.
+        const qsizetype at = log.indexOf(line);
+        const QString entry = log.mid(at, log.indexOf(QLatin1String("\n\n"), at) - at);
+        QVERIFY2(entry.contains(QLatin1String("\nerror: ")), qPrintable(entry));
+        QVERIFY2(entry.contains(QLatin1String("\nstackTrace:\n#0 ")), qPrintable(entry));
         QVERIFY(!log.contains(QLatin1String("S3cret-Pa55")));
     }
 

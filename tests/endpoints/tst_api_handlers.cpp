@@ -63,7 +63,7 @@ private slots:
         QVERIFY(runTask(CategoryApiHandler::instance().fetchCategories(kToken, true)).isEmpty());
         QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/menu/categories?active=true"));
 
-        runTask(NotificationApiHandler::instance().broadcastNotification(kToken, "Hello", "Title"));
+        runTask(NotificationApiHandler::instance().broadcastNotification(kToken, {.title = "Title", .message = "Hello"}));
         QCOMPARE(fx.backend->requests().last().target, QByteArray("/api/v1/admin/notifications/broadcast"));
         // The option calls of the template handler.
         auto& templates = TemplateApiHandler::instance();
@@ -89,13 +89,17 @@ private slots:
         fx.backend->installAdminRoutes();
 
         // Refused before sending: the client's text, no status, nothing sent.
-        auto refused
-            = apiErrorOf(MenuApiHandler::instance().setItemFeatured(kToken, "  ", true, seed::menuItemId, "BRANCH"));
+        const ItemFeaturedUpdate featured{.itemId = seed::menuItemId, .isFeatured = true, .scope = "BRANCH", .branchId = "  "};
+        auto refused = apiErrorOf(MenuApiHandler::instance().setItemFeatured(kToken, featured));
         QVERIFY(refused);
         QCOMPARE(refused->message(), QStringLiteral("Branch scope requires a valid UUID branchId."));
         QCOMPARE(refused->statusCode(), std::nullopt);
-        refused = apiErrorOf(MenuApiHandler::instance().upsertBranchItemOverride(
-            kToken, seed::branchId, Json{{"price", nullptr}}, std::nullopt, std::nullopt, seed::menuItemId));
+        const BranchItemOverride allNull{.branchId = seed::branchId,
+            .itemId = seed::menuItemId,
+            .fields = Json{{"price", nullptr}},
+            .imageBytes = std::nullopt,
+            .imageFileName = std::nullopt};
+        refused = apiErrorOf(MenuApiHandler::instance().upsertBranchItemOverride(kToken, allNull));
         QVERIFY(refused);
         QCOMPARE(refused->message(), QStringLiteral("No branch item fields to update."));
         QVERIFY(fx.backend->requests().isEmpty());

@@ -55,27 +55,44 @@ private slots:
         const QString branchScope = QStringLiteral("Branch scope requires a valid UUID branchId.");
 
         QTest::newRow("override: branch is a name") << Call([I] {
-            return discard(
-                api().upsertBranchItemOverride(kToken, "Main", Json{{"price", 1}}, std::nullopt, std::nullopt, I));
+            const BranchItemOverride change{.branchId = "Main",
+                .itemId = I,
+                .fields = Json{{"price", 1}},
+                .imageBytes = std::nullopt,
+                .imageFileName = std::nullopt};
+            return discard(api().upsertBranchItemOverride(kToken, change));
         }) << noBranch;
         QTest::newRow("override: item is no UUID") << Call([B] {
-            return discard(
-                api().upsertBranchItemOverride(kToken, B, Json{{"price", 1}}, std::nullopt, std::nullopt, "item-1"));
+            const BranchItemOverride change{.branchId = B,
+                .itemId = "item-1",
+                .fields = Json{{"price", 1}},
+                .imageBytes = std::nullopt,
+                .imageFileName = std::nullopt};
+            return discard(api().upsertBranchItemOverride(kToken, change));
         }) << QStringLiteral("Item id must be a valid UUID.");
         QTest::newRow("override: every field null") << Call([B, I] {
-            return discard(api().upsertBranchItemOverride(
-                kToken, B, parsedJson(R"({"price":null,"name":null})"), kPng, "a.png", I));
+            const BranchItemOverride change{.branchId = B,
+                .itemId = I,
+                .fields = parsedJson(R"({"price":null,"name":null})"),
+                .imageBytes = kPng,
+                .imageFileName = "a.png"};
+            return discard(api().upsertBranchItemOverride(kToken, change));
         }) << QStringLiteral("No branch item fields to update.");
-        QTest::newRow("featured: branch scope without UUID")
-            << Call([I] { return discard(api().setItemFeatured(kToken, "Main", true, I, " Branch ")); }) << branchScope;
-        QTest::newRow("availability: exactly BRANCH without UUID")
-            << Call([I] { return discard(api().setItemAvailability(kToken, "", true, I, "BRANCH")); }) << branchScope;
+        QTest::newRow("featured: branch scope without UUID") << Call([I] {
+            const ItemFeaturedUpdate update{.itemId = I, .isFeatured = true, .scope = " Branch ", .branchId = "Main"};
+            return discard(api().setItemFeatured(kToken, update));
+        }) << branchScope;
+        QTest::newRow("availability: exactly BRANCH without UUID") << Call([I] {
+            const ItemAvailabilityUpdate update{.itemId = I, .isAvailable = true, .scope = "BRANCH", .branchId = ""};
+            return discard(api().setItemAvailability(kToken, update));
+        }) << branchScope;
         QTest::newRow("menu create: no category") << Call([] {
             return discard(api().createMenuItemMultipart(kToken, Json{{"name", "Tea"}}));
         }) << QStringLiteral("categoryId must be a valid UUID before saving menu item.");
         QTest::newRow("menu update: category not a UUID") << Call([I] {
-            return discard(
-                api().updateMenuItemMultipart(kToken, Json{{"categoryId", "drinks"}}, std::nullopt, std::nullopt, I));
+            const MenuItemUpdate update{
+                .itemId = I, .payload = Json{{"categoryId", "drinks"}}, .imageBytes = std::nullopt, .imageFileName = std::nullopt};
+            return discard(api().updateMenuItemMultipart(kToken, update));
         }) << QStringLiteral("categoryId must be a valid UUID before saving menu item.");
         QTest::newRow("menu create: branch not a UUID") << Call([] {
             return discard(api().createMenuItemMultipart(
@@ -83,12 +100,12 @@ private slots:
         }) << QStringLiteral("branchId must be a valid UUID when provided.");
         QTest::newRow("id ..") << Call([] { return discard(api().fetchAdminOrderDetails(kToken, "..")); })
                                << QStringLiteral("Invalid id: \"..\" cannot be used in a request path.");
-        QTest::newRow("id .") << Call([B] { return discard(api().deleteBranchBanner(kToken, ".", B)); })
+        QTest::newRow("id .") << Call([B] { return discard(api().deleteBranchBanner(kToken, {.branchId = B, .bannerId = "."})); })
                               << QStringLiteral("Invalid id: \".\" cannot be used in a request path.");
         QTest::newRow("empty id") << Call([] { return discard(api().deleteMenuItem(kToken, "")); })
                                   << QStringLiteral("Invalid id: \"\" cannot be used in a request path.");
         QTest::newRow("id .. in a second segment")
-            << Call([] { return discard(api().deleteBranchBanner(kToken, "bn1", "..")); })
+            << Call([] { return discard(api().deleteBranchBanner(kToken, {.branchId = "..", .bannerId = "bn1"})); })
             << QStringLiteral("Invalid id: \"..\" cannot be used in a request path.");
     }
     void refusedBeforeSending()
@@ -118,7 +135,7 @@ private slots:
         BackendFixture fx;
         fx.serveAll(FakeResponse::json(200, Json::object()));
         runTask(api().cashCollections(kToken, QStringLiteral("A&B=C+D#\u00e9/?%")));
-        runTask(api().fetchRevenueHeatmap(kToken, QStringLiteral("b1&period=ALL"), QStringLiteral("WEEK")));
+        runTask(api().fetchRevenueHeatmap(kToken, {.branchId = "b1&period=ALL", .period = "WEEK"}));
         QCOMPARE(fx.backend->requests()[0].target,
             QByteArray("/api/v1/admin/deliveries/cash-collections?status=A%26B%3DC%2BD%23%C3%A9%2F%3F%25"));
         QCOMPARE(fx.backend->requests()[1].target,
@@ -152,12 +169,18 @@ private slots:
         const QString fieldsText = json::dump(fields);
 
         runTask(api().createMenuItemMultipart(kToken, menu, kPng, "tea.png"));
-        runTask(api().updateMenuItemMultipart(kToken, menuBlankCategory, std::nullopt, std::nullopt, seed::menuItemId));
+        runTask(api().updateMenuItemMultipart(kToken,
+            {.itemId = seed::menuItemId, .payload = menuBlankCategory, .imageBytes = std::nullopt, .imageFileName = std::nullopt}));
         runTask(api().addAddonGroupOptions(kToken, "g1", options));
         runTask(api().createBranchBannerMultipart(kToken, seed::branchId, banner, kPng));
-        runTask(api().updateBranchBannerMultipart(kToken, "bn1", seed::branchId, banner));
-        runTask(api().upsertBranchItemOverride(
-            kToken, seed::branchId, fields, std::nullopt, std::nullopt, seed::menuItemId));
+        runTask(api().updateBranchBannerMultipart(
+            kToken, {.branchId = seed::branchId, .bannerId = "bn1", .payload = banner, .pngBytes = std::nullopt}));
+        runTask(api().upsertBranchItemOverride(kToken,
+            {.branchId = seed::branchId,
+                .itemId = seed::menuItemId,
+                .fields = fields,
+                .imageBytes = std::nullopt,
+                .imageFileName = std::nullopt}));
 
         QCOMPARE(json::dump(menu), menuText);
         QCOMPARE(json::dump(menuBlankCategory), blankText);

@@ -124,7 +124,7 @@ QList<WireCase> buildCases()
 
     // ---- Orders and notifications
     c.append({.name = "fetchAdminOrders",
-        .call = [B] { return asJson(api().fetchAdminOrders(kToken, B, "NEW", 0, 20, "DAY")); },
+        .call = [B] { return asJson(api().fetchAdminOrders(kToken, {.branchId = B, .bucket = "NEW", .time = "DAY", .page = 0, .size = 20})); },
         .method = "GET",
         .target = "/api/v1/admin/orders?branchId=" + bB + "&bucket=NEW&time=DAY&page=0&size=20",
         .answerBody = R"({"content":[{"id":"ord-1001"},7,"x",{"id":"ord-1000"}],"totalElements":2})",
@@ -136,21 +136,24 @@ QList<WireCase> buildCases()
         .answerBody = R"({"id":"ord-1001","status":"PLACED","total":1450})",
         .result = parsed(R"({"id":"ord-1001","status":"PLACED","total":1450})")});
     c.append({.name = "updateAdminOrderStatus",
-        .call = [] { return asJson(api().updateAdminOrderStatus(kToken, "CANCEL", "  Out of stock ", placedOrderId)); },
+        .call = [] { return asJson(api().updateAdminOrderStatus(kToken,
+                                       {.orderId = placedOrderId, .action = "CANCEL", .cancelReason = "  Out of stock "})); },
         .method = "PUT",
         .target = "/api/v1/admin/orders/ord-1001/status",
         .body = R"({"action":"CANCEL","cancelReason":"Out of stock"})",
         .answerBody = R"({"id":"ord-1001","status":"CANCELLED"})",
         .result = parsed(R"({"id":"ord-1001","status":"CANCELLED"})")});
     c.append({.name = "updateAdminOrderStatus blank reason",
-        .call = [] { return asJson(api().updateAdminOrderStatus(kToken, "ACCEPT", "   ", placedOrderId)); },
+        .call = [] { return asJson(api().updateAdminOrderStatus(
+                                       kToken, {.orderId = placedOrderId, .action = "ACCEPT", .cancelReason = "   "})); },
         .method = "PUT",
         .target = "/api/v1/admin/orders/ord-1001/status",
         .body = R"({"action":"ACCEPT"})",
         .answerBody = R"({"id":"ord-1001","status":"ACCEPTED"})",
         .result = parsed(R"({"id":"ord-1001","status":"ACCEPTED"})")});
     c.append({.name = "broadcastNotification",
-        .call = [] { return asJson(api().broadcastNotification(kToken, "  Free delivery today ", " Weekend ")); },
+        .call = [] { return asJson(api().broadcastNotification(
+                                       kToken, {.title = " Weekend ", .message = "  Free delivery today "})); },
         .method = "POST",
         .target = "/api/v1/admin/notifications/broadcast",
         .body = R"({"title":"Weekend","text":"Free delivery today"})",
@@ -171,7 +174,7 @@ QList<WireCase> buildCases()
         .answerBody = R"({"content":null})",
         .result = Json::array()});
     c.append({.name = "fetchMenuItemById",
-        .call = [B, I] { return asJson(api().fetchMenuItemById(kToken, B, I)); },
+        .call = [B, I] { return asJson(api().fetchMenuItemById(kToken, {.itemId = I, .branchId = B})); },
         .method = "GET",
         .target = "/api/v1/menu/items/" + bI + "?branchId=" + bB,
         .answerBody = R"({"id":"m1","price":8.0})",
@@ -195,7 +198,7 @@ QList<WireCase> buildCases()
     c.append({.name = "updateMenuItemMultipart",
         .call =
             [I, payload = parsed(R"({"name":"Tea","categoryId":"  "})")] {
-                return asJson(api().updateMenuItemMultipart(kToken, payload, std::nullopt, std::nullopt, I));
+                return asJson(api().updateMenuItemMultipart(kToken, {.itemId = I, .payload = payload}));
             },
         .method = "PUT",
         .target = "/api/v1/menu/items/" + bI,
@@ -212,7 +215,7 @@ QList<WireCase> buildCases()
         .call =
             [B, I, fields = parsed(R"({"price":300,"note":null,"extra":{"a":null},"tags":[1,null,2]})")] {
                 return asJson(
-                    api().upsertBranchItemOverride(kToken, " " + B + " ", fields, std::nullopt, std::nullopt, I + " "));
+                    api().upsertBranchItemOverride(kToken, {.branchId = " " + B + " ", .itemId = I + " ", .fields = fields}));
             },
         .method = "PUT",
         .target = "/api/v1/menu/branches/" + bB + "/items/" + bI + "/override",
@@ -223,7 +226,8 @@ QList<WireCase> buildCases()
     c.append({.name = "upsertBranchItemOverride with image",
         .call =
             [B, I, fields = parsed(R"({"price":300,"note":null})")] {
-                return asJson(api().upsertBranchItemOverride(kToken, B, fields, kImage, QStringLiteral("item.png"), I));
+                return asJson(api().upsertBranchItemOverride(kToken,
+                    {.branchId = B, .itemId = I, .fields = fields, .imageBytes = kImage, .imageFileName = "item.png"}));
             },
         .method = "PUT",
         .target = "/api/v1/menu/branches/" + bB + "/items/" + bI + "/override",
@@ -233,28 +237,32 @@ QList<WireCase> buildCases()
         .result = parsed(R"({"price":300})"),
         .success = {200, 201}});
     c.append({.name = "setItemFeatured branch",
-        .call = [B, I] { return asJson(api().setItemFeatured(kToken, B, true, I, " branch ")); },
+        .call = [B, I] { return asJson(api().setItemFeatured(
+                                       kToken, {.itemId = I, .isFeatured = true, .scope = " branch ", .branchId = B})); },
         .method = "PUT",
         .target = "/api/v1/menu/items/" + bI + "/featured",
         .body = R"({"isFeatured":true,"scope":"BRANCH","branchId":")" + bB + R"("})",
         .answerBody = R"({"id":"m1","isFeatured":true})",
         .result = parsed(R"({"id":"m1","isFeatured":true})")});
     c.append({.name = "setItemFeatured other scope",
-        .call = [B, I] { return asJson(api().setItemFeatured(kToken, B, false, I, "shop")); },
+        .call = [B, I] { return asJson(api().setItemFeatured(
+                                       kToken, {.itemId = I, .isFeatured = false, .scope = "shop", .branchId = B})); },
         .method = "PUT",
         .target = "/api/v1/menu/items/" + bI + "/featured",
         .body = R"({"isFeatured":false,"scope":"TENANT"})",
         .answerBody = R"({"id":"m1"})",
         .result = parsed(R"({"id":"m1"})")});
     c.append({.name = "setItemAvailability branch",
-        .call = [B, I] { return asJson(api().setItemAvailability(kToken, " " + B, true, I, "BRANCH")); },
+        .call = [B, I] { return asJson(api().setItemAvailability(
+                                       kToken, {.itemId = I, .isAvailable = true, .scope = "BRANCH", .branchId = " " + B})); },
         .method = "PUT",
         .target = "/api/v1/menu/items/" + bI + "/availability",
         .body = R"({"isAvailable":true,"scope":"BRANCH","branchId":")" + bB + R"("})",
         .answerBody = R"({"id":"m1"})",
         .result = parsed(R"({"id":"m1"})")});
     c.append({.name = "setItemAvailability scope as given",
-        .call = [I] { return asJson(api().setItemAvailability(kToken, QString(), false, I, "branch")); },
+        .call = [I] { return asJson(api().setItemAvailability(
+                                    kToken, {.itemId = I, .isAvailable = false, .scope = "branch", .branchId = QString()})); },
         .method = "PUT",
         .target = "/api/v1/menu/items/" + bI + "/availability",
         .body = R"({"isAvailable":false,"scope":"branch"})",
@@ -284,14 +292,14 @@ QList<WireCase> buildCases()
         .result = parsed(R"({"id":"c3"})"),
         .success = {200, 201}});
     c.append({.name = "updateCategory blank name",
-        .call = [] { return asJson(api().updateCategory(kToken, "c1", 2, QStringLiteral("  "))); },
+        .call = [] { return asJson(api().updateCategory(kToken, {.categoryId = "c1", .displayOrder = 2, .name = "  "})); },
         .method = "PUT",
         .target = "/api/v1/menu/categories/c1",
         .body = R"({"displayOrder":2})",
         .answerBody = R"({"id":"c1"})",
         .result = parsed(R"({"id":"c1"})")});
     c.append({.name = "updateCategory with name",
-        .call = [] { return asJson(api().updateCategory(kToken, "c1", 2, QStringLiteral(" Hot "))); },
+        .call = [] { return asJson(api().updateCategory(kToken, {.categoryId = "c1", .displayOrder = 2, .name = " Hot "})); },
         .method = "PUT",
         .target = "/api/v1/menu/categories/c1",
         .body = R"({"name":"Hot","displayOrder":2})",
@@ -469,7 +477,7 @@ QList<WireCase> buildCases()
     c.append({.name = "updateBranchBannerMultipart without image",
         .call =
             [B, payload = parsed(R"({"title":"Sale","branchId":null})")] {
-                return asJson(api().updateBranchBannerMultipart(kToken, "bn1", B, payload));
+                return asJson(api().updateBranchBannerMultipart(kToken, {.branchId = B, .bannerId = "bn1", .payload = payload}));
             },
         .method = "PUT",
         .target = "/api/v1/menu/branches/" + bB + "/banners/bn1",
@@ -479,7 +487,8 @@ QList<WireCase> buildCases()
     c.append({.name = "updateBranchBannerMultipart with image",
         .call =
             [B, payload = parsed(R"({"title":"Sale"})")] {
-                return asJson(api().updateBranchBannerMultipart(kToken, "bn1", B, payload, kImage));
+                return asJson(api().updateBranchBannerMultipart(
+                    kToken, {.branchId = B, .bannerId = "bn1", .payload = payload, .pngBytes = kImage}));
             },
         .method = "PUT",
         .target = "/api/v1/menu/branches/" + bB + "/banners/bn1",
@@ -487,7 +496,7 @@ QList<WireCase> buildCases()
         .answerBody = R"({"id":"bn1"})",
         .result = parsed(R"({"id":"bn1"})")});
     c.append({.name = "deleteBranchBanner",
-        .call = [B] { return asJson(api().deleteBranchBanner(kToken, "bn1", B)); },
+        .call = [B] { return asJson(api().deleteBranchBanner(kToken, {.branchId = B, .bannerId = "bn1"})); },
         .method = "DELETE",
         .target = "/api/v1/menu/branches/" + bB + "/banners/bn1",
         .answerStatus = 204,
@@ -531,7 +540,13 @@ QList<WireCase> buildCases()
         .answerBody = R"({"activeRadiusKm":8.0,"active":true})",
         .result = parsed(R"({"activeRadiusKm":8.0,"active":true})")});
     c.append({.name = "updateDeliverySettings",
-        .call = [B] { return asJson(api().updateDeliverySettings(kToken, B, 2000, 15000, true, 5, 2.5)); },
+        .call = [B] { return asJson(api().updateDeliverySettings(kToken,
+                                    {.branchId = B,
+                                        .isActive = true,
+                                        .activeRadiusKm = 5,
+                                        .fixedFeeMinor = 15000,
+                                        .fixedFeeUptoKm = 2.5,
+                                        .extraFeePerKmMinor = 2000})); },
         .method = "PUT",
         .target = "/api/v1/admin/branches/" + bB + "/delivery-settings",
         .body
@@ -557,25 +572,25 @@ QList<WireCase> buildCases()
 
     // ---- Deliveries
     c.append({.name = "deliveryQueue without branch",
-        .call = [] { return asJson(api().deliveryQueue(kToken, "  ", "ACTIVE")); },
+        .call = [] { return asJson(api().deliveryQueue(kToken, {.branchId = "  ", .view = "ACTIVE"})); },
         .method = "GET",
         .target = "/api/v1/admin/deliveries/queue?view=ACTIVE&limit=200",
         .answerBody = R"([{"orderId":"o1"},"x"])",
         .result = parsed(R"([{"orderId":"o1"}])")});
     c.append({.name = "deliveryQueue with branch",
-        .call = [] { return asJson(api().deliveryQueue(kToken, " b1 ", "ACTIVE")); },
+        .call = [] { return asJson(api().deliveryQueue(kToken, {.branchId = " b1 ", .view = "ACTIVE"})); },
         .method = "GET",
         .target = "/api/v1/admin/deliveries/queue?view=ACTIVE&branchId=b1&limit=200",
         .answerBody = R"({"deliveries":[{"orderId":"o1"}]})",
         .result = parsed(R"([{"orderId":"o1"}])")});
     c.append({.name = "deliverySummary",
-        .call = [] { return asJson(api().deliverySummary(kToken, " b1 ", localFrom(), utcTo())); },
+        .call = [] { return asJson(api().deliverySummary(kToken, {.branchId = " b1 ", .from = localFrom(), .to = utcTo()})); },
         .method = "GET",
         .target = "/api/v1/admin/deliveries/summary?branchId=b1&" + kFrom + "&" + kTo,
         .answerBody = R"({"delivered":38})",
         .result = parsed(R"({"delivered":38})")});
     c.append({.name = "riderPerformance",
-        .call = [] { return asJson(api().riderPerformance(kToken, "", localFrom(), utcTo())); },
+        .call = [] { return asJson(api().riderPerformance(kToken, {.branchId = "", .from = localFrom(), .to = utcTo()})); },
         .method = "GET",
         .target = "/api/v1/admin/deliveries/riders/performance?" + kFrom + "&" + kTo,
         .answerBody = R"({"performance":[{"riderId":"r1"}]})",
@@ -605,7 +620,7 @@ QList<WireCase> buildCases()
         .answerBody = R"({"cashCollections":[{"id":"cash-1"}]})",
         .result = parsed(R"([{"id":"cash-1"}])")});
     c.append({.name = "riderRouteTrail",
-        .call = [] { return asJson(api().riderRouteTrail(kToken, localFrom(), riderId, utcTo())); },
+        .call = [] { return asJson(api().riderRouteTrail(kToken, {.riderId = riderId, .from = localFrom(), .to = utcTo()})); },
         .method = "GET",
         .target = "/api/v1/admin/deliveries/riders/rider-7/route?" + kFrom + "&" + kTo,
         .answerBody = R"({"trail":[{"lat":1.5}]})",
@@ -629,14 +644,15 @@ QList<WireCase> buildCases()
         .result = parsed(R"({"assigned":2})"),
         .success = {200, 201}});
     c.append({.name = "reassignDeliveryOrder",
-        .call = [] { return asJson(api().reassignDeliveryOrder(kToken, "o1", "Rider unwell", "rider-8")); },
+        .call = [] { return asJson(api().reassignDeliveryOrder(
+                                       kToken, {.orderId = "o1", .riderId = "rider-8", .reason = "Rider unwell"})); },
         .method = "PUT",
         .target = "/api/v1/admin/deliveries/orders/o1/reassign",
         .body = R"({"riderId":"rider-8","reason":"Rider unwell"})",
         .answerBody = R"({"orderId":"o1"})",
         .result = parsed(R"({"orderId":"o1"})")});
     c.append({.name = "unassignDeliveryOrder",
-        .call = [] { return asJson(api().unassignDeliveryOrder(kToken, "o1", "Customer pickup")); },
+        .call = [] { return asJson(api().unassignDeliveryOrder(kToken, {.orderId = "o1", .reason = "Customer pickup"})); },
         .method = "PUT",
         .target = "/api/v1/admin/deliveries/orders/o1/unassign",
         .body = R"({"reason":"Customer pickup"})",
@@ -707,19 +723,19 @@ QList<WireCase> buildCases()
         .answerBody = R"({"totalOrders":187})",
         .result = parsed(R"({"totalOrders":187})")});
     c.append({.name = "fetchRevenueHeatmap blank branch",
-        .call = [] { return asJson(api().fetchRevenueHeatmap(kToken, QString(), "WEEK")); },
+        .call = [] { return asJson(api().fetchRevenueHeatmap(kToken, {.branchId = QString(), .period = "WEEK"})); },
         .method = "GET",
         .target = "/api/v1/admin/dashboard/revenue-heatmap?period=WEEK&branchId=",
         .answerBody = R"({"data":[{"hour":20}]})",
         .result = parsed(R"([{"hour":20}])")});
     c.append({.name = "fetchTopSellers",
-        .call = [B] { return asJson(api().fetchTopSellers(kToken, B, "MONTH")); },
+        .call = [B] { return asJson(api().fetchTopSellers(kToken, {.branchId = B, .period = "MONTH"})); },
         .method = "GET",
         .target = "/api/v1/admin/dashboard/top-sellers?period=MONTH&branchId=" + bB,
         .answerBody = R"({"data":[{"name":"Pizza"}]})",
         .result = parsed(R"([{"name":"Pizza"}])")});
     c.append({.name = "fetchSalesByCategory",
-        .call = [B] { return asJson(api().fetchSalesByCategory(kToken, B, "TODAY")); },
+        .call = [B] { return asJson(api().fetchSalesByCategory(kToken, {.branchId = B, .period = "TODAY"})); },
         .method = "GET",
         .target = "/api/v1/admin/dashboard/sales-by-category?period=TODAY&branchId=" + bB,
         .answerBody = R"({"data":[{"name":"Pizzas"}]})",

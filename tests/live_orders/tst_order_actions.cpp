@@ -204,7 +204,7 @@ private slots:
         QVERIFY(w.waitReady());
         QStringList proofs;
         bool answer = false;
-        s.reviewPrompt = [&](QString, QString payment, QString proof, qint64) -> QCoro::Task<bool> {
+        s.reviewPrompt = [&](std::function<void()>, QString, QString payment, QString proof, qint64) -> QCoro::Task<bool> {
             proofs << payment + "|" + proof;
             co_return answer;
         };

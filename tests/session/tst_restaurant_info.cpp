@@ -59,6 +59,51 @@ private slots:
         QCOMPARE(f.count("GET", "/api/v1/menu/branches/me"), requests);
     }
 
+    // The branches are asked again on a later load only when the answer gave
+    // no name; loads that overlap share one question; a new instance asks
+    // for itself.
+    void branchesAskedAgainOnlyWithoutAName_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a name") << 200 << " Main " << 1 << "Main";
+        QTest::newRow("a blank name") << 200 << "  " << 2 << "Restaurant";
+        QTest::newRow("no branch") << 200 << "" << 2 << "Restaurant";
+        QTest::newRow("a failure") << 500 << "" << 2 << "Restaurant";
+    }
+    void branchesAskedAgainOnlyWithoutAName()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, firstName);
+        QFETCH(int, requests);
+        QFETCH(QString, name);
+        testsupport::TempHome home;
+        BackendFixture f;
+        const Json branches = firstName.isEmpty() ? Json::array() : Json::array({{{"name", firstName.toStdString()}}});
+        f.backend.on("GET", "/api/v1/menu/branches/me",
+                     FakeResponse::json(status, {{"branches", branches}, {"message", "down"}}).after(100));
+        AdminProfile profile;
+        profile.role = AdminRole::tenantOwner;
+        storeSession("tok", "ref", 0, json::dump(profile.toJson()));
+        runTask(AdminSession::instance().hydrateIfNeeded());
+
+        auto& info = RestaurantInfo::instance();
+        SharedTask<void> first(info.load());
+        SharedTask<void> overlapping(info.load());
+        runTask(first.get());
+        runTask(overlapping.get());
+        QCOMPARE(f.count("GET", "/api/v1/menu/branches/me"), 1);
+        runTask(info.load());
+        QCOMPARE(f.count("GET", "/api/v1/menu/branches/me"), requests);
+        QCOMPARE(info.name(), name);
+
+        RestaurantInfo::resetForTests();
+        runTask(RestaurantInfo::instance().load());
+        QCOMPARE(f.count("GET", "/api/v1/menu/branches/me"), requests + 1);
+    }
+
     void blankNameChangesNothing()
     {
         testsupport::TempHome home;

@@ -265,6 +265,29 @@ private slots:
         QVERIFY(logText().contains(QStringLiteral("Could not save the preference file.")));
     }
 
+    // A failure that is not the backend's is logged with its stack and shown
+    // with its own text.
+    void unexpectedFailureIsLoggedWithTheStack()
+    {
+        testsupport::TempHome home;
+        FakeBackend backend;
+        backend.installStaffAuth(kEmail, kPassword);
+        UseBackend use(backend.baseUrl());
+        AdminLoginController controller;
+        AdminLoginController::Outcome outcome;
+        {
+            testsupport::ScopedPreferenceWriteFailure failing; // storing the session fails
+            outcome = runTask(controller.submit(kEmail, kPassword));
+        }
+        QCOMPARE(outcome.result, AdminLoginController::Result::failed);
+        QCOMPARE(outcome.message, QStringLiteral("Login failed: Could not save the preference file."));
+        QVERIFY(!controller.isLoading());
+        const QString log = logText();
+        const QString head = QStringLiteral("Login failed with unexpected error.\nerror: Could not save the preference file.\n"
+                                            "stackTrace:\n#0 ");
+        QVERIFY2(log.contains(head), qPrintable(log));
+    }
+
     void maskedEmail_data()
     {
         QTest::addColumn<QString>("email");

@@ -21,11 +21,9 @@ QCoro::Task<Json> BranchApiHandler::fetchDeliverySettings(QString accessToken, Q
     return AdminApiService::instance().fetchDeliverySettings(std::move(accessToken), std::move(branchId));
 }
 
-QCoro::Task<Json> BranchApiHandler::updateDeliverySettings(QString accessToken, QString branchId,
-    qint64 extraFeePerKmMinor, qint64 fixedFeeMinor, bool isActive, double activeRadiusKm, double fixedFeeUptoKm)
+QCoro::Task<Json> BranchApiHandler::updateDeliverySettings(QString accessToken, DeliverySettingsUpdate settings)
 {
-    return AdminApiService::instance().updateDeliverySettings(std::move(accessToken), std::move(branchId),
-        extraFeePerKmMinor, fixedFeeMinor, isActive, activeRadiusKm, fixedFeeUptoKm);
+    return AdminApiService::instance().updateDeliverySettings(std::move(accessToken), std::move(settings));
 }
 
 QCoro::Task<Json> BranchApiHandler::fetchOpeningSlots(QString accessToken, QString branchId)

@@ -12,8 +12,7 @@ public:
     QCoro::Task<QList<Json>> fetchBranches(QString accessToken);
     QCoro::Task<QList<Json>> fetchAccessibleBranches(QString accessToken);
     QCoro::Task<Json> fetchDeliverySettings(QString accessToken, QString branchId);
-    QCoro::Task<Json> updateDeliverySettings(QString accessToken, QString branchId, qint64 extraFeePerKmMinor,
-        qint64 fixedFeeMinor, bool isActive, double activeRadiusKm, double fixedFeeUptoKm);
+    QCoro::Task<Json> updateDeliverySettings(QString accessToken, DeliverySettingsUpdate settings);
     QCoro::Task<Json> fetchOpeningSlots(QString accessToken, QString branchId);
     QCoro::Task<Json> updateOpeningSlots(QString accessToken, QString branchId, const QList<Json>& openingSlots);
     QCoro::Task<Json> updateBranchActive(QString accessToken, QString branchId, bool isActive);

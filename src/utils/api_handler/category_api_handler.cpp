@@ -16,11 +16,9 @@ QCoro::Task<Json> CategoryApiHandler::createCategory(QString accessToken, int di
     return AdminApiService::instance().createCategory(std::move(accessToken), displayOrder, std::move(name));
 }
 
-QCoro::Task<Json> CategoryApiHandler::updateCategory(
-    QString accessToken, QString categoryId, int displayOrder, std::optional<QString> name)
+QCoro::Task<Json> CategoryApiHandler::updateCategory(QString accessToken, CategoryUpdate update)
 {
-    return AdminApiService::instance().updateCategory(
-        std::move(accessToken), std::move(categoryId), displayOrder, std::move(name));
+    return AdminApiService::instance().updateCategory(std::move(accessToken), std::move(update));
 }
 
 QCoro::Task<void> CategoryApiHandler::deleteCategory(QString accessToken, QString categoryId)

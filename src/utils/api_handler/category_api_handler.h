@@ -11,8 +11,7 @@ public:
 
     QCoro::Task<QList<Json>> fetchCategories(QString accessToken, std::optional<bool> active = std::nullopt);
     QCoro::Task<Json> createCategory(QString accessToken, int displayOrder, QString name);
-    QCoro::Task<Json> updateCategory(
-        QString accessToken, QString categoryId, int displayOrder, std::optional<QString> name = std::nullopt);
+    QCoro::Task<Json> updateCategory(QString accessToken, CategoryUpdate update);
     QCoro::Task<void> deleteCategory(QString accessToken, QString categoryId);
     QCoro::Task<QList<Json>> bulkUpdateCategoryDisplayOrder(QString accessToken, QStringList categoryIds);
 

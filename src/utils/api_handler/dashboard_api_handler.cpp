@@ -11,20 +11,17 @@ QCoro::Task<Json> DashboardApiHandler::fetchDashboardSummary(QString accessToken
     return AdminApiService::instance().fetchDashboardSummary(std::move(accessToken), std::move(branchId));
 }
 
-QCoro::Task<QList<Json>> DashboardApiHandler::fetchRevenueHeatmap(QString accessToken, QString branchId, QString period)
+QCoro::Task<QList<Json>> DashboardApiHandler::fetchRevenueHeatmap(QString accessToken, DashboardPeriodQuery query)
 {
-    return AdminApiService::instance().fetchRevenueHeatmap(
-        std::move(accessToken), std::move(branchId), std::move(period));
+    return AdminApiService::instance().fetchRevenueHeatmap(std::move(accessToken), std::move(query));
 }
 
-QCoro::Task<QList<Json>> DashboardApiHandler::fetchTopSellers(QString accessToken, QString branchId, QString period)
+QCoro::Task<QList<Json>> DashboardApiHandler::fetchTopSellers(QString accessToken, DashboardPeriodQuery query)
 {
-    return AdminApiService::instance().fetchTopSellers(std::move(accessToken), std::move(branchId), std::move(period));
+    return AdminApiService::instance().fetchTopSellers(std::move(accessToken), std::move(query));
 }
 
-QCoro::Task<QList<Json>> DashboardApiHandler::fetchSalesByCategory(
-    QString accessToken, QString branchId, QString period)
+QCoro::Task<QList<Json>> DashboardApiHandler::fetchSalesByCategory(QString accessToken, DashboardPeriodQuery query)
 {
-    return AdminApiService::instance().fetchSalesByCategory(
-        std::move(accessToken), std::move(branchId), std::move(period));
+    return AdminApiService::instance().fetchSalesByCategory(std::move(accessToken), std::move(query));
 }

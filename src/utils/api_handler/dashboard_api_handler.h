@@ -10,9 +10,9 @@ public:
     static DashboardApiHandler& instance();
 
     QCoro::Task<Json> fetchDashboardSummary(QString accessToken, QString branchId);
-    QCoro::Task<QList<Json>> fetchRevenueHeatmap(QString accessToken, QString branchId, QString period);
-    QCoro::Task<QList<Json>> fetchTopSellers(QString accessToken, QString branchId, QString period);
-    QCoro::Task<QList<Json>> fetchSalesByCategory(QString accessToken, QString branchId, QString period);
+    QCoro::Task<QList<Json>> fetchRevenueHeatmap(QString accessToken, DashboardPeriodQuery query);
+    QCoro::Task<QList<Json>> fetchTopSellers(QString accessToken, DashboardPeriodQuery query);
+    QCoro::Task<QList<Json>> fetchSalesByCategory(QString accessToken, DashboardPeriodQuery query);
 
 private:
     DashboardApiHandler() = default;

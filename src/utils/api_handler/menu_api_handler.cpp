@@ -11,10 +11,9 @@ QCoro::Task<QList<Json>> MenuApiHandler::fetchMenuItems(QString accessToken, QSt
     return AdminApiService::instance().fetchMenuItems(std::move(accessToken), std::move(branchId));
 }
 
-QCoro::Task<Json> MenuApiHandler::fetchMenuItemById(QString accessToken, QString branchId, QString itemId)
+QCoro::Task<Json> MenuApiHandler::fetchMenuItemById(QString accessToken, MenuItemLookup item)
 {
-    return AdminApiService::instance().fetchMenuItemById(
-        std::move(accessToken), std::move(branchId), std::move(itemId));
+    return AdminApiService::instance().fetchMenuItemById(std::move(accessToken), std::move(item));
 }
 
 QCoro::Task<Json> MenuApiHandler::createMenuItemMultipart(QString accessToken, const Json& payload,
@@ -24,11 +23,9 @@ QCoro::Task<Json> MenuApiHandler::createMenuItemMultipart(QString accessToken, c
         std::move(accessToken), payload, std::move(imageBytes), std::move(imageFileName));
 }
 
-QCoro::Task<Json> MenuApiHandler::updateMenuItemMultipart(QString accessToken, const Json& payload,
-    std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId)
+QCoro::Task<Json> MenuApiHandler::updateMenuItemMultipart(QString accessToken, MenuItemUpdate update)
 {
-    return AdminApiService::instance().updateMenuItemMultipart(
-        std::move(accessToken), payload, std::move(imageBytes), std::move(imageFileName), std::move(itemId));
+    return AdminApiService::instance().updateMenuItemMultipart(std::move(accessToken), std::move(update));
 }
 
 QCoro::Task<void> MenuApiHandler::deleteMenuItem(QString accessToken, QString itemId)
@@ -36,23 +33,17 @@ QCoro::Task<void> MenuApiHandler::deleteMenuItem(QString accessToken, QString it
     return AdminApiService::instance().deleteMenuItem(std::move(accessToken), std::move(itemId));
 }
 
-QCoro::Task<Json> MenuApiHandler::upsertBranchItemOverride(QString accessToken, QString branchId, const Json& fields,
-    std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId)
+QCoro::Task<Json> MenuApiHandler::upsertBranchItemOverride(QString accessToken, BranchItemOverride itemOverride)
 {
-    return AdminApiService::instance().upsertBranchItemOverride(std::move(accessToken), std::move(branchId), fields,
-        std::move(imageBytes), std::move(imageFileName), std::move(itemId));
+    return AdminApiService::instance().upsertBranchItemOverride(std::move(accessToken), std::move(itemOverride));
 }
 
-QCoro::Task<Json> MenuApiHandler::setItemFeatured(
-    QString accessToken, QString branchId, bool isFeatured, QString itemId, QString scope)
+QCoro::Task<Json> MenuApiHandler::setItemFeatured(QString accessToken, ItemFeaturedUpdate update)
 {
-    return AdminApiService::instance().setItemFeatured(
-        std::move(accessToken), std::move(branchId), isFeatured, std::move(itemId), std::move(scope));
+    return AdminApiService::instance().setItemFeatured(std::move(accessToken), std::move(update));
 }
 
-QCoro::Task<Json> MenuApiHandler::setItemAvailability(
-    QString accessToken, QString branchId, bool isAvailable, QString itemId, QString scope)
+QCoro::Task<Json> MenuApiHandler::setItemAvailability(QString accessToken, ItemAvailabilityUpdate update)
 {
-    return AdminApiService::instance().setItemAvailability(
-        std::move(accessToken), std::move(branchId), isAvailable, std::move(itemId), std::move(scope));
+    return AdminApiService::instance().setItemAvailability(std::move(accessToken), std::move(update));
 }

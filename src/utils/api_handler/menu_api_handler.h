@@ -10,18 +10,14 @@ public:
     static MenuApiHandler& instance();
 
     QCoro::Task<QList<Json>> fetchMenuItems(QString accessToken, QString branchId = {});
-    QCoro::Task<Json> fetchMenuItemById(QString accessToken, QString branchId, QString itemId);
+    QCoro::Task<Json> fetchMenuItemById(QString accessToken, MenuItemLookup item);
     QCoro::Task<Json> createMenuItemMultipart(QString accessToken, const Json& payload,
         std::optional<QByteArray> imageBytes = std::nullopt, std::optional<QString> imageFileName = std::nullopt);
-    QCoro::Task<Json> updateMenuItemMultipart(QString accessToken, const Json& payload,
-        std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId);
+    QCoro::Task<Json> updateMenuItemMultipart(QString accessToken, MenuItemUpdate update);
     QCoro::Task<void> deleteMenuItem(QString accessToken, QString itemId);
-    QCoro::Task<Json> upsertBranchItemOverride(QString accessToken, QString branchId, const Json& fields,
-        std::optional<QByteArray> imageBytes, std::optional<QString> imageFileName, QString itemId);
-    QCoro::Task<Json> setItemFeatured(
-        QString accessToken, QString branchId, bool isFeatured, QString itemId, QString scope);
-    QCoro::Task<Json> setItemAvailability(
-        QString accessToken, QString branchId, bool isAvailable, QString itemId, QString scope);
+    QCoro::Task<Json> upsertBranchItemOverride(QString accessToken, BranchItemOverride itemOverride);
+    QCoro::Task<Json> setItemFeatured(QString accessToken, ItemFeaturedUpdate update);
+    QCoro::Task<Json> setItemAvailability(QString accessToken, ItemAvailabilityUpdate update);
 
 private:
     MenuApiHandler() = default;

@@ -6,8 +6,7 @@ NotificationApiHandler& NotificationApiHandler::instance()
     return handler;
 }
 
-QCoro::Task<void> NotificationApiHandler::broadcastNotification(QString accessToken, QString message, QString title)
+QCoro::Task<void> NotificationApiHandler::broadcastNotification(QString accessToken, BroadcastMessage notification)
 {
-    return AdminApiService::instance().broadcastNotification(
-        std::move(accessToken), std::move(message), std::move(title));
+    return AdminApiService::instance().broadcastNotification(std::move(accessToken), std::move(notification));
 }

@@ -9,7 +9,7 @@ class NotificationApiHandler {
 public:
     static NotificationApiHandler& instance();
 
-    QCoro::Task<void> broadcastNotification(QString accessToken, QString message, QString title);
+    QCoro::Task<void> broadcastNotification(QString accessToken, BroadcastMessage notification);
 
 private:
     NotificationApiHandler() = default;

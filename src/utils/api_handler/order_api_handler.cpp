@@ -6,11 +6,9 @@ OrderApiHandler& OrderApiHandler::instance()
     return handler;
 }
 
-QCoro::Task<QList<Json>> OrderApiHandler::fetchAdminOrders(
-    QString accessToken, QString branchId, QString bucket, int page, int size, QString time)
+QCoro::Task<QList<Json>> OrderApiHandler::fetchAdminOrders(QString accessToken, AdminOrdersQuery query)
 {
-    return AdminApiService::instance().fetchAdminOrders(
-        std::move(accessToken), std::move(branchId), std::move(bucket), page, size, std::move(time));
+    return AdminApiService::instance().fetchAdminOrders(std::move(accessToken), std::move(query));
 }
 
 QCoro::Task<Json> OrderApiHandler::fetchAdminOrderDetails(QString accessToken, QString orderId)
@@ -18,9 +16,7 @@ QCoro::Task<Json> OrderApiHandler::fetchAdminOrderDetails(QString accessToken, Q
     return AdminApiService::instance().fetchAdminOrderDetails(std::move(accessToken), std::move(orderId));
 }
 
-QCoro::Task<Json> OrderApiHandler::updateAdminOrderStatus(
-    QString accessToken, QString action, std::optional<QString> cancelReason, QString orderId)
+QCoro::Task<Json> OrderApiHandler::updateAdminOrderStatus(QString accessToken, AdminOrderStatusUpdate update)
 {
-    return AdminApiService::instance().updateAdminOrderStatus(
-        std::move(accessToken), std::move(action), std::move(cancelReason), std::move(orderId));
+    return AdminApiService::instance().updateAdminOrderStatus(std::move(accessToken), std::move(update));
 }

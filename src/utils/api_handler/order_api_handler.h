@@ -9,11 +9,9 @@ class OrderApiHandler {
 public:
     static OrderApiHandler& instance();
 
-    QCoro::Task<QList<Json>> fetchAdminOrders(
-        QString accessToken, QString branchId, QString bucket, int page, int size, QString time);
+    QCoro::Task<QList<Json>> fetchAdminOrders(QString accessToken, AdminOrdersQuery query);
     QCoro::Task<Json> fetchAdminOrderDetails(QString accessToken, QString orderId);
-    QCoro::Task<Json> updateAdminOrderStatus(
-        QString accessToken, QString action, std::optional<QString> cancelReason, QString orderId);
+    QCoro::Task<Json> updateAdminOrderStatus(QString accessToken, AdminOrderStatusUpdate update);
 
 private:
     OrderApiHandler() = default;

@@ -18,17 +18,14 @@ QCoro::Task<Json> PromotionApiHandler::createBranchBannerMultipart(
         std::move(accessToken), std::move(branchId), payload, std::move(pngBytes));
 }
 
-QCoro::Task<Json> PromotionApiHandler::updateBranchBannerMultipart(
-    QString accessToken, QString bannerId, QString branchId, const Json& payload, std::optional<QByteArray> pngBytes)
+QCoro::Task<Json> PromotionApiHandler::updateBranchBannerMultipart(QString accessToken, BranchBannerUpdate update)
 {
-    return AdminApiService::instance().updateBranchBannerMultipart(
-        std::move(accessToken), std::move(bannerId), std::move(branchId), payload, std::move(pngBytes));
+    return AdminApiService::instance().updateBranchBannerMultipart(std::move(accessToken), std::move(update));
 }
 
-QCoro::Task<void> PromotionApiHandler::deleteBranchBanner(QString accessToken, QString bannerId, QString branchId)
+QCoro::Task<void> PromotionApiHandler::deleteBranchBanner(QString accessToken, BranchBannerRef banner)
 {
-    return AdminApiService::instance().deleteBranchBanner(
-        std::move(accessToken), std::move(bannerId), std::move(branchId));
+    return AdminApiService::instance().deleteBranchBanner(std::move(accessToken), std::move(banner));
 }
 
 QCoro::Task<QList<Json>> PromotionApiHandler::bulkUpdateBranchBannerDisplayOrder(

@@ -12,9 +12,8 @@ public:
     QCoro::Task<QList<Json>> fetchManageBranchBanners(QString accessToken, QString branchId);
     QCoro::Task<Json> createBranchBannerMultipart(
         QString accessToken, QString branchId, const Json& payload, QByteArray pngBytes);
-    QCoro::Task<Json> updateBranchBannerMultipart(QString accessToken, QString bannerId, QString branchId,
-        const Json& payload, std::optional<QByteArray> pngBytes = std::nullopt);
-    QCoro::Task<void> deleteBranchBanner(QString accessToken, QString bannerId, QString branchId);
+    QCoro::Task<Json> updateBranchBannerMultipart(QString accessToken, BranchBannerUpdate update);
+    QCoro::Task<void> deleteBranchBanner(QString accessToken, BranchBannerRef banner);
     QCoro::Task<QList<Json>> bulkUpdateBranchBannerDisplayOrder(
         QString accessToken, QStringList bannerIds, QString branchId);
 

@@ -1,0 +1,713 @@
+// The incoming-order check of the live orders page against the fake backend
+// (which order is offered, when, and what each answer sends), the content of
+// the incoming-order dialog, and the online payment review, driven by clicks.
+// Renders go to /tmp/incoming-review/.
+
+#include "live_orders/live_orders_fixture.h"
+#include "support/test_registry.h"
+#include "support/widget_driving.h"
+
+#include "screens/incoming_order_dialog.h"
+#include "screens/live_orders_screen.h"
+#include "screens/online_payment_review_dialog.h"
+#include "services/admin_session.h"
+#include "services/order_alert_settings_service.h"
+#include "theme/app_theme.h"
+#include "widgets/app_buttons.h"
+#include "widgets/plain_label.h"
+#include "widgets/zoomable_image_view.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Json)
+Q_DECLARE_METATYPE(IncomingOrderAnswer)
+
+using namespace livetest;
+using testsupport::click;
+using testsupport::runTask;
+
+namespace {
+
+const QString rejectReason = QStringLiteral("Rejected from incoming order dialog");
+
+QString shotDir()
+{
+    const QString dir = QStringLiteral("/tmp/incoming-review");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Every text the dialog shows, in layout order (selection lines by their full text).
+QStringList shownTexts(QWidget* dialog)
+{
+    QStringList out;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
+            out << label->text();
+        else if (w->objectName() == QLatin1String("selectionLine"))
+            out << w->toolTip();
+    }
+    return out;
+}
+
+QByteArray pngBytes(int width, int height, const QColor& color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The orders world with the page's state whose dialogs are answered by the
+// test: `answers` in turn (none when they run out), every offered dialog's
+// content kept. While `hold` is set the dialog stays open.
+struct IncomingWorld : LiveWorld {
+    QList<IncomingOrderContent> offered;
+    QList<IncomingOrderAnswer> answers;
+    bool hold = false;
+    // Waiting rows per branch answered to the page's NEW lists (none: the fixture answers).
+    QHash<QString, QList<Json>> waiting;
+    int failNewListsOf = 0; // the next n NEW lists of the second branch fail with 500
+    struct Arrival {
+        QString branch;
+        qint64 atMs;
+    };
+    QList<Arrival> newListArrivals;
+    QElapsedTimer clock;
+
+    IncomingWorld()
+    {
+        clock.start();
+        testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
+        listOverride = [this](const FakeRequest& r) -> std::optional<FakeResponse> {
+            if (query(r, "bucket") != QLatin1String("NEW"))
+                return std::nullopt;
+            const QString branch = query(r, "branchId");
+            newListArrivals.append({branch, clock.elapsed()});
+            if (branch == seed::secondBranchId && failNewListsOf > 0) {
+                --failNewListsOf;
+                return FakeResponse::json(500, {{"message", "list failed"}});
+            }
+            if (!waiting.contains(branch))
+                return std::nullopt;
+            Json content = Json::array();
+            for (const Json& row : waiting.value(branch))
+                content.push_back(row);
+            return FakeResponse::json(200, {{"content", content}}).after(listDelayMs);
+        };
+    }
+
+    LiveOrdersState& openIncoming()
+    {
+        state = std::make_unique<LiveOrdersState>();
+        state->listMetrics = [this] { return metrics; };
+        installPrompt(*state);
+        state->start();
+        return *state;
+    }
+    void installPrompt(LiveOrdersState& s)
+    {
+        s.incomingPrompt = [this](IncomingOrderContent content) -> QCoro::Task<IncomingOrderAnswer> {
+            offered.append(content);
+            while (hold)
+                co_await delayMs(5);
+            co_return answers.isEmpty() ? IncomingOrderAnswer::none : answers.takeFirst();
+        };
+    }
+    QStringList offeredNumbers() const
+    {
+        QStringList out;
+        for (const IncomingOrderContent& c : offered)
+            out << c.orderNumber;
+        return out;
+    }
+    // Waits until no check runs and no dialog is open.
+    bool idle(int limitMs = 5000)
+    {
+        return spinUntil([this] { return !state->incomingCheckRunning && !state->incomingDialogOpen; }, limitMs);
+    }
+    QList<Json> statusBodies(const QString& id) const
+    {
+        QList<Json> out;
+        for (const auto& r : backend.requestsTo("PUT", QByteArray("/api/v1/admin/orders/") + id.toUtf8() + "/status"))
+            out << r.json().value_or(Json());
+        return out;
+    }
+    void addWaiting(const QString& branch, const QString& id, const QString& status, qint64 ageMinutes)
+    {
+        Json row = testsupport::OrderFixture::order(id, branch, status, ageMinutes);
+        if (status.isEmpty())
+            row.erase("status");
+        waiting[branch].append(row);
+        orders.add(row); // details and status changes
+    }
+};
+
+} // namespace
+
+class TestIncomingDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyAppTheme(buildAppTheme()); }
+    void cleanup()
+    {
+        Timings::reset();
+        AppFeedback::resetState();
+    }
+
+    // ---- the check -------------------------------------------------------------------------
+
+    // Orders are offered newest first, the next one at once after an answer,
+    // across both branches; ACCEPTED is never offered, a row without status
+    // is. Closed dialogs are not offered again on this page, but are after
+    // the page is opened anew.
+    void offersNewestFirstAndOnlyOncePerPage()
+    {
+        IncomingWorld w;
+        w.waiting[seed::branchId] = {};
+        w.addWaiting(seed::branchId, "older", "PLACED", 30);
+        w.addWaiting(seed::secondBranchId, "newest", " placed ", 2);
+        w.addWaiting(seed::branchId, "nostatus", "", 90);
+        w.addWaiting(seed::secondBranchId, "taken", "ACCEPTED", 1);
+        LiveOrdersState& s = w.openIncoming();
+        QVERIFY(spinUntil([&] { return w.offered.size() == 3; }));
+        QVERIFY(w.idle());
+        QCOMPARE(w.offeredNumbers(), (QStringList{"NEWEST", "OLDER", "NOSTATUS"}));
+        QCOMPARE(w.offered.first().branchName, QStringLiteral("Ovenlark Harbour"));
+        QCOMPARE(s.shownIncomingOrderIds, (QSet<QString>{"newest", "older", "nostatus"}));
+        QVERIFY(w.backend.requestsTo("PUT", "/api/v1/admin/orders/newest/status").isEmpty());
+
+        // Another check on this page offers nothing.
+        runTask(s.checkAndShowIncomingOrderDialog());
+        QCOMPARE(w.offered.size(), 3);
+
+        // The page opened anew offers them again.
+        w.state.reset();
+        w.offered.clear();
+        w.openIncoming();
+        QVERIFY(spinUntil([&] { return w.offered.size() == 3; }));
+        QCOMPARE(w.offered.first().orderNumber, QStringLiteral("NEWEST"));
+    }
+
+    // Both branches are asked at once: with slow answers, the two lists of
+    // one check arrive together rather than one answer apart.
+    void branchesAreFetchedInParallel()
+    {
+        IncomingWorld w;
+        w.addWaiting(seed::branchId, "a", "PLACED", 3);
+        w.addWaiting(seed::secondBranchId, "b", "PLACED", 4);
+        w.listDelayMs = 400;
+        w.openIncoming();
+        QVERIFY(spinUntil([&] { return w.offered.size() == 2; }, 8000));
+        qint64 first = -1, second = -1;
+        for (const auto& a : w.newListArrivals) {
+            if (a.branch == seed::secondBranchId && second < 0)
+                second = a.atMs;
+        }
+        // The first list of the first branch after the page's own stream request.
+        for (const auto& a : w.newListArrivals) {
+            if (a.branch == seed::branchId && qAbs(a.atMs - second) < qAbs(first - second))
+                first = a.atMs;
+        }
+        QVERIFY2(qAbs(second - first) < 200, qPrintable(QStringLiteral("%1 ms apart").arg(qAbs(second - first))));
+    }
+
+    void noDialogWhenAlertsAreOff_data()
+    {
+        QTest::addColumn<bool>("ringingOff");
+        QTest::newRow("ringing off") << true;
+        QTest::newRow("every branch muted") << false;
+    }
+    void noDialogWhenAlertsAreOff()
+    {
+        QFETCH(bool, ringingOff);
+        IncomingWorld w;
+        w.addWaiting(seed::branchId, "a", "PLACED", 3);
+        w.addWaiting(seed::secondBranchId, "b", "PLACED", 4);
+        OrderAlertSettingsService& alerts = OrderAlertSettingsService::instance();
+        if (ringingOff) {
+            runTask(alerts.setUserRingingEnabled(false));
+        } else {
+            runTask(alerts.setBranchRingingEnabled(seed::branchId, false));
+            runTask(alerts.setBranchRingingEnabled(seed::secondBranchId, false));
+        }
+        LiveOrdersState& s = w.openIncoming();
+        QVERIFY(w.waitReady());
+        runTask(s.checkAndShowIncomingOrderDialog());
+        QVERIFY(w.idle());
+        QVERIFY(w.offered.isEmpty());
+        bool askedSecond = false;
+        for (const auto& a : w.newListArrivals)
+            askedSecond = askedSecond || a.branch == seed::secondBranchId;
+        QVERIFY(!askedSecond);
+    }
+
+    // Reject sends CANCEL with its reason; Accept sends ACCEPT and the order
+    // moves only once the backend has answered. Each is told in a toast and
+    // followed by a counts refresh.
+    void answersAreSentAndTold_data()
+    {
+        QTest::addColumn<IncomingOrderAnswer>("answer");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("accept") << IncomingOrderAnswer::accept << "ACCEPT" << "ACCEPTED" << "Order #O1 accepted.";
+        QTest::newRow("reject") << IncomingOrderAnswer::reject << "CANCEL" << "CANCELLED" << "Order #O1 rejected.";
+    }
+    void answersAreSentAndTold()
+    {
+        QFETCH(IncomingOrderAnswer, answer);
+        QFETCH(QString, action);
+        QFETCH(QString, status);
+        QFETCH(QString, toast);
+        IncomingWorld w;
+        w.addWaiting(seed::branchId, "o1", "PLACED", 3);
+        w.answers = {answer};
+        // The status change answers late: the order must not move before it.
+        w.backend.on("PUT", "/api/v1/admin/orders/*/status", [&w](const FakeRequest& r) {
+            const QString next = r.json().value_or(Json())["action"] == "ACCEPT" ? "ACCEPTED" : "CANCELLED";
+            Json row = *w.orders.row("o1");
+            row["status"] = next.toStdString();
+            return FakeResponse::json(200, row).after(300);
+        });
+        LiveOrdersState& s = w.openIncoming();
+        QVERIFY(w.waitReady());
+        QSignalSpy toasts(&s, &LiveOrdersState::feedback);
+        QVERIFY(spinUntil([&] { return !w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").isEmpty(); }));
+        auto shownStatus = [&] {
+            for (int i = 0; i < s.rowsModel()->rowCount(); ++i) {
+                if (order_record::orderId(s.rowsModel()->rowAt(i)) == "o1")
+                    return order_record::statusOf(s.rowsModel()->rowAt(i));
+            }
+            return QStringLiteral("(gone)");
+        };
+        QVERIFY(s.optimisticTransitions().isEmpty());
+        QCOMPARE(shownStatus(), QStringLiteral("PLACED"));
+        const int countsBefore = w.listCount("PREPARING");
+        QVERIFY(spinUntil([&] { return toasts.size() == 1; }));
+        QCOMPARE(toasts.first().at(0).toString(), toast);
+        // Accepted stays among the new orders with its new status; a rejected
+        // order leaves them, held there by its pending move.
+        if (action == "CANCEL") {
+            QCOMPARE(shownStatus(), QStringLiteral("(gone)"));
+            QCOMPARE(s.optimisticTransitions().value("o1").status, status);
+        } else {
+            QCOMPARE(shownStatus(), status);
+        }
+        QVERIFY(spinUntil([&] { return w.listCount("PREPARING") > countsBefore; }));
+
+        const QList<Json> bodies = w.statusBodies("o1");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies.first()["action"], Json(action.toStdString()));
+        if (action == "CANCEL")
+            QCOMPARE(bodies.first()["cancelReason"], Json(rejectReason.toStdString()));
+        else
+            QVERIFY(!bodies.first().contains("cancelReason"));
+        QVERIFY(w.idle());
+    }
+
+    // A refused answer reports the generic failure, moves nothing and makes
+    // the order eligible again: the next tick offers it once more.
+    void failedAnswerOffersTheOrderAgain()
+    {
+        IncomingWorld w;
+        Timings::current().incomingCheckPeriodMs = 100;
+        w.addWaiting(seed::branchId, "o1", "PLACED", 3);
+        w.answers = {IncomingOrderAnswer::accept, IncomingOrderAnswer::none};
+        w.backend.onSequence("PUT", "/api/v1/admin/orders/*/status",
+            {FakeResponse::json(500, {{"message", "database is down"}})});
+        LiveOrdersState& s = w.openIncoming();
+        QSignalSpy failures(&s, &LiveOrdersState::failure);
+        QSignalSpy toasts(&s, &LiveOrdersState::feedback);
+        QVERIFY(spinUntil([&] { return w.offered.size() == 2; }));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(toasts.isEmpty());
+        QVERIFY(s.optimisticTransitions().isEmpty());
+        QCOMPARE(w.orders.statusOf("o1"), QStringLiteral("PLACED"));
+        QVERIFY(s.shownIncomingOrderIds.contains("o1")); // closed the second time
+    }
+
+    // A failing branch list ends that check with the flags cleared; the next
+    // tick offers the order.
+    void failedFetchEndsOnlyThatCheck()
+    {
+        IncomingWorld w;
+        Timings::current().incomingCheckPeriodMs = 100;
+        w.addWaiting(seed::secondBranchId, "b1", "PLACED", 3);
+        w.failNewListsOf = 1;
+        LiveOrdersState& s = w.openIncoming();
+        QVERIFY(spinUntil([&] { return w.offered.size() == 1; }));
+        QCOMPARE(w.offered.first().orderNumber, QStringLiteral("B1"));
+        int secondBranchLists = 0;
+        for (const auto& a : w.newListArrivals)
+            secondBranchLists += a.branch == seed::secondBranchId;
+        QVERIFY(secondBranchLists >= 2);
+        QVERIFY(w.idle());
+        QVERIFY(!s.incomingCheckRunning);
+    }
+
+    // While a dialog is open the order list and the counts keep polling, and
+    // the check's own ticks return at once.
+    void pollingGoesOnUnderTheDialog()
+    {
+        IncomingWorld w;
+        Timings::current().orderWatchPeriodMs = 60;
+        Timings::current().countsRefreshPeriodMs = 60;
+        Timings::current().incomingCheckPeriodMs = 60;
+        w.addWaiting(seed::secondBranchId, "o1", "PLACED", 3);
+        w.hold = true;
+        LiveOrdersState& s = w.openIncoming();
+        QVERIFY(spinUntil([&] { return w.offered.size() == 1; }));
+        QVERIFY(s.incomingDialogOpen && s.incomingCheckRunning);
+        const qsizetype arrivals = w.newListArrivals.size();
+        const int counts = w.listCount("READY");
+        testsupport::spin(500);
+        QVERIFY(w.listCount("READY") >= counts + 3);
+        int streamLists = 0, checks = 0;
+        for (qsizetype i = arrivals; i < w.newListArrivals.size(); ++i) {
+            streamLists += w.newListArrivals.at(i).branch == seed::branchId;
+            checks += w.newListArrivals.at(i).branch == seed::secondBranchId;
+        }
+        QVERIFY(streamLists >= 3);
+        QCOMPARE(checks, 0); // the check's ticks returned at once
+        QCOMPARE(w.offered.size(), 1);
+        w.hold = false;
+        QVERIFY(w.idle());
+    }
+
+    // ---- the dialog's content --------------------------------------------------------------
+
+    void content_data()
+    {
+        QTest::addColumn<Json>("source");
+        QTest::addColumn<Json>("candidate");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+
+        const Json base{{"id", "o1"}, {"orderNumber", "1042"}, {"status", "PLACED"},
+            {"createdAt", "2026-03-05T19:45:00Z"}, {"paymentMethod", "cod"}, {"total", 850},
+            {"items", Json::array({Json{{"name", "Naan"}, {"quantity", "2"}, {"unitPrice", 125}}})}};
+        const Json candidate{{"id", "o1"}, {"_dialogBranchName", "Ovenlark Central"}};
+
+        Json noPhone = base;
+        QTest::newRow("cash without phone")
+            << noPhone << candidate
+            << QStringList{"New Order", "#1042", "05 Mar 26  7:45 PM", "Ovenlark Central", "+92*********",
+                   "Payment: Cash", "Items (1)", "2 X Naan", "PKR 125 each \u2022 PKR 250", "Total: PKR 850",
+                   "Status: PLACED"}
+            << QStringList{IncomingPaymentNotice::readyText, IncomingPaymentNotice::missingText};
+
+        Json offset = base;
+        offset["createdAt"] = "2026-03-05T14:45:00-05:00";
+        offset["customerPhone"] = " 0300 1234567 ";
+        offset["bill"] = {{"total", "1,0"}};
+        QTest::newRow("offset time, phone, unreadable bill total")
+            << offset << candidate << QStringList{"05 Mar 26  7:45 PM", "0300 1234567", "Total: PKR 0"}
+            << QStringList{"+92*********"};
+
+        Json nothing = base;
+        nothing.erase("items");
+        nothing.erase("orderNumber");
+        QTest::newRow("no items anywhere")
+            << nothing << Json{{"id", "o1"}} << QStringList{"#--", "Items (1)", "Order items unavailable"}
+            << QStringList{"Ovenlark Central"};
+
+        Json names = nothing;
+        QTest::newRow("names of the row")
+            << names << Json{{"id", "o1"}, {"orderNumber", "77"}, {"itemNames", {"A", " ", "B", "C", "D", "E"}}}
+            << QStringList{"#77", "Items (4)", "A", "B", "C", "+1 more"} << QStringList{"D", "Items (5)"};
+
+        Json many = base;
+        Json seven{{"name", "Platter"}, {"unitPrice", 0}, {"lineTotal", 0},
+            {"selections", {{"s1", "a"}, {"s2", "b"}, {"s3", "c"}, {"s4", "d"}, {"s5", "e"}, {"s6", "f"}, {"s7", "g"}}}};
+        many["items"] = Json::array({seven, Json{{"title", "Tea"}, {"unitPrice", 0}, {"totalPrice", 300}},
+            Json{{"name", "Soup"}, {"qty", 3}, {"unitPrice", 200}, {"subtotal", 550}}, Json{{"name", "Kheer"}},
+            Json{{"name", "Water"}}, "not an item", Json{{"title", ""}}});
+        QTest::newRow("five items, seven selections")
+            << many << candidate
+            << QStringList{"Items (5)", "1 X Platter", "S1: a", "S5: e", "+2 more selections", "1 X Tea", "PKR 300",
+                   "3 X Soup", "PKR 200 each \u2022 PKR 550", "+2 more"}
+            << QStringList{"S6: f", "1 X Kheer", "PKR 0"};
+
+        Json online = base;
+        online["paymentMethod"] = "Bank-Transfer";
+        online["paymentProofUrl"] = " https://img.example/p.png ";
+        QTest::newRow("online with proof")
+            << online << candidate << QStringList{"Payment: Online Payment", IncomingPaymentNotice::readyText}
+            << QStringList{IncomingPaymentNotice::missingText};
+
+        Json unproven = base;
+        unproven["paymentMethod"] = "online";
+        QTest::newRow("online without proof")
+            << unproven << candidate << QStringList{IncomingPaymentNotice::missingText}
+            << QStringList{IncomingPaymentNotice::readyText};
+    }
+    void content()
+    {
+        QFETCH(Json, source);
+        QFETCH(Json, candidate);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const IncomingOrderContent c = incoming_order::readContent(source, candidate, QDateTime::currentDateTime());
+        IncomingOrderDialog dialog(c, 1440);
+        const QStringList texts = shownTexts(&dialog);
+        for (const QString& text : present)
+            QVERIFY2(texts.contains(text), qPrintable(text + " not in " + texts.join(" | ")));
+        for (const QString& text : absent)
+            QVERIFY2(!texts.contains(text), qPrintable(text + " shown"));
+        QCOMPARE(dialog.primaryButton()->text(), c.onlinePayment ? QStringLiteral("Review Payment") : QStringLiteral("Accept"));
+    }
+
+    // The buttons answer; Escape and a tap outside do nothing.
+    void dialogAnswersOnlyThroughItsButtons()
+    {
+        testsupport::NavigatorWindow window(1440, 900);
+        const Json order{{"id", "o1"}, {"orderNumber", "9"}, {"paymentMethod", "cash"}};
+        const IncomingOrderContent c = incoming_order::readContent(order, order, QDateTime::currentDateTime());
+        for (const char* which : {"closeButton", "rejectButton", "primaryButton"}) {
+            SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
+            QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+            auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+            QVERIFY(dialog);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTest::mouseClick(window.nav.get(), Qt::LeftButton, {}, QPoint(5, 5));
+            testsupport::spin(50);
+            QVERIFY(!asked.isDone());
+            click(dialog->findChild<QWidget*>(which));
+            QVERIFY(spinUntil([&] { return asked.isDone(); }));
+            const IncomingOrderAnswer expected = QByteArray(which) == "closeButton" ? IncomingOrderAnswer::none
+                                               : QByteArray(which) == "rejectButton" ? IncomingOrderAnswer::reject
+                                                                                      : IncomingOrderAnswer::accept;
+            QCOMPARE(asked.resultNow(), expected);
+            QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
+        }
+    }
+
+    // ---- the payment review ----------------------------------------------------------------
+
+    // Without a screenshot: its text, a disabled Accept, and Back and Close
+    // both answer false. The phone button calls and leaves the dialog open.
+    void reviewWithoutScreenshot()
+    {
+        testsupport::NavigatorWindow window(1440, 900);
+        for (const char* which : {"backButton", "closeButton"}) {
+            int calls = 0;
+            SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
+                window.nav->currentPage(), [&calls] { ++calls; }, "1042", "Online Payment", "  ", 850));
+            QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+            auto* dialog = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->message(), OnlinePaymentReviewDialog::missingText);
+            QCOMPARE(dialog->imageState(), OnlinePaymentReviewDialog::ImageState::none);
+            QVERIFY(!dialog->acceptButton()->isEnabled());
+            QCOMPARE(dialog->subtitle(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR 850"));
+            click(dialog->callButton());
+            testsupport::spin(30);
+            QCOMPARE(calls, 1);
+            QVERIFY(!asked.isDone());
+            QCOMPARE(window.nav->openDialogCount(), 1);
+            click(dialog->findChild<QWidget*>(which));
+            QVERIFY(spinUntil([&] { return asked.isDone(); }));
+            QCOMPARE(asked.resultNow(), false);
+            QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
+        }
+    }
+
+    // The screenshot is read from its address as it is: a picture shows in
+    // the zoomable view; a failing one, a file: and a storage path show the
+    // failure text with Accept still enabled, and nothing is read from disk.
+    void reviewScreenshot_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("picture") << "/shots/ok.png" << true;
+        QTest::newRow("missing picture") << "/shots/missing.png" << false;
+        QTest::newRow("not a picture") << "/shots/text" << false;
+        QTest::newRow("file") << "file:" << false;
+        QTest::newRow("storage path") << "payments/o-1.png" << false;
+    }
+    void reviewScreenshot()
+    {
+        QFETCH(QString, reference);
+        QFETCH(bool, loads);
+        testsupport::FakeBackend backend;
+        backend.on("GET", "/shots/ok.png", FakeResponse::text(200, pngBytes(600, 900, QColor(0x2E, 0x7D, 0x32)), "image/png"));
+        backend.on("GET", "/shots/missing.png", FakeResponse::status(404));
+        backend.on("GET", "/shots/text", FakeResponse::text(200, "hello"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("shot.png");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(pngBytes(40, 40, Qt::red));
+        }
+        QString address = reference;
+        if (reference.startsWith('/'))
+            address = backend.baseUrl() + reference;
+        else if (reference == "file:")
+            address = QUrl::fromLocalFile(file).toString();
+
+        testsupport::NavigatorWindow window(1440, 900);
+        SharedTask<bool> asked(
+            OnlinePaymentReviewDialog::ask(window.nav->currentPage(), nullptr, "7", "Online Payment", address, 100));
+        QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+        auto* dialog = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
+        QVERIFY(spinUntil([&] { return dialog->imageState() != OnlinePaymentReviewDialog::ImageState::loading; }));
+        if (loads) {
+            QCOMPARE(dialog->imageState(), OnlinePaymentReviewDialog::ImageState::shown);
+            QCOMPARE(dialog->imageView()->image().size(), QSize(600, 900));
+            QVERIFY(dialog->imageView()->isVisible());
+            const int h = dialog->findChild<QWidget*>("screenshotArea")->height();
+            QVERIFY2(h >= 220 && h <= int(900 * 0.56), qPrintable(QString::number(h)));
+        } else {
+            QCOMPARE(dialog->message(), OnlinePaymentReviewDialog::failedText);
+            QVERIFY(dialog->imageView()->image().isNull());
+        }
+        QVERIFY(dialog->acceptButton()->isEnabled());
+        click(dialog->acceptButton());
+        QVERIFY(spinUntil([&] { return asked.isDone(); }));
+        QCOMPARE(asked.resultNow(), true);
+    }
+
+    // From the incoming dialog's Review Payment: Back sends nothing and the
+    // order is not offered again; Accept in the review sends ACCEPT.
+    void reviewDecidesTheIncomingAnswer()
+    {
+        IncomingWorld w;
+        Json row = testsupport::OrderFixture::order("on1", seed::branchId, "PLACED", 3, 850);
+        row["orderNumber"] = "1042";
+        row["paymentMethod"] = "bank_transfer";
+        row["paymentScreenshotUrl"] = "https://img.example/proof.png";
+        w.waiting[seed::branchId] = {row};
+        w.orders.add(row);
+        QStringList reviews;
+        bool accept = false;
+        std::function<void()> call;
+        auto open = [&] {
+            w.answers = {IncomingOrderAnswer::reviewPayment};
+            w.state = std::make_unique<LiveOrdersState>();
+            w.installPrompt(*w.state);
+            w.state->reviewPrompt = [&](std::function<void()> callCustomer, QString number, QString payment,
+                                        QString proof, qint64 total) -> QCoro::Task<bool> {
+                call = callCustomer;
+                reviews << OnlinePaymentReviewDialog::subtitleText(number, payment, total) + " " + proof;
+                co_return accept;
+            };
+            w.state->start();
+            return w.state.get();
+        };
+
+        LiveOrdersState* s = open();
+        QVERIFY(spinUntil([&] { return reviews.size() == 1; }));
+        QVERIFY(w.idle());
+        QCOMPARE(reviews.first(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR 850 https://img.example/proof.png"));
+        QVERIFY(call);
+        QVERIFY(w.statusBodies("on1").isEmpty());
+        runTask(s->checkAndShowIncomingOrderDialog());
+        QCOMPARE(reviews.size(), 1); // not offered again
+
+        // On a new page the review accepts.
+        accept = true;
+        w.state.reset();
+        s = open();
+        QSignalSpy toasts(s, &LiveOrdersState::feedback);
+        QVERIFY(spinUntil([&] { return toasts.size() == 1; }));
+        QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("Order #1042 accepted."));
+        QCOMPARE(w.statusBodies("on1").size(), 1);
+        QCOMPARE(w.statusBodies("on1").first()["action"], Json("ACCEPT"));
+    }
+
+    // ---- on the page -----------------------------------------------------------------------
+
+    // The page pops the dialog up for a waiting order; Accept is a click and
+    // the toast follows.
+    void pagePopsTheDialogUp()
+    {
+        IncomingWorld w;
+        w.addWaiting(seed::branchId, "o9", "PLACED", 3);
+        testsupport::NavigatorWindow window(1440, 900);
+        auto* page = window.pushPage(new LiveOrdersScreen);
+        QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+        click(dialog->primaryButton());
+        QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order #O9 accepted."); }));
+        QCOMPARE(w.orders.statusOf("o9"), QStringLiteral("ACCEPTED"));
+        QVERIFY(spinUntil([&] { return !page->state()->incomingCheckRunning; }));
+        window.closeNavigator();
+    }
+
+    // ---- renders ---------------------------------------------------------------------------
+
+    void renders()
+    {
+        const Json base{{"id", "o1"}, {"orderNumber", "1042"}, {"status", "PLACED"},
+            {"createdAt", "2026-03-05T19:45:00Z"}, {"paymentMethod", "cod"}, {"total", 3850},
+            {"customerPhone", "+92 300 1234567"},
+            {"deliveryAddress", {{"formattedAddress", "House 14, Street 7, Gulberg III, Lahore"}}},
+            {"items",
+                Json::array({Json{{"name", "Chicken Tikka Pizza"}, {"quantity", 2}, {"unitPrice", 1450},
+                                 {"variation", {{"groupTitle", "Size"}, {"optionName", "Large"}}},
+                                 {"note", "Half with olives only, extra crispy crust and the dips packed separately"}},
+                    Json{{"name", "Garlic Bread"}, {"unitPrice", 450}}})}};
+        const Json candidate{{"id", "o1"}, {"_dialogBranchName", "Ovenlark Central"}};
+        Json online = base;
+        online["paymentMethod"] = "bank_transfer";
+        online["paymentScreenshotUrl"] = "https://img.example/p.png";
+        Json unproven = online;
+        unproven.erase("paymentScreenshotUrl");
+        unproven.erase("customerPhone");
+        Json many = base;
+        Json seven{{"name", "Family Platter"}, {"quantity", 1}, {"unitPrice", 4200},
+            {"selections", {{"bread", "Naan"}, {"rice", "Pulao"}, {"drink", "Mint margarita"}, {"dessert", "Kheer"},
+                               {"salad", "Kachumber"}, {"raita", "Mint"}, {"sauce", "Chilli garlic"}}}};
+        many["items"] = Json::array({seven, Json{{"name", "Tea"}, {"quantity", 3}, {"unitPrice", 120}},
+            Json{{"name", "Soup"}}, Json{{"name", "Kheer"}}, Json{{"name", "Water"}}});
+
+        testsupport::FakeBackend backend;
+        backend.on("GET", "/shots/ok.png", FakeResponse::text(200, pngBytes(720, 1280, QColor(0x1E, 0x88, 0xE5)), "image/png"));
+        backend.on("GET", "/shots/slow.png", FakeResponse::hang());
+        backend.on("GET", "/shots/missing.png", FakeResponse::status(404));
+
+        for (int width : {1440, 700}) {
+            const int height = width == 1440 ? 900 : 1000;
+            for (const auto& [name, source] :
+                std::initializer_list<std::pair<const char*, Json>>{
+                    {"cash", base}, {"online_proof", online}, {"online_no_proof", unproven}, {"many_items", many}}) {
+                testsupport::NavigatorWindow window(width, height);
+                const IncomingOrderContent c = incoming_order::readContent(source, candidate, QDateTime::currentDateTime());
+                SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
+                QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+                testsupport::spin(350);
+                QVERIFY(window.nav->grab().toImage().save(
+                    QStringLiteral("%1/incoming_%2_%3.png").arg(shotDir(), name).arg(width)));
+                click(qobject_cast<IncomingOrderDialog*>(window.nav->topDialog())->closeButton());
+                QVERIFY(spinUntil([&] { return asked.isDone(); }));
+            }
+            for (const auto& [name, reference] : std::initializer_list<std::pair<const char*, QString>>{
+                     {"loading", backend.baseUrl() + "/shots/slow.png"}, {"image", backend.baseUrl() + "/shots/ok.png"},
+                     {"failed", backend.baseUrl() + "/shots/missing.png"}, {"none", QString()}}) {
+                testsupport::NavigatorWindow window(width, height);
+                SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
+                    window.nav->currentPage(), [] {}, "1042", "Online Payment", reference, 850));
+                QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+                testsupport::spin(400);
+                QVERIFY(window.nav->grab().toImage().save(
+                    QStringLiteral("%1/review_%2_%3.png").arg(shotDir(), name).arg(width)));
+                click(qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog())->backButton());
+                QVERIFY(spinUntil([&] { return asked.isDone(); }));
+            }
+        }
+    }
+};
+
+OVENLARK_TEST(TestIncomingDialog)
+#include "tst_incoming_dialog.moc"
