@@ -178,10 +178,8 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
             const Json moved = order;
             applyOptimisticOrderTransition(action, content.status, id, moved, &*response);
         }
-        if (accepting) {
-            spawnDetached(maybeAutoprintAcceptedOrder(id, response, source));
-            spawnDetached(maybeSendWhatsAppReceiptForAcceptedOrder(id, response, source));
-        }
+        if (accepting)
+            startReceiptsAfterAcceptance(self, id, response, source);
         if (self && m_open) {
             const QString text = QStringLiteral("Order #%1 %2.")
                                      .arg(content.orderNumber, accepting ? QStringLiteral("accepted") : QStringLiteral("rejected"));

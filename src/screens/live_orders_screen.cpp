@@ -1,6 +1,7 @@
 #include "screens/live_orders_screen.h"
 #include "screens/incoming_order_dialog.h"
 #include "screens/online_payment_review_dialog.h"
+#include "screens/cancel_reason_dialog.h"
 #include "screens/order_receipt_print_screen.h"
 
 #include "screens/order_details_screen.h"
@@ -497,8 +498,9 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     };
     m_actions.print = [self](const QString& id, const Json& source) {
         if (self)
-            self->openReceipt(id, source);
+            spawnDetached(self->openReceiptForOrder(id, source));
     };
+    m_state->cancelReasonPrompt = [self] { return CancelReasonDialog::prompt(QPointer<QWidget>(self.data())); };
     m_actions.cancel = [self](const QString& status, const QString& id, const Json& source) {
         if (self)
             spawnDetached(self->m_state->handleCancel(status, id, source));
@@ -656,6 +658,9 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     });
     connect(m_state, &LiveOrdersState::failure, this, [this](std::exception_ptr error) {
         AppFeedback::showSnackBar(this, error, describeException(error), true);
+    });
+    connect(m_state, &LiveOrdersState::sensitiveFeedback, this, [this](const QString& text, AppToastType type) {
+        AppFeedback::showSnackBar(this, text, true, type);
     });
     connect(m_state, &LiveOrdersState::streamFailed, this, [this](std::exception_ptr error) {
         spawnDetached(AppFeedback::maybeShowServiceUnavailableDialog(this, error));
@@ -854,9 +859,13 @@ void LiveOrdersScreen::openOrderDetails(const QString& orderId)
     spawnDetached(AppNav::pushWithTransition(this, new OrderDetailsScreen(orderId)));
 }
 
-void LiveOrdersScreen::openReceipt(const QString& orderId, const Json& source)
+QCoro::Task<void> LiveOrdersScreen::openReceiptForOrder(QString orderId, Json source)
 {
-    // The print page reads the order's details itself; the row stands in
-    // while they load and when they cannot be read.
-    spawnDetached(AppNav::pushWithTransition(this, new OrderReceiptPrintScreen(orderId, source)));
+    QPointer<LiveOrdersScreen> self(this);
+    const Json order = co_await LiveOrdersState::printableOrderSource(m_state, orderId, source);
+    if (!self)
+        co_return;
+    // The print page reads the order again itself; this map stands in while
+    // that read runs and when it yields nothing.
+    co_await AppNav::pushWithTransition(this, new OrderReceiptPrintScreen(orderId, order));
 }

@@ -127,6 +127,10 @@ public:
     // The storage key of the tab row's scroll offset.
     static inline const QString stageTabsStorageKey = QStringLiteral("live_orders_stage_tabs");
 
+    // The card's print button: the receipt print page of the order, with its
+    // details read first when the card has no detailed items.
+    QCoro::Task<void> openReceiptForOrder(QString orderId, Json source);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -137,8 +141,6 @@ private:
     void syncHint();
     // Opens the order's details page.
     void openOrderDetails(const QString& orderId);
-    // Pushes the receipt print page of the order.
-    void openReceipt(const QString& orderId, const Json& source);
     // Tab and pill taps: what the stage content shows now fades out over the new content.
     void onStageTapped(AdminOrderBucket stage);
     void onFilterTapped(DeliveredFilter filter);

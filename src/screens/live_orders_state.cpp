@@ -772,13 +772,12 @@ QCoro::Task<void> LiveOrdersState::handleStatusAction(QString action, QString st
         // No order back means nothing was sent (no token): not a success.
         if (!response)
             throw AdminApiException(QStringLiteral("The order was not updated."), AdminApiException::Kind::sessionExpired);
+        // The receipts follow an acceptance even when the page has closed meanwhile.
+        if (order_record::normalizeStatus(action) == order_record::action::accept)
+            startReceiptsAfterAcceptance(self, orderId, response, sourceCopy);
         if (!self)
             co_return;
         m_orderCardDetails.insert(id, *response);
-        if (order_record::normalizeStatus(action) == order_record::action::accept) {
-            spawnDetached(maybeAutoprintAcceptedOrder(orderId, response, sourceCopy));
-            spawnDetached(maybeSendWhatsAppReceiptForAcceptedOrder(orderId, response, sourceCopy));
-        }
         if (!m_open)
             co_return;
         emit feedback(order_record::actionLabelForStatus(status).value_or(QStringLiteral("Update")), AppToastType::info);
@@ -867,26 +866,3 @@ QCoro::Task<std::optional<Json>> LiveOrdersState::fetchAndCacheOrderDetails(QStr
     co_return details;
 }
 
-// ---- steps that the page's dialogs and receipts fill ------------------------------------------------
-
-void LiveOrdersState::scheduleOrderCardDetailsPrefetch(const QList<Json>&) {}
-
-QCoro::Task<void> LiveOrdersState::handleCancel(QString, QString, Json)
-{
-    co_return;
-}
-
-QCoro::Task<void> LiveOrdersState::handleCallCustomer(QString, Json)
-{
-    co_return;
-}
-
-QCoro::Task<void> LiveOrdersState::maybeAutoprintAcceptedOrder(QString, std::optional<Json>, Json)
-{
-    co_return;
-}
-
-QCoro::Task<void> LiveOrdersState::maybeSendWhatsAppReceiptForAcceptedOrder(QString, std::optional<Json>, Json)
-{
-    co_return;
-}

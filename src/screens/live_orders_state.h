@@ -188,14 +188,51 @@ public:
     // Shows the dialog of `order` (a waiting row with the check's keys) and
     // sends its answer.
     QCoro::Task<void> showIncomingOrderDialog(Json order);
-    void scheduleOrderCardDetailsPrefetch(const QList<Json>& rows);
-    QCoro::Task<void> handleCancel(QString status, QString orderId, Json source);
-    QCoro::Task<void> handleCallCustomer(QString orderId, Json source);
     QCoro::Task<bool> showOnlinePaymentReviewDialog(std::function<void()> callCustomer, QString orderNumber,
         QString paymentLabel, QString proof, qint64 total);
-    static QCoro::Task<void> maybeAutoprintAcceptedOrder(QString orderId, std::optional<Json> response, Json source);
+
+    // Queues a details read for up to 8 of the first 24 rows that have no
+    // detailed items and are neither cached nor queued; the reads start after
+    // the current frame.
+    void scheduleOrderCardDetailsPrefetch(const QList<Json>& rows);
+    // One queued read: caches what it gets; a failure leaves the order to a later prefetch.
+    QCoro::Task<void> loadOrderDetailsForCard(QString orderId);
+
+    // The cancel-reason dialog (set by the view); answers none while unset.
+    std::function<QCoro::Task<std::optional<QString>>()> cancelReasonPrompt;
+    // The reason chosen for a cancel, or none when the dialog was left with "Back".
+    QCoro::Task<std::optional<QString>> promptCancelReason();
+    // The card's Cancel: asks for a reason, sends it, and moves the card once the backend agreed.
+    QCoro::Task<void> handleCancel(QString status, QString orderId, Json source);
+
+    static inline const QString noPhoneText = QStringLiteral("Customer phone is not available.");
+    static inline const QString dialerFailedText = QStringLiteral("Unable to open phone dialer.");
+    // Opens "tel:" for the order's customer, reading the order's details when the card has no phone.
+    QCoro::Task<void> handleCallCustomer(QString orderId, Json source);
+    // The customer's phone of an order map, trimmed: "customerPhone", "phone",
+    // then the delivery address's "phone", "customerPhone", then the
+    // customer's "phone", "phoneNumber"; "" when none has one.
+    static QString customerPhoneFromSource(const Json& order);
+    // Digits and "+" of the trimmed text.
+    static QString normalizePhone(const QString& text);
+
+    // The order map to print: `response` or the row over its cached details,
+    // with `id`; read from the backend (and cached while `page` is open) when
+    // it has no detailed items. A failing read leaves the row in use.
+    static QCoro::Task<Json> printableOrderSource(QPointer<LiveOrdersState> page, QString orderId, Json row,
+        std::optional<Json> response = std::nullopt);
+
+    // Starts the two receipt steps of an accepted order, once per order in
+    // this run of the console (a repeated acceptance prints nothing again).
+    static void startReceiptsAfterAcceptance(
+        QPointer<LiveOrdersState> page, const QString& orderId, const std::optional<Json>& response, const Json& source);
+    // Prints the receipt on the auto-print printers. `page` only receives the
+    // details it reads and the message; the step finishes when it is closed.
+    static QCoro::Task<void> maybeAutoprintAcceptedOrder(
+        QPointer<LiveOrdersState> page, QString orderId, std::optional<Json> response, Json source);
+    // Opens the WhatsApp receipt for the customer when auto-send is on.
     static QCoro::Task<void> maybeSendWhatsAppReceiptForAcceptedOrder(
-        QString orderId, std::optional<Json> response, Json source);
+        QPointer<LiveOrdersState> page, QString orderId, std::optional<Json> response, Json source);
 
     // One list delivered by the current stream (the watch calls it).
     void onOrdersReceived(const QList<Json>& rows);
@@ -216,6 +253,9 @@ signals:
     // A failure to report through the sensitive path (generic text or the
     // service-unavailable dialog).
     void failure(std::exception_ptr error);
+    // A message that may carry technical detail: shown as the generic
+    // failure text (or the service-unavailable dialog), with `type`.
+    void sensitiveFeedback(const QString& text, AppToastType type);
     // A failed poll; the view offers the service-unavailable dialog.
     void streamFailed(std::exception_ptr error);
     void incomingCheckRequested();

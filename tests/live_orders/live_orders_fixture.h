@@ -2,11 +2,20 @@
 
 #include "orders/orders_fixture.h"
 #include "support/fake_clock.h"
+#include "support/widget_driving.h"
+
+#include "screens/live_orders_screen.h"
+#include "services/admin_session.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_nav.h"
+#include "widgets/app_navigator.h"
 
 #include "screens/live_orders_state.h"
+#include "services/order_alert_settings_service.h"
 #include "services/order_service.h"
 
 #include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QUrlQuery>
 
 #include <functional>
@@ -58,12 +67,23 @@ struct LiveWorld : orderstest::OrdersWorld {
     }
     ~LiveWorld() { state.reset(); }
 
+    // Opens the page with the alerts switched off (see withoutIncomingCheck):
+    // tests of the incoming dialog open their own.
     LiveOrdersState& open()
     {
+        withoutIncomingCheck();
         state = std::make_unique<LiveOrdersState>();
         state->listMetrics = [this] { return metrics; };
         state->start();
         return *state;
+    }
+
+    // Switches the alerts off, so the page's incoming check offers nothing
+    // and reads no order of its own while a test counts requests.
+    void withoutIncomingCheck()
+    {
+        testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
+        testsupport::runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(false));
     }
 
     // Waits until the shown stage has had its first answer.
@@ -117,6 +137,61 @@ struct LiveWorld : orderstest::OrdersWorld {
         for (int i = 0; i < n; ++i)
             orders.add(testsupport::OrderFixture::order(QStringLiteral("%1-%2").arg(prefix).arg(i, 3, 10, QLatin1Char('0')),
                 seed::branchId, status, ageMinutes + i));
+    }
+};
+
+// A world with the page open in a window of `width`.
+struct ScreenWorld : LiveWorld {
+    std::unique_ptr<AppNavigator> nav;
+    QPointer<LiveOrdersScreen> screen;
+
+    explicit ScreenWorld(const QString& role = "TENANT_OWNER")
+        : LiveWorld(true)
+    {
+        if (role != "TENANT_OWNER") {
+            const QString token = backend.issueToken({{"tenantId", "t-1"}});
+            sessiontest::storeSession(token, backend.issueRefreshToken(),
+                QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor(role));
+            AdminSession::resetForTests();
+        }
+        testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
+        AppFeedback::resetState();
+        // A push within the navigation guard of the previous test's push is refused.
+        AppNav::resetForTests();
+    }
+    ~ScreenWorld()
+    {
+        AppNavigator::setRoot(nullptr);
+        nav.reset();
+    }
+    LiveOrdersScreen& show(int width, int height = 900)
+    {
+        nav = std::make_unique<AppNavigator>();
+        nav->resize(width, height);
+        AppNavigator::setRoot(nav.get());
+        nav->show();
+        screen = new LiveOrdersScreen;
+        nav->replaceAll(screen);
+        nav->finishTransition();
+        spin(30);
+        return *screen;
+    }
+    LiveOrdersState& s() { return *screen->state(); }
+    bool ready() { return spinUntil([&] { return s().content().phase != StageContent::Phase::waiting; }); }
+    LiveOrderCard* card(const QString& id)
+    {
+        for (LiveOrderCard* c : screen->grid()->cards()) {
+            if (c->view().id == id)
+                return c;
+        }
+        return nullptr;
+    }
+    void save(const QString& name)
+    {
+        spin(60);
+        // The picture shows the content at rest, not halfway through a switch.
+        spinUntil([&] { return screen->stageTransition()->state() != QAbstractAnimation::Running; }, 1000);
+        QVERIFY(nav->grab().toImage().save(QDir(testsupport::renderDir()).filePath(name + ".png")));
     }
 };
 

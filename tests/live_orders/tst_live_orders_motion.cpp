@@ -30,29 +30,10 @@ bool running(QAbstractAnimation* a)
     return a->state() == QAbstractAnimation::Running;
 }
 
-// The page open in a navigator window of `width`.
-struct MotionWorld : LiveWorld {
-    std::unique_ptr<testsupport::NavigatorWindow> window;
-    QPointer<LiveOrdersScreen> screen;
-
-    MotionWorld()
-    {
-        testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
-    }
-    ~MotionWorld() { window.reset(); }
-
-    LiveOrdersScreen& open(int width)
-    {
-        if (!window)
-            window = std::make_unique<testsupport::NavigatorWindow>(width, 900);
-        screen = new LiveOrdersScreen;
-        window->nav->replaceAll(screen);
-        window->nav->finishTransition();
-        spin(30);
-        return *screen;
-    }
-    QScrollBar* tabBar() { return screen->stageTabs()->horizontalScrollBar(); }
-};
+QScrollBar* tabBar(ScreenWorld& w)
+{
+    return w.screen->stageTabs()->horizontalScrollBar();
+}
 
 } // namespace
 
@@ -93,10 +74,10 @@ private slots:
     // comes to rest with the effects off.
     void stageSwitchRunsBesideTheState()
     {
-        MotionWorld w;
+        ScreenWorld w;
         w.addOrders("n", "PLACED", 2);
         w.addOrders("p", "PREPARING", 3);
-        LiveOrdersScreen& screen = w.open(1000);
+        LiveOrdersScreen& screen = w.show(1000);
         QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 2; }));
         QVERIFY(spinUntil([&] { return !running(screen.stageTransition()); }, 1000));
         QVERIFY(!screen.stageContent()->graphicsEffect()->isEnabled());
@@ -112,7 +93,7 @@ private slots:
         QVERIFY(before && before->isVisible());
         QVERIFY(before->testAttribute(Qt::WA_TransparentForMouseEvents));
         spin(90);
-        testsupport::saveRender(w.window->nav.get(), QStringLiteral("live_orders_1000_switching"));
+        testsupport::saveRender(w.nav.get(), QStringLiteral("live_orders_1000_switching"));
         // Taps land on the new content while it comes in.
         testsupport::click(screen.chip(AdminOrderBucket::delivered));
         QCOMPARE(screen.state()->selectedBucket(), AdminOrderBucket::delivered);
@@ -127,9 +108,9 @@ private slots:
     // A changed count on a shown tab scales in; its fill follows the selection; both stop.
     void chipsAnimateCountAndFill()
     {
-        MotionWorld w;
+        ScreenWorld w;
         w.addOrders("n", "PLACED", 7);
-        LiveOrdersScreen& screen = w.open(1000);
+        LiveOrdersScreen& screen = w.show(1000);
         StageChip* chip = screen.chip(AdminOrderBucket::newOrders);
         QVERIFY(spinUntil([&] { return chip->count() == 7; }));
         QVERIFY(spinUntil([&] { return !running(chip->countAnimation()); }, 1000));
@@ -150,16 +131,16 @@ private slots:
     // is found again by the page opened anew; it is clamped to the row's range.
     void tabRowOffsetIsKept()
     {
-        MotionWorld w;
+        ScreenWorld w;
         w.addOrders("n", "PLACED", 1);
-        LiveOrdersScreen& screen = w.open(700);
-        QVERIFY(w.tabBar()->maximum() > 100);
+        LiveOrdersScreen& screen = w.show(700);
+        QVERIFY(tabBar(w)->maximum() > 100);
         QWidget* viewport = screen.stageTabs()->viewport();
         const QPoint at = viewport->rect().center();
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(-240, 0), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
-        const int offset = w.tabBar()->value();
+        const int offset = tabBar(w)->value();
         QVERIFY(offset > 0);
         QCOMPARE(PageStorage::read(LiveOrdersScreen::stageTabsStorageKey).toDouble(), double(offset));
 
@@ -173,14 +154,14 @@ private slots:
         QVERIFY(shown);
         testsupport::click(shown);
         spin(30);
-        QCOMPARE(w.tabBar()->value(), offset);
+        QCOMPARE(tabBar(w)->value(), offset);
 
-        w.open(700);
-        QVERIFY(spinUntil([&] { return w.tabBar()->value() == offset; }, 1000));
+        w.show(700);
+        QVERIFY(spinUntil([&] { return tabBar(w)->value() == offset; }, 1000));
 
         PageStorage::write(LiveOrdersScreen::stageTabsStorageKey, 100000.0);
-        w.open(700);
-        QVERIFY(spinUntil([&] { return w.tabBar()->maximum() > 0 && w.tabBar()->value() == w.tabBar()->maximum(); }, 1000));
+        w.show(700);
+        QVERIFY(spinUntil([&] { return tabBar(w)->maximum() > 0 && tabBar(w)->value() == tabBar(w)->maximum(); }, 1000));
     }
 };
 

@@ -21,73 +21,10 @@
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTest>
-#include <QVariantAnimation>
 
 using namespace livetest;
 
 namespace {
-
-QString renderDir()
-{
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath("renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// A world with the page open in a window of `width`.
-struct ScreenWorld : LiveWorld {
-    std::unique_ptr<AppNavigator> nav;
-    QPointer<LiveOrdersScreen> screen;
-
-    explicit ScreenWorld(const QString& role = "TENANT_OWNER")
-        : LiveWorld(true)
-    {
-        if (role != "TENANT_OWNER") {
-            const QString token = backend.issueToken({{"tenantId", "t-1"}});
-            sessiontest::storeSession(token, backend.issueRefreshToken(),
-                QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor(role));
-            AdminSession::resetForTests();
-        }
-        testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
-        AppFeedback::resetState();
-        // A push within the navigation guard of the previous test's push is refused.
-        AppNav::resetForTests();
-    }
-    ~ScreenWorld()
-    {
-        AppNavigator::setRoot(nullptr);
-        nav.reset();
-    }
-    LiveOrdersScreen& show(int width, int height = 900)
-    {
-        nav = std::make_unique<AppNavigator>();
-        nav->resize(width, height);
-        AppNavigator::setRoot(nav.get());
-        nav->show();
-        screen = new LiveOrdersScreen;
-        nav->replaceAll(screen);
-        nav->finishTransition();
-        spin(30);
-        return *screen;
-    }
-    LiveOrdersState& s() { return *screen->state(); }
-    bool ready() { return spinUntil([&] { return s().content().phase != StageContent::Phase::waiting; }); }
-    LiveOrderCard* card(const QString& id)
-    {
-        for (LiveOrderCard* c : screen->grid()->cards()) {
-            if (c->view().id == id)
-                return c;
-        }
-        return nullptr;
-    }
-    void save(const QString& name)
-    {
-        spin(60);
-        // The picture shows the content at rest, not halfway through a switch.
-        spinUntil([&] { return screen->stageTransition()->state() != QAbstractAnimation::Running; }, 1000);
-        QVERIFY(nav->grab().toImage().save(QDir(renderDir()).filePath(name + ".png")));
-    }
-};
 
 void click(QWidget* w)
 {

@@ -61,7 +61,9 @@ private slots:
                         QCOMPARE(stage, bucket);
                     QVERIFY(!order_record::orderId(row).isEmpty());
                     QVERIFY(OrderService::orderTotal(row) > 0);
-                    QVERIFY(!order_record::itemsOf(row).isEmpty());
+                    // Some orders are listed by their item names only.
+                    const Json* names = json::find(row, "itemNames");
+                    QVERIFY(!order_record::itemsOf(row).isEmpty() || (names && !names->empty()));
                 }
             }
             int waiting = 0;
@@ -106,6 +108,61 @@ private slots:
         } catch (const AdminApiException& e) {
             QCOMPARE(e.statusCode(), std::optional<int>(409));
         }
+    }
+
+    // Some orders are listed by their item names only and keep their items
+    // in the details; the customer's phone sits under every key the console
+    // reads; arriving online orders come with and without a screenshot.
+    void sideFlowData()
+    {
+        DemoWorld world;
+        QSet<QString> phoneKeys;
+        int namesOnly = 0;
+        for (const QString& branch : {kGulberg, kDha}) {
+            for (AdminOrderBucket bucket : order_record::allBuckets()) {
+                for (const Json& row : world.list(branch, bucket)) {
+                    QVERIFY(!row.contains("_demoListsItemNamesOnly"));
+                    if (order_record::itemsOf(row).isEmpty()) {
+                        ++namesOnly;
+                        const auto details
+                            = runTask(OrderService::instance().fetchOrderDetails(order_record::orderId(row)));
+                        QVERIFY(!order_record::itemsOf(*details).isEmpty());
+                        QVERIFY(!details->contains("itemNames"));
+                    }
+                    for (const char* key : {"customerPhone", "phone"}) {
+                        if (json::present(row, key))
+                            phoneKeys << key;
+                    }
+                    for (const char* outer : {"deliveryAddress", "customer"}) {
+                        const Json* map = json::find(row, outer);
+                        for (const char* key : {"phone", "customerPhone", "phoneNumber"}) {
+                            if (map && map->is_object() && json::present(*map, key))
+                                phoneKeys << QStringLiteral("%1.%2").arg(outer, key);
+                        }
+                    }
+                }
+            }
+        }
+        QCOMPARE(namesOnly, 2);
+        for (const char* key : {"customerPhone", "phone", "deliveryAddress.phone", "deliveryAddress.customerPhone",
+                 "customer.phone", "customer.phoneNumber"})
+            QVERIFY2(phoneKeys.contains(key), key);
+
+        demo::DemoStore& store = world.backend.store();
+        int withProof = 0;
+        int withoutProof = 0;
+        for (int i = 0; i < 40 && (withProof == 0 || withoutProof == 0); ++i) {
+            const auto added = store.addIncomingOrder();
+            if (!added)
+                break;
+            const QString payment = QString::fromStdString((*added)["paymentMethod"].get<std::string>()).toLower();
+            if (payment.startsWith("online") || payment.startsWith("bank"))
+                (added->contains("paymentScreenshotUrl") ? withProof : withoutProof) += 1;
+            // Arrived orders are taken in, so more can arrive.
+            runTask(OrderService::instance().updateOrderAction("ACCEPT", QString::fromStdString((*added)["id"])));
+        }
+        QVERIFY(withProof > 0);
+        QVERIFY(withoutProof > 0);
     }
 
     // New orders arrive until eight are waiting.

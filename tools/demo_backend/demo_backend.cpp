@@ -110,7 +110,7 @@ void DemoBackend::installOrderRoutes()
                      QThread::msleep(ulong(m_statusLatencyMs));
                  if (const auto refused = m_store.applyOrderAction(orderId, text(c.body, "action"), reason))
                      return Reply{refused->status, Json{{"message", refused->message.toStdString()}}};
-                 return Reply{200, *m_store.order(orderId)};
+                 return Reply{200, DemoStore::withOrigin(*m_store.order(orderId), originOf(c.request))};
              });
 }
 

@@ -49,6 +49,35 @@ constexpr std::array<const char*, 6> kStreets = {"House 14, Street 7, Gulberg II
 
 constexpr std::array<const char*, 5> kPayments = {"cod", "CASH", "card", "online_payment", "bank_transfer"};
 
+// Lists show this order with its item names only; its details keep the items.
+const char* const kNamesOnlyMarker = "_demoListsItemNamesOnly";
+
+// The customer's phone kept only under `key` ("phone", "deliveryAddress.phone",
+// "deliveryAddress.customerPhone", "customer.phone", "customer.phoneNumber"),
+// so each place the console reads a phone from is tried.
+Json phoneOnlyUnder(Json order, const std::string& key)
+{
+    const Json phone = order["customerPhone"];
+    order.erase("customerPhone");
+    order["deliveryAddress"].erase("phone");
+    const auto dot = key.find('.');
+    if (dot == std::string::npos) {
+        order[key] = phone;
+    } else {
+        const std::string outer = key.substr(0, dot);
+        if (!order.contains(outer) || !order[outer].is_object())
+            order[outer] = Json::object();
+        order[outer][key.substr(dot + 1)] = phone;
+    }
+    return order;
+}
+
+Json namesOnlyInLists(Json order)
+{
+    order[kNamesOnlyMarker] = true;
+    return order;
+}
+
 std::string uuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
@@ -164,8 +193,9 @@ void DemoStore::seedOrders()
         Json::array({withAddOns(withSize(item(m[0], 1), "Large"), "Extra toppings", {"Olives", "Jalapenos"}),
             item(m[5], 2), item(m[7], 2)}),
         "cod", kCustomers[0], "House 14, Street 7, Gulberg III, Lahore", "Ring the bell twice"));
-    orders.push_back(makeOrder(gulberg, "ACCEPTED", 9,
-        Json::array({item(m[1], 2), item(m[11], 1)}), "card", kCustomers[1], "Flat 3B, Askari Tower 2, Lahore", ""));
+    orders.push_back(phoneOnlyUnder(makeOrder(gulberg, "ACCEPTED", 9,
+        Json::array({item(m[1], 2), item(m[11], 1)}), "card", kCustomers[1], "Flat 3B, Askari Tower 2, Lahore", ""),
+        "phone"));
     {
         Json many = Json::array();
         for (int i = 0; i < 18; ++i) {
@@ -200,8 +230,9 @@ void DemoStore::seedOrders()
         ready["paymentScreenshotPath"] = "payments/demo/transfer-slip.png"; // a storage reference
         orders.push_back(ready);
     }
-    orders.push_back(makeOrder(gulberg, "DISPATCHED", 41,
-        Json::array({item(m[4], 2), item(m[12], 2)}), "CASH", kCustomers[4], "12 Canal View Road, Lahore", ""));
+    orders.push_back(phoneOnlyUnder(makeOrder(gulberg, "DISPATCHED", 41,
+        Json::array({item(m[4], 2), item(m[12], 2)}), "CASH", kCustomers[4], "12 Canal View Road, Lahore", ""),
+        "customer.phone"));
     orders.push_back(makeOrder(gulberg, "DELIVERED", 95,
         Json::array({item(m[9], 1), item(m[13], 3)}), "cod", kCustomers[5], "Shop 9, MM Alam Road, Lahore", ""));
     orders.push_back(makeOrder(gulberg, "DELIVERED", 3 * 24 * 60,
@@ -214,8 +245,13 @@ void DemoStore::seedOrders()
         cancelled["cancelReason"] = "Customer unreachable";
         orders.push_back(cancelled);
     }
-    orders.push_back(makeOrder(gulberg, "REJECTED", 2 * 24 * 60,
-        Json::array({item(m[8], 2)}), "online_payment", kCustomers[9], "Flat 3B, Askari Tower 2, Lahore", ""));
+    {
+        // Paid online without a payment screenshot.
+        Json rejected = makeOrder(gulberg, "REJECTED", 2 * 24 * 60, Json::array({item(m[8], 2)}), "online_payment",
+            kCustomers[9], "Flat 3B, Askari Tower 2, Lahore", "");
+        rejected.erase("paymentScreenshotUrl");
+        orders.push_back(rejected);
+    }
 
     // DHA Phase 5: every stage again, with an item of many selections.
     {
@@ -229,17 +265,17 @@ void DemoStore::seedOrders()
         orders.push_back(makeOrder(dha, "PLACED", 4, Json::array({loaded, item(m[11], 1)}), "online_payment",
             kCustomers[3], "House 221, Sector Y, DHA Phase 3, Lahore", "Leave with the guard"));
     }
-    orders.push_back(makeOrder(dha, "ACCEPTED", 12,
+    orders.push_back(namesOnlyInLists(phoneOnlyUnder(makeOrder(dha, "ACCEPTED", 12,
         Json::array({withAddOns(item(m[1], 1), "Add-ons", {"Cheese slice", "Fried egg"}), item(m[5], 1)}), "cod",
-        kCustomers[4], "Shop 9, MM Alam Road, Lahore", ""));
+        kCustomers[4], "Shop 9, MM Alam Road, Lahore", ""), "customer.phoneNumber")));
     orders.push_back(makeOrder(dha, "PREPARING", 20,
         Json::array({item(m[6], 1), item(m[14], 2, 20)}), "CASH", kCustomers[5], longAddress, ""));
-    orders.push_back(makeOrder(dha, "READY", 33,
+    orders.push_back(namesOnlyInLists(phoneOnlyUnder(makeOrder(dha, "READY", 33,
         Json::array({item(m[4], 3), item(m[12], 3), item(m[7], 3)}), "card", kCustomers[6],
-        "45-C, Block H, Model Town, Lahore", ""));
-    orders.push_back(makeOrder(dha, "DISPATCHED", 48,
+        "45-C, Block H, Model Town, Lahore", ""), "deliveryAddress.customerPhone")));
+    orders.push_back(phoneOnlyUnder(makeOrder(dha, "DISPATCHED", 48,
         Json::array({withSize(item(m[0], 1), "Medium")}), "bank_transfer", kCustomers[7],
-        "12 Canal View Road, Lahore", "Second floor, no lift"));
+        "12 Canal View Road, Lahore", "Second floor, no lift"), "deliveryAddress.phone"));
     orders.push_back(makeOrder(dha, "DELIVERED", 130,
         Json::array({item(m[3], 1), item(m[13], 2)}), "cod", kCustomers[8], "Flat 3B, Askari Tower 2, Lahore", ""));
     orders.push_back(makeOrder(dha, "DELIVERED", 5 * 24 * 60,
@@ -307,12 +343,26 @@ std::optional<Json> DemoStore::addIncomingOrder()
         kCustomers[size_t(random->bounded(int(kCustomers.size())))],
         std::string(kStreets[size_t(random->bounded(int(kStreets.size())))]) + ", Lahore",
         random->bounded(3) == 0 ? "Please call on arrival" : "");
+    // Every other order paid online comes without a payment screenshot; every
+    // other arriving order is listed by its item names only; the phone moves
+    // between the places the console reads it from.
+    const qint64 number = QString::fromStdString(order["orderNumber"].get<std::string>()).toLongLong();
+    if (number % 2 == 1)
+        order.erase("paymentScreenshotUrl");
+    if (number % 2 == 0)
+        order = namesOnlyInLists(order);
+    static const std::array<const char*, 5> phoneKeys
+        = {"phone", "deliveryAddress.customerPhone", "customer.phone", "customer.phoneNumber", "customerPhone"};
+    const std::string phoneKey = phoneKeys[size_t(number % qint64(phoneKeys.size()))];
+    if (phoneKey != "customerPhone")
+        order = phoneOnlyUnder(order, phoneKey);
     orders.insert(orders.begin(), order);
     return order;
 }
 
 Json DemoStore::withOrigin(Json order, const QString& origin)
 {
+    order.erase(kNamesOnlyMarker);
     auto it = order.find("paymentScreenshotUrl");
     if (it != order.end() && it->is_string() && it->get<std::string>().rfind("/demo/", 0) == 0)
         *it = (origin + QString::fromStdString(it->get<std::string>())).toStdString();
@@ -435,8 +485,17 @@ Json DemoStore::orderPage(const QString& branchId, const QString& bucket, const 
     size = qBound(1, size, 500);
     page = qMax(0, page);
     Json content = Json::array();
-    for (size_t i = size_t(page) * size_t(size); i < matching.size() && i < size_t(page + 1) * size_t(size); ++i)
-        content.push_back(*matching[i]);
+    for (size_t i = size_t(page) * size_t(size); i < matching.size() && i < size_t(page + 1) * size_t(size); ++i) {
+        Json row = *matching[i];
+        if (row.contains(kNamesOnlyMarker)) {
+            Json names = Json::array();
+            for (const auto& line : row.value("items", Json::array()))
+                names.push_back(line.value("name", std::string()));
+            row.erase("items");
+            row["itemNames"] = names;
+        }
+        content.push_back(row);
+    }
     const qint64 total = qint64(matching.size());
     return Json{{"content", content}, {"page", page}, {"size", size}, {"totalElements", total},
         {"totalPages", (total + size - 1) / size}};

@@ -1,0 +1,60 @@
+#pragma once
+
+// The receipt work that follows an accepted order: the receipt services it
+// goes through (tests install stand-ins), the message it reports after
+// printing, and the once-per-order guard of this run of the console.
+
+#include "models/admin_printer.h"
+#include "services/order_receipt_service.h"
+#include "services/user_feedback.h"
+#include "services/whatsapp_receipt_service.h"
+#include "utils/helper/installable.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+
+#include <optional>
+
+// The receipt services as the steps after an acceptance use them: saved
+// printers and printing, the receipt document, and WhatsApp receipts.
+class AcceptedOrderReceiptServices : public Installable<AcceptedOrderReceiptServices> {
+public:
+    virtual ~AcceptedOrderReceiptServices() = default;
+
+    // The saved printers whose auto-print is on, in saved order.
+    virtual QList<AdminPrinter> autoPrintPrinters();
+    // One result per usable printer of `printers`; never fails as a whole.
+    virtual QCoro::Task<QList<PrinterPrintResult>> printPdfToPrinters(QString jobName, QPageLayout pageFormat,
+                                                                      QByteArray pdf, QList<AdminPrinter> printers);
+    virtual QCoro::Task<QByteArray> buildPdf(OrderReceiptData receipt);
+    virtual QCoro::Task<bool> isAutoSendEnabled();
+    virtual QCoro::Task<WhatsAppReceiptResult> openFormattedReceiptForCustomer(OrderReceiptData receipt);
+};
+
+namespace accepted_order_receipts {
+
+// Marks the receipts of `orderId` as started in this run: true the first
+// time, false for every later call with the same (trimmed) id. An empty id
+// is never claimed.
+bool claim(const QString& orderId);
+// Forgets every claim (tests only).
+void resetForTests();
+
+// What the page tells the user after printing on the auto-print printers.
+struct Notice {
+    QString text;
+    AppToastType type = AppToastType::info;
+    bool sensitive = false; // shown as the generic failure text
+};
+
+// The notice for `results` of printing on `printerCount` auto-print
+// printers; none when no printer was tried.
+std::optional<Notice> autoprintNotice(int printerCount, const QList<PrinterPrintResult>& results);
+
+// "Receipt_" + the receipt's display number + ".pdf".
+QString jobNameFor(const OrderReceiptData& receipt);
+
+} // namespace accepted_order_receipts
