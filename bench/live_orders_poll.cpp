@@ -1,8 +1,11 @@
 // One poll of 500 realistic orders on the live orders page: the answer's bytes
-// decoded, passed through the pending-move filter and applied to the rows
-// model by difference (a few orders change between polls). Budget: under 10 ms.
+// decoded the way the API client decodes a list answer, passed through the
+// pending-move filter and applied to the rows model by difference (a few
+// orders change between polls). Budget: under 10 ms.
 #include "screens/live_orders_state.h"
 #include "build_config.h"
+#include "platform/http_client.h"
+#include "services/admin_api_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,26 +62,45 @@ int main(int argc, char** argv)
     for (int poll = 0; poll < 21; ++poll)
         bodies.push_back(answer(poll));
     std::vector<double> ms;
+    std::vector<double> decodeMs;
+    std::vector<double> generalMs;
+    std::vector<double> applyMs;
     for (int poll = 0; poll < int(bodies.size()); ++poll) {
+        HttpResponse response;
+        response.statusCode = 200;
+        response.headers.append(std::pair<QByteArray, QByteArray>("content-type", "application/json"));
+        response.body = bodies[size_t(poll)];
         QElapsedTimer t;
         t.start();
-        std::optional<Json> body = json::parse(bodies[size_t(poll)]);
-        const double parsed = double(t.nsecsElapsed()) / 1e6;
-        QList<Json> rows;
-        rows.reserve(qsizetype((*body)["content"].size()));
-        for (Json& row : (*body)["content"])
-            rows.append(std::move(row));
+        QList<Json> rows = AdminApiService::jsonListUnderKey(response, "content");
+        const double decoded = double(t.nsecsElapsed()) / 1e6;
         page.onOrdersReceived(rows);
-        if (poll == 1)
-            std::printf("  %d bytes; decoding %.2f ms\n", int(bodies[size_t(poll)].size()), parsed);
+        rows.clear(); // the page keeps its own reference, as after a real poll
         const double elapsed = double(t.nsecsElapsed()) / 1e6;
-        if (poll > 0) // the first poll fills an empty model
+        if (poll > 0) { // the first poll fills an empty model
             ms.push_back(elapsed);
+            decodeMs.push_back(decoded);
+            applyMs.push_back(elapsed - decoded);
+            // For comparison: the general parser alone on the same bytes.
+            QElapsedTimer g;
+            g.start();
+            const Json general = Json::parse(response.body.constBegin(), response.body.constEnd());
+            generalMs.push_back(double(g.nsecsElapsed()) / 1e6);
+        }
         if (page.rowsModel()->rowCount() != 500) {
             std::fprintf(stderr, "unexpected row count %d\n", page.rowsModel()->rowCount());
             return 1;
         }
     }
+    std::sort(decodeMs.begin(), decodeMs.end());
+    std::sort(generalMs.begin(), generalMs.end());
+    std::sort(applyMs.begin(), applyMs.end());
+    // In the console an answer this large is decoded on a pool thread; the
+    // filter and the model update run on the GUI thread.
+    std::printf("  %d bytes; decoding median %.2f ms (the general parser alone: %.2f ms); filter and model "
+                "update median %.2f ms\n",
+        int(bodies[1].size()), decodeMs[decodeMs.size() / 2], generalMs[generalMs.size() / 2],
+        applyMs[applyMs.size() / 2]);
     std::sort(ms.begin(), ms.end());
     std::printf("live orders poll of 500 orders: median %.2f ms, worst %.2f ms (budget 10 ms)\n", ms[ms.size() / 2],
         ms.back());

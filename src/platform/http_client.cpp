@@ -303,6 +303,14 @@ QString HttpResponse::bodyText() const
     return QString::fromLatin1(body);
 }
 
+bool HttpResponse::bodyIsUtf8() const
+{
+    const MediaType type = parseMediaType(header("content-type").value_or(QByteArray()));
+    if (type.charset)
+        return *type.charset == "utf-8" || *type.charset == "utf8";
+    return type.mime == "application/json";
+}
+
 QNetworkAccessManager& HttpClient::manager()
 {
     static QPointer<QNetworkAccessManager> shared;

@@ -70,6 +70,8 @@ struct HttpResponse {
     // one is UTF-8, anything else without a known charset Latin-1. Raises
     // HttpBodyDecodeError when the bytes are not valid in that charset.
     QString bodyText() const;
+    // Whether bodyText() reads the body as UTF-8 (so the bytes can be used as they are).
+    bool bodyIsUtf8() const;
 };
 
 // A transport failure: no response was received.

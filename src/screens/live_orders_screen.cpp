@@ -18,6 +18,8 @@
 #include "widgets/app_nav.h"
 #include "widgets/app_shimmer.h"
 #include "widgets/app_top_bar.h"
+#include "widgets/fade_slide_effect.h"
+#include "widgets/page_storage.h"
 #include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -28,11 +30,38 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
 using live_orders::brandYellow;
 using live_orders::glyphOn;
+
+// Durations of the page's motion.
+constexpr int liveOrdersChipFillMs = 180;
+constexpr int liveOrdersChipCountMs = 160;
+constexpr int liveOrdersFiltersMs = 220;
+constexpr int liveOrdersStageMs = 260;
+// The new stage content starts this fraction of its height lower.
+constexpr double liveOrdersStageSlide = 0.018;
+
+QVariantAnimation* liveOrdersAnimation(QObject* parent, int ms, QEasingCurve::Type curve = QEasingCurve::OutCubic)
+{
+    auto* a = new QVariantAnimation(parent);
+    a->setDuration(ms);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setEasingCurve(curve);
+    return a;
+}
+
+QColor liveOrdersMix(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
 
 void paintCard(QPainter& p, const QRectF& r)
 {
@@ -303,6 +332,16 @@ StageChip::StageChip(AdminOrderBucket stage, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setText(live_orders::stageLabel(stage));
     setObjectName(QStringLiteral("stageChip_") + order_record::name(stage));
+    m_countAnim = liveOrdersAnimation(this, liveOrdersChipCountMs);
+    connect(m_countAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_countIn = v.toDouble();
+        update();
+    });
+    m_fillAnim = liveOrdersAnimation(this, liveOrdersChipFillMs, QEasingCurve::InOutCubic);
+    connect(m_fillAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_fill = v.toDouble();
+        update();
+    });
 }
 
 void StageChip::setCount(int count)
@@ -311,6 +350,11 @@ void StageChip::setCount(int count)
         return;
     m_count = count;
     updateGeometry();
+    if (isVisible()) {
+        m_countAnim->stop();
+        m_countIn = 0;
+        m_countAnim->start();
+    }
     update();
 }
 
@@ -319,6 +363,14 @@ void StageChip::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    m_fillAnim->stop();
+    if (isVisible()) {
+        m_fillAnim->setStartValue(m_fill);
+        m_fillAnim->setEndValue(selected ? 1.0 : 0.0);
+        m_fillAnim->start();
+    } else {
+        m_fill = selected ? 1.0 : 0.0;
+    }
     update();
 }
 
@@ -337,12 +389,11 @@ void StageChip::paintEvent(QPaintEvent*)
     const QColor color = live_orders::stageColor(m_stage);
     QPainterPath path;
     path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (m_selected) {
-        paintBoxShadow(&p, r, r.height() / 2, QColor(0, 0, 0, 34), QPointF(0, 3), 8);
-        p.fillPath(path, brandYellow);
-    } else {
-        p.fillPath(path, Qt::white);
-        p.setPen(QPen(AppColors::border, 1));
+    if (m_fill > 0)
+        paintBoxShadow(&p, r, r.height() / 2, QColor(0, 0, 0, int(34 * m_fill)), QPointF(0, 3), 8);
+    p.fillPath(path, liveOrdersMix(Qt::white, brandYellow, m_fill));
+    if (m_fill < 1) {
+        p.setPen(QPen(AppColors::withAlpha(AppColors::border, 1 - m_fill), 1));
         p.drawPath(path);
     }
     const QRectF square(r.left() + 6, r.center().y() - 14, 28, 28);
@@ -367,7 +418,18 @@ void StageChip::paintEvent(QPaintEvent*)
     p.fillPath(bp, m_selected ? QColor(Qt::black) : QColor(0xF3, 0xF4, 0xF6));
     p.setFont(countFont);
     p.setPen(m_selected ? QColor(Qt::white) : AppColors::text);
-    p.drawText(badge, Qt::AlignCenter, count);
+    if (m_countIn < 1) {
+        // A new count scales up from the badge's centre while it fades in.
+        p.save();
+        p.setOpacity(m_countIn);
+        p.translate(badge.center());
+        p.scale(m_countIn, m_countIn);
+        p.translate(-badge.center());
+        p.drawText(badge, Qt::AlignCenter, count);
+        p.restore();
+    } else {
+        p.drawText(badge, Qt::AlignCenter, count);
+    }
 }
 
 FilterPill::FilterPill(DeliveredFilter filter, QWidget* parent)
@@ -465,6 +527,7 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     col->addWidget(m_hint);
 
     auto* tabs = new QScrollArea;
+    m_tabs = tabs;
     tabs->setObjectName(QStringLiteral("stageTabs"));
     tabs->setFrameShape(QFrame::NoFrame);
     tabs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -478,7 +541,7 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     tabLayout->setSpacing(6);
     for (AdminOrderBucket stage : order_record::allBuckets()) {
         auto* chip = new StageChip(stage);
-        connect(chip, &QAbstractButton::clicked, this, [this, stage] { m_state->selectStage(stage); });
+        connect(chip, &QAbstractButton::clicked, this, [this, stage] { onStageTapped(stage); });
         m_chips.append(chip);
         tabLayout->addWidget(chip);
     }
@@ -494,34 +557,69 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     pills->setSpacing(8);
     for (DeliveredFilter f : {DeliveredFilter::today, DeliveredFilter::week, DeliveredFilter::all}) {
         auto* pill = new FilterPill(f);
-        connect(pill, &QAbstractButton::clicked, this, [this, f] { m_state->selectFilter(f); });
+        connect(pill, &QAbstractButton::clicked, this, [this, f] { onFilterTapped(f); });
         m_pills.append(pill);
         pills->addWidget(pill);
     }
     pills->addStretch(1);
     col->addWidget(m_filters);
 
+    // The stage content: placeholders, or the header with cards, message and paging controls.
+    m_stage = new QWidget;
+    m_stage->setObjectName(QStringLiteral("stageContent"));
+    auto* stageCol = new QVBoxLayout(m_stage);
+    stageCol->setContentsMargins(0, 0, 0, 0);
+    stageCol->setSpacing(10);
     m_skeleton = new StageSkeleton;
-    col->addWidget(m_skeleton);
+    stageCol->addWidget(m_skeleton);
     m_header = new StageHeaderCard(m_state);
     m_header->setObjectName(QStringLiteral("stageHeader"));
-    col->addWidget(m_header);
+    stageCol->addWidget(m_header);
     m_messageLabel = new PlainLabel;
     m_messageCard = new MessageCard(m_messageLabel);
-    col->addWidget(m_messageCard);
+    stageCol->addWidget(m_messageCard);
     m_grid = new LiveOrdersGrid(m_state->rowsModel(), &m_actions);
-    col->addWidget(m_grid);
+    stageCol->addWidget(m_grid);
     m_spinner = new Spinner;
-    col->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    stageCol->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_retry = new AppTextButton(LiveOrdersState::retryLoadingText, [self] {
         if (self)
             spawnDetached(self->m_state->loadMoreTerminalOrders());
     });
     m_retry->setObjectName(QStringLiteral("retryLoadingMore"));
     m_retry->setAppIcon(AppGlyph::Refresh);
-    col->addWidget(m_retry, 0, Qt::AlignHCenter);
+    stageCol->addWidget(m_retry, 0, Qt::AlignHCenter);
+    col->addWidget(m_stage);
     col->addStretch(1);
     m_list->setWidget(content);
+
+    // Motion: the stage content fades and slides in on every switch while the
+    // old one fades out over it; the period row fades in when it changes.
+    // Both effects are off between switches, so the page paints directly.
+    m_stageEffect = new FadeSlideEffect(m_stage);
+    m_stageEffect->setEnabled(false);
+    m_stage->setGraphicsEffect(m_stageEffect);
+    m_stageBefore = new FadeOutPicture(content);
+    m_stageAnim = liveOrdersAnimation(this, liveOrdersStageMs);
+    connect(m_stageAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showStageProgress(v.toDouble()); });
+    connect(m_stageAnim, &QVariantAnimation::finished, this, [this] { showStageProgress(1.0); });
+    m_filtersEffect = new FadeSlideEffect(m_filters);
+    m_filtersEffect->setEnabled(false);
+    m_filters->setGraphicsEffect(m_filtersEffect);
+    m_filtersAnim = liveOrdersAnimation(this, liveOrdersFiltersMs, QEasingCurve::InOutQuad);
+    connect(m_filtersAnim, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& v) { m_filtersEffect->setProgress(v.toDouble(), 0); });
+    connect(m_filtersAnim, &QVariantAnimation::finished, this, [this] {
+        m_filtersEffect->setProgress(1, 0);
+        m_filtersEffect->setEnabled(false);
+    });
+
+    // The tab row's offset is kept for the run under its storage key.
+    m_stageTabsOffset = PageStorage::read(stageTabsStorageKey).toDouble();
+    connect(m_tabs->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        m_stageTabsOffset = value;
+        PageStorage::write(stageTabsStorageKey, double(value));
+    });
 
     m_state->listMetrics = [self]() -> std::optional<ListMetrics> {
         if (!self || !self->m_list->isVisible())
@@ -614,6 +712,17 @@ void LiveOrdersScreen::syncTabs()
         c->setCount(m_state->chipCountFor(c->stage()));
     }
     const bool closed = live_orders::isClosedStage(m_state->selectedBucket());
+    const QString filters = closed ? QStringLiteral("filters-") + order_record::name(m_state->selectedBucket())
+                                   : QStringLiteral("no-terminal-filters");
+    if (filters != m_filtersIdentity) {
+        const bool fadeIn = closed && !m_filtersIdentity.isEmpty() && isVisible();
+        m_filtersIdentity = filters;
+        m_filtersAnim->stop();
+        m_filtersEffect->setProgress(fadeIn ? 0 : 1, 0);
+        m_filtersEffect->setEnabled(fadeIn);
+        if (fadeIn)
+            m_filtersAnim->start();
+    }
     m_filters->setVisible(closed);
     for (FilterPill* p : m_pills)
         p->setSelected(p->filter() == m_state->shownFilter());
@@ -623,6 +732,17 @@ void LiveOrdersScreen::syncTabs()
 void LiveOrdersScreen::syncContent()
 {
     const StageContent& c = m_state->content();
+    const QString identity = QStringLiteral("stage-%1-%2")
+                                 .arg(c.key, c.phase == StageContent::Phase::waiting ? QStringLiteral("waiting")
+                                             : c.phase == StageContent::Phase::error ? QStringLiteral("error")
+                                                                                      : QStringLiteral("ready"));
+    if (identity != m_stageIdentity) {
+        const bool animate = !m_stageIdentity.isEmpty() && isVisible();
+        m_stageIdentity = identity;
+        if (animate)
+            startStageTransition(m_tapPicture ? *m_tapPicture : pictureOfStage());
+    }
+    m_tapPicture.reset();
     const bool waiting = c.phase == StageContent::Phase::waiting;
     const bool tablet = AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
     static_cast<StageSkeleton*>(m_skeleton)->setCards(tablet ? 6 : 4);
@@ -641,6 +761,77 @@ void LiveOrdersScreen::syncContent()
     m_retry->setVisible(c.showRetry);
 }
 
+QPixmap LiveOrdersScreen::pictureOfStage() const
+{
+    // Only the part on screen: the list may be far taller than the window.
+    const QRect shown = m_stage->visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        return {};
+    return m_stage->grab(shown);
+}
+
+void LiveOrdersScreen::startStageTransition(const QPixmap& before)
+{
+    m_stageAnim->stop();
+    if (!before.isNull()) {
+        const QRect shown = m_stage->visibleRegion().boundingRect();
+        m_stageBefore->setGeometry(
+            QRect(m_stage->geometry().topLeft() + shown.topLeft(), before.deviceIndependentSize().toSize()));
+        m_stageBefore->setPicture(before);
+        m_stageBefore->show();
+        m_stageBefore->raise();
+    } else {
+        m_stageBefore->clear();
+    }
+    m_stageEffect->setEnabled(true);
+    showStageProgress(0.0);
+    m_stageAnim->start();
+}
+
+void LiveOrdersScreen::showStageProgress(double t)
+{
+    if (t >= 1.0) {
+        m_stageEffect->setProgress(1, 0);
+        m_stageEffect->setEnabled(false);
+        m_stageBefore->clear();
+        return;
+    }
+    m_stageEffect->setProgress(t, (1.0 - t) * liveOrdersStageSlide * m_stage->height());
+    m_stageBefore->setOpacity(1.0 - t);
+}
+
+void LiveOrdersScreen::onStageTapped(AdminOrderBucket stage)
+{
+    if (isVisible())
+        m_tapPicture = pictureOfStage();
+    m_stageTabsOffset = m_tabs->horizontalScrollBar()->value();
+    m_state->selectStage(stage);
+    m_tapPicture.reset();
+    restoreStageTabsOffset();
+}
+
+void LiveOrdersScreen::onFilterTapped(DeliveredFilter filter)
+{
+    if (isVisible() && filter != m_state->shownFilter())
+        m_tapPicture = pictureOfStage();
+    m_state->selectFilter(filter);
+    m_tapPicture.reset();
+}
+
+void LiveOrdersScreen::restoreStageTabsOffset()
+{
+    // After the next frame, when the row has its final width.
+    QPointer<LiveOrdersScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        QScrollBar* bar = self->m_tabs->horizontalScrollBar();
+        const double target = qBound<double>(bar->minimum(), self->m_stageTabsOffset, bar->maximum());
+        if (std::abs(target - bar->value()) >= 0.5)
+            bar->setValue(qRound(target));
+    });
+}
+
 void LiveOrdersScreen::syncHint()
 {
     const double w = AdaptiveAdminScaffold::windowWidthOf(this);
@@ -657,6 +848,7 @@ void LiveOrdersScreen::resizeEvent(QResizeEvent* event)
 void LiveOrdersScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    restoreStageTabsOffset();
     syncHint();
     m_state->applyBranchList();
     syncContent();

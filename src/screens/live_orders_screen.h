@@ -8,13 +8,17 @@
 #include "screens/live_orders_state.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 class AppTopBar;
 class AppTextButton;
+class FadeOutPicture;
+class FadeSlideEffect;
 class PlainLabel;
 class QScrollArea;
+class QVariantAnimation;
 
 // The cards of the shown stage, following the rows model: a new order adds a
 // card, a removed one drops its card, a changed row updates its card; nothing
@@ -49,6 +53,8 @@ private:
 };
 
 // One stage tab: glyph on a tinted square, the label and the count badge.
+// On screen, its fill changes over 180 ms and a new count scales and fades
+// in over 160 ms.
 class StageChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -59,6 +65,8 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
+    QVariantAnimation* countAnimation() const { return m_countAnim; }
+    QVariantAnimation* fillAnimation() const { return m_fillAnim; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +75,10 @@ private:
     AdminOrderBucket m_stage;
     int m_count = 0;
     bool m_selected = false;
+    double m_fill = 0;      // 0 white .. 1 the selected fill
+    double m_countIn = 1;   // 0 .. 1 while a new count comes in
+    QVariantAnimation* m_countAnim;
+    QVariantAnimation* m_fillAnim;
 };
 
 // One period pill ("Today", "Week", "All").
@@ -107,6 +119,13 @@ public:
     QWidget* progressIndicator() const { return m_spinner; }
     QScrollArea* ordersList() const { return m_list; }
     QWidget* filtersRow() const { return m_filters; }
+    QScrollArea* stageTabs() const { return m_tabs; }
+    // The stage content (header, cards and states) and its switch animation.
+    QWidget* stageContent() const { return m_stage; }
+    QVariantAnimation* stageTransition() const { return m_stageAnim; }
+    QVariantAnimation* filtersTransition() const { return m_filtersAnim; }
+    // The storage key of the tab row's scroll offset.
+    static inline const QString stageTabsStorageKey = QStringLiteral("live_orders_stage_tabs");
 
     // The card's print button: the receipt print page of the order, with its
     // details read first when the card has no detailed items.
@@ -122,6 +141,13 @@ private:
     void syncHint();
     // Opens the order's details page.
     void openOrderDetails(const QString& orderId);
+    // Tab and pill taps: what the stage content shows now fades out over the new content.
+    void onStageTapped(AdminOrderBucket stage);
+    void onFilterTapped(DeliveredFilter filter);
+    QPixmap pictureOfStage() const;
+    void startStageTransition(const QPixmap& before);
+    void showStageProgress(double t);
+    void restoreStageTabsOffset();
 
     LiveOrdersState* m_state;
     OrderCardActions m_actions;
@@ -139,4 +165,16 @@ private:
     QWidget* m_spinner = nullptr;
     AppTextButton* m_retry = nullptr;
     bool m_isDispatcher = false;
+
+    QScrollArea* m_tabs = nullptr;
+    double m_stageTabsOffset = 0;
+    QWidget* m_stage = nullptr;
+    FadeSlideEffect* m_stageEffect = nullptr;
+    FadeOutPicture* m_stageBefore = nullptr;
+    QVariantAnimation* m_stageAnim = nullptr;
+    QString m_stageIdentity;
+    std::optional<QPixmap> m_tapPicture; // taken by a tap before the state changes
+    FadeSlideEffect* m_filtersEffect = nullptr;
+    QVariantAnimation* m_filtersAnim = nullptr;
+    QString m_filtersIdentity;
 };

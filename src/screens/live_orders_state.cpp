@@ -8,8 +8,10 @@
 #include "utils/helper/clock.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +19,18 @@ namespace {
 QString rowId(const Json& row)
 {
     return json::textOf(json::find(row, "id")).trimmed();
+}
+
+// Drops a list of rows. Freeing hundreds of order records takes a few
+// milliseconds, so a large list that nothing else shares is freed on a
+// worker thread instead of in the middle of a poll.
+void liveOrdersReleaseRows(QList<Json>&& rows)
+{
+    if (rows.size() < 64 || !rows.isDetached()) {
+        rows = QList<Json>();
+        return;
+    }
+    QThreadPool::globalInstance()->start([dropped = std::move(rows)]() mutable { dropped = QList<Json>(); });
 }
 
 } // namespace
@@ -66,6 +80,20 @@ void LiveOrdersRowModel::setRows(const QList<Json>& rows, AdminOrderBucket shown
         m_bucket = shownBucket;
         m_hasBucket = true;
         endResetModel();
+        return;
+    }
+    // The usual poll: the same orders in the same order, a few of them changed.
+    bool sameKeys = qsizetype(next.size()) == m_rows.size();
+    for (size_t i = 0; sameKeys && i < next.size(); ++i)
+        sameKeys = m_rows.at(qsizetype(i)).key == next[i].key;
+    if (sameKeys) {
+        for (int i = 0; i < int(next.size()); ++i) {
+            const Json& source = next[size_t(i)].source();
+            if (m_rows.at(i).source != source) {
+                m_rows[i].source = source;
+                emit dataChanged(index(i), index(i));
+            }
+        }
         return;
     }
     QSet<QString> wanted;
@@ -363,8 +391,10 @@ void LiveOrdersState::onOrdersReceived(const QList<Json>& rows)
         return;
     m_bindingReceived = true;
     m_snapshotError = nullptr;
-    m_snapshotRows = rows;
+    std::optional<QList<Json>> previous = std::exchange(m_snapshotRows, rows);
     rebuildContent();
+    if (previous)
+        liveOrdersReleaseRows(std::move(*previous));
     emit ordersDelivered();
 }
 
@@ -417,7 +447,7 @@ void LiveOrdersState::rebuildContent()
     if (m_snapshotRows)
         fresh = applyOptimisticFilter(*m_snapshotRows, key);
     if (fresh) {
-        m_rowsByStreamKey[key] = *fresh;
+        liveOrdersReleaseRows(std::exchange(m_rowsByStreamKey[key], *fresh));
         m_loadedStreamKeys.insert(key);
         m_hasLoadedOrders = true;
     } else if (hasError) {

@@ -7,19 +7,26 @@
 #include "utils/helper/jwt_helper.h"
 #include "utils/helper/uuid_helper.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
 #include <cmath>
 #include <limits>
 
 namespace {
 
-QList<Json> objectsOf(const Json& list)
+// The objects of a list, taken over rather than copied.
+QList<Json> objectsOf(Json&& list)
 {
     QList<Json> out;
     if (!list.is_array())
         return out;
-    for (const Json& element : list) {
+    out.reserve(qsizetype(list.size()));
+    for (Json& element : list) {
         if (element.is_object())
-            out.append(element);
+            out.append(std::move(element));
     }
     return out;
 }
@@ -317,8 +324,23 @@ QCoro::Task<Json> AdminApiService::fetchObject(ApiCall call)
 
 QCoro::Task<QList<Json>> AdminApiService::fetchList(ApiCall call, const char* key)
 {
-    const HttpResponse response = co_await sendJson(std::move(call));
-    co_return jsonListUnderKey(response, key);
+    HttpResponse response = co_await sendJson(std::move(call));
+    // Reading a large list (hundreds of orders) takes several milliseconds:
+    // it runs on a pool thread, so the interface does not pause on every poll.
+    if (response.body.size() < backgroundDecodeBytes)
+        co_return jsonListUnderKey(response, key);
+    auto promise = std::make_shared<QPromise<QList<Json>>>();
+    QFuture<QList<Json>> decoded = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, response = std::move(response), key] {
+        try {
+            promise->addResult(jsonListUnderKey(response, key));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await decoded;
 }
 
 QCoro::Task<QList<Json>> AdminApiService::fetchWrapperList(ApiCall call)
@@ -373,6 +395,12 @@ QCoro::Task<Json> AdminApiService::sendMultipartForObject(MultipartCall call)
 
 Json AdminApiService::jsonAnyOrThrow(const HttpResponse& response)
 {
+    // A UTF-8 body that is well-formed JSON is read from its bytes as they
+    // are; every other body takes the way through its decoded text.
+    if (response.bodyIsUtf8()) {
+        if (std::optional<Json> parsed = json::parse(response.body))
+            return std::move(*parsed);
+    }
     QString text;
     try {
         text = response.bodyText();
@@ -397,9 +425,9 @@ Json AdminApiService::jsonOrThrow(const HttpResponse& response)
 
 QList<Json> AdminApiService::jsonListUnderKey(const HttpResponse& response, const char* key)
 {
-    const Json object = jsonOrThrow(response);
-    const Json* member = json::find(object, key);
-    return member ? objectsOf(*member) : QList<Json>();
+    Json object = jsonOrThrow(response);
+    const auto member = object.find(key);
+    return member != object.end() ? objectsOf(std::move(*member)) : QList<Json>();
 }
 
 const QList<const char*>& AdminApiService::wrapperListKeys()
@@ -412,14 +440,14 @@ const QList<const char*>& AdminApiService::wrapperListKeys()
 
 QList<Json> AdminApiService::jsonListOrThrow(const HttpResponse& response)
 {
-    const Json value = jsonAnyOrThrow(response);
+    Json value = jsonAnyOrThrow(response);
     if (value.is_array())
-        return objectsOf(value);
+        return objectsOf(std::move(value));
     if (value.is_object()) {
         for (const char* key : wrapperListKeys()) {
-            const Json* member = json::find(value, key);
-            if (member && !member->is_null())
-                return objectsOf(*member); // the search stops here, list or not
+            const auto member = value.find(key);
+            if (member != value.end() && !member->is_null())
+                return objectsOf(std::move(*member)); // the search stops here, list or not
         }
     }
     return {};

@@ -429,8 +429,10 @@ protected:
     QCoro::Task<HttpResponse> sendJson(ApiCall call);
     // sendJson, then the answer as an object.
     QCoro::Task<Json> fetchObject(ApiCall call);
-    // sendJson, then the objects of the list under member `key` of the answer.
+    // sendJson, then the objects of the list under member `key` of the answer;
+    // answers of backgroundDecodeBytes or more are read on a pool thread.
     QCoro::Task<QList<Json>> fetchList(ApiCall call, const char* key);
+    static constexpr qsizetype backgroundDecodeBytes = 64 * 1024;
     // sendJson, then the wrapper list (a list, or a list under one of wrapperListKeys()).
     QCoro::Task<QList<Json>> fetchWrapperList(ApiCall call);
     // sendJson; the body is not read.

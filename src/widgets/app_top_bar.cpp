@@ -7,6 +7,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+// How far right a new subtitle starts, and how long it takes to arrive.
+constexpr int appTopBarSubtitleSlidePx = 14;
+constexpr int appTopBarSubtitleMs = 220;
+} // namespace
 
 AppTopBar::AppTopBar(const QString& title, QWidget* parent)
     : QWidget(parent)
@@ -46,6 +53,23 @@ AppTopBar::AppTopBar(const QString& title, QWidget* parent)
     m_layout->addSpacing(8);
     m_layout->addLayout(titles, 1);
     m_layout->addLayout(m_actions);
+
+    m_subtitleAnim = new QVariantAnimation(this);
+    m_subtitleAnim->setDuration(appTopBarSubtitleMs);
+    m_subtitleAnim->setStartValue(0.0);
+    m_subtitleAnim->setEndValue(1.0);
+    m_subtitleAnim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_subtitleAnim, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& v) { showSubtitleProgress(v.toDouble()); });
+    connect(m_subtitleAnim, &QVariantAnimation::finished, this, [this] { showSubtitleProgress(1.0); });
+}
+
+void AppTopBar::showSubtitleProgress(double t)
+{
+    m_subtitle->setContentsMargins(qRound((1.0 - t) * appTopBarSubtitleSlidePx), 0, 0, 0);
+    auto pal = m_subtitle->palette();
+    pal.setColor(QPalette::WindowText, AppColors::withAlpha(AppColors::textMuted, t));
+    m_subtitle->setPalette(pal);
 }
 
 void AppTopBar::setTitle(const QString& title) { m_title->setText(title); }
@@ -54,9 +78,18 @@ QString AppTopBar::title() const { return m_title->text(); }
 
 void AppTopBar::setSubtitle(const QString& subtitle)
 {
+    if (subtitle == m_subtitle->text())
+        return;
+    // The first subtitle of a shown bar simply appears; a new one comes in.
+    const bool comesIn = m_subtitle->isVisible() && !subtitle.trimmed().isEmpty();
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.trimmed().isEmpty());
     updateGeometry();
+    if (comesIn) {
+        m_subtitleAnim->stop();
+        showSubtitleProgress(0.0);
+        m_subtitleAnim->start();
+    }
 }
 
 QString AppTopBar::subtitle() const { return m_subtitle->text(); }

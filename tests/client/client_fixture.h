@@ -16,6 +16,7 @@ namespace clienttest {
 // The client with its frame helpers opened for the tests.
 class ApiProbe : public AdminApiService {
 public:
+    using AdminApiService::backgroundDecodeBytes;
     using AdminApiService::fetchList;
     using AdminApiService::fetchObject;
     using AdminApiService::fetchWrapperList;

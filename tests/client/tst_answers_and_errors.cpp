@@ -140,6 +140,14 @@ private slots:
         QTest::newRow("wrapper, not JSON") << "wrapper" << QByteArray("{")
                                            << "error: [200] Unexpected server response format.";
         QTest::newRow("none, body not read") << "none" << QByteArray("not json") << "none";
+        // Large answers are read on a pool thread: the same results, the same failure.
+        const QByteArray big(int(ApiProbe::backgroundDecodeBytes), 'x');
+        QTest::newRow("list under key, large answer")
+            << "list:content" << QByteArray(R"({"content":[{"a":")" + big + R"("},2,{"b":2}]})")
+            << QString(R"([{"a":")" + QString::fromLatin1(big) + R"("},{"b":2}])");
+        QTest::newRow("list under key, large answer not JSON")
+            << "list:content" << QByteArray(R"({"content":[{"a":")" + big + R"("},)")
+            << "error: [200] Unexpected server response format.";
     }
 #else
         ;

@@ -15,6 +15,7 @@
 #include "services/order_service.h"
 
 #include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QUrlQuery>
 
 #include <functional>
@@ -188,6 +189,8 @@ struct ScreenWorld : LiveWorld {
     void save(const QString& name)
     {
         spin(60);
+        // The picture shows the content at rest, not halfway through a switch.
+        spinUntil([&] { return screen->stageTransition()->state() != QAbstractAnimation::Running; }, 1000);
         QVERIFY(nav->grab().toImage().save(QDir(testsupport::renderDir()).filePath(name + ".png")));
     }
 };

@@ -296,6 +296,14 @@ private slots:
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.setRows({row("a", "PLACED"), row("b", "PLACED"), row("c", "PLACED")}, AdminOrderBucket::newOrders);
         QCOMPARE(inserted.size() + removed.size() + moved.size() + changed.size() + reset.size(), 0);
+        // The same orders in the same order, one of them changed: one update, nothing else.
+        model.setRows({row("a", "PLACED"), row("b", "ACCEPTED"), row("c", "PLACED")}, AdminOrderBucket::newOrders);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toModelIndex().row(), 1);
+        QCOMPARE(model.rowAt(1)["status"], Json("ACCEPTED"));
+        QCOMPARE(inserted.size() + removed.size() + moved.size() + reset.size(), 0);
+        model.setRows({row("a", "PLACED"), row("b", "PLACED"), row("c", "PLACED")}, AdminOrderBucket::newOrders);
+        changed.clear();
 
         QHash<QString, Json> details;
         details.insert("c", Json{{"id", "c"}, {"customerAddressLine", "Cached"}});

@@ -1,5 +1,7 @@
 #include "utils/helper/json.h"
 
+#include "utils/helper/json_fast_parse.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -42,6 +44,13 @@ bool nestsDeeperThan(const QByteArray& utf8, int limit)
 
 std::optional<Json> parse(const QByteArray& utf8)
 {
+    // Well-formed text is read in one quick pass; anything else goes to the
+    // general parser, which decides.
+    detail::FastParse fast = detail::fastParse(utf8.constBegin(), utf8.constEnd());
+    if (fast.value)
+        return std::move(fast.value);
+    if (fast.tooDeep)
+        return std::nullopt;
     // The parser recurses once per level: a deep enough text would overflow
     // the stack before any error could be reported.
     if (nestsDeeperThan(utf8, maxNesting))

@@ -1,0 +1,81 @@
+#include "widgets/fade_slide_effect.h"
+
+#include <QPainter>
+
+FadeSlideEffect::FadeSlideEffect(QObject* parent)
+    : QGraphicsEffect(parent)
+{
+}
+
+void FadeSlideEffect::setProgress(double opacity, double dy)
+{
+    opacity = qBound(0.0, opacity, 1.0);
+    if (opacity == m_opacity && dy == m_dy)
+        return;
+    const bool growsBounds = dy > m_dy;
+    m_opacity = opacity;
+    m_dy = dy;
+    if (growsBounds)
+        updateBoundingRect();
+    update();
+}
+
+QRectF FadeSlideEffect::boundingRectFor(const QRectF& rect) const
+{
+    return m_dy > 0 ? rect.adjusted(0, 0, 0, m_dy) : rect;
+}
+
+void FadeSlideEffect::draw(QPainter* painter)
+{
+    if (m_opacity >= 1.0 && m_dy == 0) {
+        drawSource(painter);
+        return;
+    }
+    if (m_opacity <= 0.0)
+        return;
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (picture.isNull())
+        return;
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(m_opacity);
+    painter->drawPixmap(QPointF(offset) + QPointF(0, m_dy), picture);
+    painter->restore();
+}
+
+FadeOutPicture::FadeOutPicture(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+}
+
+void FadeOutPicture::setPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    m_opacity = 1;
+    update();
+}
+
+void FadeOutPicture::setOpacity(double opacity)
+{
+    m_opacity = qBound(0.0, opacity, 1.0);
+    update();
+}
+
+void FadeOutPicture::clear()
+{
+    m_picture = QPixmap();
+    hide();
+}
+
+void FadeOutPicture::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull() || m_opacity <= 0)
+        return;
+    QPainter p(this);
+    p.setOpacity(m_opacity);
+    p.drawPixmap(0, 0, m_picture);
+}
