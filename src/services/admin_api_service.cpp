@@ -379,7 +379,7 @@ QCoro::Task<Json> AdminApiService::sendMultipartForObject(MultipartCall call)
     const std::optional<QString> fileName =
         call.imageFileName.isEmpty() ? std::nullopt : std::optional<QString>(call.imageFileName);
     const MultipartBuilder build = [method, url, data, image, fileName](HttpHeaders headers) {
-        MultipartRequest request{method, url, std::move(headers), {}};
+        MultipartRequest request{method, url, std::move(headers), {}, {}};
         request.parts.append({QStringLiteral("data"), std::nullopt, "application/json; charset=utf-8", data});
         if (image)
             request.parts.append({QStringLiteral("image"), fileName, "application/octet-stream", *image});

@@ -1,4 +1,5 @@
 #include "support/run_task.h"
+#include "support/test_metatypes.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
@@ -18,7 +19,6 @@
 
 using namespace testsupport;
 
-Q_DECLARE_METATYPE(AdminRole)
 
 namespace {
 

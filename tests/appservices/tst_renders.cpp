@@ -3,6 +3,7 @@
 // in the build folder (tests/renders/) for review, and checks a few colours.
 
 #include "appservices_fixture.h"
+#include "support/test_metatypes.h"
 #include "support/fake_backend.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
@@ -27,7 +28,6 @@
 using namespace testsupport;
 using namespace appservicestest;
 
-Q_DECLARE_METATYPE(AdminRole)
 Q_DECLARE_METATYPE(DrawerDest)
 
 namespace {
@@ -45,7 +45,7 @@ void save(QWidget* w, const QString& name)
     QVERIFY(image.save(QDir(renderDir()).filePath(name + ".png")));
 }
 
-void signInAs(AdminRole role)
+void restoreSessionAs(AdminRole role)
 {
     AdminProfile profile;
     profile.uid = QStringLiteral("u1");
@@ -132,7 +132,7 @@ private slots:
     {
         QFETCH(AdminRole, role);
         QFETCH(DrawerDest, current);
-        signInAs(role);
+        restoreSessionAs(role);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         for (int width : {1280, 700}) {
             AdaptiveAdminScaffold page(dashboardBody());

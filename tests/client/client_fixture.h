@@ -7,9 +7,11 @@
 
 #include "build_config.h"
 #include "services/admin_api_service.h"
+#include "utils/helper/app_logger.h"
 #include "utils/helper/clock.h"
 
 #include <QByteArray>
+#include <QFile>
 
 namespace clienttest {
 
@@ -34,6 +36,17 @@ inline QString makeJwt(const QByteArray& payload)
         return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     };
     return QString::fromLatin1(enc(R"({"alg":"none"})") + '.' + enc(payload) + '.' + enc("sig"));
+}
+
+inline const QByteArray loginPath = "/api/v1/auth/staff/login";
+
+// The whole log file, "" when there is none.
+inline QString readLog()
+{
+    QFile file(LogFileWriter::logFilePath().value_or(QString()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace clienttest

@@ -24,7 +24,6 @@ Q_DECLARE_METATYPE(AdminApiException::Kind)
 
 namespace {
 
-const QByteArray loginPath = "/api/v1/auth/staff/login";
 const QString tenant = QStringLiteral("5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f");
 
 QByteArray nested(int depth)
@@ -40,13 +39,6 @@ Json loginAnswer(const Json& accessToken, const Json& user = Json{{"role", "TENA
     return Json{{"accessToken", accessToken}, {"refreshToken", "r-1"}, {"expiresIn", 3600}, {"user", user}};
 }
 
-QString readLog()
-{
-    QFile file(LogFileWriter::logFilePath().value_or(QString()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
 
 std::exception_ptr failureOf(QCoro::Task<AdminAuthResponse> task)
 {

@@ -16,20 +16,9 @@ using testsupport::runTask;
 
 namespace {
 
-const QByteArray loginPath = "/api/v1/auth/staff/login";
 const QString defaultTenant = QStringLiteral("3f6b2c1e-8d4a-4f7b-9c2e-5a1d0e7b6c48");
 const QString password = QStringLiteral(" S3cret-Pa55 ");
 
-QString readLog()
-{
-    const auto path = LogFileWriter::logFilePath();
-    if (!path)
-        return {};
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
 
 FakeResponse tokens(FakeBackend& backend)
 {

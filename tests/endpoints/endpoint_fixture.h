@@ -15,6 +15,8 @@
 
 namespace endpointtest {
 
+inline const QString kToken = QStringLiteral("access-token-1");
+
 // A fake backend per test with the client pointed at it; the build settings
 // come back when the fixture goes.
 struct BackendFixture {

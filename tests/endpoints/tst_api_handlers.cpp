@@ -23,7 +23,6 @@ namespace seed = testsupport::admin_seed;
 
 namespace {
 
-const QString kToken = QStringLiteral("access-token-1");
 
 QString dumpList(const QList<Json>& list)
 {

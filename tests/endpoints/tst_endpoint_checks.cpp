@@ -20,7 +20,6 @@ AdminApiService& api()
     return AdminApiService::instance();
 }
 
-const QString kToken = QStringLiteral("access-token-1");
 const QByteArray kPng("\x89PNG-bytes");
 
 using Call = std::function<QCoro::Task<void>()>;

@@ -13,7 +13,7 @@ namespace {
 
 const QString kUnset = QStringLiteral("<unset>");
 
-QByteArray readAll(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -87,7 +87,7 @@ private slots:
         const QString want = QDir(base).filePath(expected);
         QCOMPARE(LogFileWriter::logFilePath(), std::optional<QString>(want));
         AppLogger::i(QStringLiteral("hello"));
-        QVERIFY(readAll(want).contains("hello\n"));
+        QVERIFY(fileBytes(want).contains("hello\n"));
     }
 
     void pathsUseThePlatformSeparator()
@@ -123,9 +123,9 @@ private slots:
 
         AppLogger::i(QStringLiteral("next entry"));
 
-        const QByteArray log = readAll(logPath(home));
+        const QByteArray log = fileBytes(logPath(home));
         if (rotated) {
-            QCOMPARE(readAll(backupPath(home)), filler);
+            QCOMPARE(fileBytes(backupPath(home)), filler);
             QVERIFY(log.startsWith('['));
             QVERIFY(log.endsWith("]\nnext entry\n\n"));
             QVERIFY(log.size() < 200);
@@ -147,12 +147,12 @@ private slots:
         writeFile(backupPath(home) + QStringLiteral("/keep"), "x");
 
         AppLogger::i(QStringLiteral("lost entry"));
-        QCOMPARE(readAll(logPath(home)), filler);
+        QCOMPARE(fileBytes(logPath(home)), filler);
 
         QVERIFY(QDir(backupPath(home)).removeRecursively());
         AppLogger::i(QStringLiteral("next entry"));
-        QCOMPARE(readAll(backupPath(home)), filler);
-        QVERIFY(readAll(logPath(home)).endsWith("next entry\n\n"));
+        QCOMPARE(fileBytes(backupPath(home)), filler);
+        QVERIFY(fileBytes(logPath(home)).endsWith("next entry\n\n"));
     }
 
     void entryLayout_data()
@@ -206,7 +206,7 @@ private slots:
             LogFileWriter::write(AppLogger::defaultTag, message, opt(error), opt(stackTrace));
             break;
         }
-        QCOMPARE(QString::fromUtf8(readAll(logPath(home))), expected);
+        QCOMPARE(QString::fromUtf8(fileBytes(logPath(home))), expected);
     }
 
     void entriesAppend()
@@ -214,7 +214,7 @@ private slots:
         testsupport::TempHome home;
         AppLogger::i(QStringLiteral("first"));
         AppLogger::e(QStringLiteral("second"), QStringLiteral("why"));
-        const QByteArray log = readAll(logPath(home));
+        const QByteArray log = fileBytes(logPath(home));
         QVERIFY(log.indexOf("first\n\n") < log.indexOf("second\nerror: why\n\n"));
         QCOMPARE(log.count("\n["), qsizetype(1));
     }
@@ -239,7 +239,7 @@ private slots:
         AppLogger::e(QStringLiteral("nowhere either"), QStringLiteral("e"), QStringLiteral("t"));
 
         if (!blocker.endsWith(QLatin1String(".log")))
-            QCOMPARE(readAll(home.filePath(blocker)), QByteArray("in the way"));
+            QCOMPARE(fileBytes(home.filePath(blocker)), QByteArray("in the way"));
         QVERIFY(!QFileInfo(logPath(home)).isFile());
         QCOMPARE(LogFileWriter::logFilePath(), std::optional<QString>(logPath(home)));
     }

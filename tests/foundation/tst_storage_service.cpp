@@ -1,4 +1,5 @@
 #include "support/run_task.h"
+#include "support/test_metatypes.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 #include "scoped_env.h"
@@ -10,7 +11,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

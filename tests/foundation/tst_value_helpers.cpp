@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "support/test_metatypes.h"
 #include "scoped_env.h"
 
 #include "utils/helper/local_time.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(Json)
 
 
 class TestNumberHelper : public QObject {

@@ -1,11 +1,11 @@
 #include "live_orders/live_orders_fixture.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 using namespace livetest;
 
-Q_DECLARE_METATYPE(AdminOrderBucket)
 
 namespace {
 

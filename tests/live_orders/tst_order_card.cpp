@@ -1,4 +1,5 @@
 #include "live_orders/live_orders_fixture.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include "screens/live_order_card_readers.h"
@@ -7,7 +8,6 @@
 
 using namespace live_orders;
 
-Q_DECLARE_METATYPE(AdminOrderBucket)
 
 namespace {
 

@@ -39,7 +39,7 @@ QString storedText()
     return PreferenceStore::instance().readString(key).value_or(QString());
 }
 
-AdminPrinter printer(const QString& id, const QString& name, const QString& url, bool autoPrint = false)
+AdminPrinter savedPrinter(const QString& id, const QString& name, const QString& url, bool autoPrint = false)
 {
     return AdminPrinter::create(id, name, url + QStringLiteral(" name"), url, autoPrint);
 }
@@ -192,8 +192,8 @@ private slots:
         QFETCH(QString, systemName);
         QFETCH(QString, systemUrl);
         QFETCH(QString, error);
-        service().upsertPrinter(printer("1", "Kitchen", "k"));
-        service().upsertPrinter(printer("2", "Counter", "c"));
+        service().upsertPrinter(savedPrinter("1", "Kitchen", "k"));
+        service().upsertPrinter(savedPrinter("2", "Counter", "c"));
         const QString before = storedText();
         AdminPrinter p = AdminPrinter::create(id, shortName, systemName, systemUrl, false);
         try {
@@ -209,25 +209,25 @@ private slots:
     void limitRefusesSixthButEditsStillWork()
     {
         for (int i = 1; i <= 5; ++i)
-            service().upsertPrinter(printer(QString::number(i), QStringLiteral("P%1").arg(i), QStringLiteral("u%1").arg(i)));
+            service().upsertPrinter(savedPrinter(QString::number(i), QStringLiteral("P%1").arg(i), QStringLiteral("u%1").arg(i)));
         const QString five = storedText();
         try {
-            service().upsertPrinter(printer("6", "P6", "u6"));
+            service().upsertPrinter(savedPrinter("6", "P6", "u6"));
             QFAIL("a sixth printer was added");
         } catch (const PrinterSettingsError& e) {
             QCOMPARE(e.kind(), PrinterSettingsError::Kind::state);
             QCOMPARE(e.message(), QStringLiteral("You can add up to 5 printers."));
         }
         QCOMPARE(storedText(), five);
-        service().upsertPrinter(printer("3", "Renamed", "u3"));
+        service().upsertPrinter(savedPrinter("3", "Renamed", "u3"));
         QCOMPARE(names(service().loadPrinters(true)), (QStringList{"P1", "P2", "Renamed", "P4", "P5"}));
     }
 
     void deleteAndAutoPrint()
     {
-        service().upsertPrinter(printer("1", "A", "a"));
-        service().upsertPrinter(printer("2", "B", "b"));
-        service().upsertPrinter(printer("3", "C", "c"));
+        service().upsertPrinter(savedPrinter("1", "A", "a"));
+        service().upsertPrinter(savedPrinter("2", "B", "b"));
+        service().upsertPrinter(savedPrinter("3", "C", "c"));
         service().setAutoPrint("3", true);
         service().setAutoPrint("1", true);
         QCOMPARE(names(service().autoPrintPrinters()), (QStringList{"A", "C"}));
@@ -251,7 +251,7 @@ private slots:
 
     void cacheAnswersUntilForced()
     {
-        service().upsertPrinter(printer("1", "A", "a"));
+        service().upsertPrinter(savedPrinter("1", "A", "a"));
         writeStoredText(S("[{\"id\":\"2\",\"shortName\":\"Outside\",\"systemName\":\"o\",\"systemUrl\":\"o\"}]"));
         QCOMPARE(names(service().loadPrinters()), QStringList{"A"});
         QCOMPARE(names(service().autoPrintPrinters()), QStringList{});
@@ -297,11 +297,11 @@ private slots:
         FakePrinting printing;
         printing.answer("bad", FakePrinting::Answer::fail, "Printer offline");
         printing.answer("no", FakePrinting::Answer::refuse);
-        AdminPrinter unusable = printer("9", "Unusable", "");
+        AdminPrinter unusable = savedPrinter("9", "Unusable", "");
         const QByteArray pdf("%PDF-1.4 fake");
         const auto results = runTask(service().printPdfToPrinters(
             "Receipt_42.pdf", receiptFormat(), pdf,
-            {printer("1", "Bad", "bad"), unusable, printer("2", "Good", "ok"), printer("3", "No", "no")}));
+            {savedPrinter("1", "Bad", "bad"), unusable, savedPrinter("2", "Good", "ok"), savedPrinter("3", "No", "no")}));
         QCOMPARE(results, (QList<PrinterPrintResult>{{false, "Printer offline"}, {true, "Sent"}, {false, "Cancelled"}}));
         QCOMPARE(printing.directCalls.size(), 3);
         const auto& call = printing.directCalls[1];

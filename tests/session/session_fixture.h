@@ -19,6 +19,10 @@
 
 namespace sessiontest {
 
+// Two branch ids in UUID form.
+inline const QString kUuid1 = QStringLiteral("6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b");
+inline const QString kUuid2 = QStringLiteral("0a1b2c3d-4e5f-1a2b-b3c4-d5e6f7a8b9c0");
+
 // Fresh process-wide session objects for one test case.
 inline void resetSingletons()
 {

@@ -1,4 +1,5 @@
 #include "session_fixture.h"
+#include "support/test_metatypes.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
@@ -11,7 +12,6 @@
 using namespace sessiontest;
 using testsupport::runTask;
 
-Q_DECLARE_METATYPE(AdminRole)
 
 namespace {
 

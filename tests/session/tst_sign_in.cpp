@@ -16,8 +16,6 @@ using testsupport::FakeResponse;
 using testsupport::runTask;
 
 namespace {
-const QString kUuid1 = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
-const QString kUuid2 = "0a1b2c3d-4e5f-1a2b-b3c4-d5e6f7a8b9c0";
 
 QString logText()
 {

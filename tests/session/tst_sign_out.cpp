@@ -14,7 +14,6 @@ using testsupport::runTask;
 
 namespace {
 
-const QString kBranch = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
 const char* kChildModeVar = "OVENLARK_SESSION_TEST_CHILD";
 
 // A signed-in owner as a previous run left it, with other preferences around.
@@ -24,7 +23,7 @@ void storeSignedInOwner()
     store.setString("receipt_printer", "Kitchen");
     store.setBool(OrderAlertSettingsService::userEnabledKey, false);
     store.setString(RestaurantInfo::nameKey, "Saffron");
-    store.setString(BranchService::selectedBranchKey, kBranch);
+    store.setString(BranchService::selectedBranchKey, kUuid1);
     storeSession("access-1", "refresh-1", 0, profileJsonFor("TENANT_OWNER"));
 }
 
@@ -42,7 +41,7 @@ private slots:
         auto& session = AdminSession::instance();
         QVERIFY(runTask(session.loadForCurrentUser()));
         QCOMPARE(RestaurantInfo::instance().name(), QStringLiteral("Saffron"));
-        QCOMPARE(BranchService::instance().selectedBranchIdForApi(), std::optional<QString>(kBranch));
+        QCOMPARE(BranchService::instance().selectedBranchIdForApi(), std::optional<QString>(kUuid1));
 
         RecordingNavigator navigator;
         session.beginSignOutForNavigation();

@@ -12,7 +12,6 @@ using testsupport::FakeResponse;
 using testsupport::runTask;
 
 namespace {
-const QString kUuid1 = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
 }
 
 class TestSignOutWithBackend : public QObject {

@@ -11,7 +11,6 @@ using testsupport::FakeResponse;
 using testsupport::runTask;
 
 namespace {
-const QString kBranch = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
 }
 
 class TestSessionTokens : public QObject {
@@ -28,7 +27,7 @@ private slots:
         BackendFixture f;
         testsupport::FakeClock clock;
         auto& session = AdminSession::instance();
-        const AdminAuthResponse first = f.auth(BackendFixture::user("BRANCH_MANAGER", kBranch));
+        const AdminAuthResponse first = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1));
         runTask(session.signInWithApi(first));
 
         clock.advance((3600 - 25) * 1000);
@@ -60,7 +59,7 @@ private slots:
         BackendFixture f;
         testsupport::FakeClock clock;
         auto& session = AdminSession::instance();
-        runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kBranch))));
+        runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kUuid1))));
         f.backend.on("POST", kRefreshPath, FakeResponse::json(200, f.refreshAnswer(BackendFixture::user("DISPATCHER"))).after(300));
 
         clock.advance((3600 - 15) * 1000);
@@ -160,7 +159,7 @@ private slots:
         testsupport::TempHome home;
         BackendFixture f;
         auto& session = AdminSession::instance();
-        const AdminAuthResponse first = f.auth(BackendFixture::user("BRANCH_MANAGER", kBranch));
+        const AdminAuthResponse first = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1));
         runTask(session.signInWithApi(first));
         f.backend.on("GET", "/api/v1/menu/branches",
                      FakeResponse::json(200, {{"content", Json::array({{{"id", "b1"}}})}}),
@@ -181,8 +180,8 @@ private slots:
         testsupport::TempHome home;
         BackendFixture f;
         auto& session = AdminSession::instance();
-        const AdminAuthResponse a = f.auth(BackendFixture::user("BRANCH_MANAGER", kBranch), 3600, QStringLiteral("tA"));
-        const AdminAuthResponse b = f.auth(BackendFixture::user("BRANCH_MANAGER", kBranch), 3600, QStringLiteral("tB"));
+        const AdminAuthResponse a = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1), 3600, QStringLiteral("tA"));
+        const AdminAuthResponse b = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1), 3600, QStringLiteral("tB"));
         runTask(session.signInWithApi(a));
         bool refuseAll = false;
         f.backend.on("GET", "/api/v1/menu/categories", [&](const testsupport::FakeRequest& r) {

@@ -8,6 +8,8 @@
 #include "support/temp_home.h"
 
 #include "build_config.h"
+#include "main.h"
+#include "screens/admin_auth_gate.h"
 #include "services/admin_session.h"
 #include "utils/helper/app_logger.h"
 #include "widgets/app_feedback.h"
@@ -43,6 +45,16 @@ inline QString logText()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+// The name of what the root page shows once the gate has loaded ("" while it loads).
+inline QString shownScreen(OvenlarkAdminApp& app)
+{
+    auto* gate = qobject_cast<AdminAuthGate*>(app.navigator()->currentPage());
+    if (gate)
+        return gate->isLoading() ? QString() : gate->content()->objectName();
+    QWidget* page = app.navigator()->currentPage();
+    return page ? page->objectName() : QString();
 }
 
 inline QString currentToastText()

@@ -18,15 +18,6 @@ using testsupport::spinUntil;
 
 namespace {
 
-QString shownScreen(OvenlarkAdminApp& app)
-{
-    auto* gate = qobject_cast<AdminAuthGate*>(app.navigator()->currentPage());
-    if (gate)
-        return gate->isLoading() ? QString() : gate->content()->objectName();
-    QWidget* page = app.navigator()->currentPage();
-    return page ? page->objectName() : QString();
-}
-
 // Screenshots land beside the test binary, for review.
 void saveShot(QWidget& window, const QString& name)
 {

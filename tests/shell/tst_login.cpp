@@ -29,16 +29,6 @@ AdminAuthGate* gateOf(OvenlarkAdminApp& app)
     return qobject_cast<AdminAuthGate*>(app.navigator()->currentPage());
 }
 
-// The name of what the root page shows once the gate has loaded.
-QString shownScreen(OvenlarkAdminApp& app)
-{
-    AdminAuthGate* gate = gateOf(app);
-    if (gate)
-        return gate->isLoading() ? QString() : gate->content()->objectName();
-    QWidget* page = app.navigator()->currentPage();
-    return page ? page->objectName() : QString();
-}
-
 AdminLoginScreen* waitForLoginScreen(OvenlarkAdminApp& app)
 {
     if (!spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }))

@@ -11,7 +11,7 @@ namespace testsupport {
 
 namespace {
 
-std::string s(const QString& text)
+std::string stdText(const QString& text)
 {
     return text.toStdString();
 }
@@ -77,10 +77,10 @@ void OrderFixture::installOn(FakeBackend& backend)
         const std::optional<QString> next = transition(current, action);
         if (!next) {
             return FakeResponse::json(409,
-                {{"message", s(QStringLiteral("Cannot %1 an order that is %2").arg(action, current))},
-                    {"status", s(current)}});
+                {{"message", stdText(QStringLiteral("Cannot %1 an order that is %2").arg(action, current))},
+                    {"status", stdText(current)}});
         }
-        (*target)["status"] = s(*next);
+        (*target)["status"] = stdText(*next);
         if (body && body->contains("cancelReason"))
             (*target)["cancelReason"] = (*body)["cancelReason"];
         return FakeResponse::json(200, *target);
@@ -90,8 +90,8 @@ void OrderFixture::installOn(FakeBackend& backend)
 Json OrderFixture::order(const QString& id, const QString& branchId, const QString& status, qint64 ageMinutes,
     qint64 total)
 {
-    return Json{{"id", s(id)}, {"orderNumber", s(id.toUpper())}, {"status", s(status)},
-        {"createdAt", s(isoMinutesAgo(ageMinutes))}, {"branchId", s(branchId)},
+    return Json{{"id", stdText(id)}, {"orderNumber", stdText(id.toUpper())}, {"status", stdText(status)},
+        {"createdAt", stdText(isoMinutesAgo(ageMinutes))}, {"branchId", stdText(branchId)},
         {"branchName", branchId == admin_seed::secondBranchId ? "Ovenlark Harbour" : "Ovenlark Central"},
         {"customerName", "Ayesha Khan"}, {"customerPhone", "+923001234567"}, {"paymentMethod", "cod"},
         {"total", total},
@@ -126,15 +126,15 @@ void OrderFixture::seed()
         Json accepted = order(id("accepted"), branch, QStringLiteral("ACCEPTED"), 8);
         accepted.erase("id");
         accepted.erase("orderNumber");
-        accepted["orderId"] = s(id("accepted"));
-        accepted["order_number"] = s(id("accepted").toUpper());
+        accepted["orderId"] = stdText(id("accepted"));
+        accepted["order_number"] = stdText(id("accepted").toUpper());
         accepted.erase("total");
         accepted["bill"] = {{"subtotal", 1950}, {"deliveryFee", 150}, {"discount", 0}, {"total", 2100}};
         add(accepted);
 
         Json preparing = order(id("preparing"), branch, QStringLiteral("preparing"), 15);
         preparing.erase("id");
-        preparing["order_id"] = s(id("preparing"));
+        preparing["order_id"] = stdText(id("preparing"));
         preparing["total"] = 980.9;
         preparing["paymentMethod"] = "online-payment";
         add(preparing);

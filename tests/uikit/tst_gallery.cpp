@@ -30,7 +30,7 @@ using namespace testsupport;
 
 namespace {
 
-class Gate : public QObject {
+class GalleryGate : public QObject {
     Q_OBJECT
 public:
     void open() { emit opened(); }
@@ -117,8 +117,8 @@ private slots:
     {
         Timings::current().busyIndicatorDelayMs = 0;
         Timings::current().pageTransitionForwardMs = 1;
-        Gate gate;
-        auto slow = [&gate]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); };
+        GalleryGate gate;
+        auto slow = [&gate]() -> QCoro::Task<void> { co_await qCoro(&gate, &GalleryGate::opened); };
 
         AppNavigator nav;
         auto* content = new QWidget;

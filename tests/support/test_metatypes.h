@@ -1,0 +1,15 @@
+#pragma once
+
+// Value types that several test files of one executable put in data tables:
+// declared once here, since the files of an executable may share one
+// translation unit.
+
+#include "models/admin_role.h"
+#include "models/order_record.h"
+#include "utils/helper/json.h"
+
+#include <QMetaType>
+
+Q_DECLARE_METATYPE(AdminRole)
+Q_DECLARE_METATYPE(AdminOrderBucket)
+Q_DECLARE_METATYPE(Json)
