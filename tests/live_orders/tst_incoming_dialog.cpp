@@ -4,6 +4,7 @@
 // Renders go to /tmp/incoming-review/.
 
 #include "live_orders/live_orders_fixture.h"
+#include "support/test_metatypes.h"
 #include "support/fake_url_launcher.h"
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(IncomingOrderAnswer)
 
 using namespace livetest;

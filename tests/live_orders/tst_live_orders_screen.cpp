@@ -24,13 +24,9 @@
 
 using namespace livetest;
 
-namespace {
+using testsupport::click;
 
-void click(QWidget* w)
-{
-    QVERIFY(w && w->isVisible());
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
+namespace {
 
 Json richOrder(const QString& id, const QString& status, const char* payment, int minutes)
 {
