@@ -10,7 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextLayout>
+#include "theme/app_paint.h"
 #include <QVBoxLayout>
 
 namespace {
@@ -107,27 +107,7 @@ PlainLabel* dialogLabel(const QString& text, qreal px, int weight, const QColor&
 
 QString elidedLines(const QString& text, const QFont& font, int width, int lines)
 {
-    const QFontMetrics fm(font);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList out;
-    int consumed = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.size() == lines - 1) {
-            out << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            consumed = int(text.size());
-            break;
-        }
-        out << text.mid(line.textStart(), line.textLength()).trimmed();
-        consumed = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    Q_UNUSED(consumed);
-    return out.join(QLatin1Char('\n'));
+    return wrappedLines(text, font, width, lines).join(QLatin1Char('\n'));
 }
 
 } // namespace incoming_order

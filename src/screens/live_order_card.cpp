@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace live_orders {
@@ -48,28 +47,7 @@ qreal drawLines(QPainter* p, const QFont& font, const QString& text, qreal x, qr
     const QColor& color)
 {
     const QFontMetricsF fm(font);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    int consumed = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (int(lines.size()) == maxLines - 1) {
-            lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            consumed = int(text.size());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        consumed = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    Q_UNUSED(consumed);
+    QStringList lines = wrappedLines(text, font, width, maxLines);
     if (lines.isEmpty())
         lines << QString();
     const qreal lineHeight = fm.height();

@@ -2,6 +2,7 @@
 
 #include "theme/order_glyphs.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPixmapCache>
+#include <QTextLayout>
 #include <QtMath>
 
 #include <cmath>
@@ -660,4 +662,31 @@ void AppIcon::paint(QPainter* painter, const QRectF& box, const QColor& color) c
     }
     if (!m_icon.isNull())
         m_icon.paint(painter, box.toAlignedRect());
+}
+
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines)
+{
+    QStringList lines;
+    if (maxLines <= 0)
+        return lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // Everything left goes on the last line.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }

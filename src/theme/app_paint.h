@@ -6,9 +6,11 @@
 // console draws itself (no image assets).
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 
 class QPainter;
 
@@ -104,3 +106,8 @@ private:
     AppGlyph m_glyph = AppGlyph::None;
     QIcon m_icon;
 };
+
+// `text` broken into at most `maxLines` lines of `width` (at word boundaries,
+// else anywhere), the last one holding the rest cut with an ellipsis. Empty
+// for an empty text.
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines);

@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStatusBar>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -303,31 +302,7 @@ void AppToastView::layoutText()
 {
     const QFont font = appFont(kFontPx, 900);
     const qreal width = textWidth();
-    QTextLayout layout(m_message, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    QStringList lines;
-    int lastStart = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == 2) {
-            lastStart = line.textStart();
-            break;
-        }
-        lines << m_message.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (lines.size() == 2 && lastStart > 0) {
-        // Everything left goes on the third line, cut with an ellipsis.
-        QString rest = m_message.mid(lastStart);
-        rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        lines << QFontMetricsF(font).elidedText(rest.trimmed(), Qt::ElideRight, width);
-    }
+    const QStringList lines = wrappedLines(m_message, font, width, 3);
     m_lines = lines;
     const qreal textH = qMax<qsizetype>(1, lines.size()) * kFontPx * kLineHeight;
     m_cardHeight = qMax(kBadge, textH) + kPadT + kPadB;
