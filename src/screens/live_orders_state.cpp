@@ -650,7 +650,12 @@ QList<Json> LiveOrdersState::applyOptimisticFilter(const QList<Json>& rows, cons
             copy["status"] = status;
             out.append(std::move(copy));
         }
-        m_optimisticTransitions.erase(it);
+        // The move ends once the list itself tells the new status. A list
+        // taken before the backend answered still holds the old one (an
+        // order accepted stays among the new orders), and every rebuild from
+        // it must go on showing the new status until a fresher list comes.
+        if (order_record::normalizeStatus(order_record::statusOf(row)) == it->status)
+            m_optimisticTransitions.erase(it);
     }
     return out;
 }

@@ -139,7 +139,8 @@ private slots:
     }
 
     // The filter: a pending order shows only in its target stage, with the
-    // expected status; seen there, or 12 s later, the transition ends.
+    // expected status; once a list tells that status, or 12 s later, the
+    // transition ends.
     void pendingTransitionFilter()
     {
         testsupport::FakeClock clock;
@@ -152,9 +153,17 @@ private slots:
         s.applyOptimisticOrderTransition("START_COOKING", "ACCEPTED", " o1 ", o1);
         QCOMPARE(s.optimisticTransitions().value("o1").status, QStringLiteral("PREPARING"));
         QCOMPARE(s.applyOptimisticFilter(rows, "b|newOrders|all"), QList<Json>{o2});
-        const QList<Json> preparing = s.applyOptimisticFilter({o1}, "b|preparing|all");
+        // A list of the target stage that still tells the old status shows
+        // the new one, and keeps doing so on every rebuild from it.
+        for (int rebuild = 0; rebuild < 2; ++rebuild) {
+            const QList<Json> stale = s.applyOptimisticFilter({o1}, "b|preparing|all");
+            QCOMPARE(stale.first()["status"], Json("PREPARING"));
+            QCOMPARE(s.optimisticTransitions().size(), 1);
+        }
+        const Json cooking{{"id", "o1"}, {"status", "preparing"}};
+        const QList<Json> preparing = s.applyOptimisticFilter({cooking}, "b|preparing|all");
         QCOMPARE(preparing.first()["status"], Json("PREPARING"));
-        QVERIFY(s.optimisticTransitions().isEmpty()); // seen in its stage
+        QVERIFY(s.optimisticTransitions().isEmpty()); // the list tells it
 
         s.applyOptimisticOrderTransition("START_COOKING", "ACCEPTED", "o1", o1);
         s.applyOptimisticOrderTransition("MARK_READY", "PREPARING", "o1", o1); // replaces the first
