@@ -279,6 +279,16 @@ QString customerPhone(const Json& order)
                                 {"customer", "phoneNumber"}});
 }
 
+QString dialablePhone(const QString& phone)
+{
+    QString out;
+    for (const QChar c : phone.trimmed()) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+'))
+            out.append(c);
+    }
+    return out;
+}
+
 QString addressText(const Json& order)
 {
     return chainText(order, {{"deliveryAddress", "formattedAddress"}, {"deliveryAddress", "line1"},

@@ -107,6 +107,9 @@ QString customerName(const Json& order);
 // The live order cards' chain: `customerPhone`, `phone`, `deliveryAddress`.`phone`,
 // `deliveryAddress`.`customerPhone`, `customer`.`phone`, `customer`.`phoneNumber`.
 QString customerPhone(const Json& order);
+// The number to dial: the trimmed phone with every character but the
+// digits 0-9 and "+" removed.
+QString dialablePhone(const QString& phone);
 // `deliveryAddress` (an object): `formattedAddress`, `line1`, `addressLine`,
 // `address`, `label`; else `customerAddressLine`. Trimmed, not cleaned.
 QString addressText(const Json& order);

@@ -77,12 +77,7 @@ QString LiveOrdersState::customerPhoneFromSource(const Json& order)
 
 QString LiveOrdersState::normalizePhone(const QString& text)
 {
-    QString out;
-    for (const QChar c : text.trimmed()) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+'))
-            out.append(c);
-    }
-    return out;
+    return order_record::dialablePhone(text);
 }
 
 QCoro::Task<void> LiveOrdersState::handleCallCustomer(QString orderId, Json source)

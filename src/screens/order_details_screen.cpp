@@ -1,5 +1,7 @@
 #include "screens/order_details_screen.h"
 
+#include "models/order_record.h"
+
 #include "build_config.h"
 #include "platform/network_image_loader.h"
 #include "platform/url_launcher.h"
@@ -135,12 +137,7 @@ Arrangement skeletonArrangementFor(int windowWidth)
 
 QString cleanPhone(const QString& phone)
 {
-    QString out;
-    for (const QChar c : phone.trimmed()) {
-        if (c.isDigit() || c == QLatin1Char('+'))
-            out.append(c);
-    }
-    return out;
+    return order_record::dialablePhone(phone);
 }
 
 QUrl whatsAppUrl(const QString& phone)
