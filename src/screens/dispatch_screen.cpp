@@ -82,6 +82,9 @@ void DispatchState::restartWatch()
     m_received = false;
     ++m_watchesStarted;
     connect(m_watch.get(), &OrderWatch::ordersReceived, this, [this](const QList<Json>& orders) {
+        // A poll that brings the same list changes nothing on screen.
+        if (m_received && !m_error && orders == m_rows)
+            return;
         m_rows = orders;
         m_error = nullptr;
         m_received = true;

@@ -8,6 +8,8 @@
 #include "widgets/app_buttons.h"
 #include "widgets/status_pill.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 using detailstest::click;
@@ -116,6 +118,26 @@ private slots:
                  QStringLiteral("Mark Delivered"));
         QVERIFY(!card(page, "b1-ready"));
         saveRender(w.nav.get(), QStringLiteral("dispatch_dispatched"));
+    }
+
+    // Polls that bring the same list keep the cards as they are (no rebuild).
+    void unchangedPollKeepsCards()
+    {
+        const Timings saved = Timings::current();
+        auto restore = qScopeGuard([saved] { Timings::current() = saved; });
+        Timings::current().orderWatchPeriodMs = 40;
+        Window w(1100, 800);
+        w.world.orders.seed();
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        // Once the page's latest watch has answered, later polls repeat it.
+        int before = listQueries(w).size();
+        QVERIFY(spinUntil([&] { return listQueries(w).size() >= before + 2; }));
+        const QPointer<QWidget> shown = card(page, "b1-ready");
+        before = listQueries(w).size();
+        QVERIFY(spinUntil([&] { return listQueries(w).size() >= before + 3; }));
+        testsupport::spin(60);
+        QCOMPARE(card(page, "b1-ready"), shown.data());
     }
 
     void firstBranchBecomesSelected()
