@@ -73,11 +73,23 @@ public:
     {
         m_view = &view;
         m_dense = dense;
+        forgetHeight();
         updateGeometry();
         update();
     }
+    // The view changed in place (its age): measure again.
+    void forgetHeight() { m_measuredWidth = -1; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(std::ceil(layout(nullptr, width))); }
+    // Measuring wraps every text, and the grid asks for each card on every
+    // layout: the last answer is kept until the width or the view changes.
+    int heightForWidth(int width) const override
+    {
+        if (width != m_measuredWidth) {
+            m_measuredHeight = int(std::ceil(layout(nullptr, width)));
+            m_measuredWidth = width;
+        }
+        return m_measuredHeight;
+    }
     QSize sizeHint() const override { return {360, heightForWidth(360)}; }
 
 protected:
@@ -303,6 +315,8 @@ private:
 
     const live_orders::OrderCardView* m_view = nullptr;
     bool m_dense = false;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 // ---- the footer's buttons ----------------------------------------------------------
@@ -455,6 +469,7 @@ void LiveOrderCard::refreshAge()
     if (age == m_view.age)
         return;
     m_view.age = age;
+    m_body->forgetHeight();
     m_body->update();
 }
 

@@ -306,18 +306,18 @@ void LiveOrdersGrid::relayout()
     const double gap = AdaptiveAdminScaffold::isDesktop(windowWidth) ? 10 : 9;
     const double cardW = (w - (m_columns - 1) * gap) / m_columns;
     double y = 0;
+    int heights[3] = {0, 0, 0}; // one grid row, at most three columns
     for (int start = 0; start < m_cards.size(); start += m_columns) {
         int rowHeight = 0;
         for (int c = 0; c < m_columns && start + c < m_cards.size(); ++c) {
             LiveOrderCard* card = m_cards.at(start + c);
             if (card->isDense() != isDense)
                 card->setSource(card->source(), m_model->shownBucket(), isDense);
-            rowHeight = qMax(rowHeight, card->heightForWidth(int(cardW)));
+            heights[c] = card->heightForWidth(int(cardW));
+            rowHeight = qMax(rowHeight, heights[c]);
         }
-        for (int c = 0; c < m_columns && start + c < m_cards.size(); ++c) {
-            LiveOrderCard* card = m_cards.at(start + c);
-            card->setGeometry(int(c * (cardW + gap)), int(y), int(cardW), card->heightForWidth(int(cardW)));
-        }
+        for (int c = 0; c < m_columns && start + c < m_cards.size(); ++c)
+            m_cards.at(start + c)->setGeometry(int(c * (cardW + gap)), int(y), int(cardW), heights[c]);
         y += rowHeight + gap;
     }
     setFixedHeight(qMax(0, int(y - (m_cards.isEmpty() ? 0 : gap))));

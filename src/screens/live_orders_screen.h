@@ -49,7 +49,6 @@ private:
     QList<LiveOrderCard*> m_cards;
     int m_columns = 1;
     int m_created = 0;
-    bool m_relayoutPending = false;
 };
 
 // One stage tab: glyph on a tinted square, the label and the count badge.

@@ -7,6 +7,7 @@
 #include "utils/helper/async.h"
 #include "utils/helper/clock.h"
 
+#include <algorithm>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -628,6 +629,13 @@ QList<Json> LiveOrdersState::applyOptimisticFilter(const QList<Json>& rows, cons
         return rows;
     pruneExpiredOptimisticTransitions();
     if (m_optimisticTransitions.isEmpty())
+        return rows;
+    // A move usually concerns an order of another list: this one is shown as it is.
+    const bool touched = std::any_of(rows.cbegin(), rows.cend(), [this](const Json& row) {
+        const QString id = rowId(row);
+        return !id.isEmpty() && m_optimisticTransitions.contains(id);
+    });
+    if (!touched)
         return rows;
     const std::optional<AdminOrderBucket> stage = bucketFromStreamKey(streamKey);
     QList<Json> out;

@@ -153,6 +153,8 @@ private slots:
         s.applyOptimisticOrderTransition("START_COOKING", "ACCEPTED", " o1 ", o1);
         QCOMPARE(s.optimisticTransitions().value("o1").status, QStringLiteral("PREPARING"));
         QCOMPARE(s.applyOptimisticFilter(rows, "b|newOrders|all"), QList<Json>{o2});
+        const QList<Json> others{o2}; // a list without the moved order is shown as it is
+        QVERIFY(s.applyOptimisticFilter(others, "b|newOrders|all").isSharedWith(others));
         // A list of the target stage that still tells the old status shows
         // the new one, and keeps doing so on every rebuild from it.
         for (int rebuild = 0; rebuild < 2; ++rebuild) {
