@@ -1,5 +1,7 @@
 #include "screens/live_order_card_readers.h"
 
+#include "services/order_receipt_service.h"
+
 #include "utils/helper/local_time.h"
 #include "utils/helper/number_helper.h"
 
@@ -116,14 +118,7 @@ Json orderCardSource(const Json& row, const QHash<QString, Json>& details)
 
 bool hasDetailedOrderItems(const Json& order)
 {
-    const Json* items = json::find(order, "items");
-    if (!items || !items->is_array())
-        return false;
-    for (const Json& item : *items) {
-        if (item.is_object())
-            return true;
-    }
-    return false;
+    return OrderReceiptService::hasDetailedItems(order);
 }
 
 QString selectionValue(const Json* value)

@@ -162,7 +162,7 @@ QCoro::Task<void> LiveOrdersState::maybeAutoprintAcceptedOrder(
         const Json order = co_await printableOrderSource(page, orderId, source, response);
         const OrderReceiptData data = OrderReceiptService::instance().fromOrder(order, orderId);
         const QByteArray pdf = co_await services.buildPdf(data);
-        const QString jobName = accepted_order_receipts::jobNameFor(data);
+        const QString jobName = OrderReceiptService::jobNameFor(data);
         const QPageLayout pageFormat = OrderReceiptService::instance().pageFormatForReceipt(data);
         const QList<PrinterPrintResult> results
             = co_await services.printPdfToPrinters(jobName, pageFormat, pdf, printers);

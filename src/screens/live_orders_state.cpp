@@ -19,7 +19,7 @@ namespace {
 
 QString rowId(const Json& row)
 {
-    return json::textOf(json::find(row, "id")).trimmed();
+    return order_record::orderId(row);
 }
 
 // Drops a list of rows. Freeing hundreds of order records takes a few

@@ -123,7 +123,7 @@ QCoro::Task<void> OrderReceiptPrintState::printSelected()
         const QByteArray pdf = co_await OrderReceiptService::instance().buildPdf(receipt);
         if (!self)
             co_return;
-        const QString jobName = QStringLiteral("Receipt_") + receipt.displayOrderNumber() + QStringLiteral(".pdf");
+        const QString jobName = OrderReceiptService::jobNameFor(receipt);
         const QPageLayout format = OrderReceiptService::instance().pageFormatForReceipt(receipt);
         const QList<PrinterPrintResult> results =
             co_await PrinterSettingsService::instance().printPdfToPrinters(jobName, format, pdf, targets);

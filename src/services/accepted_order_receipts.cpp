@@ -82,9 +82,4 @@ std::optional<Notice> autoprintNotice(int printerCount, const QList<PrinterPrint
         AppToastType::warning, false};
 }
 
-QString jobNameFor(const OrderReceiptData& receipt)
-{
-    return QStringLiteral("Receipt_") + receipt.displayOrderNumber() + QStringLiteral(".pdf");
-}
-
 } // namespace accepted_order_receipts

@@ -54,7 +54,4 @@ struct Notice {
 // printers; none when no printer was tried.
 std::optional<Notice> autoprintNotice(int printerCount, const QList<PrinterPrintResult>& results);
 
-// "Receipt_" + the receipt's display number + ".pdf".
-QString jobNameFor(const OrderReceiptData& receipt);
-
 } // namespace accepted_order_receipts

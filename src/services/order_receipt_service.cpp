@@ -310,6 +310,11 @@ bool OrderReceiptService::hasDetailedItems(const Json& order)
     return std::any_of(items->begin(), items->end(), [](const Json& e) { return e.is_object(); });
 }
 
+QString OrderReceiptService::jobNameFor(const OrderReceiptData& receipt)
+{
+    return QStringLiteral("Receipt_") + receipt.displayOrderNumber() + QStringLiteral(".pdf");
+}
+
 // ---- The document ----
 
 namespace {

@@ -69,6 +69,8 @@ public:
     // True when the order's "items" is a list holding at least one object (an
     // order whose items are only names lacks the details a receipt needs).
     static bool hasDetailedItems(const Json& order);
+    // The print job's name: "Receipt_" + the display number + ".pdf".
+    static QString jobNameFor(const OrderReceiptData& receipt);
 
     // The page of the receipt: 216 pt wide, 10 pt margins, and a height that
     // follows the number of items, selection lines, notes, name and address
