@@ -145,7 +145,7 @@ Json normalizeItem(const Json& item)
     Json out = item;
     const qint64 qty = asInt(json::firstPresent(item, {"qty", "quantity"}), 1);
     const qint64 unitPrice = asInt(json::present(item, "unitPrice"), 0);
-    const qint64 computed = qty * unitPrice;
+    const qint64 computed = NumberHelper::saturatingMul(qty, unitPrice);
     out[key("name")] = json::toStd(json::textAt(item, {"name", "title"}));
     out[key("qty")] = qty;
     out[key("unitPrice")] = unitPrice;
@@ -270,7 +270,9 @@ qint64 originalUnitPrice(const Json& item, qint64 unitPrice)
     const int d = discountPct(item);
     if (d < 1 || base < 1)
         return unitPrice;
-    return base + unitPrice - ((100 - d) * base / 100);
+    // (100 - d) * base / 100, split so that it cannot overflow.
+    const qint64 kept = (base / 100) * (100 - d) + (base % 100) * (100 - d) / 100;
+    return NumberHelper::saturatingAdd(base - kept, unitPrice);
 }
 
 namespace {
@@ -333,7 +335,7 @@ ItemValues itemValues(const Json& item)
         v.name = QStringLiteral("Item");
     v.qty = asInt(json::find(item, "qty"), 1);
     v.unitPrice = asInt(json::find(item, "unitPrice"), 0);
-    v.lineTotal = asInt(json::find(item, "totalPrice"), v.qty * v.unitPrice);
+    v.lineTotal = asInt(json::find(item, "totalPrice"), NumberHelper::saturatingMul(v.qty, v.unitPrice));
     v.discount = discountPct(item);
     v.originalUnitPrice = originalUnitPrice(item, v.unitPrice);
     if (const Json* s = objectMember(item, "selections"))

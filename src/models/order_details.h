@@ -9,6 +9,7 @@
 // present and ends the search.
 
 #include "utils/helper/json.h"
+#include "utils/helper/number_helper.h"
 
 #include <QDateTime>
 #include <QList>
@@ -94,6 +95,8 @@ struct ItemValues {
     Json selections = Json::object();
     // The screen's rule: discount >= 1 and unit price < original unit price.
     bool showsDiscount() const { return discount >= 1 && unitPrice < originalUnitPrice; }
+    // qty times the original unit price, held within range.
+    qint64 originalLineTotal() const { return NumberHelper::saturatingMul(qty, originalUnitPrice); }
 };
 ItemValues itemValues(const Json& item);
 

@@ -74,7 +74,7 @@ BoxPtr itemRow(const Json& item)
                             + QStringLiteral("  (-%1%)").arg(v.discount);
         parts.push_back(spacing(2));
         parts.push_back(row({expanded(text(mrp, bold(9, true))),
-                             text(money::format(v.qty * v.originalUnitPrice), bold(9, true))},
+                             text(money::format(v.originalLineTotal()), bold(9, true))},
                             CrossAlign::center));
     }
     return padding(QMarginsF(0, 6, 0, 6), column(std::move(parts)));

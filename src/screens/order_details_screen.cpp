@@ -913,7 +913,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
                 f.setStrikeOut(true);
                 mrp->setFont(f);
                 mrp->setObjectName(QStringLiteral("mrp"));
-                auto* mrpTotal = label(money::format(iv.qty * iv.originalUnitPrice), 12.5, 700, AppColors::textMuted);
+                auto* mrpTotal = label(money::format(iv.originalLineTotal()), 12.5, 700, AppColors::textMuted);
                 mrpTotal->setFont(f);
                 mrpTotal->setObjectName(QStringLiteral("mrpTotal"));
                 mrpRow->addWidget(mrp);

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace od = order_details;
 
 namespace {
@@ -230,6 +232,18 @@ private slots:
         const od::ItemValues v = od::itemValues(n);
         QCOMPARE(v.originalUnitPrice, original);
         QCOMPARE(v.showsDiscount(), shows);
+    }
+
+    // Quantities and prices beyond any real order stay at the ends of the
+    // range instead of overflowing.
+    void hugeItemsStayInRange()
+    {
+        const Json n = od::normalizeItem(*json::parse(QByteArray(
+            R"({"discount":10,"basePrice":9000000000000000000,"unitPrice":9000000000000000000,"qty":9000000000000000000})")));
+        const od::ItemValues v = od::itemValues(n);
+        QCOMPARE(v.lineTotal, std::numeric_limits<qint64>::max());
+        QCOMPARE(v.originalUnitPrice, std::numeric_limits<qint64>::max());
+        QCOMPARE(v.originalLineTotal(), std::numeric_limits<qint64>::max());
     }
 
     void selectionLines()

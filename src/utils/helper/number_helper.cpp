@@ -1,6 +1,7 @@
 #include "utils/helper/number_helper.h"
 
 #include <QRegularExpression>
+#include <QtNumeric>
 
 #include <cmath>
 #include <limits>
@@ -100,4 +101,20 @@ double NumberHelper::toDouble(const Json& value, double fallback)
 double NumberHelper::toDouble(const Json* value, double fallback)
 {
     return value ? toDouble(*value, fallback) : fallback;
+}
+
+qint64 NumberHelper::saturatingMul(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (!qMulOverflow(a, b, &out))
+        return out;
+    return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
+
+qint64 NumberHelper::saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (!qAddOverflow(a, b, &out))
+        return out;
+    return b < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }

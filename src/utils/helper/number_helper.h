@@ -33,4 +33,9 @@ public:
     static std::optional<qint64> parseInt(const QString& text);
     // Text as a decimal number ("2.5", "3", "-1e3"); none when not finite.
     static std::optional<double> parseDouble(const QString& text);
+
+    // a * b and a + b, held at the ends of the qint64 range instead of
+    // overflowing (backend quantities and prices are not bounded).
+    static qint64 saturatingMul(qint64 a, qint64 b);
+    static qint64 saturatingAdd(qint64 a, qint64 b);
 };
