@@ -4,6 +4,7 @@
 
 #include "theme/app_paint.h"
 #include "widgets/app_buttons.h"
+#include "widgets/wrap_layout.h"
 
 #include <QColor>
 #include <QFrame>
@@ -60,26 +61,3 @@ QFrame* printingCard(QWidget* parent = nullptr);
 // The one neutral look of the outlined buttons on these pages: white face,
 // dark bold text, grey border, grey text when disabled, 16 px side insets.
 AppButtonStyle printerNeutralOutlinedStyle(qreal radius = 16);
-
-// Lays its items out left to right, wrapping onto further lines.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget* parent = nullptr, int spacing = 8);
-    ~WrapLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize minimumSize() const override;
-    QSize sizeHint() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-    QList<QLayoutItem*> m_items;
-    int m_gap;
-};
