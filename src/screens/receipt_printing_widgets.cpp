@@ -57,31 +57,12 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
 }
 
-GlyphBadge::GlyphBadge(AppGlyph glyph, const QColor& color, int size, QWidget* parent)
-    : QWidget(parent)
-    , m_glyph(glyph)
-    , m_color(color)
-    , m_size(size)
+GlyphTile* glyphBadge(AppGlyph glyph, const QColor& color, int size, QWidget* parent)
 {
-    setFixedSize(size, size);
-}
-
-void GlyphBadge::setColor(const QColor& color)
-{
-    m_color = color;
-    update();
-}
-
-void GlyphBadge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(AppColors::withAlpha(m_color, 0.28), 1));
-    p.setBrush(AppColors::withAlpha(m_color, 0.12));
-    p.drawRoundedRect(box, m_size * 0.3, m_size * 0.3);
-    const qreal glyph = m_size * 0.52;
-    paintGlyph(&p, m_glyph, QRectF(box.center().x() - glyph / 2, box.center().y() - glyph / 2, glyph, glyph), m_color);
+    auto* tile = new GlyphTile(glyph, size, AppColors::withAlpha(color, 0.12), color, size * 0.3, parent);
+    tile->setBorder(AppColors::withAlpha(color, 0.28));
+    tile->setGlyphSize(size * 0.52);
+    return tile;
 }
 
 QFrame* printingCard(QWidget* parent)

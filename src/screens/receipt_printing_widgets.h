@@ -4,6 +4,7 @@
 
 #include "theme/app_paint.h"
 #include "widgets/app_buttons.h"
+#include "widgets/glyph_tile.h"
 #include "widgets/wrap_layout.h"
 
 #include <QColor>
@@ -37,23 +38,9 @@ private:
     int m_maxTextWidth = 0; // 0: no limit
 };
 
-// A rounded square with a glyph, tinted by `color`.
-class GlyphBadge : public QWidget {
-    Q_OBJECT
-public:
-    GlyphBadge(AppGlyph glyph, const QColor& color, int size = 44, QWidget* parent = nullptr);
-    void setColor(const QColor& color);
-    QColor color() const { return m_color; }
-    QSize sizeHint() const override { return QSize(m_size, m_size); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    AppGlyph m_glyph;
-    QColor m_color;
-    int m_size;
-};
+// A rounded square with a glyph, tinted by `color`: a light fill and border of
+// the same colour.
+GlyphTile* glyphBadge(AppGlyph glyph, const QColor& color, int size = 44, QWidget* parent = nullptr);
 
 // A white rounded card with a light border.
 QFrame* printingCard(QWidget* parent = nullptr);
