@@ -24,6 +24,7 @@
 #include "widgets/app_top_bar.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/plain_label.h"
+#include "widgets/wrap_layout.h"
 #include "widgets/zoomable_image_view.h"
 
 #include <QHBoxLayout>
@@ -207,59 +208,6 @@ protected:
 private:
     QColor m_fill, m_border;
     qreal m_radius;
-};
-
-// Lays its items out left to right and wraps onto further lines.
-class FlowLayout : public QLayout {
-public:
-    FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing) { setContentsMargins(0, 0, 0, 0); }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int i) const override { return m_items.value(i); }
-    QLayoutItem* takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& r) override
-    {
-        QLayout::setGeometry(r);
-        place(r, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize s;
-        for (QLayoutItem* item : m_items)
-            s = s.expandedTo(item->minimumSize());
-        return s;
-    }
-
-private:
-    int place(const QRect& r, bool apply) const
-    {
-        int x = r.x(), y = r.y(), lineHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            QSize s = item->sizeHint();
-            s.setWidth(std::min(s.width(), r.width()));
-            if (x > r.x() && x + s.width() > r.right() + 1) {
-                x = r.x();
-                y += lineHeight + m_spacing;
-                lineHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), s));
-            x += s.width() + m_spacing;
-            lineHeight = std::max(lineHeight, s.height());
-        }
-        return y + lineHeight - r.y();
-    }
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
 };
 
 // A selection pill: the label in dark bold, then the value in AppColors::textMuted, at most
@@ -768,7 +716,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         auto* col = new QVBoxLayout;
         col->setSpacing(6);
         col->addWidget(label(QStringLiteral("Order Summary"), m.sectionTitleSize, 900));
-        auto* pills = new FlowLayout(nullptr, 6);
+        auto* pills = new WrapLayout(nullptr, 6);
         const QString status = v.status.trimmed().isEmpty() ? QStringLiteral("--") : v.status;
         auto* statusPill = pill(QStringLiteral("Status: ") + status, AppColors::skeleton, QColor(0x37, 0x41, 0x51));
         statusPill->setObjectName(QStringLiteral("statusPill"));
@@ -884,7 +832,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
             if (!details.isEmpty()) {
                 auto* chips = new QWidget;
                 chips->setObjectName(QStringLiteral("chips"));
-                auto* flow = new FlowLayout(chips, 6);
+                auto* flow = new WrapLayout(chips, 6);
                 for (const od::SelectionDetail& d : details) {
                     auto* chip = new SelectionChip(d, m.chipMaxWidth, odv::isDenseLayout(AdaptiveAdminScaffold::windowWidthOf(this)));
                     chip->setObjectName(QStringLiteral("chip:") + d.label);

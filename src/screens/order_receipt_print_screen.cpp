@@ -550,7 +550,7 @@ QWidget* OrderReceiptPrintScreen::buildBody(bool tablet)
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(22, 24, 22, 22);
         inner->setSpacing(12);
-        inner->addWidget(new GlyphBadge(AppGlyph::Warning, AppColors::error, 52), 0, Qt::AlignHCenter);
+        inner->addWidget(glyphBadge(AppGlyph::Warning, AppColors::error, 52), 0, Qt::AlignHCenter);
         auto* text = new PlainLabel(m_state->error().value_or(QStringLiteral("Unable to open receipt.")));
         text->setObjectName(QStringLiteral("receiptError"));
         text->setFont(appFont(15, 800));
@@ -597,7 +597,7 @@ QWidget* OrderReceiptPrintScreen::buildBar()
     leadCol->setSpacing(8);
     auto* headingRow = new QHBoxLayout;
     headingRow->setSpacing(8);
-    headingRow->addWidget(new GlyphBadge(AppGlyph::Print, AppColors::text, 28));
+    headingRow->addWidget(glyphBadge(AppGlyph::Print, AppColors::text, 28));
     auto* heading = new PlainLabel(hasPrinters ? QStringLiteral("Select printers") : QStringLiteral("Printers"));
     heading->setObjectName(QStringLiteral("printerBarHeading"));
     heading->setFont(appFont(14, 900));

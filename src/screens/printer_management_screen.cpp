@@ -276,7 +276,7 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     // Header: badge, title, close.
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(new GlyphBadge(AppGlyph::Printer, AppColors::primary, 40));
+    head->addWidget(glyphBadge(AppGlyph::Printer, AppColors::primary, 40));
     auto* title = textLabel(windowTitle(), AdaptiveDialog::titleFontSize(w), 900, AppColors::text);
     head->addWidget(title, 1);
     auto* close = new AppIconButton(AppGlyph::Close, [this] { reject(); });
@@ -620,7 +620,7 @@ QWidget* PrinterManagementScreen::buildHeader(bool narrow)
     auto* row = new QHBoxLayout(titleBlock);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new GlyphBadge(AppGlyph::Printer, AppColors::primary, narrow ? 48 : 44), 0, Qt::AlignTop);
+    row->addWidget(glyphBadge(AppGlyph::Printer, AppColors::primary, narrow ? 48 : 44), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(textLabel(QStringLiteral("Manage Printers"), narrow ? 18 : 17, 900, AppColors::text));
@@ -663,7 +663,7 @@ QWidget* PrinterManagementScreen::buildEmptyCard(bool narrow)
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(20, 24, 20, 24);
     col->setSpacing(8);
-    col->addWidget(new GlyphBadge(AppGlyph::Printer, AppColors::iconGrey, 52), 0, Qt::AlignHCenter);
+    col->addWidget(glyphBadge(AppGlyph::Printer, AppColors::iconGrey, 52), 0, Qt::AlignHCenter);
     auto* title = textLabel(QStringLiteral("No printers added"), 16, 900, AppColors::text);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
@@ -690,7 +690,7 @@ QWidget* PrinterManagementScreen::buildTile(const AdminPrinter& printer, bool na
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(14, 12, 10, 12);
     row->setSpacing(12);
-    auto* badge = new GlyphBadge(AppGlyph::Printer, printer.autoPrint ? kAutoPrintGreen : AppColors::iconGrey, 42);
+    auto* badge = glyphBadge(AppGlyph::Printer, printer.autoPrint ? kAutoPrintGreen : AppColors::iconGrey, 42);
     badge->setObjectName(QStringLiteral("printerBadge"));
     row->addWidget(badge);
 

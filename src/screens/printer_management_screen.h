@@ -6,6 +6,7 @@
 
 #include "models/admin_printer.h"
 #include "platform/printing.h"
+#include "services/printer_settings_service.h"
 #include "services/user_feedback.h"
 #include "widgets/adaptive_dialog.h"
 
@@ -46,7 +47,7 @@ public:
                                                                                    QList<SystemPrinter>)>;
     using ConfirmRemove = std::function<QCoro::Task<bool>(AdminPrinter)>;
 
-    static inline const QString limitText = QStringLiteral("You can add up to 5 printers.");
+    static inline const QString& limitText = PrinterSettingsService::limitText;
     static inline const QString addedText = QStringLiteral("Printer added.");
     static inline const QString updatedText = QStringLiteral("Printer updated.");
     static inline const QString removedText = QStringLiteral("Printer removed.");
@@ -88,9 +89,9 @@ private:
 class PrinterFormDialog : public AppDialog {
     Q_OBJECT
 public:
-    static inline const QString nameRequiredText = QStringLiteral("Printer short name is required.");
+    static inline const QString& nameRequiredText = PrinterSettingsService::shortNameRequiredText;
     static inline const QString nameTooLongText = QStringLiteral("Short name must be less than 20 characters.");
-    static inline const QString selectPrinterText = QStringLiteral("Select a Windows printer.");
+    static inline const QString& selectPrinterText = PrinterSettingsService::selectPrinterText;
     static inline const QString printerNameRequiredText = QStringLiteral("Windows printer name is required.");
 
     PrinterFormDialog(double windowWidth, const std::optional<AdminPrinter>& printer,

@@ -57,31 +57,12 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
 }
 
-GlyphBadge::GlyphBadge(AppGlyph glyph, const QColor& color, int size, QWidget* parent)
-    : QWidget(parent)
-    , m_glyph(glyph)
-    , m_color(color)
-    , m_size(size)
+GlyphTile* glyphBadge(AppGlyph glyph, const QColor& color, int size, QWidget* parent)
 {
-    setFixedSize(size, size);
-}
-
-void GlyphBadge::setColor(const QColor& color)
-{
-    m_color = color;
-    update();
-}
-
-void GlyphBadge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(AppColors::withAlpha(m_color, 0.28), 1));
-    p.setBrush(AppColors::withAlpha(m_color, 0.12));
-    p.drawRoundedRect(box, m_size * 0.3, m_size * 0.3);
-    const qreal glyph = m_size * 0.52;
-    paintGlyph(&p, m_glyph, QRectF(box.center().x() - glyph / 2, box.center().y() - glyph / 2, glyph, glyph), m_color);
+    auto* tile = new GlyphTile(glyph, size, AppColors::withAlpha(color, 0.12), color, size * 0.3, parent);
+    tile->setBorder(AppColors::withAlpha(color, 0.28));
+    tile->setGlyphSize(size * 0.52);
+    return tile;
 }
 
 QFrame* printingCard(QWidget* parent)
@@ -105,73 +86,4 @@ AppButtonStyle printerNeutralOutlinedStyle(qreal radius)
     s.padding = QMargins(16, 0, 16, 0);
     s.fontWeight = 800;
     return s;
-}
-
-WrapLayout::WrapLayout(QWidget* parent, int spacing)
-    : QLayout(parent)
-    , m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-WrapLayout::~WrapLayout()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void WrapLayout::addItem(QLayoutItem* item) { m_items.append(item); }
-
-QLayoutItem* WrapLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    return m_items.takeAt(index);
-}
-
-QSize WrapLayout::minimumSize() const
-{
-    QSize size;
-    for (QLayoutItem* item : m_items)
-        size = size.expandedTo(item->minimumSize());
-    return size;
-}
-
-QSize WrapLayout::sizeHint() const
-{
-    int w = 0;
-    int h = 0;
-    for (QLayoutItem* item : m_items) {
-        w += item->sizeHint().width() + (w > 0 ? m_gap : 0);
-        h = qMax(h, item->sizeHint().height());
-    }
-    return QSize(w, h);
-}
-
-void WrapLayout::setGeometry(const QRect& rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int WrapLayout::arrange(const QRect& rect, bool apply) const
-{
-    int x = rect.x();
-    int y = rect.y();
-    int lineHeight = 0;
-    for (QLayoutItem* item : m_items) {
-        if (item->isEmpty())
-            continue;
-        QSize hint = item->sizeHint().boundedTo(QSize(rect.width(), QWIDGETSIZE_MAX));
-        if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-            x = rect.x();
-            y += lineHeight + m_gap;
-            lineHeight = 0;
-        }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + m_gap;
-        lineHeight = qMax(lineHeight, hint.height());
-    }
-    return y + lineHeight - rect.y();
 }

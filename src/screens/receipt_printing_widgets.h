@@ -4,6 +4,8 @@
 
 #include "theme/app_paint.h"
 #include "widgets/app_buttons.h"
+#include "widgets/glyph_tile.h"
+#include "widgets/wrap_layout.h"
 
 #include <QColor>
 #include <QFrame>
@@ -36,23 +38,9 @@ private:
     int m_maxTextWidth = 0; // 0: no limit
 };
 
-// A rounded square with a glyph, tinted by `color`.
-class GlyphBadge : public QWidget {
-    Q_OBJECT
-public:
-    GlyphBadge(AppGlyph glyph, const QColor& color, int size = 44, QWidget* parent = nullptr);
-    void setColor(const QColor& color);
-    QColor color() const { return m_color; }
-    QSize sizeHint() const override { return QSize(m_size, m_size); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    AppGlyph m_glyph;
-    QColor m_color;
-    int m_size;
-};
+// A rounded square with a glyph, tinted by `color`: a light fill and border of
+// the same colour.
+GlyphTile* glyphBadge(AppGlyph glyph, const QColor& color, int size = 44, QWidget* parent = nullptr);
 
 // A white rounded card with a light border.
 QFrame* printingCard(QWidget* parent = nullptr);
@@ -60,26 +48,3 @@ QFrame* printingCard(QWidget* parent = nullptr);
 // The one neutral look of the outlined buttons on these pages: white face,
 // dark bold text, grey border, grey text when disabled, 16 px side insets.
 AppButtonStyle printerNeutralOutlinedStyle(qreal radius = 16);
-
-// Lays its items out left to right, wrapping onto further lines.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget* parent = nullptr, int spacing = 8);
-    ~WrapLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize minimumSize() const override;
-    QSize sizeHint() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-    QList<QLayoutItem*> m_items;
-    int m_gap;
-};

@@ -8,6 +8,7 @@
 #include "screens/receipt_printing_widgets.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/app_buttons.h"
+#include "widgets/glyph_tile.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -233,12 +234,12 @@ private slots:
         auto* screen = openPage(window);
         QWidget* tile = tiles(screen)[1];
         QVERIFY(!tile->findChild<QWidget*>("autoPrintChip"));
-        QCOMPARE(tile->findChild<GlyphBadge*>("printerBadge")->color(), AppColors::iconGrey);
+        QCOMPARE(tile->findChild<GlyphTile*>("printerBadge")->glyphColor(), AppColors::iconGrey);
         click(tile->findChild<ActiveTogglePill*>("autoPrintPill"));
         QVERIFY(spinUntil([&] { return tiles(screen).size() == 2 && tiles(screen)[1]->findChild<QWidget*>("autoPrintChip"); }));
         tile = tiles(screen)[1];
         QVERIFY(tile->findChild<ActiveTogglePill*>("autoPrintPill")->isActive());
-        QCOMPARE(tile->findChild<GlyphBadge*>("printerBadge")->color(), AppColors::success);
+        QCOMPARE(tile->findChild<GlyphTile*>("printerBadge")->glyphColor(), AppColors::success);
         QCOMPARE(storedNames(), QStringLiteral("Front|FRONT|front, Kitchen|K|k|auto"));
         QVERIFY(toastText().isEmpty());
     }
