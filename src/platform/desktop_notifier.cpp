@@ -36,9 +36,13 @@ void FreedesktopNotifier::connectSignals()
     const bool invoked = m_connection.connect(serviceName, objectPath, interfaceName, QStringLiteral("ActionInvoked"),
                                               QStringLiteral("us"), this,
                                               SLOT(onActionInvoked(uint, QString, QDBusMessage)));
-    m_watcher = new QDBusServiceWatcher(serviceName, m_connection, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) { setOwner(newOwner); });
+    // One watcher for the life of the notifier; only a failed signal
+    // connection is tried again on the next notification.
+    if (!m_watcher) {
+        m_watcher = new QDBusServiceWatcher(serviceName, m_connection, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString&, const QString&, const QString& newOwner) { setOwner(newOwner); });
+    }
     m_signalsConnected = invoked;
 }
 
