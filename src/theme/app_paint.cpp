@@ -14,6 +14,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -442,16 +443,21 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         painter->drawPolyline(QPolygonF{QPointF(12, 7), QPointF(12, 12.4), QPointF(15.4, 14.4)});
         break;
     case AppGlyph::MapPin: {
-        QPainterPath pin;
-        pin.moveTo(12, 22);
-        pin.cubicTo(7.5, 16.5, 4.8, 13, 4.8, 9.4);
-        pin.cubicTo(4.8, 5.4, 8, 2.2, 12, 2.2);
-        pin.cubicTo(16, 2.2, 19.2, 5.4, 19.2, 9.4);
-        pin.cubicTo(19.2, 13, 16.5, 16.5, 12, 22);
-        pin.closeSubpath();
-        QPainterPath hole;
-        hole.addEllipse(QPointF(12, 9.4), 2.8, 2.8);
-        fill(pin.subtracted(hole));
+        // The boolean path operations are the costly part of a glyph: the
+        // shapes that use them are built once (cards paint them all the time).
+        static const QPainterPath shape = [] {
+            QPainterPath pin;
+            pin.moveTo(12, 22);
+            pin.cubicTo(7.5, 16.5, 4.8, 13, 4.8, 9.4);
+            pin.cubicTo(4.8, 5.4, 8, 2.2, 12, 2.2);
+            pin.cubicTo(16, 2.2, 19.2, 5.4, 19.2, 9.4);
+            pin.cubicTo(19.2, 13, 16.5, 16.5, 12, 22);
+            pin.closeSubpath();
+            QPainterPath hole;
+            hole.addEllipse(QPointF(12, 9.4), 2.8, 2.8);
+            return pin.subtracted(hole);
+        }();
+        fill(shape);
         break;
     }
     case AppGlyph::PaymentCard: {
@@ -510,36 +516,42 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         break;
     }
     case AppGlyph::Bell: {
-        QPainterPath bell;
-        bell.moveTo(4.5, 17.2);
-        bell.lineTo(19.5, 17.2);
-        bell.lineTo(17.6, 14.8);
-        bell.lineTo(17.6, 10.6);
-        bell.cubicTo(17.6, 7.3, 15.2, 4.9, 12, 4.9);
-        bell.cubicTo(8.8, 4.9, 6.4, 7.3, 6.4, 10.6);
-        bell.lineTo(6.4, 14.8);
-        bell.closeSubpath();
-        fill(bell.united(roundStroke(bell, 1.2)));
-        QPainterPath clapper;
-        clapper.addEllipse(QPointF(12, 19.6), 2.1, 2.1);
-        QPainterPath knob;
-        knob.addEllipse(QPointF(12, 3.9), 1.4, 1.4);
-        fill(clapper.united(knob));
+        static const std::pair<QPainterPath, QPainterPath> shape = [] {
+            QPainterPath bell;
+            bell.moveTo(4.5, 17.2);
+            bell.lineTo(19.5, 17.2);
+            bell.lineTo(17.6, 14.8);
+            bell.lineTo(17.6, 10.6);
+            bell.cubicTo(17.6, 7.3, 15.2, 4.9, 12, 4.9);
+            bell.cubicTo(8.8, 4.9, 6.4, 7.3, 6.4, 10.6);
+            bell.lineTo(6.4, 14.8);
+            bell.closeSubpath();
+            QPainterPath clapper;
+            clapper.addEllipse(QPointF(12, 19.6), 2.1, 2.1);
+            QPainterPath knob;
+            knob.addEllipse(QPointF(12, 3.9), 1.4, 1.4);
+            return std::pair(bell.united(roundStroke(bell, 1.2)), clapper.united(knob));
+        }();
+        fill(shape.first);
+        fill(shape.second);
         break;
     }
     case AppGlyph::Star: {
-        QPainterPath star;
-        for (int i = 0; i < 10; ++i) {
-            const qreal r = (i % 2 == 0) ? 9.6 : 4.3;
-            const qreal a = qDegreesToRadians(-90.0 + i * 36.0);
-            const QPointF p(12 + r * qCos(a), 12.8 + r * qSin(a));
-            if (i == 0)
-                star.moveTo(p);
-            else
-                star.lineTo(p);
-        }
-        star.closeSubpath();
-        fill(star.united(roundStroke(star, 1.6)));
+        static const QPainterPath shape = [] {
+            QPainterPath star;
+            for (int i = 0; i < 10; ++i) {
+                const qreal r = (i % 2 == 0) ? 9.6 : 4.3;
+                const qreal a = qDegreesToRadians(-90.0 + i * 36.0);
+                const QPointF p(12 + r * qCos(a), 12.8 + r * qSin(a));
+                if (i == 0)
+                    star.moveTo(p);
+                else
+                    star.lineTo(p);
+            }
+            star.closeSubpath();
+            return star.united(roundStroke(star, 1.6));
+        }();
+        fill(shape);
         break;
     }
     case AppGlyph::Truck: {
@@ -579,20 +591,23 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         break;
     }
     case AppGlyph::Gear: {
-        QPainterPath gear;
-        gear.addEllipse(QPointF(12, 12), 7.2, 7.2);
-        for (int i = 0; i < 8; ++i) {
-            QPainterPath tooth;
-            tooth.addRoundedRect(QRectF(10.3, 1.6, 3.4, 5), 1, 1);
-            QTransform t;
-            t.translate(12, 12);
-            t.rotate(i * 45.0);
-            t.translate(-12, -12);
-            gear = gear.united(t.map(tooth));
-        }
-        QPainterPath hole;
-        hole.addEllipse(QPointF(12, 12), 3.1, 3.1);
-        fill(gear.subtracted(hole));
+        static const QPainterPath shape = [] {
+            QPainterPath gear;
+            gear.addEllipse(QPointF(12, 12), 7.2, 7.2);
+            for (int i = 0; i < 8; ++i) {
+                QPainterPath tooth;
+                tooth.addRoundedRect(QRectF(10.3, 1.6, 3.4, 5), 1, 1);
+                QTransform t;
+                t.translate(12, 12);
+                t.rotate(i * 45.0);
+                t.translate(-12, -12);
+                gear = gear.united(t.map(tooth));
+            }
+            QPainterPath hole;
+            hole.addEllipse(QPointF(12, 12), 3.1, 3.1);
+            return gear.subtracted(hole);
+        }();
+        fill(shape);
         break;
     }
     case AppGlyph::SystemUpdate: {
