@@ -681,22 +681,30 @@ QCoro::Task<AdminAuthResponse> AdminApiService::loginOnce(QString identifier, QS
     if (response.statusCode != 200)
         throwResponseError(response);
 
+    const Json answer = jsonOrThrow(response);
+    const auto logRefused = [&] {
+        AppLogger::e(QStringLiteral("Login response refused: unreadable tokens, tenant or role: status=%1")
+                         .arg(response.statusCode)
+                     + QStringLiteral(", identifier=") + masked);
+    };
     AdminAuthResponse result;
     try {
-        result = AdminAuthResponse::fromJson(jsonOrThrow(response));
-        if (result.accessToken.isEmpty() || result.refreshToken.isEmpty()) {
-            AppLogger::e(QStringLiteral("Login response did not contain access/refresh tokens: status=%1")
-                             .arg(response.statusCode)
-                         + QStringLiteral(", identifier=") + masked);
-            throw AdminApiException(QStringLiteral("Invalid login response from server."),
-                                    AdminApiException::Kind::invalidResponse);
-        }
+        result = AdminAuthResponse::fromJson(answer);
+    } catch (const AdminApiException&) {
+        logRefused();
+        throw;
+    }
+    if (result.accessToken.isEmpty() || result.refreshToken.isEmpty()) {
+        AppLogger::e(QStringLiteral("Login response did not contain access/refresh tokens: status=%1")
+                         .arg(response.statusCode)
+                     + QStringLiteral(", identifier=") + masked);
+        throw AdminApiException(QStringLiteral("Invalid login response from server."),
+                                AdminApiException::Kind::invalidResponse);
+    }
+    try {
         result.requireSafe();
-    } catch (const AdminApiException& e) {
-        if (e.message() != QLatin1String("Invalid login response from server."))
-            AppLogger::e(QStringLiteral("Login response refused: unreadable tokens, tenant or role: status=%1")
-                             .arg(response.statusCode)
-                         + QStringLiteral(", identifier=") + masked);
+    } catch (const AdminApiException&) {
+        logRefused();
         throw;
     }
     // "Login succeeded" is written by the session once the role has passed its check.
