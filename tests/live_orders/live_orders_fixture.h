@@ -103,7 +103,17 @@ struct LiveWorld : orderstest::OrdersWorld {
             FakeResponse::json(200, {{"branches", Json::array()}}));
     }
     // Waits until nothing is being fetched for a while.
-    void settle(int quietMs = 150) { spin(quietMs); }
+    void settle(int quietMs = 150)
+    {
+        // On a loaded machine answers come late: quiet means no new request
+        // during a whole period (within a few seconds at most).
+        for (int round = 0; round < 20; ++round) {
+            const qsizetype seen = backend.requests().size();
+            spin(quietMs);
+            if (backend.requests().size() == seen && (!state || !state->countsFlight().isRunning()))
+                return;
+        }
+    }
 
     // List requests matching bucket (wire value), time, size and page ("" = any).
     int listCount(const QString& bucket, const QString& time = {}, const QString& size = {}, const QString& page = {}) const
