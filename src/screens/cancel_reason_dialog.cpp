@@ -6,7 +6,6 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -260,6 +259,5 @@ void CancelReasonDialog::refresh()
     m_bodyContent->adjustSize();
     const int wanted = m_bodyContent->layout()->sizeHint().height();
     m_body->setFixedHeight(qMin(wanted, int(std::floor(m_windowHeight * share))));
-    // The window sizes the dialog again for its new content.
-    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    contentChanged();
 }

@@ -413,8 +413,7 @@ void PrinterFormDialog::showError(const QString& text)
     m_error = text;
     m_errorLabel->setText(text);
     m_errorLabel->setVisible(!text.isEmpty());
-    if (content())
-        content()->adjustSize();
+    contentChanged();
 }
 
 void PrinterFormDialog::submit()

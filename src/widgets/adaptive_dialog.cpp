@@ -4,6 +4,7 @@
 
 #include "widgets/adaptive_admin_scaffold.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -124,6 +125,13 @@ void AppDialog::setContent(QWidget* content)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area);
+}
+
+void AppDialog::contentChanged()
+{
+    if (m_content)
+        m_content->adjustSize();
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
 int AppDialog::preferredHeightForWidth(int width) const

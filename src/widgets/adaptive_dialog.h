@@ -78,6 +78,9 @@ public:
     // Puts `content` in the dialog, scrolling when the dialog is held shorter.
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
+    // The content grew or shrank (a message shown, a field added): the
+    // window sizes the dialog again for it.
+    void contentChanged();
     // The height the dialog would take at `width` without a height limit.
     int preferredHeightForWidth(int width) const;
 

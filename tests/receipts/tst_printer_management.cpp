@@ -130,9 +130,12 @@ private slots:
         QVERIFY(form->manualMode());
         QVERIFY(!form->modeButton());
         QVERIFY(!form->printerChoice()->isVisible());
+        const int heightBefore = form->height();
         click(form->saveButton());
         QCOMPARE(form->error(), QStringLiteral("Printer short name is required."));
         QVERIFY(form->isVisible());
+        // The dialog grows for the message instead of scrolling its buttons away.
+        QVERIFY(spinUntil([&] { return form->height() > heightBefore; }));
         typeInto(form->shortNameField(), QStringLiteral("   "));
         click(form->saveButton());
         QCOMPARE(form->error(), QStringLiteral("Printer short name is required."));
