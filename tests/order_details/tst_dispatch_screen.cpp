@@ -186,16 +186,20 @@ private slots:
         w.world.orders.seed();
         auto* page = open(w);
         QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        // Every watch the page started has fetched (and been answered) before
+        // the action, so no answer taken before the action lands after it.
+        QVERIFY(spinUntil([&] { return listQueries(w).size() >= page->state()->watchesStarted(); }));
+        testsupport::spin(100);
         click(card(page, "b1-ready")->findChild<QWidget*>("action"));
         QVERIFY(spinUntil([] { return toastText() == QStringLiteral("Dispatch done."); }));
+        // The card leaves with the next poll, not at once.
+        QVERIFY(card(page, "b1-ready"));
         const auto puts = w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status");
         QCOMPARE(puts.size(), 1);
         QCOMPARE(json::textAt(*puts[0].json(), {"action"}), QStringLiteral("DISPATCH"));
         QCOMPARE(w.world.orders.statusOf("b1-ready"), QStringLiteral("DISPATCHED"));
         spinUntil([&] { return alarm.worker.refreshes >= 1; });
         QCOMPARE(alarm.worker.refreshes, 1);
-        // The card leaves with the next poll, not at once.
-        QVERIFY(card(page, "b1-ready"));
     }
 
     void actionFailures()
