@@ -3,9 +3,9 @@
 // the time since process start and quits.
 #include "process_clock.h"
 
-#include "main.h"
-#include "screens/admin_login_screen.h"
-#include "utils/helper/app_logger.h"
+#include "app/main.h"
+#include "screens/shell/admin_login_screen.h"
+#include "helpers/app_logger.h"
 
 #include <QTimer>
 

@@ -3,9 +3,9 @@
 // What the benchmarks that run the whole console share: a temporary home, and
 // signing a demo account in through the sign-in screen.
 
-#include "main.h"
-#include "screens/admin_auth_gate.h"
-#include "screens/admin_login_screen.h"
+#include "app/main.h"
+#include "screens/shell/admin_auth_gate.h"
+#include "screens/shell/admin_login_screen.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 

@@ -2,10 +2,10 @@
 // decoded the way the API client decodes a list answer, passed through the
 // pending-move filter and applied to the rows model by difference (a few
 // orders change between polls). Budget: under 10 ms.
-#include "screens/live_orders_state.h"
-#include "build_config.h"
+#include "screens/orders/live_orders_state.h"
+#include "helpers/build_config.h"
 #include "platform/http_client.h"
-#include "services/admin_api_service.h"
+#include "client/admin_api_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

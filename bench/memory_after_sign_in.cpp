@@ -2,10 +2,10 @@
 // dashboard, and prints the resident memory. Budget: under 120 MB.
 #include "demo_backend.h"
 #include "demo_console.h"
-#include "main.h"
-#include "build_config.h"
-#include "screens/admin_auth_gate.h"
-#include "screens/admin_login_screen.h"
+#include "app/main.h"
+#include "helpers/build_config.h"
+#include "screens/shell/admin_auth_gate.h"
+#include "screens/shell/admin_login_screen.h"
 #include "widgets/app_buttons.h"
 
 #include <QDeadlineTimer>

@@ -4,7 +4,7 @@
 // app-version record and from the Windows update manifest, the manifest
 // winning field by field.
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/admin_role.h"
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "models/branch.h"
 
-#include "utils/helper/number_helper.h"
+#include "helpers/number_helper.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "models/order_details.h"
 
-#include "utils/helper/local_time.h"
-#include "utils/helper/number_helper.h"
+#include "helpers/local_time.h"
+#include "helpers/number_helper.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 // first key whose value exists and is not null; an empty text counts as
 // present and ends the search.
 
-#include "utils/helper/json.h"
-#include "utils/helper/number_helper.h"
+#include "helpers/json.h"
+#include "helpers/number_helper.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "models/order_record.h"
 
-#include "utils/helper/money_format.h"
-#include "utils/helper/number_helper.h"
+#include "helpers/money_format.h"
+#include "helpers/number_helper.h"
 
 #include <array>
 

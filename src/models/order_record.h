@@ -5,7 +5,7 @@
 // functions below (alternate keys, numbers as integers, decimals or numeric
 // text, blanks as missing). Every screen and service reads orders this way.
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QList>
 #include <QString>
@@ -154,7 +154,7 @@ qint64 readNumber(const Json* value, qint64 fallback = 0);
 // `total`, or `bill`.`total` when `total` is missing or null, by whole-number
 // reading; 0 otherwise. A present but unreadable `total` gives 0.
 qint64 orderTotal(const Json& order);
-// The console's money format ("PKR 1,234,567"); see utils/helper/money_format.h.
+// The console's money format ("PKR 1,234,567"); see helpers/money_format.h.
 QString formatMoney(qint64 amount);
 
 } // namespace order_record

@@ -3,7 +3,7 @@
 // What network the machine has: the kinds of network currently available, or
 // the single kind `none`. Reports changes as they happen.
 
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QList>
 #include <QObject>

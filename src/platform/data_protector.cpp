@@ -1,7 +1,7 @@
 #include "platform/data_protector.h"
 
 #include "platform/preference_store.h"
-#include "utils/helper/app_logger.h"
+#include "helpers/app_logger.h"
 
 #include <QDir>
 #include <QFile>

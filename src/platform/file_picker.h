@@ -5,7 +5,7 @@
 // never exec()), so pollers and timers keep running while it is up. Tests
 // install a double (tests/support/fake_file_picker.h).
 
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "platform/http_client.h"
 
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 
 #include <QCoreApplication>
 #include <QHttpMultiPart>

@@ -1,6 +1,6 @@
 #include "platform/image_cache.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 // system trusts, and names the expected publisher. Where the system offers no
 // such check the answer is "not trusted" (fails closed).
 
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "platform/network_image_loader.h"
 
 #include "platform/plain_http.h"
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 
 QCoro::Task<QByteArray> NetworkImageLoader::fetch(QUrl url)
 {

@@ -3,7 +3,7 @@
 // Loads the bytes of a remote picture: http and https only, with a network
 // client of its own that sends no Authorization or tenant header.
 
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "platform/preference_store.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // documents printed on one printer by its address without a dialog, and PDF
 // documents printed through the system's print dialog.
 
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -3,7 +3,7 @@
 // Starting other programs and ending this one. Programs are started with an
 // argument list (QProcess::startDetached), never through a shell.
 
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QString>
 #include <QStringList>

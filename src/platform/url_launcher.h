@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QString>
 #include <QUrl>

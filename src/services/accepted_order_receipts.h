@@ -8,7 +8,7 @@
 #include "services/order_receipt_service.h"
 #include "services/user_feedback.h"
 #include "services/whatsapp_receipt_service.h"
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

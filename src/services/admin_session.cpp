@@ -1,6 +1,6 @@
 #include "services/admin_session.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 #include "platform/data_protector.h"
 #include "platform/preference_store.h"
 #include "platform/request_scope.h"
@@ -12,9 +12,9 @@
 #include "services/preference_write.h"
 #include "services/restaurant_info.h"
 #include "services/root_navigator.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/clock.h"
-#include "utils/helper/uuid_helper.h"
+#include "helpers/app_logger.h"
+#include "helpers/clock.h"
+#include "helpers/uuid_helper.h"
 
 using namespace session_steps;
 

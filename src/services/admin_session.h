@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/admin_profile.h"
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

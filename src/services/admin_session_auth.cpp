@@ -3,18 +3,18 @@
 
 #include "services/admin_session.h"
 
-#include "build_config.h"
-#include "services/admin_api_service.h"
+#include "helpers/build_config.h"
+#include "client/admin_api_service.h"
 #include "services/admin_push_notification_service.h"
 #include "services/admin_session_steps.h"
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
 #include "services/order_alert_settings_service.h"
 #include "services/restaurant_info.h"
-#include "utils/api_handler/authentication_api_handler.h"
-#include "utils/api_handler/branch_api_handler.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/uuid_helper.h"
+#include "client/authentication_api_handler.h"
+#include "client/branch_api_handler.h"
+#include "helpers/app_logger.h"
+#include "helpers/uuid_helper.h"
 
 using namespace session_steps;
 

@@ -4,9 +4,9 @@
 
 #include "services/admin_session.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 #include "platform/preference_store.h"
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "utils/helper/text_helper.h"
+#include "helpers/text_helper.h"
 
 // Small helpers shared by the files of the staff session.
 
-#include "utils/helper/async.h"
-#include "utils/helper/clock.h"
+#include "helpers/async.h"
+#include "helpers/clock.h"
 
 #include <QString>
 

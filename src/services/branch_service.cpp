@@ -1,10 +1,10 @@
 #include "services/branch_service.h"
 
-#include "utils/helper/text_helper.h"
+#include "helpers/text_helper.h"
 
 #include "platform/preference_store.h"
 #include "services/preference_write.h"
-#include "utils/helper/uuid_helper.h"
+#include "helpers/uuid_helper.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/branch.h"
-#include "utils/helper/async.h"
-#include "utils/helper/json.h"
+#include "helpers/async.h"
+#include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

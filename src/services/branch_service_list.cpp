@@ -3,12 +3,12 @@
 // activation.
 #include "services/branch_service.h"
 
-#include "services/admin_api_exception.h"
+#include "client/admin_api_exception.h"
 #include "services/admin_session.h"
-#include "utils/api_handler/branch_api_handler.h"
-#include "utils/helper/clock.h"
-#include "utils/helper/number_helper.h"
-#include "utils/helper/time_helper.h"
+#include "client/branch_api_handler.h"
+#include "helpers/clock.h"
+#include "helpers/number_helper.h"
+#include "helpers/time_helper.h"
 
 #include <QSet>
 #include <QTimer>

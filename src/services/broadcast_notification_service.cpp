@@ -1,8 +1,8 @@
 #include "services/broadcast_notification_service.h"
 
-#include "services/admin_api_exception.h"
+#include "client/admin_api_exception.h"
 #include "services/admin_session.h"
-#include "utils/api_handler/notification_api_handler.h"
+#include "client/notification_api_handler.h"
 
 BroadcastNotificationService& BroadcastNotificationService::instance()
 {

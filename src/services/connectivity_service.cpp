@@ -1,6 +1,6 @@
 #include "services/connectivity_service.h"
 
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 
 namespace {
 

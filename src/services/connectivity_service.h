@@ -5,7 +5,7 @@
 // offline. Reacts to the platform's connectivity reports; no timer.
 
 #include "platform/connectivity_monitor.h"
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QCoro/QCoroTask>
 

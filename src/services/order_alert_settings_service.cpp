@@ -4,10 +4,10 @@
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "services/preference_write.h"
-#include "utils/helper/json.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/async.h"
-#include "utils/helper/uuid_helper.h"
+#include "helpers/json.h"
+#include "helpers/app_logger.h"
+#include "helpers/async.h"
+#include "helpers/uuid_helper.h"
 
 #include <QSet>
 

@@ -2,9 +2,9 @@
 
 #include "platform/pdf_layout.h"
 #include "services/restaurant_info.h"
-#include "utils/helper/local_time.h"
-#include "utils/helper/money_format.h"
-#include "utils/helper/number_helper.h"
+#include "helpers/local_time.h"
+#include "helpers/money_format.h"
+#include "helpers/number_helper.h"
 
 #include <QFuture>
 #include <QPromise>

@@ -2,9 +2,9 @@
 
 #include "services/admin_session.h"
 #include "services/branch_service.h"
-#include "utils/api_handler/order_api_handler.h"
-#include "utils/helper/async.h"
-#include "utils/helper/clock.h"
+#include "client/order_api_handler.h"
+#include "helpers/async.h"
+#include "helpers/clock.h"
 
 #include <QTimer>
 

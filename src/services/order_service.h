@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/order_record.h"
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

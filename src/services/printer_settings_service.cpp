@@ -2,7 +2,7 @@
 
 #include "platform/preference_store.h"
 #include "services/preference_write.h"
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 
 #include <QMap>
 

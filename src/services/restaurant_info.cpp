@@ -3,7 +3,7 @@
 #include "platform/preference_store.h"
 #include "services/admin_session.h"
 #include "services/preference_write.h"
-#include "utils/api_handler/branch_api_handler.h"
+#include "client/branch_api_handler.h"
 
 namespace {
 RestaurantInfo*& restaurantInfoSlot()

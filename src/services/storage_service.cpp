@@ -1,8 +1,8 @@
 #include "services/storage_service.h"
 
 #include "platform/preference_store.h"
-#include "utils/helper/image_url_helper.h"
-#include "utils/helper/url_helper.h"
+#include "helpers/image_url_helper.h"
+#include "helpers/url_helper.h"
 
 StorageService& StorageService::instance()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -1,17 +1,17 @@
 #include "services/update_service.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 #include "platform/installer_trust.h"
 #include "platform/http_client.h"
 #include "platform/plain_http.h"
 #include "platform/process_control.h"
 #include "platform/url_launcher.h"
 #include "services/admin_session.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/clock.h"
-#include "utils/helper/version_helper.h"
+#include "helpers/app_logger.h"
+#include "helpers/clock.h"
+#include "helpers/version_helper.h"
 
-#include "utils/api_handler/app_version_api_handler.h"
+#include "client/app_version_api_handler.h"
 
 #include <QDir>
 #include <QFileInfo>

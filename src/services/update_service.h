@@ -10,9 +10,9 @@
 // without an installer address the update website is opened instead.
 
 #include "models/admin_app_version_info.h"
-#include "utils/helper/async.h"
-#include "utils/helper/installable.h"
-#include "utils/helper/json.h"
+#include "helpers/async.h"
+#include "helpers/installable.h"
+#include "helpers/json.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "services/user_feedback.h"
 
-#include "services/admin_api_exception.h"
-#include "utils/helper/async.h"
+#include "client/admin_api_exception.h"
+#include "helpers/async.h"
 
 bool UserFeedback::isServiceUnavailableText(const QString& text)
 {

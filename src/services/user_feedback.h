@@ -4,7 +4,7 @@
 // layer installs an implementation at start-up (AppFeedback). Until then, and
 // in tests without a UI, nothing is installed and messages are dropped.
 
-#include "utils/helper/installable.h"
+#include "helpers/installable.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

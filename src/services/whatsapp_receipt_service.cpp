@@ -1,12 +1,12 @@
 #include "services/whatsapp_receipt_service.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 #include "platform/preference_store.h"
 #include "platform/url_launcher.h"
 #include "services/preference_write.h"
-#include "utils/api_handler/api_handler.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/local_time.h"
+#include "client/api_handler.h"
+#include "helpers/app_logger.h"
+#include "helpers/local_time.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -10,9 +10,9 @@
 #include "services/order_alert_settings_service.h"
 #include "services/order_service.h"
 #include "services/root_navigator.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/clock.h"
-#include "utils/helper/uuid_helper.h"
+#include "helpers/app_logger.h"
+#include "helpers/clock.h"
+#include "helpers/uuid_helper.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "services/live_order_alarm_service.h"
-#include "utils/helper/async.h"
-#include "utils/helper/json.h"
+#include "helpers/async.h"
+#include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

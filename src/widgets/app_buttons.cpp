@@ -1,7 +1,7 @@
 #include "widgets/app_buttons.h"
 
 #include "theme/app_theme.h"
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 #include "widgets/app_shimmer.h"
 
 #include <QDialog>

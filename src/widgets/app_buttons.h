@@ -9,7 +9,7 @@
 // top, its size unchanged). A handler that returns anything else never locks.
 
 #include "theme/app_paint.h"
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 
 #include <QAbstractButton>
 #include <QHash>

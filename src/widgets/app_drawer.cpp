@@ -3,7 +3,7 @@
 #include "services/admin_access.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 #include "widgets/app_nav.h"
 
 #include <QLinearGradient>

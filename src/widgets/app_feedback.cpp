@@ -2,8 +2,8 @@
 
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
-#include "utils/helper/async.h"
-#include "utils/helper/clock.h"
+#include "helpers/async.h"
+#include "helpers/clock.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"

@@ -1,7 +1,7 @@
 #include "widgets/app_navigator.h"
 
-#include "utils/helper/app_logger.h"
-#include "utils/helper/clock.h"
+#include "helpers/app_logger.h"
+#include "helpers/clock.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/dialog_barrier.h"
 #include "widgets/page_transition_layer.h"

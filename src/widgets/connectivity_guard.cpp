@@ -1,7 +1,7 @@
 #include "widgets/connectivity_guard.h"
 
 #include "services/connectivity_service.h"
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "widgets/page_transition_layer.h"
 
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 #include "widgets/adaptive_admin_scaffold.h"
 
 #include <QMouseEvent>

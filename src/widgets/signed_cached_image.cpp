@@ -2,9 +2,9 @@
 
 #include "platform/image_cache.h"
 #include "platform/network_image_loader.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/async.h"
-#include "utils/helper/image_url_helper.h"
+#include "helpers/app_logger.h"
+#include "helpers/async.h"
+#include "helpers/image_url_helper.h"
 
 #include <QBuffer>
 #include <QImageReader>

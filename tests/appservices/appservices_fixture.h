@@ -8,7 +8,7 @@
 #include "platform/connectivity_monitor.h"
 #include "platform/installer_trust.h"
 #include "platform/process_control.h"
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 
 #include <QElapsedTimer>
 #include <QList>

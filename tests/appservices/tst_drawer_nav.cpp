@@ -7,7 +7,7 @@
 #include "platform/preference_store.h"
 #include "services/admin_session.h"
 #include "services/root_navigator.h"
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_feedback.h"

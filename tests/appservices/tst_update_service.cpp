@@ -4,7 +4,7 @@
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 #include "services/admin_session.h"
 #include "services/update_service.h"
 #include "widgets/app_buttons.h"

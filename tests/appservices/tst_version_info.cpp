@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 #include "models/admin_app_version_info.h"
 #include "services/update_service.h"
 

@@ -5,10 +5,10 @@
 #include "support/fake_backend.h"
 #include "support/run_task.h"
 
-#include "build_config.h"
-#include "services/admin_api_service.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/clock.h"
+#include "helpers/build_config.h"
+#include "client/admin_api_service.h"
+#include "helpers/app_logger.h"
+#include "helpers/clock.h"
 
 #include <QByteArray>
 #include <QFile>

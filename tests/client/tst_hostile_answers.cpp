@@ -6,7 +6,7 @@
 
 #include "platform/request_scope.h"
 #include "services/user_feedback.h"
-#include "utils/helper/app_logger.h"
+#include "helpers/app_logger.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "support/test_registry.h"
 
-#include "utils/api_handler/api_handler.h"
-#include "utils/helper/jwt_helper.h"
+#include "client/api_handler.h"
+#include "helpers/jwt_helper.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
-#include "utils/helper/app_logger.h"
+#include "helpers/app_logger.h"
 
 #include <QFile>
 #include <QTest>

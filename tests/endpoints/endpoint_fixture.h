@@ -3,9 +3,9 @@
 #include "support/fake_backend.h"
 #include "support/run_task.h"
 
-#include "build_config.h"
-#include "services/admin_api_exception.h"
-#include "utils/helper/json.h"
+#include "helpers/build_config.h"
+#include "client/admin_api_exception.h"
+#include "helpers/json.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -2,17 +2,17 @@
 
 #include "support/fake_admin_routes.h"
 #include "support/test_registry.h"
-#include "utils/api_handler/app_version_api_handler.h"
-#include "utils/api_handler/authentication_api_handler.h"
-#include "utils/api_handler/branch_api_handler.h"
-#include "utils/api_handler/category_api_handler.h"
-#include "utils/api_handler/dashboard_api_handler.h"
-#include "utils/api_handler/menu_api_handler.h"
-#include "utils/api_handler/notification_api_handler.h"
-#include "utils/api_handler/order_api_handler.h"
-#include "utils/api_handler/promotion_api_handler.h"
-#include "utils/api_handler/review_api_handler.h"
-#include "utils/api_handler/template_api_handler.h"
+#include "client/app_version_api_handler.h"
+#include "client/authentication_api_handler.h"
+#include "client/branch_api_handler.h"
+#include "client/category_api_handler.h"
+#include "client/dashboard_api_handler.h"
+#include "client/menu_api_handler.h"
+#include "client/notification_api_handler.h"
+#include "client/order_api_handler.h"
+#include "client/promotion_api_handler.h"
+#include "client/review_api_handler.h"
+#include "client/template_api_handler.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "endpoint_fixture.h"
 
-#include "services/admin_api_service.h"
+#include "client/admin_api_service.h"
 #include "support/fake_admin_routes.h"
 #include "support/test_registry.h"
 

@@ -3,7 +3,7 @@
 // The rows name only the fields that matter to them; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "services/admin_api_service.h"
+#include "client/admin_api_service.h"
 #include "support/fake_admin_routes.h"
 
 #include <QDateTime>

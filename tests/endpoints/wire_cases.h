@@ -3,7 +3,7 @@
 // One row per backend operation: how it is called, what must arrive at the
 // backend, what the backend answers and what the caller gets back.
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,8 +2,8 @@
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
-#include "utils/helper/app_logger.h"
-#include "utils/helper/async.h"
+#include "helpers/app_logger.h"
+#include "helpers/async.h"
 
 #include <QFile>
 #include <QTest>

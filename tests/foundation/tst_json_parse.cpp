@@ -5,7 +5,7 @@
 
 #include "support/test_registry.h"
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QTest>
 

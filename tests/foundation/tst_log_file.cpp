@@ -3,7 +3,7 @@
 #include "support/test_registry.h"
 #include "scoped_env.h"
 
-#include "utils/helper/app_logger.h"
+#include "helpers/app_logger.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "platform/data_protector.h"
 #include "platform/preference_store.h"
-#include "utils/helper/app_logger.h"
+#include "helpers/app_logger.h"
 
 #include <QCoreApplication>
 #include <QDir>

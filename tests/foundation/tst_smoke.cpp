@@ -1,7 +1,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QTest>
 

@@ -6,8 +6,8 @@
 
 #include "platform/preference_store.h"
 #include "services/storage_service.h"
-#include "utils/helper/image_url_helper.h"
-#include "utils/helper/url_helper.h"
+#include "helpers/image_url_helper.h"
+#include "helpers/url_helper.h"
 
 #include <QTest>
 

@@ -2,12 +2,12 @@
 #include "support/test_metatypes.h"
 #include "scoped_env.h"
 
-#include "utils/helper/local_time.h"
-#include "utils/helper/money_format.h"
-#include "utils/helper/number_helper.h"
-#include "utils/helper/time_helper.h"
-#include "utils/helper/uuid_helper.h"
-#include "utils/helper/version_helper.h"
+#include "helpers/local_time.h"
+#include "helpers/money_format.h"
+#include "helpers/number_helper.h"
+#include "helpers/time_helper.h"
+#include "helpers/uuid_helper.h"
+#include "helpers/version_helper.h"
 
 #include <QLocale>
 #include <QTest>

@@ -4,13 +4,13 @@
 #include "support/fake_clock.h"
 #include "support/widget_driving.h"
 
-#include "screens/live_orders_screen.h"
+#include "screens/orders/live_orders_screen.h"
 #include "services/admin_session.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_navigator.h"
 
-#include "screens/live_orders_state.h"
+#include "screens/orders/live_orders_state.h"
 #include "services/order_alert_settings_service.h"
 #include "services/order_service.h"
 

@@ -9,9 +9,9 @@
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
-#include "screens/incoming_order_dialog.h"
-#include "screens/live_orders_screen.h"
-#include "screens/online_payment_review_dialog.h"
+#include "screens/orders/incoming_order_dialog.h"
+#include "screens/orders/live_orders_screen.h"
+#include "screens/orders/online_payment_review_dialog.h"
 #include "services/admin_session.h"
 #include "services/order_alert_settings_service.h"
 #include "theme/app_theme.h"

@@ -8,7 +8,7 @@
 #include "support/test_registry.h"
 
 #include "demo_backend.h"
-#include "screens/live_orders_state.h"
+#include "screens/orders/live_orders_state.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
-#include "screens/live_orders_screen.h"
+#include "screens/orders/live_orders_screen.h"
 #include "services/admin_session.h"
 #include "theme/app_theme.h"
 #include "widgets/app_top_bar.h"

@@ -5,11 +5,11 @@
 #include "live_orders/live_orders_fixture.h"
 #include "support/test_registry.h"
 
-#include "screens/order_details_screen.h"
-#include "screens/order_receipt_print_screen.h"
+#include "screens/orders/order_details_screen.h"
+#include "screens/printing/order_receipt_print_screen.h"
 #include "widgets/app_nav.h"
 
-#include "screens/live_orders_screen.h"
+#include "screens/orders/live_orders_screen.h"
 #include "services/admin_session.h"
 #include "theme/app_theme.h"
 #include "widgets/app_feedback.h"

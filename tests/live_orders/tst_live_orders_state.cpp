@@ -1,7 +1,7 @@
 #include "live_orders/live_orders_fixture.h"
 #include "support/test_registry.h"
 
-#include "services/admin_api_exception.h"
+#include "client/admin_api_exception.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
-#include "screens/live_order_card_readers.h"
+#include "screens/orders/live_order_card_readers.h"
 
 #include <QTest>
 

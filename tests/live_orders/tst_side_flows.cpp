@@ -8,8 +8,8 @@
 #include "support/test_registry.h"
 
 #include "platform/preference_store.h"
-#include "screens/cancel_reason_dialog.h"
-#include "screens/order_receipt_print_screen.h"
+#include "screens/orders/cancel_reason_dialog.h"
+#include "screens/printing/order_receipt_print_screen.h"
 #include "services/accepted_order_receipts.h"
 #include "services/printer_settings_service.h"
 #include "services/whatsapp_receipt_service.h"

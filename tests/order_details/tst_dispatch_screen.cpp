@@ -1,8 +1,8 @@
 #include "order_details/details_fixture.h"
 #include "support/test_registry.h"
 
-#include "screens/dispatch_screen.h"
-#include "screens/order_details_screen.h"
+#include "screens/orders/dispatch_screen.h"
+#include "screens/orders/order_details_screen.h"
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
 #include "widgets/app_buttons.h"

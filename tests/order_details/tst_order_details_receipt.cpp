@@ -5,8 +5,8 @@
 #include "support/test_registry.h"
 
 #include "models/order_details.h"
-#include "screens/order_details_receipt.h"
-#include "screens/order_details_screen.h"
+#include "screens/orders/order_details_receipt.h"
+#include "screens/orders/order_details_screen.h"
 #include "widgets/app_buttons.h"
 
 #include <QFile>

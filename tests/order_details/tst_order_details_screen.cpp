@@ -2,8 +2,8 @@
 #include "support/fake_url_launcher.h"
 #include "support/test_registry.h"
 
-#include "build_config.h"
-#include "screens/order_details_screen.h"
+#include "helpers/build_config.h"
+#include "screens/orders/order_details_screen.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/zoomable_image_view.h"

@@ -11,7 +11,7 @@
 #include "platform/preference_store.h"
 #include "services/admin_session.h"
 #include "services/branch_service.h"
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 
 #include <QDateTime>
 

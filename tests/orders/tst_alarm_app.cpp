@@ -5,9 +5,9 @@
 #include "orders/tst_alarm_fixture.h"
 #include "support/test_registry.h"
 
-#include "main.h"
-#include "screens/admin_auth_gate.h"
-#include "screens/admin_login_screen.h"
+#include "app/main.h"
+#include "screens/shell/admin_auth_gate.h"
+#include "screens/shell/admin_login_screen.h"
 #include "services/live_order_alarm_service.h"
 #include "support/fake_connectivity.h"
 #include "widgets/app_buttons.h"

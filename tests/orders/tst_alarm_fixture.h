@@ -3,10 +3,10 @@
 #include "orders/orders_fixture.h"
 #include "support/fake_desktop_notifier.h"
 
-#include "services/admin_api_service.h"
+#include "client/admin_api_service.h"
 #include "services/order_alert_settings_service.h"
 #include "services/windows_live_order_alarm_service.h"
-#include "utils/helper/app_logger.h"
+#include "helpers/app_logger.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "support/test_registry.h"
 
 #include "demo_backend.h"
-#include "services/admin_api_exception.h"
+#include "client/admin_api_exception.h"
 #include "services/order_service.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "orders/orders_fixture.h"
 #include "support/test_registry.h"
 
-#include "services/admin_api_exception.h"
+#include "client/admin_api_exception.h"
 #include "services/order_service.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/order_receipt_service.h"
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QByteArray>
 #include <QString>

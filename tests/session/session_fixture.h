@@ -2,16 +2,16 @@
 
 #include "support/fake_backend.h"
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 #include "platform/preference_store.h"
-#include "services/admin_api_service.h"
+#include "client/admin_api_service.h"
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
 #include "services/restaurant_info.h"
 #include "services/root_navigator.h"
-#include "utils/helper/clock.h"
-#include "utils/helper/json.h"
+#include "helpers/clock.h"
+#include "helpers/json.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "services/admin_push_notification_service.h"
 #include "services/order_alert_settings_service.h"
-#include "utils/helper/app_logger.h"
+#include "helpers/app_logger.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
-#include "utils/api_handler/branch_api_handler.h"
+#include "client/branch_api_handler.h"
 
 #include <QTest>
 

@@ -7,11 +7,11 @@
 #include "support/run_task.h"
 #include "support/temp_home.h"
 
-#include "build_config.h"
-#include "main.h"
-#include "screens/admin_auth_gate.h"
+#include "helpers/build_config.h"
+#include "app/main.h"
+#include "screens/shell/admin_auth_gate.h"
 #include "services/admin_session.h"
-#include "utils/helper/app_logger.h"
+#include "helpers/app_logger.h"
 #include "widgets/app_feedback.h"
 
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
-#include "main.h"
-#include "screens/admin_auth_gate.h"
+#include "app/main.h"
+#include "screens/shell/admin_auth_gate.h"
 #include "services/restaurant_info.h"
-#include "utils/helper/app_logger.h"
-#include "utils/helper/async.h"
-#include "utils/helper/local_time.h"
+#include "helpers/app_logger.h"
+#include "helpers/async.h"
+#include "helpers/local_time.h"
 
 #include <QLineEdit>
 #include <QLocale>

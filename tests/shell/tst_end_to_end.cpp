@@ -2,9 +2,9 @@
 #include "support/test_registry.h"
 
 #include "demo_backend.h"
-#include "main.h"
-#include "screens/admin_auth_gate.h"
-#include "screens/admin_login_screen.h"
+#include "app/main.h"
+#include "screens/shell/admin_auth_gate.h"
+#include "screens/shell/admin_login_screen.h"
 #include "widgets/app_buttons.h"
 
 #include <QAbstractButton>

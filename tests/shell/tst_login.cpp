@@ -1,10 +1,10 @@
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
-#include "main.h"
-#include "screens/admin_auth_gate.h"
-#include "screens/admin_login_controller.h"
-#include "screens/admin_login_screen.h"
+#include "app/main.h"
+#include "screens/shell/admin_auth_gate.h"
+#include "screens/shell/admin_login_controller.h"
+#include "screens/shell/admin_login_screen.h"
 #include "support/preference_write_failure.h"
 #include "widgets/app_buttons.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "build_config.h"
+#include "helpers/build_config.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 // 204. A test overrides any route with FakeBackend::on() after installing
 // (the route added last wins).
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QByteArray>
 #include <QString>

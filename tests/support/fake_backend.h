@@ -34,7 +34,7 @@
 // (a delayed answer, or after the client has gone) is unsafe. This server is a
 // small QTcpServer of its own with the same role.
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 
 namespace testsupport {
 

@@ -12,7 +12,7 @@
 
 #include "platform/alarm_sound.h"
 #include "platform/desktop_notifier.h"
-#include "utils/helper/async.h"
+#include "helpers/async.h"
 
 #include <QList>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
 
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 
 #include <QDateTime>
 

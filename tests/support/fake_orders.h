@@ -21,7 +21,7 @@
 // days (by Clock::current()); a row without a readable `createdAt` counts as
 // placed now.
 
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QByteArray>
 #include <QList>

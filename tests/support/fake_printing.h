@@ -2,6 +2,8 @@
 
 #include "platform/printing.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <QHash>
 #include <QList>
 #include <QPageLayout>
@@ -41,6 +43,9 @@ public:
     QList<DialogCall> dialogCalls;
     bool dialogAccepts = true;
     int listCalls = 0;
+    // While true, a direct print is recorded and then waits until it is set
+    // back to false: the print is "running" for as long as a test needs.
+    bool holdDirect = false;
 
     void answer(const QString& address, Answer a, const QString& failText = QStringLiteral("Printer offline"))
     {
@@ -84,6 +89,8 @@ public:
         call.jobName = jobName;
         call.pageFormat = pageFormat;
         directCalls.append(call);
+        while (holdDirect)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         const Answer a = answers.value(printer.address, Answer::accept);
         if (a == Answer::fail)
             throw std::runtime_error(failTexts.value(printer.address).toStdString());

@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 
 #include <QApplication>
 #include <QTest>

@@ -6,7 +6,7 @@
 
 #include "models/admin_role.h"
 #include "models/order_record.h"
-#include "utils/helper/json.h"
+#include "helpers/json.h"
 
 #include <QMetaType>
 

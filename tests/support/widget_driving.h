@@ -6,8 +6,8 @@
 
 #include "support/run_task.h"
 
-#include "utils/helper/async.h"
-#include "utils/helper/clock.h"
+#include "helpers/async.h"
+#include "helpers/clock.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_navigator.h"

@@ -1,7 +1,7 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 

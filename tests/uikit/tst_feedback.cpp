@@ -2,8 +2,8 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
 
-#include "services/admin_api_exception.h"
-#include "utils/helper/clock.h"
+#include "client/admin_api_exception.h"
+#include "helpers/clock.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_navigator.h"
 

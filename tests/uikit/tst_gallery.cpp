@@ -5,7 +5,7 @@
 #include "support/test_registry.h"
 
 #include "theme/app_theme.h"
-#include "utils/helper/clock.h"
+#include "helpers/clock.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/adaptive_dialog.h"

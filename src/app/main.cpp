@@ -1,0 +1,291 @@
+#include "app/main.h"
+
+#include "helpers/build_config.h"
+#include "platform/stack_trace.h"
+#include "screens/shell/admin_auth_gate.h"
+#include "screens/shell/admin_login_screen.h"
+#include "screens/shell/screen_registry.h"
+#include "services/admin_access.h"
+#include "services/live_order_alarm_service.h"
+#include "services/windows_live_order_alarm_service.h"
+#include "services/restaurant_info.h"
+#include "services/update_service.h"
+#include "theme/app_theme.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_services_ui.h"
+#include "widgets/connectivity_guard.h"
+#include "helpers/app_logger.h"
+#include "helpers/async.h"
+
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+void quietMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    // Debug printing is silenced; warnings and worse still reach stderr.
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// After the first frame: the start-up update check.
+void onFirstFrame() { spawnDetached(UpdateService::instance().checkForUpdate()); }
+
+} // namespace
+
+QString platformName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("linux");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+QString startupLogLine()
+{
+    const BuildConfig& config = BuildConfig::current();
+    const auto logFile = LogFileWriter::logFilePath();
+    return QStringLiteral("App startup: release=%1, platform=%2, apiBase=%3, logFile=%4")
+        .arg(config.release ? QStringLiteral("true") : QStringLiteral("false"), platformName(), config.apiBaseUrl,
+             logFile.value_or(QStringLiteral("unavailable")));
+}
+
+void recordFatalError(const QString& error, const QString& stackTrace)
+{
+    AppLogger::e(QStringLiteral("Unhandled application error\n") + stackTrace, error);
+}
+
+void installErrorHooks()
+{
+    setUnhandledErrorHandler([](std::exception_ptr error) {
+        recordFatalError(describeException(error), captureStackTrace(2));
+    });
+    qInstallMessageHandler(quietMessageHandler);
+}
+
+OvenlarkApplication::OvenlarkApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool OvenlarkApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        recordFatalError(describeException(std::current_exception()), captureStackTrace(1));
+        return false;
+    }
+}
+
+bool FocusClearingFilter::takesClickFocus(const QWidget* pressed)
+{
+    // The same walk Qt makes when it hands out focus on a press: the pressed
+    // widget, then its parents up to the window.
+    for (const QWidget* w = pressed; w; w = w->parentWidget()) {
+        const QWidget* target = w;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (w->isEnabled() && target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+bool FocusClearingFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        // A press on a field (or anything that takes focus by click) keeps the
+        // focus Qt has just given it; a press anywhere else drops it.
+        if (!takesClickFocus(static_cast<QWidget*>(watched))) {
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
+        }
+    }
+    return false;
+}
+
+void applyAppLocale()
+{
+    // The console speaks English (United States) only: dates, month names and
+    // numbers never follow the machine's language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
+    : QMainWindow(parent)
+{
+    applyAppLocale();
+    applyAppTheme(buildAppTheme());
+    m_navigator = new AppNavigator(this);
+    m_navigator->setRouteFactory([](const RouteSettings& settings) { return onGenerateRoute(settings); });
+    AppNavigator::setRoot(m_navigator);
+    setCentralWidget(new ConnectivityGuard(m_navigator));
+    RootNavigator::install(this);
+    LiveOrderAlarmService::installWorker(&WindowsLiveOrderAlarmService::instance());
+    AppFeedback::installAsUserFeedback();
+    AppServicesUi::install(m_navigator);
+    // After a signed-in member's first screen: the update check (the menu
+    // picture warm-up joins it with the menu screens).
+    AdminAuthGate::setSignedInHook(
+        [](QWidget*, const AdminProfile&) { spawnDetached(UpdateService::instance().checkForUpdate()); });
+
+    m_focusFilter = new FocusClearingFilter(this);
+    qApp->installEventFilter(m_focusFilter);
+
+    connect(&RestaurantInfo::instance(), &RestaurantInfo::nameChanged, this, [this] { updateTitle(); });
+    updateTitle();
+
+    spawnDetached(m_navigator->push(new AdminAuthGate()));
+}
+
+OvenlarkAdminApp::~OvenlarkAdminApp()
+{
+    if (RootNavigator::current() == this)
+        RootNavigator::install(nullptr);
+    // The alarm's work belongs to the window's life: no ring or notification
+    // outlives it.
+    LiveOrderAlarmService::installWorker(nullptr);
+    spawnDetached(WindowsLiveOrderAlarmService::instance().setEnabled(false));
+    if (AppNavigator::root() == m_navigator)
+        AppNavigator::setRoot(nullptr);
+}
+
+QString OvenlarkAdminApp::titleFor(const QString& restaurantName)
+{
+    if (restaurantName.trimmed().isEmpty())
+        return QStringLiteral("Restaurant Admin");
+    return restaurantName + QStringLiteral(" Admin");
+}
+
+void OvenlarkAdminApp::updateTitle() { setWindowTitle(titleFor(RestaurantInfo::instance().name())); }
+
+QWidget* OvenlarkAdminApp::routeForName(const QString& name)
+{
+    if (name == QLatin1String("/live-orders"))
+        return createScreen(ScreenId::liveOrders);
+    if (name == QLatin1String("/feedback"))
+        return createScreen(ScreenId::feedback);
+    if (name == QLatin1String("/deliveries"))
+        return createScreen(ScreenId::deliveries);
+    if (name == QLatin1String("/dispatch"))
+        return createScreen(ScreenId::dispatch);
+    return createScreen(ScreenId::dashboard);
+}
+
+namespace {
+// The named routes and their screens.
+std::optional<ScreenId> screenOfRoute(const QString& name)
+{
+    static const std::pair<const char*, ScreenId> table[] = {
+        {"/dashboard", ScreenId::dashboard},   {"/live-orders", ScreenId::liveOrders},
+        {"/feedback", ScreenId::feedback},     {"/deliveries", ScreenId::deliveries},
+        {"/dispatch", ScreenId::dispatch},     {"/menu-stock", ScreenId::menuStock},
+        {"/edit-menu", ScreenId::editMenu},    {"/settings", ScreenId::settings},
+        {"/debugging", ScreenId::debugging},   {"/select-branch", ScreenId::selectBranch},
+    };
+    for (const auto& [routeName, screen] : table) {
+        if (name == QLatin1String(routeName))
+            return screen;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
+{
+    const QString& name = settings.name;
+    if (!AdminAccess::canAccessRoute(name))
+        return routeForName(AdminAccess::initialRoute());
+    return createScreen(screenOfRoute(name).value_or(ScreenId::dashboard));
+}
+
+QString OvenlarkAdminApp::screenObjectNameOfRoute(const QString& name)
+{
+    const std::optional<ScreenId> screen = screenOfRoute(name);
+    return screen ? screenClassName(*screen) : QString();
+}
+
+int OvenlarkAdminApp::indexOfRoute(const QString& name) const
+{
+    if (!m_navigator)
+        return -1;
+    const QString objectName = screenObjectNameOfRoute(name);
+    for (int i = m_navigator->depth() - 1; i >= 0; --i) {
+        QWidget* page = m_navigator->pageAt(i);
+        if (!page)
+            continue;
+        if (m_navigator->settingsOf(page).name == name)
+            return i;
+        if (objectName.isEmpty())
+            continue;
+        if (page->objectName() == objectName)
+            return i;
+        if (auto* gate = qobject_cast<AdminAuthGate*>(page); gate && gate->content()
+            && gate->content()->objectName() == objectName)
+            return i;
+    }
+    return -1;
+}
+
+bool OvenlarkAdminApp::bringRouteToFront(const QString& name)
+{
+    if (!m_navigator)
+        return false;
+    QPointer<OvenlarkAdminApp> self = this;
+    // After the next frame, like every navigation started from outside the UI.
+    QTimer::singleShot(0, this, [self, name] {
+        if (self)
+            self->bringRouteToFrontNow(name);
+    });
+    return true;
+}
+
+void OvenlarkAdminApp::bringRouteToFrontNow(const QString& name)
+{
+    if (!m_navigator)
+        return;
+    const int index = indexOfRoute(name);
+    if (index == m_navigator->depth() - 1)
+        return; // already in front
+    if (index >= 0) {
+        while (m_navigator->depth() - 1 > index && m_navigator->pop()) {
+        }
+        return;
+    }
+    spawnDetached(m_navigator->pushNamed(name));
+}
+
+bool OvenlarkAdminApp::showSignInReplacingAll()
+{
+    if (!m_navigator)
+        return false;
+    m_navigator->replaceAll(new AdminLoginScreen());
+    return true;
+}
+
+int ovenlarkMain(int argc, char** argv)
+{
+    installErrorHooks();
+    OvenlarkApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ovenlark_admin"));
+    QApplication::setOrganizationName(BuildConfig::current().companyName);
+    AppLogger::i(startupLogLine());
+
+    OvenlarkAdminApp window;
+    window.resize(1280, 720);
+    window.move(10, 10);
+    window.show();
+    QTimer::singleShot(0, &window, [] { onFirstFrame(); });
+    return app.exec();
+}

@@ -1,0 +1,12 @@
+#include "client/app_version_api_handler.h"
+
+AppVersionApiHandler& AppVersionApiHandler::instance()
+{
+    static AppVersionApiHandler handler;
+    return handler;
+}
+
+QCoro::Task<Json> AppVersionApiHandler::fetchAdminVersionInfo(QString tenantId)
+{
+    return AdminApiService::instance().fetchAdminAppVersionInfo(std::move(tenantId));
+}

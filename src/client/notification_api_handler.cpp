@@ -1,0 +1,12 @@
+#include "client/notification_api_handler.h"
+
+NotificationApiHandler& NotificationApiHandler::instance()
+{
+    static NotificationApiHandler handler;
+    return handler;
+}
+
+QCoro::Task<void> NotificationApiHandler::broadcastNotification(QString accessToken, BroadcastMessage notification)
+{
+    return AdminApiService::instance().broadcastNotification(std::move(accessToken), std::move(notification));
+}

@@ -1,0 +1,12 @@
+#include "client/review_api_handler.h"
+
+ReviewApiHandler& ReviewApiHandler::instance()
+{
+    static ReviewApiHandler handler;
+    return handler;
+}
+
+QCoro::Task<QList<Json>> ReviewApiHandler::fetchAdminReviews(QString accessToken, QString branchId)
+{
+    return AdminApiService::instance().fetchAdminReviews(std::move(accessToken), std::move(branchId));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "helpers/installable.h"
+
+#include <QDateTime>
+#include <QtGlobal>
+
+// Wall and monotonic time. Product code asks Clock::current(); a test installs
+// its own clock to move time without sleeping.
+class Clock : public Installable<Clock> {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const;          // local wall time
+    virtual qint64 nowMsSinceEpoch() const; // wall time, ms since the epoch (UTC)
+    virtual qint64 monotonicMs() const;     // never jumps back
+};
+
+// Every period and limit of the console in one place, product values by
+// default. Tests shrink them through Timings::current().
+struct Timings {
+    // Backend client
+    int apiCallTimeoutMs = 30000;           // one JSON call incl. refresh and retry
+    int multipartAttemptTimeoutMs = 60000;  // per multipart attempt, until the response starts
+    int loginAttemptTimeoutMs = 30000;
+    int apiTransferTimeoutMs = 30000;       // per request: no bytes moving for this long ends it
+
+    // Session
+    int tokenRefreshLeadMs = 20000;         // refresh when the token expires within this
+    int preferenceOpTimeoutMs = 2000;
+    int signOutFirstClearTimeoutMs = 3000;
+    int backgroundStepTimeoutMs = 5000;
+    int signOutSweepLongMs = 20000;
+    int signOutSweepShortMs = 15000;
+    int signInNavigationRetryMs = 100;
+    int signInNavigationRetries = 5;
+
+    // Branches
+    int branchRefreshPeriodMs = 30000;
+
+    // Orders
+    int orderWatchPeriodMs = 6000;          // one order list poll
+    int alarmPollPeriodMs = 60000;          // the new-order alarm's check
+    int countsRefreshPeriodMs = 10000;      // live orders: the stage counts
+    int incomingCheckPeriodMs = 5000;       // live orders: the incoming-order check
+    int optimisticTransitionMs = 12000;     // live orders: how long a moved card waits for its list
+
+    // UI kit
+    int toastDurationMs = 2600;
+    int busyIndicatorDelayMs = 140;
+    int serviceUnavailableThrottleMs = 20000;
+    int navigationGuardMs = 500;
+
+    // Update
+    int updateManifestTimeoutMs = 20000;
+    int installerResponseTimeoutMs = 30000;
+    int installerStallTimeoutMs = 30000;
+    int exitAfterInstallerMs = 350;
+
+    // Signed cached image view
+    int imageResponseTimeoutMs = 30000;  // until a picture's status and headers arrive
+    int imageStallTimeoutMs = 30000;     // longest wait for the next bytes of a picture
+
+    // UI kit: page transitions of the navigator
+    int pageTransitionForwardMs = 300;
+    int pageTransitionReverseMs = 260;
+
+    static Timings& current();
+    static void reset(); // back to the product values
+};

@@ -1,0 +1,391 @@
+#include "screens/orders/dispatch_screen.h"
+
+#include "models/drawer_dest.h"
+#include "screens/orders/order_details_screen.h"
+#include "client/admin_api_exception.h"
+#include "services/branch_service.h"
+#include "services/live_order_alarm_service.h"
+#include "services/order_service.h"
+#include "theme/app_theme.h"
+#include "helpers/async.h"
+#include "helpers/local_time.h"
+#include "helpers/money_format.h"
+#include "helpers/number_helper.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_drawer.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_nav.h"
+#include "widgets/app_skeleton.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/plain_label.h"
+#include "widgets/status_pill.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+// ---- state --------------------------------------------------------------------------
+
+DispatchState::ListInfo DispatchState::infoFor(AdminOrderBucket bucket)
+{
+    if (bucket == AdminOrderBucket::dispatched)
+        return {QStringLiteral("Dispatched"), order_record::action::markDelivered, QStringLiteral("Mark Delivered"),
+                QColor(0xFF, 0x57, 0x22)};
+    return {QStringLiteral("Ready"), order_record::action::dispatch, QStringLiteral("Dispatch"), QColor(0x16, 0xA3, 0x4A)};
+}
+
+DispatchState::DispatchState(QObject* parent) : QObject(parent)
+{
+    m_branchId = BranchService::instance().selectedBranchIdForApi();
+}
+
+DispatchState::~DispatchState() = default;
+
+DispatchState::View DispatchState::view() const
+{
+    if (m_error)
+        return View::error;
+    if (!m_received && m_rows.isEmpty())
+        return View::skeleton;
+    return m_rows.isEmpty() ? View::empty : View::list;
+}
+
+void DispatchState::build(const QList<Branch>& branches)
+{
+    BranchService& service = BranchService::instance();
+    const QString api = service.selectedBranchIdForApi().value_or(QString()).trimmed();
+    if (!api.isEmpty() && api != m_branchId.value_or(QString()).trimmed())
+        m_branchId = api;
+    if (m_branchId.value_or(QString()).trimmed().isEmpty() && !branches.isEmpty()) {
+        m_branchId = branches.first().id();
+        service.setSelectedBranchId(m_branchId);
+        service.setSelectedBranchIdForApi(m_branchId);
+    }
+    restartWatch();
+}
+
+void DispatchState::selectBucket(AdminOrderBucket bucket)
+{
+    m_bucket = bucket;
+    restartWatch();
+}
+
+void DispatchState::restartWatch()
+{
+    // Only the newest watch polls; the rows shown stay until it answers.
+    m_watch = OrderService::instance().watchOrders(m_branchId, m_bucket, AdminOrderTimeFilter::all, 20);
+    m_received = false;
+    ++m_watchesStarted;
+    connect(m_watch.get(), &OrderWatch::ordersReceived, this, [this](const QList<Json>& orders) {
+        // A poll that brings the same list changes nothing on screen.
+        if (m_received && !m_error && orders == m_rows)
+            return;
+        m_rows = orders;
+        m_error = nullptr;
+        m_received = true;
+        emit changed();
+    });
+    connect(m_watch.get(), &OrderWatch::errorOccurred, this, [this](std::exception_ptr error) {
+        m_rows.clear();
+        m_error = error;
+        m_received = true;
+        emit changed();
+        emit failed(error);
+    });
+    m_watch->start();
+    emit changed();
+}
+
+QCoro::Task<void> DispatchState::setAction(QString orderId, QString action)
+{
+    const std::optional<Json> updated = co_await OrderService::instance().updateOrderAction(action, orderId);
+    if (!updated)
+        throw std::runtime_error(notUpdatedText.toStdString());
+    spawnDetached(LiveOrderAlarmService::instance().refreshNow());
+}
+
+QString DispatchState::rowId(const Json& row) { return json::textOf(json::find(row, "id")); }
+QString DispatchState::rowNumber(const Json& row) { return json::textOf(json::find(row, "orderNumber")); }
+qint64 DispatchState::rowTotal(const Json& row) { return NumberHelper::toInt(json::find(row, "total"), 0); }
+QString DispatchState::rowStatus(const Json& row) { return json::textOf(json::find(row, "status")); }
+
+QDateTime DispatchState::rowCreated(const Json& row)
+{
+    if (const std::optional<QDateTime> t = LocalTime::parse(json::find(row, "createdAt")))
+        return *t;
+    return QDateTime::currentDateTime();
+}
+
+// ---- page ---------------------------------------------------------------------------
+
+namespace {
+
+
+class CardBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::border, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+};
+
+PlainLabel* label(const QString& text, qreal px, int weight, const QColor& color = AppColors::text)
+{
+    auto* l = new PlainLabel(text);
+    l->setFont(appFont(px, weight));
+    setTextColor(l, color);
+    return l;
+}
+
+CardBox* card()
+{
+    auto* c = new CardBox;
+    auto* v = new QVBoxLayout(c);
+    v->setContentsMargins(14, 14, 14, 14);
+    v->setSpacing(8);
+    return c;
+}
+
+// A placeholder shaped like an order card.
+QWidget* skeletonCard()
+{
+    CardBox* c = card();
+    c->setObjectName(QStringLiteral("DispatchOrderSkeletonCard"));
+    auto* v = static_cast<QVBoxLayout*>(c->layout());
+    auto* top = new QHBoxLayout;
+    top->addWidget(new AppSkeleton(160.0, 16, AppSkeleton::Shape::Rectangle, 8.0));
+    top->addStretch();
+    top->addWidget(new AppSkeleton(80.0, 22, AppSkeleton::Shape::Rectangle, 11.0));
+    v->addLayout(top);
+    v->addWidget(new AppSkeleton(120.0, 12, AppSkeleton::Shape::Rectangle, 6.0));
+    v->addWidget(new AppSkeleton(100.0, 12, AppSkeleton::Shape::Rectangle, 6.0));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new AppSkeleton(std::nullopt, 40, AppSkeleton::Shape::Rectangle, 12.0));
+    buttons->addWidget(new AppSkeleton(std::nullopt, 40, AppSkeleton::Shape::Rectangle, 12.0));
+    v->addLayout(buttons);
+    return c;
+}
+
+QString errorMessage(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AdminApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return AppFeedback::genericErrorText;
+}
+
+} // namespace
+
+DispatchScreen::DispatchScreen(QWidget* parent) : QWidget(parent), m_state(new DispatchState(this))
+{
+    setObjectName(QStringLiteral("DispatchScreen"));
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(16, 16, 16, 20);
+    v->setSpacing(12);
+
+    auto* toggles = new QHBoxLayout;
+    toggles->setSpacing(10);
+    QPointer<DispatchScreen> self = this;
+    m_readyToggle = new AppOutlinedButton(QStringLiteral("Ready"), [self] {
+        if (self)
+            self->m_state->selectBucket(AdminOrderBucket::ready);
+    });
+    m_dispatchedToggle = new AppOutlinedButton(QStringLiteral("Dispatched"), [self] {
+        if (self)
+            self->m_state->selectBucket(AdminOrderBucket::dispatched);
+    });
+    m_readyToggle->setObjectName(QStringLiteral("toggle:Ready"));
+    m_dispatchedToggle->setObjectName(QStringLiteral("toggle:Dispatched"));
+    toggles->addWidget(m_readyToggle, 1);
+    toggles->addWidget(m_dispatchedToggle, 1);
+    v->addLayout(toggles);
+
+    m_orders = new QWidget;
+    m_orders->setObjectName(QStringLiteral("dispatchOrders"));
+    m_ordersLayout = new QVBoxLayout(m_orders);
+    m_ordersLayout->setContentsMargins(0, 0, 0, 0);
+    m_ordersLayout->setSpacing(12);
+    v->addWidget(m_orders);
+    v->addStretch();
+    scroll->setWidget(content);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+
+    auto* bar = new AppTopBar(QStringLiteral("Dispatch"));
+    bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
+    auto* scaffold = new AdaptiveAdminScaffold(scroll);
+    scaffold->setAppBar(bar);
+    scaffold->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::dispatch));
+    scaffold->setResizeToAvoidBottomInset(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+
+    connect(m_state, &DispatchState::changed, this, [this] {
+        styleToggles();
+        rebuildOrders();
+    });
+    connect(m_state, &DispatchState::failed, this, [this](std::exception_ptr error) {
+        // After the frame, when the page is still open.
+        QPointer<DispatchScreen> page = this;
+        QTimer::singleShot(0, this, [page, error] {
+            if (page)
+                spawnDetached(AppFeedback::maybeShowServiceUnavailableDialog(page, error));
+        });
+    });
+    styleToggles();
+    rebuildOrders();
+}
+
+DispatchScreen::~DispatchScreen() = default;
+
+void DispatchScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    BranchService& branches = BranchService::instance();
+    connect(branches.branchesStream(), &BranchListChannel::published, this,
+            [this](const QList<Branch>& list) { m_state->build(list); });
+    // Before the stream delivers: the service's current list.
+    m_state->build(branches.branches());
+}
+
+void DispatchScreen::styleToggles()
+{
+    for (AppOutlinedButton* b : {m_readyToggle, m_dispatchedToggle}) {
+        const bool selected = (b == m_readyToggle) == (m_state->selectedBucket() == AdminOrderBucket::ready);
+        AppButtonStyle st = b->buttonStyle();
+        st.background = selected ? AppColors::withAlpha(AppColors::secondary, 0.20) : QColor(Qt::white);
+        b->setButtonStyle(st);
+        b->setProperty("selected", selected);
+    }
+}
+
+void DispatchScreen::rebuildOrders()
+{
+    while (QLayoutItem* item = m_ordersLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const DispatchState::ListInfo info = DispatchState::infoFor(m_state->selectedBucket());
+    auto messageCard = [&](const QString& text, const QString& name) {
+        CardBox* c = card();
+        c->setObjectName(name);
+        auto* l = label(text, 14, 800, AppColors::textMuted);
+        l->setObjectName(QStringLiteral("message"));
+        c->layout()->addWidget(l);
+        m_ordersLayout->addWidget(c);
+    };
+    switch (m_state->view()) {
+    case DispatchState::View::skeleton:
+        for (int i = 0; i < 3; ++i)
+            m_ordersLayout->addWidget(skeletonCard());
+        break;
+    case DispatchState::View::error:
+        messageCard(DispatchState::errorText, QStringLiteral("dispatchError"));
+        break;
+    case DispatchState::View::empty:
+        messageCard(info.emptyText(), QStringLiteral("dispatchEmpty"));
+        break;
+    case DispatchState::View::list:
+        for (const Json& row : m_state->rows())
+            m_ordersLayout->addWidget(buildCard(row));
+        break;
+    }
+    // Shown now rather than on the next turn of the event loop.
+    for (int i = 0; i < m_ordersLayout->count(); ++i) {
+        if (QWidget* w = m_ordersLayout->itemAt(i)->widget(); w && m_orders->isVisible())
+            w->show();
+    }
+}
+
+QWidget* DispatchScreen::buildCard(const Json& row)
+{
+    const DispatchState::ListInfo info = DispatchState::infoFor(m_state->selectedBucket());
+    const QString id = DispatchState::rowId(row);
+    CardBox* c = card();
+    c->setObjectName(QStringLiteral("dispatchCard:") + id);
+    auto* v = static_cast<QVBoxLayout*>(c->layout());
+    auto* top = new QHBoxLayout;
+    auto* title = label(QStringLiteral("Order #") + DispatchState::rowNumber(row), 16, 900);
+    title->setObjectName(QStringLiteral("title"));
+    top->addWidget(title, 1);
+    auto* pillWidget = new StatusPill(DispatchState::rowStatus(row), info.pillColor);
+    pillWidget->setObjectName(QStringLiteral("status"));
+    top->addWidget(pillWidget);
+    v->addLayout(top);
+    auto* total = label(QStringLiteral("Total: ") + money::format(DispatchState::rowTotal(row)), 14, 800);
+    total->setObjectName(QStringLiteral("total"));
+    v->addWidget(total);
+    auto* time = label(LocalTime::format(DispatchState::rowCreated(row), QStringLiteral("dd MMM, hh:mm a")), 13, 700,
+                       AppColors::textMuted);
+    time->setObjectName(QStringLiteral("time"));
+    v->addWidget(time);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    QPointer<DispatchScreen> self = this;
+    auto* details = new AppOutlinedButton(QStringLiteral("Details"), [self, id]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->openDetails(id);
+    });
+    details->setObjectName(QStringLiteral("details"));
+    const QString action = info.action;
+    const QString actionLabel = info.actionLabel;
+    auto* act = new AppElevatedButton(actionLabel, [self, id, action, actionLabel]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->runAction(id, action, actionLabel);
+    });
+    act->setObjectName(QStringLiteral("action"));
+    buttons->addWidget(details, 1);
+    buttons->addWidget(act, 1);
+    v->addLayout(buttons);
+    return c;
+}
+
+QCoro::Task<void> DispatchScreen::openDetails(QString orderId)
+{
+    co_await AppNav::pushWithTransition(this, new OrderDetailsScreen(orderId));
+}
+
+QCoro::Task<void> DispatchScreen::runAction(QString orderId, QString action, QString label)
+{
+    QPointer<DispatchScreen> self = this;
+    std::exception_ptr failure;
+    try {
+        co_await m_state->setAction(orderId, action);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !isVisible())
+        co_return;
+    if (failure) {
+        AppFeedback::showSnackBar(this, failure, errorMessage(failure), true);
+        co_return;
+    }
+    AppFeedback::showSnackBar(this, label + QStringLiteral(" done."), false, AppToastType::info);
+}

@@ -1,0 +1,308 @@
+#include "screens/orders/incoming_order_dialog.h"
+
+#include "models/order_record.h"
+#include "theme/app_theme.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_navigator.h"
+#include "widgets/glyph_tile.h"
+#include "widgets/plain_label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include "theme/app_paint.h"
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor incomingDialogGreen(0x16, 0xA3, 0x4A);
+const QColor incomingDialogOrange(0xEA, 0x58, 0x0C);
+const QColor incomingDialogRed(0xDC, 0x26, 0x26);
+const QColor incomingDialogItemsFill(0xF9, 0xFA, 0xFB);
+
+// Text cut to a number of lines with an ellipsis on the last one.
+class IncomingClampedText : public QWidget {
+public:
+    IncomingClampedText(const QString& text, const QFont& font, const QColor& color, int maxLines)
+        : m_text(text), m_color(color), m_maxLines(maxLines)
+    {
+        setObjectName(QStringLiteral("selectionLine"));
+        setFont(font);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setToolTip(text);
+    }
+    const QString& fullText() const { return m_text; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QString shown = incoming_order::elidedLines(m_text, font(), qMax(1, width), m_maxLines);
+        return int(QFontMetrics(font()).lineSpacing() * qMax<qsizetype>(1, shown.count(QLatin1Char('\n')) + 1)) + 1;
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return {qMin(fm.horizontalAdvance(m_text), 320), fm.lineSpacing()};
+    }
+    QSize minimumSizeHint() const override { return {20, QFontMetrics(font()).lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(m_color);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop,
+            incoming_order::elidedLines(m_text, font(), width(), m_maxLines));
+    }
+
+private:
+    QString m_text;
+    QColor m_color;
+    int m_maxLines;
+};
+
+// One line with a small glyph in front; nothing for a blank text.
+QWidget* incomingInfoRow(AppGlyph glyph, const QString& text, bool dense)
+{
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    const int side = dense ? 16 : 18;
+    auto* icon = new GlyphTile(glyph, side, Qt::transparent, AppColors::textMuted, 0);
+    icon->setGlyphSize(side);
+    h->addWidget(icon, 0, Qt::AlignTop);
+    auto* label = incoming_order::dialogLabel(text, dense ? 13 : 14, 600, AppColors::textSubtle);
+    h->addWidget(label, 1);
+    return row;
+}
+
+AppButtonStyle incomingFilled(const QColor& background, const QColor& foreground, int height)
+{
+    AppButtonStyle s;
+    s.background = background;
+    s.foreground = foreground;
+    s.disabledBackground = AppColors::loading;
+    s.disabledForeground = Qt::white;
+    s.radius = 14;
+    s.minimumHeight = height;
+    s.fontWeight = 900;
+    return s;
+}
+
+} // namespace
+
+namespace incoming_order {
+
+PlainLabel* dialogLabel(const QString& text, qreal px, int weight, const QColor& color, bool wrap)
+{
+    auto* label = new PlainLabel(text);
+    label->setFont(appFont(px, weight));
+    setTextColor(label, color);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QString elidedLines(const QString& text, const QFont& font, int width, int lines)
+{
+    return wrappedLines(text, font, width, lines).join(QLatin1Char('\n'));
+}
+
+} // namespace incoming_order
+
+// ---- pieces ---------------------------------------------------------------------------------
+
+IncomingDialogBox::IncomingDialogBox(const QColor& fill, qreal radius, const QColor& border, QWidget* parent)
+    : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
+{
+}
+
+void IncomingDialogBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(m_border.isValid() ? QPen(m_border, 1) : Qt::NoPen);
+    p.setBrush(m_fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+}
+
+IncomingPaymentNotice::IncomingPaymentNotice(bool hasScreenshot, bool compact, QWidget* parent)
+    : IncomingDialogBox(AppColors::withAlpha(hasScreenshot ? incomingDialogGreen : incomingDialogOrange, 0.10),
+        compact ? 10 : 12, AppColors::withAlpha(hasScreenshot ? incomingDialogGreen : incomingDialogOrange, 0.35), parent)
+    , m_hasScreenshot(hasScreenshot)
+{
+    setObjectName(QStringLiteral("paymentNotice"));
+    const QColor accent = hasScreenshot ? incomingDialogGreen : incomingDialogOrange;
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(compact ? QMargins(10, 8, 10, 8) : QMargins(12, 10, 12, 10));
+    h->setSpacing(8);
+    const int side = compact ? 18 : 20;
+    auto* icon = new GlyphTile(hasScreenshot ? AppGlyph::CheckCircle : AppGlyph::Warning, side, Qt::transparent, accent, 0);
+    icon->setGlyphSize(side);
+    h->addWidget(icon, 0, Qt::AlignTop);
+    m_text = incoming_order::dialogLabel(hasScreenshot ? readyText : missingText, compact ? 12.5 : 13.5, 800,
+        accent.darker(125));
+    h->addWidget(m_text, 1);
+}
+
+QString IncomingPaymentNotice::text() const { return m_text->text(); }
+
+// ---- the dialog ------------------------------------------------------------------------------
+
+IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w, QWidget* parent)
+    : AppDialog(parent)
+{
+    setObjectName(QStringLiteral("IncomingOrderDialog"));
+    setWindowTitle(title);
+    setWidthLimits(660, 540, 580);
+    setMaxHeightFraction(AdaptiveDialog::isDesktop(w) ? 0.68 : 0.85);
+    const bool dense = w >= 768;
+
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(AdaptiveDialog::panelPadding(w));
+    col->setSpacing(dense ? 8 : 10);
+
+    // Header: bell, title and number, close.
+    auto* head = new QHBoxLayout;
+    head->setSpacing(10);
+    const int badge = dense ? 40 : 46;
+    auto* bell = new GlyphTile(AppGlyph::Bell, badge, AppColors::withAlpha(AppColors::secondary, 0.22),
+        QColor(0xB4, 0x53, 0x09), badge / 2.0);
+    bell->setBorder(AppColors::withAlpha(AppColors::secondary, 0.6));
+    head->addWidget(bell, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* titleLabel = incoming_order::dialogLabel(title, AdaptiveDialog::titleFontSize(w), 900, AppColors::text);
+    titleLabel->setObjectName(QStringLiteral("incomingTitle"));
+    titles->addWidget(titleLabel);
+    auto* number = incoming_order::dialogLabel(QStringLiteral("#") + c.orderNumber, dense ? 13 : 14, 800, AppColors::textMuted);
+    number->setObjectName(QStringLiteral("incomingNumber"));
+    titles->addWidget(number);
+    head->addLayout(titles, 1);
+    auto* close = new AppIconButton(AppGlyph::Close, [this] { answerWith(IncomingOrderAnswer::none); });
+    close->setToolTip(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("closeButton"));
+    m_close = close;
+    head->addWidget(close, 0, Qt::AlignTop);
+    col->addLayout(head);
+
+    auto* time = incoming_order::dialogLabel(incoming_order::dialogDateTime(c.createdAt), dense ? 12.5 : 13, 700,
+        AppColors::textMuted);
+    time->setObjectName(QStringLiteral("incomingTime"));
+    col->addWidget(time);
+    if (!c.branchName.trimmed().isEmpty()) {
+        auto* branch = incoming_order::dialogLabel(c.branchName.trimmed(), dense ? 13 : 14, 800, AppColors::text);
+        branch->setObjectName(QStringLiteral("incomingBranch"));
+        col->addWidget(branch);
+    }
+
+    const QString phone = c.phone.trimmed().isEmpty() ? incoming_order::hiddenPhoneText : c.phone.trimmed();
+    for (QWidget* row : {incomingInfoRow(AppGlyph::MapPin, c.address, dense), incomingInfoRow(AppGlyph::Phone, phone, dense),
+             incomingInfoRow(AppGlyph::PaymentCard, QStringLiteral("Payment: ") + c.paymentLabel, dense)}) {
+        if (row)
+            col->addWidget(row);
+    }
+
+    if (c.onlinePayment) {
+        m_notice = new IncomingPaymentNotice(!c.screenshot.trimmed().isEmpty(), dense);
+        col->addWidget(m_notice);
+    }
+
+    // Items.
+    auto* items = new IncomingDialogBox(incomingDialogItemsFill, dense ? 12 : 14, AppColors::border);
+    items->setObjectName(QStringLiteral("incomingItems"));
+    auto* iv = new QVBoxLayout(items);
+    iv->setContentsMargins(dense ? QMargins(10, 10, 10, 10) : QMargins(12, 12, 12, 12));
+    iv->setSpacing(dense ? 6 : 8);
+    iv->addWidget(incoming_order::dialogLabel(QStringLiteral("Items (%1)").arg(c.items.size()), dense ? 13 : 14, 900,
+        AppColors::text));
+    const QFont selectionFont = appFont(dense ? 12 : 12.5, 600);
+    for (const IncomingOrderItemSummary& item : c.items.mid(0, 3)) {
+        auto* line = new QWidget;
+        auto* lv = new QVBoxLayout(line);
+        lv->setContentsMargins(0, 0, 0, 0);
+        lv->setSpacing(2);
+        lv->addWidget(incoming_order::dialogLabel(item.title, dense ? 13 : 14, 800, AppColors::text));
+        for (const IncomingOrderSelection& s : item.selections.mid(0, 5))
+            lv->addWidget(new IncomingClampedText(s.label + QStringLiteral(": ") + s.value, selectionFont,
+                AppColors::textSubtle, 2));
+        if (item.selections.size() > 5) {
+            lv->addWidget(incoming_order::dialogLabel(
+                QStringLiteral("+%1 more selections").arg(item.selections.size() - 5), dense ? 12 : 12.5, 700,
+                AppColors::textMuted));
+        }
+        if (!item.detail.trimmed().isEmpty())
+            lv->addWidget(incoming_order::dialogLabel(item.detail, dense ? 12 : 12.5, 700, AppColors::textMuted));
+        iv->addWidget(line);
+    }
+    if (c.items.size() > 3) {
+        iv->addWidget(incoming_order::dialogLabel(QStringLiteral("+%1 more").arg(c.items.size() - 3), dense ? 12.5 : 13,
+            800, AppColors::textMuted));
+    }
+    col->addWidget(items);
+
+    auto* total = incoming_order::dialogLabel(QStringLiteral("Total: ") + order_record::formatMoney(c.total),
+        dense ? 15 : 16, 900, AppColors::text);
+    total->setObjectName(QStringLiteral("incomingTotal"));
+    col->addWidget(total);
+
+    // Buttons.
+    const int buttonHeight = int(AdaptiveDialog::actionButtonHeight(w));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(dense ? 10 : 12);
+    auto* reject = new AppOutlinedButton(QStringLiteral("Reject"), [this] { answerWith(IncomingOrderAnswer::reject); });
+    AppButtonStyle rejectStyle;
+    rejectStyle.foreground = incomingDialogRed;
+    rejectStyle.borderColor = incomingDialogRed;
+    rejectStyle.radius = 14;
+    rejectStyle.minimumHeight = buttonHeight;
+    rejectStyle.fontWeight = 900;
+    reject->setButtonStyle(rejectStyle);
+    reject->setObjectName(QStringLiteral("rejectButton"));
+    reject->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_reject = reject;
+    AppButtonBase* primary = nullptr;
+    if (c.onlinePayment) {
+        primary = new AppElevatedButton(QStringLiteral("Review Payment"),
+            [this] { answerWith(IncomingOrderAnswer::reviewPayment); });
+        primary->setButtonStyle(incomingFilled(AppColors::secondary, Qt::black, buttonHeight));
+    } else {
+        primary = new AppElevatedButton(QStringLiteral("Accept"), [this] { answerWith(IncomingOrderAnswer::accept); });
+        primary->setButtonStyle(incomingFilled(incomingDialogGreen, Qt::white, buttonHeight));
+    }
+    primary->setObjectName(QStringLiteral("primaryButton"));
+    primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_primary = primary;
+    buttons->addWidget(reject, 1);
+    buttons->addWidget(primary, 1);
+    col->addSpacing(dense ? 2 : 4);
+    col->addLayout(buttons);
+
+    if (!c.status.isEmpty()) {
+        auto* status = incoming_order::dialogLabel(QStringLiteral("Status: ") + order_record::statusLabel(c.status),
+            dense ? 12 : 12.5, 700, AppColors::textMuted);
+        status->setObjectName(QStringLiteral("incomingStatus"));
+        status->setAlignment(Qt::AlignCenter);
+        col->addWidget(status);
+    }
+    setContent(content);
+}
+
+void IncomingOrderDialog::answerWith(IncomingOrderAnswer answer)
+{
+    m_answer = answer;
+    QDialog::done(answer == IncomingOrderAnswer::none ? QDialog::Rejected : QDialog::Accepted);
+}
+
+QCoro::Task<IncomingOrderAnswer> IncomingOrderDialog::ask(QPointer<QWidget> context, IncomingOrderContent content)
+{
+    QPointer<AppNavigator> nav = context ? AppNavigator::rootOf(context) : AppNavigator::root();
+    if (!nav)
+        co_return IncomingOrderAnswer::none;
+    QPointer<IncomingOrderDialog> dialog = new IncomingOrderDialog(content, AdaptiveAdminScaffold::windowWidthOf(nav));
+    co_await nav->showDialog(dialog, false);
+    co_return dialog ? dialog->answer() : IncomingOrderAnswer::none;
+}

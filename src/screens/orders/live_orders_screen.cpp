@@ -1,0 +1,871 @@
+#include "screens/orders/live_orders_screen.h"
+#include "screens/orders/incoming_order_dialog.h"
+#include "screens/orders/online_payment_review_dialog.h"
+#include "screens/orders/cancel_reason_dialog.h"
+#include "screens/printing/order_receipt_print_screen.h"
+
+#include "screens/orders/order_details_screen.h"
+
+#include "services/admin_session.h"
+#include "theme/app_paint.h"
+#include "theme/app_theme.h"
+#include "helpers/async.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_back_button.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_drawer.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_nav.h"
+#include "widgets/app_shimmer.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/fade_slide_effect.h"
+#include "widgets/page_storage.h"
+#include "widgets/plain_label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+using live_orders::brandYellow;
+using live_orders::glyphOn;
+
+// Durations of the page's motion.
+constexpr int liveOrdersChipFillMs = 180;
+constexpr int liveOrdersChipCountMs = 160;
+constexpr int liveOrdersFiltersMs = 220;
+constexpr int liveOrdersStageMs = 260;
+// The new stage content starts this fraction of its height lower.
+constexpr double liveOrdersStageSlide = 0.018;
+
+QVariantAnimation* liveOrdersAnimation(QObject* parent, int ms, QEasingCurve::Type curve = QEasingCurve::OutCubic)
+{
+    auto* a = new QVariantAnimation(parent);
+    a->setDuration(ms);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setEasingCurve(curve);
+    return a;
+}
+
+QColor liveOrdersMix(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+void paintCard(QPainter& p, const QRectF& r)
+{
+    paintBoxShadow(&p, r, 18, QColor(0, 0, 0, 12), QPointF(0, 3), 10);
+    QPainterPath path;
+    path.addRoundedRect(r, 18, 18);
+    p.fillPath(path, Qt::white);
+    p.setPen(QPen(AppColors::border, 1));
+    p.drawPath(path);
+}
+
+// The header card of the shown stage: glyph, label and count.
+class StageHeaderCard : public QWidget {
+public:
+    explicit StageHeaderCard(LiveOrdersState* state, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_state(state)
+    {
+        setFixedHeight(72);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -4);
+        paintCard(p, r);
+        const AdminOrderBucket stage = m_state->selectedBucket();
+        const QColor color = live_orders::stageColor(stage);
+        const QRectF square(r.left() + 14, r.center().y() - 21, 42, 42);
+        QPainterPath sq;
+        sq.addRoundedRect(square, 12, 12);
+        p.fillPath(sq, AppColors::withAlpha(color, 0.18));
+        p.setPen(QPen(AppColors::withAlpha(color, 0.35), 1));
+        p.drawPath(sq);
+        paintGlyph(&p, live_orders::stageGlyph(stage), square.adjusted(10, 10, -10, -10), glyphOn(color));
+        p.setFont(appFont(20, 800));
+        p.setPen(AppColors::text);
+        const QString count = QString::number(m_state->content().headerCount);
+        const QFont countFont = appFont(14, 900);
+        const qreal pillW = QFontMetricsF(countFont).horizontalAdvance(count) + 26;
+        p.drawText(QRectF(square.right() + 14, r.top(), r.width() - pillW - 100, r.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, live_orders::stageLabel(stage));
+        const QRectF pill(r.right() - 14 - pillW, r.center().y() - 15, pillW, 30);
+        QPainterPath pp;
+        pp.addRoundedRect(pill, 15, 15);
+        p.fillPath(pp, color);
+        p.setFont(countFont);
+        p.setPen(Qt::black);
+        p.drawText(pill, Qt::AlignCenter, count);
+    }
+
+private:
+    LiveOrdersState* m_state;
+};
+
+// Shimmering placeholders: a header card and a column of order cards.
+class StageSkeleton : public QWidget {
+public:
+    explicit StageSkeleton(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        new AppShimmer(this);
+    }
+    void setCards(int n)
+    {
+        m_cards = n;
+        setFixedHeight(76 + n * 202);
+        update();
+    }
+    int cards() const { return m_cards; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        auto box = [&](const QRectF& r, qreal radius) {
+            QPainterPath path;
+            path.addRoundedRect(r, radius, radius);
+            p.fillPath(path, AppColors::skeleton);
+            p.fillPath(path, AppShimmer::brush(QRectF(rect())));
+        };
+        const qreal w = width();
+        // header card: square, bar, pill
+        QRectF head(1, 1, w - 2, 66);
+        paintCard(p, head);
+        box(QRectF(15, 13, 42, 42), 12);
+        box(QRectF(71, 26, qMin<qreal>(180, w * 0.4), 16), 8);
+        box(QRectF(w - 70, 19, 54, 30), 15);
+        for (int i = 0; i < m_cards; ++i) {
+            const qreal top = 76 + i * 202;
+            const QRectF card(1, top, w - 2, 190);
+            paintCard(p, card);
+            box(QRectF(15, top + 14, qMin<qreal>(160, w * 0.35), 18), 9);
+            box(QRectF(w - 110, top + 12, 94, 22), 11);
+            box(QRectF(15, top + 46, w * 0.75, 12), 6);
+            box(QRectF(15, top + 66, w * 0.6, 12), 6);
+            box(QRectF(15, top + 86, w * 0.45, 12), 6);
+            p.fillRect(QRectF(15, top + 110, w - 30, 1), AppColors::divider);
+            box(QRectF(15, top + 122, w - 30, 38), 11);
+            box(QRectF(15, top + 166, 90, 16), 8);
+        }
+    }
+
+private:
+    int m_cards = 4;
+};
+
+// The small turning circle under a list while a further page loads.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedSize(28, 28);
+        m_timer.setInterval(33);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 12) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_timer.start(); }
+    void hideEvent(QHideEvent*) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::text, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(4, 4, 20, 20), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+// A white card with one line of text.
+class MessageCard : public QWidget {
+public:
+    explicit MessageCard(PlainLabel* label, QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(20, 22, 20, 24);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setFont(appFont(14, 700));
+        setTextColor(label, AppColors::textMuted);
+        l->addWidget(label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintCard(p, QRectF(rect()).adjusted(1, 1, -1, -4));
+    }
+};
+
+} // namespace
+
+// ---- grid -------------------------------------------------------------------------
+
+LiveOrdersGrid::LiveOrdersGrid(LiveOrdersRowModel* model, const OrderCardActions* actions, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_actions(actions)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        qDeleteAll(m_cards);
+        m_cards.clear();
+        for (int i = 0; i < m_model->rowCount(); ++i)
+            m_cards.append(makeCard(i));
+        relayout();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int i = first; i <= last; ++i)
+            m_cards.insert(i, makeCard(i));
+        relayout();
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (int i = last; i >= first; --i)
+            delete m_cards.takeAt(i);
+        relayout();
+    });
+    connect(m_model, &QAbstractItemModel::rowsMoved, this,
+        [this](const QModelIndex&, int start, int, const QModelIndex&, int dest) {
+            m_cards.move(start, dest > start ? dest - 1 : dest);
+            relayout();
+        });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+        for (int i = tl.row(); i <= br.row(); ++i)
+            m_cards.at(i)->setSource(m_model->rowAt(i), m_model->shownBucket(), dense());
+        relayout();
+    });
+}
+
+int LiveOrdersGrid::columnsFor(double availableWidth, double windowWidth)
+{
+    if (!AdaptiveAdminScaffold::isTablet(windowWidth))
+        return 1;
+    if (availableWidth >= 1120)
+        return 3;
+    if (availableWidth >= 720)
+        return 2;
+    return 1;
+}
+
+bool LiveOrdersGrid::dense() const
+{
+    return AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
+}
+
+LiveOrderCard* LiveOrdersGrid::makeCard(int row)
+{
+    auto* card = new LiveOrderCard(m_actions, this);
+    card->setSource(m_model->rowAt(row), m_model->shownBucket(), dense());
+    card->show();
+    ++m_created;
+    return card;
+}
+
+void LiveOrdersGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        relayout();
+}
+
+void LiveOrdersGrid::relayout()
+{
+    const double windowWidth = AdaptiveAdminScaffold::windowWidthOf(this);
+    const double w = width();
+    m_columns = columnsFor(w, windowWidth);
+    const bool isDense = AdaptiveAdminScaffold::isTablet(windowWidth);
+    const double gap = AdaptiveAdminScaffold::isDesktop(windowWidth) ? 10 : 9;
+    const double cardW = (w - (m_columns - 1) * gap) / m_columns;
+    double y = 0;
+    int heights[3] = {0, 0, 0}; // one grid row, at most three columns
+    for (int start = 0; start < m_cards.size(); start += m_columns) {
+        int rowHeight = 0;
+        for (int c = 0; c < m_columns && start + c < m_cards.size(); ++c) {
+            LiveOrderCard* card = m_cards.at(start + c);
+            if (card->isDense() != isDense)
+                card->setSource(card->source(), m_model->shownBucket(), isDense);
+            heights[c] = card->heightForWidth(int(cardW));
+            rowHeight = qMax(rowHeight, heights[c]);
+        }
+        for (int c = 0; c < m_columns && start + c < m_cards.size(); ++c)
+            m_cards.at(start + c)->setGeometry(int(c * (cardW + gap)), int(y), int(cardW), heights[c]);
+        y += rowHeight + gap;
+    }
+    setFixedHeight(qMax(0, int(y - (m_cards.isEmpty() ? 0 : gap))));
+}
+
+// ---- tabs and pills -------------------------------------------------------------------
+
+StageChip::StageChip(AdminOrderBucket stage, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_stage(stage)
+{
+    setCursor(Qt::PointingHandCursor);
+    setText(live_orders::stageLabel(stage));
+    setObjectName(QStringLiteral("stageChip_") + order_record::name(stage));
+    m_countAnim = liveOrdersAnimation(this, liveOrdersChipCountMs);
+    connect(m_countAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_countIn = v.toDouble();
+        update();
+    });
+    m_fillAnim = liveOrdersAnimation(this, liveOrdersChipFillMs, QEasingCurve::InOutCubic);
+    connect(m_fillAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_fill = v.toDouble();
+        update();
+    });
+}
+
+void StageChip::setCount(int count)
+{
+    if (count == m_count)
+        return;
+    m_count = count;
+    updateGeometry();
+    if (isVisible()) {
+        m_countAnim->stop();
+        m_countIn = 0;
+        m_countAnim->start();
+    }
+    update();
+}
+
+void StageChip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_fillAnim->stop();
+    if (isVisible()) {
+        m_fillAnim->setStartValue(m_fill);
+        m_fillAnim->setEndValue(selected ? 1.0 : 0.0);
+        m_fillAnim->start();
+    } else {
+        m_fill = selected ? 1.0 : 0.0;
+    }
+    update();
+}
+
+QSize StageChip::sizeHint() const
+{
+    const qreal label = QFontMetricsF(appFont(14, 800)).horizontalAdvance(text());
+    const qreal count = QFontMetricsF(appFont(12, 900)).horizontalAdvance(QString::number(m_count));
+    return {int(8 + 30 + 10 + label + 10 + qMax<qreal>(24, count + 14) + 10 + 8), 52};
+}
+
+void StageChip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(3, 4, -3, -6);
+    const QColor color = live_orders::stageColor(m_stage);
+    QPainterPath path;
+    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    if (m_fill > 0)
+        paintBoxShadow(&p, r, r.height() / 2, QColor(0, 0, 0, int(34 * m_fill)), QPointF(0, 3), 8);
+    p.fillPath(path, liveOrdersMix(Qt::white, brandYellow, m_fill));
+    if (m_fill < 1) {
+        p.setPen(QPen(AppColors::withAlpha(AppColors::border, 1 - m_fill), 1));
+        p.drawPath(path);
+    }
+    const QRectF square(r.left() + 6, r.center().y() - 14, 28, 28);
+    QPainterPath sq;
+    sq.addRoundedRect(square, 9, 9);
+    p.fillPath(sq, AppColors::withAlpha(m_selected ? Qt::white : color, m_selected ? 0.55 : 0.14));
+    p.fillPath(sq, AppColors::withAlpha(color, m_selected ? 0.22 : 0.0));
+    paintGlyph(&p, live_orders::stageGlyph(m_stage), square.adjusted(6, 6, -6, -6),
+        m_selected ? QColor(Qt::black) : glyphOn(color));
+    const QFont font = appFont(14, 800);
+    const QFontMetricsF fm(font);
+    const qreal labelX = square.right() + 10;
+    p.setFont(font);
+    p.setPen(m_selected ? QColor(Qt::black) : AppColors::text);
+    p.drawText(QRectF(labelX, r.top(), fm.horizontalAdvance(text()) + 2, r.height()), Qt::AlignVCenter, text());
+    const QFont countFont = appFont(12, 900);
+    const QString count = QString::number(m_count);
+    const qreal bw = qMax<qreal>(24, QFontMetricsF(countFont).horizontalAdvance(count) + 14);
+    const QRectF badge(r.right() - 8 - bw, r.center().y() - 12, bw, 24);
+    QPainterPath bp;
+    bp.addRoundedRect(badge, 12, 12);
+    p.fillPath(bp, m_selected ? QColor(Qt::black) : QColor(0xF3, 0xF4, 0xF6));
+    p.setFont(countFont);
+    p.setPen(m_selected ? QColor(Qt::white) : AppColors::text);
+    if (m_countIn < 1) {
+        // A new count scales up from the badge's centre while it fades in.
+        p.save();
+        p.setOpacity(m_countIn);
+        p.translate(badge.center());
+        p.scale(m_countIn, m_countIn);
+        p.translate(-badge.center());
+        p.drawText(badge, Qt::AlignCenter, count);
+        p.restore();
+    } else {
+        p.drawText(badge, Qt::AlignCenter, count);
+    }
+}
+
+FilterPill::FilterPill(DeliveredFilter filter, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_filter(filter)
+{
+    setCursor(Qt::PointingHandCursor);
+    setText(filterLabel(filter));
+    setObjectName(QStringLiteral("filterPill_") + filterLabel(filter));
+}
+
+void FilterPill::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize FilterPill::sizeHint() const
+{
+    return {int(QFontMetricsF(appFont(13.5, 800)).horizontalAdvance(text())) + 40, 42};
+}
+
+void FilterPill::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(2, 3, -2, -5);
+    QPainterPath path;
+    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    if (m_selected) {
+        paintBoxShadow(&p, r, r.height() / 2, QColor(0, 0, 0, 30), QPointF(0, 2), 6);
+        p.fillPath(path, brandYellow);
+    } else {
+        p.fillPath(path, QColor(0xEE, 0xEF, 0xF2));
+    }
+    p.setFont(appFont(13.5, 800));
+    p.setPen(AppColors::text);
+    p.drawText(r, Qt::AlignCenter, text());
+}
+
+// ---- the screen ---------------------------------------------------------------------------
+
+LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_state(new LiveOrdersState(this))
+{
+    setObjectName(QStringLiteral("LiveOrdersScreen"));
+    const auto& profile = AdminSession::instance().profile();
+    m_isDispatcher = profile && profile->role == AdminRole::dispatcher;
+
+    // The card buttons start their work without waiting, so they never take the page lock.
+    QPointer<LiveOrdersScreen> self(this);
+    m_actions.primary = [self](const QString& action, const QString& status, const QString& id, const Json& source) {
+        if (self)
+            spawnDetached(self->m_state->handleStatusAction(action, status, id, source));
+    };
+    m_actions.reviewPayment = [self](const QString& status, const QString& id, const Json& row) {
+        if (self)
+            spawnDetached(self->m_state->handleOnlinePaymentReviewAccept(status, id, row));
+    };
+    m_actions.details = [self](const QString& id) {
+        if (self)
+            self->openOrderDetails(id);
+    };
+    m_actions.print = [self](const QString& id, const Json& source) {
+        if (self)
+            spawnDetached(self->openReceiptForOrder(id, source));
+    };
+    m_state->cancelReasonPrompt = [self] { return CancelReasonDialog::prompt(QPointer<QWidget>(self.data())); };
+    m_actions.cancel = [self](const QString& status, const QString& id, const Json& source) {
+        if (self)
+            spawnDetached(self->m_state->handleCancel(status, id, source));
+    };
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_list = new QScrollArea;
+    m_list->setObjectName(QStringLiteral("liveOrdersList"));
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(14, 8, 14, 24);
+    col->setSpacing(10);
+
+    m_hint = new PlainLabel(QStringLiteral("Swipe or tap to switch order stages"));
+    m_hint->setFont(appFont(12.5, 600));
+    setTextColor(m_hint, AppColors::textMuted);
+    col->addWidget(m_hint);
+
+    auto* tabs = new QScrollArea;
+    m_tabs = tabs;
+    tabs->setObjectName(QStringLiteral("stageTabs"));
+    tabs->setFrameShape(QFrame::NoFrame);
+    tabs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tabs->setWidgetResizable(true);
+    tabs->viewport()->setAutoFillBackground(false);
+    auto* tabRow = new QWidget;
+    tabRow->setAutoFillBackground(false);
+    auto* tabLayout = new QHBoxLayout(tabRow);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    tabLayout->setSpacing(6);
+    for (AdminOrderBucket stage : order_record::allBuckets()) {
+        auto* chip = new StageChip(stage);
+        connect(chip, &QAbstractButton::clicked, this, [this, stage] { onStageTapped(stage); });
+        m_chips.append(chip);
+        tabLayout->addWidget(chip);
+    }
+    tabLayout->addStretch(1);
+    tabs->setWidget(tabRow);
+    tabs->setFixedHeight(60);
+    col->addWidget(tabs);
+
+    m_filters = new QWidget;
+    m_filters->setObjectName(QStringLiteral("periodPills"));
+    auto* pills = new QHBoxLayout(m_filters);
+    pills->setContentsMargins(0, 0, 0, 0);
+    pills->setSpacing(8);
+    for (DeliveredFilter f : {DeliveredFilter::today, DeliveredFilter::week, DeliveredFilter::all}) {
+        auto* pill = new FilterPill(f);
+        connect(pill, &QAbstractButton::clicked, this, [this, f] { onFilterTapped(f); });
+        m_pills.append(pill);
+        pills->addWidget(pill);
+    }
+    pills->addStretch(1);
+    col->addWidget(m_filters);
+
+    // The stage content: placeholders, or the header with cards, message and paging controls.
+    m_stage = new QWidget;
+    m_stage->setObjectName(QStringLiteral("stageContent"));
+    auto* stageCol = new QVBoxLayout(m_stage);
+    stageCol->setContentsMargins(0, 0, 0, 0);
+    stageCol->setSpacing(10);
+    m_skeleton = new StageSkeleton;
+    stageCol->addWidget(m_skeleton);
+    m_header = new StageHeaderCard(m_state);
+    m_header->setObjectName(QStringLiteral("stageHeader"));
+    stageCol->addWidget(m_header);
+    m_messageLabel = new PlainLabel;
+    m_messageCard = new MessageCard(m_messageLabel);
+    stageCol->addWidget(m_messageCard);
+    m_grid = new LiveOrdersGrid(m_state->rowsModel(), &m_actions);
+    stageCol->addWidget(m_grid);
+    m_spinner = new Spinner;
+    stageCol->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_retry = new AppTextButton(LiveOrdersState::retryLoadingText, [self] {
+        if (self)
+            spawnDetached(self->m_state->loadMoreTerminalOrders());
+    });
+    m_retry->setObjectName(QStringLiteral("retryLoadingMore"));
+    m_retry->setAppIcon(AppGlyph::Refresh);
+    stageCol->addWidget(m_retry, 0, Qt::AlignHCenter);
+    col->addWidget(m_stage);
+    col->addStretch(1);
+    m_list->setWidget(content);
+
+    // Motion: the stage content fades and slides in on every switch while the
+    // old one fades out over it; the period row fades in when it changes.
+    // Both effects are off between switches, so the page paints directly.
+    m_stageEffect = new FadeSlideEffect(m_stage);
+    m_stageEffect->setEnabled(false);
+    m_stage->setGraphicsEffect(m_stageEffect);
+    m_stageBefore = new FadeOutPicture(content);
+    m_stageAnim = liveOrdersAnimation(this, liveOrdersStageMs);
+    connect(m_stageAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showStageProgress(v.toDouble()); });
+    connect(m_stageAnim, &QVariantAnimation::finished, this, [this] { showStageProgress(1.0); });
+    m_filtersEffect = new FadeSlideEffect(m_filters);
+    m_filtersEffect->setEnabled(false);
+    m_filters->setGraphicsEffect(m_filtersEffect);
+    m_filtersAnim = liveOrdersAnimation(this, liveOrdersFiltersMs, QEasingCurve::InOutQuad);
+    connect(m_filtersAnim, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& v) { m_filtersEffect->setProgress(v.toDouble(), 0); });
+    connect(m_filtersAnim, &QVariantAnimation::finished, this, [this] {
+        m_filtersEffect->setProgress(1, 0);
+        m_filtersEffect->setEnabled(false);
+    });
+
+    // The tab row's offset is kept for the run under its storage key.
+    m_stageTabsOffset = PageStorage::read(stageTabsStorageKey).toDouble();
+    connect(m_tabs->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        m_stageTabsOffset = value;
+        PageStorage::write(stageTabsStorageKey, double(value));
+    });
+
+    m_state->listMetrics = [self]() -> std::optional<ListMetrics> {
+        if (!self || !self->m_list->isVisible())
+            return std::nullopt;
+        const QScrollBar* bar = self->m_list->verticalScrollBar();
+        return ListMetrics{double(bar->value()), double(bar->maximum())};
+    };
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_state->onOrdersListScroll(); });
+
+    auto* scaffold = new AdaptiveAdminScaffold(m_list);
+    m_bar = new AppTopBar(QStringLiteral("Live Orders"));
+    m_bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
+    scaffold->setAppBar(m_bar);
+    scaffold->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::liveOrders));
+    scaffold->setResizeToAvoidBottomInset(false);
+    scaffold->setTabletMaxWidth(1060);
+    scaffold->setDesktopMaxWidth(1280);
+    outer->addWidget(scaffold);
+
+    connect(m_state, &LiveOrdersState::changed, this, [this] {
+        syncTabs();
+        syncContent();
+    });
+    connect(m_state, &LiveOrdersState::countsChanged, this, &LiveOrdersScreen::syncTabs);
+    connect(m_state, &LiveOrdersState::contentChanged, this, [this] {
+        syncTabs();
+        syncContent();
+    });
+    // Every poll brings the cards' ages up to date (only changed texts repaint).
+    connect(m_state, &LiveOrdersState::ordersDelivered, this, [this] {
+        for (LiveOrderCard* card : m_grid->cards())
+            card->refreshAge();
+    });
+    connect(m_state, &LiveOrdersState::feedback, this, [this](const QString& text, AppToastType type) {
+        AppFeedback::showSnackBar(this, text, false, type);
+    });
+    connect(m_state, &LiveOrdersState::failure, this, [this](std::exception_ptr error) {
+        AppFeedback::showSnackBar(this, error, describeException(error), true);
+    });
+    connect(m_state, &LiveOrdersState::sensitiveFeedback, this, [this](const QString& text, AppToastType type) {
+        AppFeedback::showSnackBar(this, text, true, type);
+    });
+    connect(m_state, &LiveOrdersState::streamFailed, this, [this](std::exception_ptr error) {
+        spawnDetached(AppFeedback::maybeShowServiceUnavailableDialog(this, error));
+    });
+
+    // The page's dialogs; the state asks through them and awaits the answer.
+    m_state->incomingPrompt = [self](IncomingOrderContent content) {
+        return IncomingOrderDialog::ask(QPointer<QWidget>(self.data()), std::move(content));
+    };
+    m_state->reviewPrompt = [self](std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
+                                QString proof, qint64 total) {
+        return OnlinePaymentReviewDialog::ask(QPointer<QWidget>(self.data()), std::move(callCustomer),
+            std::move(orderNumber), std::move(paymentLabel), std::move(proof), total);
+    };
+
+    m_state->start();
+    syncTabs();
+    syncContent();
+    syncHint();
+}
+
+LiveOrdersScreen::~LiveOrdersScreen()
+{
+    m_state->close();
+}
+
+StageChip* LiveOrdersScreen::chip(AdminOrderBucket stage) const
+{
+    for (StageChip* c : m_chips) {
+        if (c->stage() == stage)
+            return c;
+    }
+    return nullptr;
+}
+
+FilterPill* LiveOrdersScreen::pill(DeliveredFilter filter) const
+{
+    for (FilterPill* p : m_pills) {
+        if (p->filter() == filter)
+            return p;
+    }
+    return nullptr;
+}
+
+void LiveOrdersScreen::syncTabs()
+{
+    for (StageChip* c : m_chips) {
+        c->setSelected(c->stage() == m_state->selectedBucket());
+        c->setCount(m_state->chipCountFor(c->stage()));
+    }
+    const bool closed = live_orders::isClosedStage(m_state->selectedBucket());
+    const QString filters = closed ? QStringLiteral("filters-") + order_record::name(m_state->selectedBucket())
+                                   : QStringLiteral("no-terminal-filters");
+    if (filters != m_filtersIdentity) {
+        const bool fadeIn = closed && !m_filtersIdentity.isEmpty() && isVisible();
+        m_filtersIdentity = filters;
+        m_filtersAnim->stop();
+        m_filtersEffect->setProgress(fadeIn ? 0 : 1, 0);
+        m_filtersEffect->setEnabled(fadeIn);
+        if (fadeIn)
+            m_filtersAnim->start();
+    }
+    m_filters->setVisible(closed);
+    for (FilterPill* p : m_pills)
+        p->setSelected(p->filter() == m_state->shownFilter());
+    m_bar->setSubtitle(m_state->subtitle());
+}
+
+void LiveOrdersScreen::syncContent()
+{
+    const StageContent& c = m_state->content();
+    const QString identity = QStringLiteral("stage-%1-%2")
+                                 .arg(c.key, c.phase == StageContent::Phase::waiting ? QStringLiteral("waiting")
+                                             : c.phase == StageContent::Phase::error ? QStringLiteral("error")
+                                                                                      : QStringLiteral("ready"));
+    if (identity != m_stageIdentity) {
+        const bool animate = !m_stageIdentity.isEmpty() && isVisible();
+        m_stageIdentity = identity;
+        if (animate)
+            startStageTransition(m_tapPicture ? *m_tapPicture : pictureOfStage());
+    }
+    m_tapPicture.reset();
+    const bool waiting = c.phase == StageContent::Phase::waiting;
+    const bool tablet = AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
+    static_cast<StageSkeleton*>(m_skeleton)->setCards(tablet ? 6 : 4);
+    m_skeleton->setVisible(waiting);
+    m_header->setVisible(!waiting);
+    m_header->update();
+    QString message;
+    if (c.phase == StageContent::Phase::error)
+        message = LiveOrdersState::noOrdersText;
+    else if (c.phase == StageContent::Phase::ready)
+        message = c.emptyMessage;
+    m_messageLabel->setText(message);
+    m_messageCard->setVisible(!message.isEmpty());
+    m_grid->setVisible(c.phase == StageContent::Phase::ready && m_state->rowsModel()->rowCount() > 0);
+    m_spinner->setVisible(c.loadingMore);
+    m_retry->setVisible(c.showRetry);
+}
+
+QPixmap LiveOrdersScreen::pictureOfStage() const
+{
+    // Only the part on screen: the list may be far taller than the window.
+    const QRect shown = m_stage->visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        return {};
+    return m_stage->grab(shown);
+}
+
+void LiveOrdersScreen::startStageTransition(const QPixmap& before)
+{
+    m_stageAnim->stop();
+    if (!before.isNull()) {
+        const QRect shown = m_stage->visibleRegion().boundingRect();
+        m_stageBefore->setGeometry(
+            QRect(m_stage->geometry().topLeft() + shown.topLeft(), before.deviceIndependentSize().toSize()));
+        m_stageBefore->setPicture(before);
+        m_stageBefore->show();
+        m_stageBefore->raise();
+    } else {
+        m_stageBefore->clear();
+    }
+    m_stageEffect->setEnabled(true);
+    showStageProgress(0.0);
+    m_stageAnim->start();
+}
+
+void LiveOrdersScreen::showStageProgress(double t)
+{
+    if (t >= 1.0) {
+        m_stageEffect->setProgress(1, 0);
+        m_stageEffect->setEnabled(false);
+        m_stageBefore->clear();
+        return;
+    }
+    m_stageEffect->setProgress(t, (1.0 - t) * liveOrdersStageSlide * m_stage->height());
+    m_stageBefore->setOpacity(1.0 - t);
+}
+
+void LiveOrdersScreen::onStageTapped(AdminOrderBucket stage)
+{
+    if (isVisible())
+        m_tapPicture = pictureOfStage();
+    m_stageTabsOffset = m_tabs->horizontalScrollBar()->value();
+    m_state->selectStage(stage);
+    m_tapPicture.reset();
+    restoreStageTabsOffset();
+}
+
+void LiveOrdersScreen::onFilterTapped(DeliveredFilter filter)
+{
+    if (isVisible() && filter != m_state->shownFilter())
+        m_tapPicture = pictureOfStage();
+    m_state->selectFilter(filter);
+    m_tapPicture.reset();
+}
+
+void LiveOrdersScreen::restoreStageTabsOffset()
+{
+    // After the next frame, when the row has its final width.
+    QPointer<LiveOrdersScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        QScrollBar* bar = self->m_tabs->horizontalScrollBar();
+        const double target = qBound<double>(bar->minimum(), self->m_stageTabsOffset, bar->maximum());
+        if (std::abs(target - bar->value()) >= 0.5)
+            bar->setValue(qRound(target));
+    });
+}
+
+void LiveOrdersScreen::syncHint()
+{
+    const double w = AdaptiveAdminScaffold::windowWidthOf(this);
+    m_hint->setVisible(!AdaptiveAdminScaffold::isTablet(w) && !m_isDispatcher);
+}
+
+void LiveOrdersScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    syncHint();
+    syncContent();
+}
+
+void LiveOrdersScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    restoreStageTabsOffset();
+    syncHint();
+    m_state->applyBranchList();
+    syncContent();
+}
+
+void LiveOrdersScreen::openOrderDetails(const QString& orderId)
+{
+    spawnDetached(AppNav::pushWithTransition(this, new OrderDetailsScreen(orderId)));
+}
+
+QCoro::Task<void> LiveOrdersScreen::openReceiptForOrder(QString orderId, Json source)
+{
+    QPointer<LiveOrdersScreen> self(this);
+    const Json order = co_await LiveOrdersState::printableOrderSource(m_state, orderId, source);
+    if (!self)
+        co_return;
+    // The print page reads the order again itself; this map stands in while
+    // that read runs and when it yields nothing.
+    co_await AppNav::pushWithTransition(this, new OrderReceiptPrintScreen(orderId, order));
+}

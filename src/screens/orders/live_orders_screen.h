@@ -1,0 +1,179 @@
+#pragma once
+
+// The live orders page: stage tabs with counts, the period pills of the closed
+// stages, and the order cards of the shown stage in one to three columns. A
+// thin view over LiveOrdersState.
+
+#include "screens/orders/live_order_card.h"
+#include "screens/orders/live_orders_state.h"
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class AppTopBar;
+class AppTextButton;
+class FadeOutPicture;
+class FadeSlideEffect;
+class PlainLabel;
+class QScrollArea;
+class QVariantAnimation;
+
+// The cards of the shown stage, following the rows model: a new order adds a
+// card, a removed one drops its card, a changed row updates its card; nothing
+// else is rebuilt.
+class LiveOrdersGrid : public QWidget {
+    Q_OBJECT
+public:
+    LiveOrdersGrid(LiveOrdersRowModel* model, const OrderCardActions* actions, QWidget* parent = nullptr);
+
+    // Columns for the width available to the orders area in a window of `windowWidth`.
+    static int columnsFor(double availableWidth, double windowWidth);
+    int columns() const { return m_columns; }
+    const QList<LiveOrderCard*>& cards() const { return m_cards; }
+    // Cards created since the grid was made (tests see that a poll reuses them).
+    int cardsCreated() const { return m_created; }
+
+    void relayout();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    LiveOrderCard* makeCard(int row);
+    bool dense() const;
+
+    LiveOrdersRowModel* m_model;
+    const OrderCardActions* m_actions;
+    QList<LiveOrderCard*> m_cards;
+    int m_columns = 1;
+    int m_created = 0;
+};
+
+// One stage tab: glyph on a tinted square, the label and the count badge.
+// On screen, its fill changes over 180 ms and a new count scales and fades
+// in over 160 ms.
+class StageChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    StageChip(AdminOrderBucket stage, QWidget* parent = nullptr);
+    AdminOrderBucket stage() const { return m_stage; }
+    void setCount(int count);
+    int count() const { return m_count; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+    QVariantAnimation* countAnimation() const { return m_countAnim; }
+    QVariantAnimation* fillAnimation() const { return m_fillAnim; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AdminOrderBucket m_stage;
+    int m_count = 0;
+    bool m_selected = false;
+    double m_fill = 0;      // 0 white .. 1 the selected fill
+    double m_countIn = 1;   // 0 .. 1 while a new count comes in
+    QVariantAnimation* m_countAnim;
+    QVariantAnimation* m_fillAnim;
+};
+
+// One period pill ("Today", "Week", "All").
+class FilterPill : public QAbstractButton {
+    Q_OBJECT
+public:
+    FilterPill(DeliveredFilter filter, QWidget* parent = nullptr);
+    DeliveredFilter filter() const { return m_filter; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DeliveredFilter m_filter;
+    bool m_selected = false;
+};
+
+class LiveOrdersScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LiveOrdersScreen(QWidget* parent = nullptr);
+    ~LiveOrdersScreen() override;
+
+    LiveOrdersState* state() const { return m_state; }
+    AppTopBar* topBar() const { return m_bar; }
+    StageChip* chip(AdminOrderBucket stage) const;
+    FilterPill* pill(DeliveredFilter filter) const;
+    LiveOrdersGrid* grid() const { return m_grid; }
+    QWidget* stageHeader() const { return m_header; }
+    QWidget* placeholders() const { return m_skeleton; }
+    PlainLabel* messageLabel() const { return m_messageLabel; }
+    QWidget* messageCard() const { return m_messageCard; }
+    PlainLabel* swipeHint() const { return m_hint; }
+    AppTextButton* retryButton() const { return m_retry; }
+    QWidget* progressIndicator() const { return m_spinner; }
+    QScrollArea* ordersList() const { return m_list; }
+    QWidget* filtersRow() const { return m_filters; }
+    QScrollArea* stageTabs() const { return m_tabs; }
+    // The stage content (header, cards and states) and its switch animation.
+    QWidget* stageContent() const { return m_stage; }
+    QVariantAnimation* stageTransition() const { return m_stageAnim; }
+    QVariantAnimation* filtersTransition() const { return m_filtersAnim; }
+    // The storage key of the tab row's scroll offset.
+    static inline const QString stageTabsStorageKey = QStringLiteral("live_orders_stage_tabs");
+
+    // The card's print button: the receipt print page of the order, with its
+    // details read first when the card has no detailed items.
+    QCoro::Task<void> openReceiptForOrder(QString orderId, Json source);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void syncTabs();
+    void syncContent();
+    void syncHint();
+    // Opens the order's details page.
+    void openOrderDetails(const QString& orderId);
+    // Tab and pill taps: what the stage content shows now fades out over the new content.
+    void onStageTapped(AdminOrderBucket stage);
+    void onFilterTapped(DeliveredFilter filter);
+    QPixmap pictureOfStage() const;
+    void startStageTransition(const QPixmap& before);
+    void showStageProgress(double t);
+    void restoreStageTabsOffset();
+
+    LiveOrdersState* m_state;
+    OrderCardActions m_actions;
+    AppTopBar* m_bar = nullptr;
+    QScrollArea* m_list = nullptr;
+    PlainLabel* m_hint = nullptr;
+    QList<StageChip*> m_chips;
+    QWidget* m_filters = nullptr;
+    QList<FilterPill*> m_pills;
+    QWidget* m_header = nullptr;
+    QWidget* m_skeleton = nullptr;
+    QWidget* m_messageCard = nullptr;
+    PlainLabel* m_messageLabel = nullptr;
+    LiveOrdersGrid* m_grid = nullptr;
+    QWidget* m_spinner = nullptr;
+    AppTextButton* m_retry = nullptr;
+    bool m_isDispatcher = false;
+
+    QScrollArea* m_tabs = nullptr;
+    double m_stageTabsOffset = 0;
+    QWidget* m_stage = nullptr;
+    FadeSlideEffect* m_stageEffect = nullptr;
+    FadeOutPicture* m_stageBefore = nullptr;
+    QVariantAnimation* m_stageAnim = nullptr;
+    QString m_stageIdentity;
+    std::optional<QPixmap> m_tapPicture; // taken by a tap before the state changes
+    FadeSlideEffect* m_filtersEffect = nullptr;
+    QVariantAnimation* m_filtersAnim = nullptr;
+    QString m_filtersIdentity;
+};

@@ -1,0 +1,315 @@
+#pragma once
+
+// The live orders page without its widgets: the shown stage and periods, the
+// order stream of the shown list with its cache per stream key, paging of the
+// closed stages, the stage counts and their timers, the order actions with
+// their optimistic moves, and the card-details cache. Tests drive it without
+// painting; LiveOrdersScreen is a thin view over it.
+
+#include "models/branch.h"
+#include "models/order_record.h"
+#include "screens/orders/incoming_order_content.h"
+#include "screens/orders/live_order_card_readers.h"
+#include "services/user_feedback.h"
+#include "helpers/json.h"
+#include "helpers/single_flight.h"
+
+#include <QAbstractListModel>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class OrderWatch;
+class QTimer;
+
+// The rows on screen, keyed by order id and updated by difference: a list
+// equal to the one shown changes nothing, a changed row is one dataChanged,
+// a new or removed order one insert or remove. Rows hold the card source.
+class LiveOrdersRowModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { SourceRole = Qt::UserRole + 1, KeyRole };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // `rows` shown while `shownBucket` is on screen, each over its entry of
+    // `details` (the card source); a new stage resets the model. Rows are
+    // copied only when they are new or changed.
+    void setRows(const QList<Json>& rows, AdminOrderBucket shownBucket, const QHash<QString, Json>& details = {});
+    const Json& rowAt(int i) const { return m_rows.at(i).source; }
+    QString keyAt(int i) const { return m_rows.at(i).key; }
+    AdminOrderBucket shownBucket() const { return m_bucket; }
+
+private:
+    struct Entry {
+        QString key;
+        Json source;
+    };
+    QList<Entry> m_rows;
+    AdminOrderBucket m_bucket = AdminOrderBucket::newOrders;
+    bool m_hasBucket = false;
+};
+
+// A pending status change of one order, shown until its list shows it.
+struct OptimisticOrderTransition {
+    QString status;
+    AdminOrderBucket bucket;
+    qint64 expiresAtMs; // Clock::current().nowMsSinceEpoch() scale
+};
+
+// What the stage content shows besides the cards.
+struct StageContent {
+    enum class Phase { waiting, error, ready };
+    QString key;
+    Phase phase = Phase::waiting;
+    int headerCount = 0;
+    QString emptyMessage; // "" when there are rows (or not ready)
+    bool loadingMore = false;
+    bool showRetry = false;
+    bool operator==(const StageContent&) const = default;
+};
+
+// Where the page's vertical list stands; none while it is not laid out.
+struct ListMetrics {
+    double pixels = 0;    // the scroll position
+    double maxExtent = 0; // the end of the scroll range (0: cannot scroll)
+};
+
+class LiveOrdersState : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString noOrdersText = QStringLiteral("No orders available right now.");
+    static inline const QString retryLoadingText = QStringLiteral("Retry loading more");
+    static constexpr int openStageSize = 200;
+    static constexpr int closedPageSize = 10;
+    static constexpr double loadMoreEdgePx = 180;
+
+    explicit LiveOrdersState(QObject* parent = nullptr);
+    ~LiveOrdersState() override;
+
+    // ---- start and close ------------------------------------------------------------
+    // Reads the branch, starts the stream, the counts, the incoming check and
+    // both timers, and listens to the branch list.
+    void start();
+    // Stops the timers and the stream; results still arriving are dropped.
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // The page's vertical list (set by the view; tests set their own).
+    std::function<std::optional<ListMetrics>()> listMetrics;
+    // The payment review dialog; answers false while unset. `callCustomer`
+    // dials the order's customer and leaves the dialog open.
+    std::function<QCoro::Task<bool>(std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
+        QString proof, qint64 total)>
+        reviewPrompt;
+    // The incoming-order dialog; answers none (closed) while unset.
+    std::function<QCoro::Task<IncomingOrderAnswer>(IncomingOrderContent content)> incomingPrompt;
+
+    // ---- what the page shows ----------------------------------------------------------
+    AdminOrderBucket selectedBucket() const { return m_selectedBucket; }
+    DeliveredFilter deliveredFilter() const { return m_deliveredFilter; }
+    DeliveredFilter cancelledFilter() const { return m_cancelledFilter; }
+    // The period pill that is selected on the shown stage.
+    DeliveredFilter shownFilter() const;
+    std::optional<QString> branchId() const { return m_branchId; }
+    const std::optional<Branch>& selectedBranch() const { return m_selectedBranch; }
+    QString subtitle() const { return m_subtitle; }
+    const QMap<AdminOrderBucket, int>& bucketCounts() const { return m_bucketCounts; }
+    int chipCountFor(AdminOrderBucket stage) const;
+    int selectedCount() const;
+    QString ordersStreamKey() const { return m_ordersStreamKey; }
+    const QHash<QString, QList<Json>>& rowsByStreamKey() const { return m_rowsByStreamKey; }
+    const QSet<QString>& loadedStreamKeys() const { return m_loadedStreamKeys; }
+    bool hasLoadedOrders() const { return m_hasLoadedOrders; }
+    QString terminalStreamKey() const { return m_terminalStreamKey; }
+    const QList<Json>& terminalExtraRows() const { return m_terminalExtraRows; }
+    int terminalNextPage() const { return m_terminalNextPage; }
+    bool terminalHasMore() const { return m_terminalHasMore; }
+    bool terminalLoadingMore() const { return m_terminalLoadingMore; }
+    std::optional<QString> terminalLoadMoreError() const { return m_terminalLoadMoreError; }
+    const QHash<QString, OptimisticOrderTransition>& optimisticTransitions() const { return m_optimisticTransitions; }
+    const QHash<QString, Json>& orderCardDetails() const { return m_orderCardDetails; }
+    const StageContent& content() const { return m_content; }
+    LiveOrdersRowModel* rowsModel() { return &m_model; }
+    const QueuedSingleFlight& countsFlight() const { return m_counts; }
+    OrderWatch* orderWatch() const { return m_watch.get(); }
+    // The current stream has delivered rows or an error.
+    bool hasStreamResult() const { return m_bindingReceived; }
+
+    // ---- taps ---------------------------------------------------------------------
+    void selectStage(AdminOrderBucket stage);
+    void selectFilter(DeliveredFilter filter);
+    // The branch list (or a rebuild): follows the selected API branch and adopts the first branch.
+    void applyBranchList();
+    // The scroll listener of the page's list.
+    void onOrdersListScroll();
+
+    // ---- streams, paging, counts ---------------------------------------------------------
+    QString buildStreamKey() const;
+    QString streamKeyForBucket(AdminOrderBucket bucket) const;
+    static std::optional<AdminOrderBucket> bucketFromStreamKey(const QString& streamKey);
+    void ensureOrdersStream();
+    static QList<Json> mergeRowsById(const QList<Json>& first, const QList<Json>& second);
+    QCoro::Task<void> loadMoreTerminalOrders();
+    QCoro::Task<void> refreshBucketCounts();
+
+    // ---- order actions ---------------------------------------------------------------------
+    QCoro::Task<void> handleStatusAction(QString action, QString status, QString orderId, Json source);
+    QCoro::Task<void> handleOnlinePaymentReviewAccept(QString status, QString orderId, Json row);
+    QCoro::Task<std::optional<Json>> setAction(QString action, QString orderId, std::optional<QString> cancelReason = std::nullopt);
+    void applyOptimisticOrderTransition(const QString& action, const QString& status, const QString& orderId,
+        const Json& source, const Json* response = nullptr);
+    std::optional<Json> buildOptimisticSeedRow(const QString& orderId, const Json* response, const Json& source,
+        const QString& status) const;
+    // The rows to show: `rows` itself (shared, not copied) when nothing is pending.
+    QList<Json> applyOptimisticFilter(const QList<Json>& rows, const QString& streamKey);
+    void pruneExpiredOptimisticTransitions();
+    QCoro::Task<std::optional<Json>> fetchAndCacheOrderDetails(QString orderId);
+    // The row merged over its cached details.
+    Json orderCardSource(const Json& row) const { return live_orders::orderCardSource(row, m_orderCardDetails); }
+
+    // ---- filled by the dialogs and receipts of the page ---------------------------------------
+    // One incoming check: offers the newest waiting order not offered yet and
+    // waits until its dialog has been answered; then checks again.
+    QCoro::Task<void> checkAndShowIncomingOrderDialog();
+    QCoro::Task<QStringList> targetBranchIdsForApprovalDialog();
+    // Shows the dialog of `order` (a waiting row with the check's keys) and
+    // sends its answer.
+    QCoro::Task<void> showIncomingOrderDialog(Json order);
+    QCoro::Task<bool> showOnlinePaymentReviewDialog(std::function<void()> callCustomer, QString orderNumber,
+        QString paymentLabel, QString proof, qint64 total);
+
+    // Queues a details read for up to 8 of the first 24 rows that have no
+    // detailed items and are neither cached nor queued; the reads start after
+    // the current frame.
+    void scheduleOrderCardDetailsPrefetch(const QList<Json>& rows);
+    // One queued read: caches what it gets; a failure leaves the order to a later prefetch.
+    QCoro::Task<void> loadOrderDetailsForCard(QString orderId);
+
+    // The cancel-reason dialog (set by the view); answers none while unset.
+    std::function<QCoro::Task<std::optional<QString>>()> cancelReasonPrompt;
+    // The reason chosen for a cancel, or none when the dialog was left with "Back".
+    QCoro::Task<std::optional<QString>> promptCancelReason();
+    // The card's Cancel: asks for a reason, sends it, and moves the card once the backend agreed.
+    QCoro::Task<void> handleCancel(QString status, QString orderId, Json source);
+
+    static inline const QString noPhoneText = QStringLiteral("Customer phone is not available.");
+    static inline const QString dialerFailedText = QStringLiteral("Unable to open phone dialer.");
+    // Opens "tel:" for the order's customer, reading the order's details when the card has no phone.
+    QCoro::Task<void> handleCallCustomer(QString orderId, Json source);
+    // The customer's phone of an order map, trimmed: "customerPhone", "phone",
+    // then the delivery address's "phone", "customerPhone", then the
+    // customer's "phone", "phoneNumber"; "" when none has one.
+    static QString customerPhoneFromSource(const Json& order);
+    // Digits and "+" of the trimmed text.
+    static QString normalizePhone(const QString& text);
+
+    // The order map to print: `response` or the row over its cached details,
+    // with `id`; read from the backend (and cached while `page` is open) when
+    // it has no detailed items. A failing read leaves the row in use.
+    static QCoro::Task<Json> printableOrderSource(QPointer<LiveOrdersState> page, QString orderId, Json row,
+        std::optional<Json> response = std::nullopt);
+
+    // Starts the two receipt steps of an accepted order, once per order in
+    // this run of the console (a repeated acceptance prints nothing again).
+    static void startReceiptsAfterAcceptance(
+        QPointer<LiveOrdersState> page, const QString& orderId, const std::optional<Json>& response, const Json& source);
+    // Prints the receipt on the auto-print printers. `page` only receives the
+    // details it reads and the message; the step finishes when it is closed.
+    static QCoro::Task<void> maybeAutoprintAcceptedOrder(
+        QPointer<LiveOrdersState> page, QString orderId, std::optional<Json> response, Json source);
+    // Opens the WhatsApp receipt for the customer when auto-send is on.
+    static QCoro::Task<void> maybeSendWhatsAppReceiptForAcceptedOrder(
+        QPointer<LiveOrdersState> page, QString orderId, std::optional<Json> response, Json source);
+
+    // One list delivered by the current stream (the watch calls it).
+    void onOrdersReceived(const QList<Json>& rows);
+
+    // Incoming-order fields of the page, filled by its dialog.
+    QSet<QString> shownIncomingOrderIds;
+    bool incomingDialogOpen = false;
+    bool incomingCheckRunning = false;
+    QSet<QString> orderCardDetailsLoading;
+
+signals:
+    // Tabs, pills, subtitle or stage content changed.
+    void changed();
+    void countsChanged();
+    void contentChanged();
+    // A message for the user as it is.
+    void feedback(const QString& text, AppToastType type);
+    // A failure to report through the sensitive path (generic text or the
+    // service-unavailable dialog).
+    void failure(std::exception_ptr error);
+    // A message that may carry technical detail: shown as the generic
+    // failure text (or the service-unavailable dialog), with `type`.
+    void sensitiveFeedback(const QString& text, AppToastType type);
+    // A failed poll; the view offers the service-unavailable dialog.
+    void streamFailed(std::exception_ptr error);
+    void incomingCheckRequested();
+    // The current stream delivered a list (changed or not).
+    void ordersDelivered();
+
+private:
+    void onOrdersError(std::exception_ptr error);
+    void rebuildContent();
+    void rememberSelectedBucketCount(int count);
+    void scheduleAutoLoadIfNeeded(const QList<Json>& rows, const QString& key, bool waiting);
+    void afterFrame(std::function<void()> work);
+    void startIncomingCheck();
+    void updateSubtitle();
+    AdminOrderTimeFilter periodOf(AdminOrderBucket bucket) const;
+    QString trimmedBranch() const { return m_branchId.value_or(QString()).trimmed(); }
+
+    bool m_open = false;
+    bool m_started = false;
+    AdminOrderBucket m_selectedBucket = AdminOrderBucket::newOrders;
+    DeliveredFilter m_deliveredFilter = DeliveredFilter::today;
+    DeliveredFilter m_cancelledFilter = DeliveredFilter::today;
+    std::optional<QString> m_branchId;
+    std::optional<Branch> m_selectedBranch;
+    QList<Branch> m_branches;
+    bool m_branchesDelivered = false;
+    QPointer<QObject> m_branchChannel;
+    QString m_subtitle = QStringLiteral("Loading...");
+    QMap<AdminOrderBucket, int> m_bucketCounts;
+
+    std::unique_ptr<OrderWatch> m_watch;
+    QString m_ordersStreamKey;
+    // The binding of the stream: what it last delivered.
+    bool m_bindingReceived = false;
+    std::optional<QList<Json>> m_snapshotRows;
+    std::exception_ptr m_snapshotError;
+
+    QHash<QString, QList<Json>> m_rowsByStreamKey;
+    QSet<QString> m_loadedStreamKeys;
+    bool m_hasLoadedOrders = false;
+    QString m_terminalStreamKey;
+    QList<Json> m_terminalExtraRows;
+    int m_terminalNextPage = 1;
+    bool m_terminalHasMore = true;
+    bool m_terminalLoadingMore = false;
+    std::optional<QString> m_terminalLoadMoreError;
+
+    QueuedSingleFlight m_counts;
+    QTimer* m_countsTimer = nullptr;
+    QTimer* m_incomingCheckTimer = nullptr;
+
+    QHash<QString, OptimisticOrderTransition> m_optimisticTransitions;
+    QHash<QString, Json> m_orderCardDetails;
+
+    StageContent m_content;
+    LiveOrdersRowModel m_model;
+};

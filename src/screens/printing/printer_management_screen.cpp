@@ -1,0 +1,734 @@
+#include "screens/printing/printer_management_screen.h"
+
+#include "screens/printing/receipt_printing_widgets.h"
+#include "services/printer_settings_service.h"
+#include "theme/app_theme.h"
+#include "helpers/async.h"
+#include "widgets/active_toggle_pill.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_back_button.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_navigator.h"
+#include "widgets/app_skeleton.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/plain_label.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kAutoPrintGreen = AppColors::success;
+
+PlainLabel* textLabel(const QString& text, qreal px, int weight, const QColor& color)
+{
+    auto* label = new PlainLabel(text);
+    label->setFont(appFont(px, weight));
+    setTextColor(label, color);
+    return label;
+}
+
+QString printerChoiceText(const SystemPrinter& printer)
+{
+    const QString name = printer.displayName.trimmed().isEmpty() ? printer.address : printer.displayName;
+    return printer.isDefault ? name + QStringLiteral(" (Default)") : name;
+}
+
+// A small rounded "Autoprint" mark beside a printer's name.
+QWidget* autoPrintChip()
+{
+    auto* chip = new PlainLabel(QStringLiteral("Autoprint"));
+    chip->setObjectName(QStringLiteral("autoPrintChip"));
+    chip->setFont(appFont(11, 800));
+    chip->setStyleSheet(QStringLiteral("#autoPrintChip { color: #15803D; background: #DCFCE7; border: 1px solid #BBF7D0;"
+                                       " border-radius: 9px; padding: 1px 8px; }"));
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return chip;
+}
+
+// The header's title block with its two buttons at the right end of the
+// title row from an inner width of 560 px, under the title below it.
+class HeaderCard : public QFrame {
+public:
+    HeaderCard(QWidget* titleBlock, QWidget* buttons)
+        : m_title(titleBlock)
+        , m_buttons(buttons)
+    {
+        setObjectName(QStringLiteral("printingCard"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#printingCard { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 18px; }"));
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(16, 16, 16, 16);
+        m_column->setSpacing(12);
+        m_row = new QHBoxLayout;
+        m_row->setSpacing(12);
+        m_row->addWidget(m_title, 1);
+        m_column->addLayout(m_row);
+        place(false);
+    }
+    bool buttonsBeside() const { return m_beside; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        place(width() - 32 >= 560);
+    }
+
+private:
+    void place(bool beside)
+    {
+        if (m_placed && beside == m_beside)
+            return;
+        m_placed = true;
+        m_beside = beside;
+        m_row->removeWidget(m_buttons);
+        m_column->removeWidget(m_buttons);
+        if (beside)
+            m_row->addWidget(m_buttons, 0, Qt::AlignVCenter);
+        else
+            m_column->addWidget(m_buttons, 0, Qt::AlignLeft);
+    }
+
+    QWidget* m_title;
+    QWidget* m_buttons;
+    QVBoxLayout* m_column;
+    QHBoxLayout* m_row;
+    bool m_beside = false;
+    bool m_placed = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// State
+
+PrinterManagementState::PrinterManagementState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void PrinterManagementState::setFlags(bool loading, bool refreshing)
+{
+    m_loading = loading;
+    m_refreshing = refreshing;
+    emit changed();
+}
+
+QCoro::Task<void> PrinterManagementState::load(bool refreshSystemPrinters)
+{
+    QPointer<PrinterManagementState> self(this);
+    setFlags(true, refreshSystemPrinters);
+    std::exception_ptr failure;
+    try {
+        const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
+        std::optional<QList<SystemPrinter>> detected;
+        if (refreshSystemPrinters)
+            detected = co_await PrinterSettingsService::instance().listSystemPrinters();
+        if (!self)
+            co_return;
+        m_printers = printers;
+        if (detected)
+            m_systemPrinters = *detected;
+        setFlags(false, false);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    setFlags(false, false);
+    emit message(describeException(failure), true, AppToastType::info);
+}
+
+QCoro::Task<void> PrinterManagementState::refreshSystemPrinters()
+{
+    if (m_refreshing)
+        co_return;
+    QPointer<PrinterManagementState> self(this);
+    m_refreshing = true;
+    emit changed();
+    const QList<SystemPrinter> detected = co_await PrinterSettingsService::instance().listSystemPrinters();
+    if (!self)
+        co_return;
+    m_systemPrinters = detected;
+    m_refreshing = false;
+    emit changed();
+    emit message(detected.isEmpty() ? noneDetectedText : refreshedText, false, AppToastType::info);
+}
+
+QCoro::Task<void> PrinterManagementState::openPrinterDialog(std::optional<AdminPrinter> printer)
+{
+    QPointer<PrinterManagementState> self(this);
+    if (!printer && m_printers.size() >= PrinterSettingsService::maxPrinters) {
+        emit message(limitText, false, AppToastType::warning);
+        co_return;
+    }
+    if (!m_openForm)
+        co_return;
+    const QList<SystemPrinter> offered = m_systemPrinters;
+    const std::optional<PrinterDialogResult> result = co_await m_openForm(printer, offered);
+    if (!self || !result)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> id = printer ? std::optional<QString>(printer->id) : std::nullopt;
+        const AdminPrinter record =
+            AdminPrinter::create(id, result->shortName, result->systemName, result->systemUrl, result->autoPrint);
+        PrinterSettingsService::instance().upsertPrinter(record);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        emit message(describeException(failure), true, AppToastType::info);
+        co_return;
+    }
+    co_await load(false);
+    if (!self)
+        co_return;
+    emit message(printer ? updatedText : addedText, false, AppToastType::info);
+}
+
+QCoro::Task<void> PrinterManagementState::deletePrinter(AdminPrinter printer)
+{
+    QPointer<PrinterManagementState> self(this);
+    if (!m_confirmRemove)
+        co_return;
+    const bool confirmed = co_await m_confirmRemove(printer);
+    if (!self || !confirmed)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        PrinterSettingsService::instance().deletePrinter(printer.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        emit message(describeException(failure), true, AppToastType::info);
+        co_return;
+    }
+    co_await load(false);
+    if (!self)
+        co_return;
+    emit message(removedText, false, AppToastType::info);
+}
+
+QCoro::Task<void> PrinterManagementState::toggleAutoPrint(AdminPrinter printer, bool value)
+{
+    QPointer<PrinterManagementState> self(this);
+    // The tile shows the new state before anything is stored.
+    for (AdminPrinter& p : m_printers) {
+        if (p.id == printer.id)
+            p = p.copyWith(value);
+    }
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        PrinterSettingsService::instance().setAutoPrint(printer.id, value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    co_await load(false);
+    if (!self)
+        co_return;
+    emit message(describeException(failure), true, AppToastType::info);
+}
+
+// ---------------------------------------------------------------------------
+// Form dialog
+
+PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>& printer,
+                                     const QList<SystemPrinter>& systemPrinters, QWidget* parent)
+    : AppDialog(parent)
+    , m_systemPrinters(systemPrinters)
+{
+    setWidthLimits(560, 520, 540);
+    setObjectName(QStringLiteral("PrinterFormDialog"));
+    const bool editing = printer.has_value();
+    setWindowTitle(editing ? QStringLiteral("Edit Printer") : QStringLiteral("Add Printer"));
+
+    // Opening state.
+    m_autoPrint = editing && printer->autoPrint;
+    const std::optional<QString> savedUrl = editing ? std::optional<QString>(printer->systemUrl.trimmed()) : std::nullopt;
+    const bool savedDetected = savedUrl && std::any_of(systemPrinters.begin(), systemPrinters.end(),
+                                                       [&](const SystemPrinter& p) { return p.address == *savedUrl; });
+    if (systemPrinters.isEmpty())
+        m_manualMode = true;
+    else
+        m_manualMode = editing && !savedDetected;
+    if (savedDetected)
+        m_selectedPrinterUrl = savedUrl;
+    else if (!systemPrinters.isEmpty())
+        m_selectedPrinterUrl = systemPrinters.first().address;
+
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(AdaptiveDialog::panelPadding(w));
+    col->setSpacing(0);
+
+    // Header: badge, title, close.
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    head->addWidget(glyphBadge(AppGlyph::Printer, AppColors::primary, 40));
+    auto* title = textLabel(windowTitle(), AdaptiveDialog::titleFontSize(w), 900, AppColors::text);
+    head->addWidget(title, 1);
+    auto* close = new AppIconButton(AppGlyph::Close, [this] { reject(); });
+    close->setToolTip(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("closeButton"));
+    head->addWidget(close);
+    col->addLayout(head);
+    col->addSpacing(18);
+
+    // Short name.
+    col->addWidget(textLabel(QStringLiteral("Short name"), 13, 800, AppColors::text));
+    col->addSpacing(6);
+    m_shortName = new QLineEdit(editing ? printer->shortName : QString());
+    m_shortName->setObjectName(QStringLiteral("shortNameField"));
+    m_shortName->setPlaceholderText(QStringLiteral("Kitchen, Counter, etc."));
+    m_shortName->setMaxLength(PrinterSettingsService::maxShortNameLength);
+    m_shortName->setMinimumHeight(40);
+    col->addWidget(m_shortName);
+    col->addSpacing(4);
+    auto* counter = textLabel(QStringLiteral("Max 19 chars"), 11, 600, AppColors::textMuted);
+    counter->setAlignment(Qt::AlignRight);
+    col->addWidget(counter);
+    col->addSpacing(10);
+
+    // Typed printer name.
+    m_manualBox = new QWidget;
+    auto* manualCol = new QVBoxLayout(m_manualBox);
+    manualCol->setContentsMargins(0, 0, 0, 0);
+    manualCol->setSpacing(6);
+    manualCol->addWidget(textLabel(QStringLiteral("Windows printer name"), 13, 800, AppColors::text));
+    m_manualPrinter = new QLineEdit(editing ? printer->systemName : QString());
+    m_manualPrinter->setObjectName(QStringLiteral("manualPrinterField"));
+    m_manualPrinter->setPlaceholderText(QStringLiteral("Exact printer name from Windows"));
+    m_manualPrinter->setMinimumHeight(40);
+    manualCol->addWidget(m_manualPrinter);
+    col->addWidget(m_manualBox);
+
+    // Detected printers.
+    m_choiceBox = new QWidget;
+    auto* choiceCol = new QVBoxLayout(m_choiceBox);
+    choiceCol->setContentsMargins(0, 0, 0, 0);
+    choiceCol->setSpacing(6);
+    choiceCol->addWidget(textLabel(QStringLiteral("Windows printer"), 13, 800, AppColors::text));
+    m_choice = new QComboBox;
+    m_choice->setObjectName(QStringLiteral("printerChoice"));
+    m_choice->setMinimumHeight(40);
+    m_choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_choice->setMinimumContentsLength(10);
+    m_choice->view()->setTextElideMode(Qt::ElideRight);
+    for (const SystemPrinter& p : systemPrinters)
+        m_choice->addItem(printerChoiceText(p), p.address);
+    if (m_selectedPrinterUrl)
+        m_choice->setCurrentIndex(m_choice->findData(*m_selectedPrinterUrl));
+    connect(m_choice, &QComboBox::activated, this, [this](int index) {
+        m_selectedPrinterUrl = m_choice->itemData(index).toString();
+    });
+    choiceCol->addWidget(m_choice);
+    col->addWidget(m_choiceBox);
+
+    if (!systemPrinters.isEmpty()) {
+        m_modeButton = new AppTextButton(QString(), [this] { setManualMode(!m_manualMode); });
+        m_modeButton->setObjectName(QStringLiteral("modeButton"));
+        col->addWidget(m_modeButton, 0, Qt::AlignRight);
+    }
+    col->addSpacing(12);
+
+    // Auto-print row.
+    auto* autoRow = new QHBoxLayout;
+    auto* autoTexts = new QVBoxLayout;
+    autoTexts->setSpacing(2);
+    autoTexts->addWidget(textLabel(QStringLiteral("Autoprint accepted orders"), 14, 800, AppColors::text));
+    auto* autoHint = textLabel(QStringLiteral("When an order is accepted, print automatically."), 12, 600,
+                               AppColors::textMuted);
+    autoHint->setWordWrap(true);
+    autoTexts->addWidget(autoHint);
+    autoRow->addLayout(autoTexts, 1);
+    m_autoPill = new ActiveTogglePill();
+    m_autoPill->setObjectName(QStringLiteral("autoPrintPill"));
+    m_autoPill->setActive(m_autoPrint);
+    m_autoPill->setOnTap([this] {
+        m_autoPrint = !m_autoPrint;
+        m_autoPill->setActive(m_autoPrint);
+    });
+    autoRow->addWidget(m_autoPill, 0, Qt::AlignVCenter);
+    col->addLayout(autoRow);
+
+    m_errorLabel = textLabel(QString(), 13, 700, AppColors::error);
+    m_errorLabel->setObjectName(QStringLiteral("formError"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->hide();
+    col->addSpacing(10);
+    col->addWidget(m_errorLabel);
+    col->addSpacing(int(AdaptiveDialog::actionSpacing(w)));
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    m_cancel = new AppOutlinedButton(QStringLiteral("Cancel"), [this] { reject(); });
+    m_cancel->setButtonStyle(printerNeutralOutlinedStyle(14));
+    m_save = new AppElevatedButton(QStringLiteral("Save Printer"), [this] { submit(); });
+    for (AppButtonBase* b : {static_cast<AppButtonBase*>(m_cancel), static_cast<AppButtonBase*>(m_save)}) {
+        b->setFixedHeight(int(AdaptiveDialog::actionButtonHeight(w)));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        actions->addWidget(b);
+    }
+    col->addLayout(actions);
+
+    connect(m_shortName, &QLineEdit::returnPressed, this, [this] {
+        if (m_manualMode)
+            m_manualPrinter->setFocus(Qt::TabFocusReason);
+        else
+            m_choice->setFocus(Qt::TabFocusReason);
+    });
+    connect(m_manualPrinter, &QLineEdit::returnPressed, this, [this] { submit(); });
+
+    setManualMode(m_manualMode);
+    setContent(content);
+}
+
+void PrinterFormDialog::setManualMode(bool manual)
+{
+    m_manualMode = manual;
+    m_manualBox->setVisible(manual);
+    m_choiceBox->setVisible(!manual);
+    if (m_modeButton)
+        m_modeButton->setText(manual ? QStringLiteral("Choose detected printer") : QStringLiteral("Enter manually"));
+    if (!manual && !m_selectedPrinterUrl && !m_systemPrinters.isEmpty())
+        m_selectedPrinterUrl = m_systemPrinters.first().address;
+    if (!manual && m_selectedPrinterUrl)
+        m_choice->setCurrentIndex(m_choice->findData(*m_selectedPrinterUrl));
+}
+
+void PrinterFormDialog::showError(const QString& text)
+{
+    m_error = text;
+    m_errorLabel->setText(text);
+    m_errorLabel->setVisible(!text.isEmpty());
+    contentChanged();
+}
+
+void PrinterFormDialog::submit()
+{
+    const QString name = AdminPrinter::normalizeShortName(m_shortName->text());
+    if (name.isEmpty()) {
+        showError(nameRequiredText);
+        return;
+    }
+    if (name.size() > PrinterSettingsService::maxShortNameLength) {
+        showError(nameTooLongText);
+        return;
+    }
+    QString systemName;
+    QString systemUrl;
+    if (m_manualMode) {
+        systemName = systemUrl = m_manualPrinter->text().trimmed();
+    } else {
+        const auto it = std::find_if(m_systemPrinters.begin(), m_systemPrinters.end(), [&](const SystemPrinter& p) {
+            return m_selectedPrinterUrl && p.address == *m_selectedPrinterUrl;
+        });
+        if (it == m_systemPrinters.end()) {
+            showError(selectPrinterText);
+            return;
+        }
+        systemName = it->displayName.trimmed().isEmpty() ? it->address.trimmed() : it->displayName.trimmed();
+        systemUrl = it->address.trimmed().isEmpty() ? it->displayName.trimmed() : it->address.trimmed();
+    }
+    if (systemName.isEmpty() || systemUrl.isEmpty()) {
+        showError(printerNameRequiredText);
+        return;
+    }
+    m_result = PrinterDialogResult{name, systemName, systemUrl, m_autoPrint};
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+// Remove confirmation
+
+QString RemovePrinterDialog::questionText(const QString& shortName)
+{
+    return QStringLiteral("Remove \"%1\" from this device?").arg(shortName);
+}
+
+RemovePrinterDialog::RemovePrinterDialog(double w, const AdminPrinter& printer, QWidget* parent)
+    : AppDialog(parent)
+{
+    setWidthLimits(460, 520, 420);
+    setObjectName(QStringLiteral("RemovePrinterDialog"));
+    setWindowTitle(QStringLiteral("Remove Printer"));
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(AdaptiveDialog::panelPadding(w));
+    col->setSpacing(0);
+    col->addWidget(AdaptiveDialog::headerIcon(w, QColor(0xFE, 0xE2, 0xE2), QColor(0xFE, 0xCA, 0xCA), AppGlyph::Delete,
+                                              AppColors::error),
+                   0, Qt::AlignHCenter);
+    col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));
+    col->addWidget(AdaptiveDialog::titleLabel(w, QStringLiteral("Remove Printer")));
+    col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
+    QLabel* question = AdaptiveDialog::messageLabel(w, questionText(printer.shortName));
+    question->setTextFormat(Qt::PlainText);
+    question->setObjectName(QStringLiteral("removeQuestion"));
+    col->addWidget(question);
+    col->addSpacing(int(AdaptiveDialog::actionSpacing(w)));
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    auto* cancel = new AppOutlinedButton(QStringLiteral("Cancel"), [this] { reject(); });
+    cancel->setButtonStyle(printerNeutralOutlinedStyle(14));
+    auto* remove = new AppElevatedButton(QStringLiteral("Remove"), [this] { accept(); });
+    AppButtonStyle danger;
+    danger.background = AppColors::error;
+    danger.foreground = Qt::white;
+    remove->setButtonStyle(danger);
+    for (AppButtonBase* b : {static_cast<AppButtonBase*>(cancel), static_cast<AppButtonBase*>(remove)}) {
+        b->setFixedHeight(int(AdaptiveDialog::actionButtonHeight(w)));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        actions->addWidget(b);
+    }
+    col->addLayout(actions);
+    setContent(content);
+}
+
+// ---------------------------------------------------------------------------
+// Page
+
+namespace {
+
+QCoro::Task<std::optional<PrinterDialogResult>> showForm(QPointer<QWidget> page, std::optional<AdminPrinter> printer,
+                                                         QList<SystemPrinter> detected)
+{
+    AppNavigator* nav = page ? AppNavigator::of(page) : nullptr;
+    if (!nav)
+        co_return std::nullopt;
+    QPointer<PrinterFormDialog> dialog =
+        new PrinterFormDialog(AdaptiveAdminScaffold::windowWidthOf(page), printer, detected);
+    const int code = co_await nav->showDialog(dialog, false);
+    if (!dialog || code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialog->result();
+}
+
+QCoro::Task<bool> showRemove(QPointer<QWidget> page, AdminPrinter printer)
+{
+    AppNavigator* nav = page ? AppNavigator::of(page) : nullptr;
+    if (!nav)
+        co_return false;
+    auto* dialog = new RemovePrinterDialog(AdaptiveAdminScaffold::windowWidthOf(page), printer);
+    const int code = co_await nav->showDialog(dialog, true);
+    co_return code == QDialog::Accepted;
+}
+
+} // namespace
+
+PrinterManagementScreen::PrinterManagementScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_state(new PrinterManagementState(this))
+{
+    setObjectName(QStringLiteral("PrinterManagementScreen"));
+    QPointer<QWidget> page(this);
+    m_state->setOpenForm([page](std::optional<AdminPrinter> p, QList<SystemPrinter> detected) {
+        return showForm(page, std::move(p), std::move(detected));
+    });
+    m_state->setConfirmRemove([page](AdminPrinter p) { return showRemove(page, std::move(p)); });
+    connect(m_state, &PrinterManagementState::changed, this, [this] {
+        QMetaObject::invokeMethod(this, &PrinterManagementScreen::rebuild, Qt::QueuedConnection);
+    });
+    connect(m_state, &PrinterManagementState::message, this,
+            [this](const QString& text, bool sensitive, AppToastType type) {
+                AppFeedback::showSnackBar(this, text, sensitive, type);
+            });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("printerList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* scaffold = new AdaptiveAdminScaffold(m_scroll);
+    scaffold->setTabletMaxWidth(820);
+    scaffold->setDesktopMaxWidth(860);
+    auto* bar = new AppTopBar(QStringLiteral("Printers"));
+    bar->setLeading(new AppBackButton());
+    scaffold->setAppBar(bar);
+    layout->addWidget(scaffold);
+    rebuild();
+}
+
+void PrinterManagementScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    spawnDetached(m_state->load());
+}
+
+void PrinterManagementScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_builtNarrow && *m_builtNarrow != isNarrow())
+        rebuild();
+}
+
+bool PrinterManagementScreen::isNarrow() const
+{
+    return !AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
+}
+
+void PrinterManagementScreen::rebuild()
+{
+    const bool narrow = isNarrow();
+    m_builtNarrow = narrow;
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("printerContent"));
+    auto* col = new QVBoxLayout(m_content);
+    col->setContentsMargins(narrow ? 14 : 4, 12, narrow ? 14 : 4, 24);
+    col->setSpacing(10);
+    if (m_state->loading()) {
+        col->addWidget(new AppSkeleton(std::nullopt, narrow ? 106 : 94, AppSkeleton::Shape::Rectangle, 18));
+        for (int i = 0; i < 3; ++i)
+            col->addWidget(new AppSkeleton(std::nullopt, narrow ? 82 : 72, AppSkeleton::Shape::Rectangle, 18));
+    } else {
+        col->addWidget(buildHeader(narrow));
+        if (m_state->printers().isEmpty()) {
+            col->addWidget(buildEmptyCard(narrow));
+        } else {
+            for (const AdminPrinter& p : m_state->printers())
+                col->addWidget(buildTile(p, narrow));
+        }
+    }
+    col->addStretch(1);
+    m_scroll->setWidget(m_content);
+}
+
+QWidget* PrinterManagementScreen::buildHeader(bool narrow)
+{
+    auto* titleBlock = new QWidget;
+    auto* row = new QHBoxLayout(titleBlock);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(glyphBadge(AppGlyph::Printer, AppColors::primary, narrow ? 48 : 44), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(textLabel(QStringLiteral("Manage Printers"), narrow ? 18 : 17, 900, AppColors::text));
+    auto* count = textLabel(QStringLiteral("%1 of %2 printers added")
+                                .arg(m_state->printers().size())
+                                .arg(PrinterSettingsService::maxPrinters),
+                            13, 600, AppColors::textMuted);
+    count->setObjectName(QStringLiteral("printerCount"));
+    texts->addWidget(count);
+    row->addLayout(texts, 1);
+
+    auto* buttons = new QWidget;
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    PrinterManagementState* state = m_state;
+    // Without a handler the button shows disabled.
+    auto* refresh = new AppOutlinedButton(state->refreshing() ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh"));
+    if (!state->refreshing())
+        refresh->setOnPressed([state] { return state->refreshSystemPrinters(); });
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setAppIcon(AppGlyph::Refresh);
+    refresh->setButtonStyle(printerNeutralOutlinedStyle(16));
+    auto* add = new AppElevatedButton(QStringLiteral("Add Printer"), nullptr);
+    add->setObjectName(QStringLiteral("headerAddButton"));
+    add->setAppIcon(AppGlyph::Add);
+    if (state->printers().size() < PrinterSettingsService::maxPrinters)
+        add->setOnPressed([state] { return state->openPrinterDialog(); });
+    for (AppButtonBase* b : {static_cast<AppButtonBase*>(refresh), static_cast<AppButtonBase*>(add)}) {
+        b->setFixedHeight(narrow ? 44 : 40);
+        buttonRow->addWidget(b);
+    }
+    return new HeaderCard(titleBlock, buttons);
+}
+
+QWidget* PrinterManagementScreen::buildEmptyCard(bool narrow)
+{
+    QFrame* card = printingCard();
+    card->setObjectName(QStringLiteral("printingCard"));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 24, 20, 24);
+    col->setSpacing(8);
+    col->addWidget(glyphBadge(AppGlyph::Printer, AppColors::iconGrey, 52), 0, Qt::AlignHCenter);
+    auto* title = textLabel(QStringLiteral("No printers added"), 16, 900, AppColors::text);
+    title->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+    auto* hint = textLabel(QStringLiteral("Add a Windows printer to print order receipts from Live Orders."), 13, 600,
+                           AppColors::textMuted);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    col->addWidget(hint);
+    col->addSpacing(6);
+    PrinterManagementState* state = m_state;
+    auto* add = new AppElevatedButton(QStringLiteral("Add Printer"), [state] { return state->openPrinterDialog(); });
+    add->setObjectName(QStringLiteral("emptyAddButton"));
+    add->setAppIcon(AppGlyph::Add);
+    add->setFixedHeight(narrow ? 44 : 40);
+    col->addWidget(add, 0, Qt::AlignHCenter);
+    return card;
+}
+
+QWidget* PrinterManagementScreen::buildTile(const AdminPrinter& printer, bool narrow)
+{
+    QFrame* tile = printingCard();
+    tile->setProperty("printerId", printer.id);
+    tile->setMinimumHeight(narrow ? 82 : 72);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(14, 12, 10, 12);
+    row->setSpacing(12);
+    auto* badge = glyphBadge(AppGlyph::Printer, printer.autoPrint ? kAutoPrintGreen : AppColors::iconGrey, 42);
+    badge->setObjectName(QStringLiteral("printerBadge"));
+    row->addWidget(badge);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    auto* name = new ElidedLabel(printer.shortName);
+    name->setObjectName(QStringLiteral("printerName"));
+    name->setTextFont(appFont(15, 900));
+    nameRow->addWidget(name, 1);
+    if (printer.autoPrint)
+        nameRow->addWidget(autoPrintChip());
+    nameRow->addStretch(0);
+    texts->addLayout(nameRow);
+    auto* system = new ElidedLabel(printer.systemName);
+    system->setObjectName(QStringLiteral("printerSystemName"));
+    system->setTextFont(appFont(12, 600));
+    system->setTextColor(AppColors::textMuted);
+    texts->addWidget(system);
+    row->addLayout(texts, 1);
+
+    PrinterManagementState* state = m_state;
+    auto* pill = new ActiveTogglePill();
+    pill->setObjectName(QStringLiteral("autoPrintPill"));
+    pill->setActive(printer.autoPrint);
+    pill->setOnTap([state, printer] { spawnDetached(state->toggleAutoPrint(printer, !printer.autoPrint)); });
+    row->addWidget(pill);
+
+    auto* edit = new AppIconButton(AppGlyph::Edit, [state, printer] { spawnDetached(state->openPrinterDialog(printer)); });
+    edit->setObjectName(QStringLiteral("editButton"));
+    edit->setToolTip(QStringLiteral("Edit printer"));
+    row->addWidget(edit);
+    auto* remove = new AppIconButton(AppGlyph::Delete, [state, printer] { spawnDetached(state->deletePrinter(printer)); });
+    remove->setObjectName(QStringLiteral("removeButton"));
+    remove->setToolTip(QStringLiteral("Remove printer"));
+    AppButtonStyle danger;
+    danger.foreground = AppColors::error;
+    remove->setButtonStyle(danger);
+    row->addWidget(remove);
+    return tile;
+}
