@@ -134,6 +134,20 @@ void AppFeedback::showToast(QWidget* context, const QString& message, AppToastTy
     showSnackBar(context, message, false, type);
 }
 
+void AppFeedback::show(QWidget* context, const UserMessage& message)
+{
+    if (message.error && isServiceUnavailableError(message.error)) {
+        spawnDetached(maybeShowServiceUnavailableDialog(context, message.error));
+        return;
+    }
+    const QString text = message.text.trimmed();
+    if (text.isEmpty())
+        return;
+    if (AppToast::show(context, text, message.type))
+        return;
+    showStatusMessage(context, text, message.type);
+}
+
 bool AppFeedback::isServiceUnavailableError(const QString& text) { return UserFeedback::isServiceUnavailableText(text); }
 
 bool AppFeedback::isServiceUnavailableError(std::exception_ptr error)

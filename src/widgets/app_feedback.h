@@ -6,6 +6,7 @@
 // the backend answers with a bad gateway.
 
 #include "services/user_feedback.h"
+#include "services/user_message.h"
 #include "widgets/adaptive_dialog.h"
 
 #include <QPointer>
@@ -29,6 +30,10 @@ public:
     static void showSnackBar(QWidget* context, std::exception_ptr error, const QString& message,
                              bool sensitive = true, AppToastType type = AppToastType::info);
     static void showToast(QWidget* context, const QString& message, AppToastType type = AppToastType::info);
+    // Shows what a screen's state reported: the shared dialog when its error
+    // is a bad gateway (decided by the error's kind and status), else its text
+    // in its tone. A message without an error is never taken for a bad gateway.
+    static void show(QWidget* context, const UserMessage& message);
 
     static bool isServiceUnavailableError(const QString& text);
     static bool isServiceUnavailableError(std::exception_ptr error);

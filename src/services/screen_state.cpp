@@ -1,0 +1,28 @@
+#include "services/screen_state.h"
+
+ScreenState::ScreenState(QObject* parent)
+    : QObject(parent), m_requests(std::make_unique<RequestScope>())
+{
+    qRegisterMetaType<UserMessage>();
+}
+
+ScreenState::~ScreenState()
+{
+    m_requests->abortAll();
+}
+
+void ScreenState::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_requests->abortAll();
+    emit closed();
+}
+
+void ScreenState::report(const UserMessage& userMessage)
+{
+    if (m_closed)
+        return;
+    emit message(userMessage);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The one way a screen's state or a service reports something to the user:
+// a text, its tone, and the failure behind it when there is one. The view
+// shows it through AppFeedback, which decides a bad gateway by the error's
+// kind and status (then the shared dialog opens instead of the text).
+
+#include "services/user_feedback.h"
+
+#include <QMetaType>
+#include <QString>
+
+#include <exception>
+
+struct UserMessage {
+    QString text;
+    AppToastType type = AppToastType::info;
+    // The caught failure, when the message reports one; empty otherwise.
+    std::exception_ptr error;
+
+    static UserMessage info(const QString& text) { return {text, AppToastType::info, {}}; }
+    static UserMessage success(const QString& text) { return {text, AppToastType::success, {}}; }
+    static UserMessage warning(const QString& text, std::exception_ptr error = {})
+    {
+        return {text, AppToastType::warning, std::move(error)};
+    }
+    static UserMessage failure(const QString& text, std::exception_ptr error = {})
+    {
+        return {text, AppToastType::error, std::move(error)};
+    }
+
+    bool isFailure() const { return bool(error) || type == AppToastType::error; }
+};
+
+Q_DECLARE_METATYPE(UserMessage)
