@@ -90,13 +90,16 @@ private slots:
         QVERIFY(w.waitReady());
         w.settle();
 
+        // Counted are the requests the tap would send (a list of Delivered
+        // Today or the counts), not the polls that may come meanwhile.
         OrderWatch* watch = s.orderWatch();
-        const int before = int(w.backend.requests().size());
+        const int before = w.listCount("DELIVERED", "DAY", "10");
         QSignalSpy changed(&s, &LiveOrdersState::changed);
         s.selectFilter(DeliveredFilter::today);
+        QVERIFY(!s.countsFlight().isRunning());
         w.settle();
         QCOMPARE(s.orderWatch(), watch);
-        QCOMPARE(int(w.backend.requests().size()), before);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10"), before);
         QCOMPARE(changed.size(), 0);
         // Cancelled keeps a period of its own.
         s.selectStage(AdminOrderBucket::cancelled);
@@ -187,7 +190,9 @@ private slots:
         s.selectStage(AdminOrderBucket::delivered);
         QVERIFY(w.waitReady());
         w.settle(300);
-        QCOMPARE(s.terminalHasMore(), pageOneRequested ? s.terminalHasMore() : false);
+        // A short first page ends the paging; a full one asks for the next,
+        // whose empty answer ends it.
+        QVERIFY(!s.terminalHasMore());
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1") > 0, pageOneRequested);
         QCOMPARE(w.shownIds().size(), rows);
     }
@@ -380,14 +385,14 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
         QCOMPARE(w.shownIds().size(), 2);
-        QSignalSpy failed(&s, &LiveOrdersState::streamFailed);
+        Reports reports(s);
         w.listOverride = [](const FakeRequest&) -> std::optional<FakeResponse> {
             return FakeResponse::json(502, {{"message", "Bad gateway"}});
         };
         QVERIFY(spinUntil([&] { return s.content().phase == StageContent::Phase::error; }));
         QVERIFY(s.rowsByStreamKey().value(s.ordersStreamKey()).size() == 2); // cache kept
-        QVERIFY(spinUntil([&] { return !failed.isEmpty(); }));
-        const auto error = failed.first().first().value<std::exception_ptr>();
+        QVERIFY(spinUntil([&] { return !reports.failures.isEmpty(); }));
+        const auto error = reports.failures.first();
         try {
             std::rethrow_exception(error);
         } catch (const AdminApiException& e) {
@@ -500,26 +505,62 @@ private slots:
         QCOMPARE(s.subtitle(), QStringLiteral("No Branch"));
     }
 
-    void closeDropsResultsAndStopsTimers()
+    // Closing the page aborts its loads and polls (the backend sees them
+    // given up), lets an order action already sent run to its end, drops
+    // every result and stops both timers.
+    void closeAbortsLoadsAndFinishesWrites()
     {
         LiveWorld w;
         w.addOrders("n", "PLACED", 2);
-        Timings::current().countsRefreshPeriodMs = 60;
-        Timings::current().incomingCheckPeriodMs = 60;
-        w.listDelayMs = 200;
+        Timings::current().incomingCheckPeriodMs = 60; // the alerts are off: a check reads nothing
         LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        w.settle();
+        w.orders.statusDelayMs = 400;
+        const Json row = s.rowsModel()->rowAt(0);
+        const QString id = order_record::orderId(row);
+        bool acted = false;
+        auto act = [&]() -> QCoro::Task<void> {
+            co_await s.handleStatusAction("ACCEPT", "PLACED", id, row);
+            acted = true;
+        };
+        spawnDetached(act());
+        QVERIFY(spinUntil([&] { return w.statusBodies(id).size() == 1; }));
+
+        // The next loads never get an answer: a stage switch starts the
+        // stream of the new stage and the counts.
+        const quint64 mark = w.backend.requests().last().serial;
+        w.listOverride = [](const FakeRequest&) -> std::optional<FakeResponse> { return FakeResponse::hang(); };
+        s.selectStage(AdminOrderBucket::preparing);
+        auto loadsSince = [&] {
+            QList<FakeRequest> out;
+            for (const FakeRequest& r : w.backend.requestsTo("GET", "/api/v1/admin/orders"))
+                if (r.serial > mark)
+                    out << r;
+            return out;
+        };
+        QVERIFY(spinUntil([&] { return loadsSince().size() >= 5; }));
         QSignalSpy checks(&s, &LiveOrdersState::incomingCheckRequested);
-        QVERIFY(s.countsFlight().isRunning());
-        spin(80); // the first requests are on their way
         s.close();
-        const int checksAtClose = int(checks.size());
-        w.settle(500); // what was sent before the close is answered
-        QVERIFY(s.bucketCounts().isEmpty());
-        const int requests = w.listRequests();
-        w.settle(400); // several periods of both timers
-        QCOMPARE(int(checks.size()), checksAtClose);
-        QCOMPARE(w.listRequests(), requests);
-        QCOMPARE(s.content().phase, StageContent::Phase::waiting);
+        QVERIFY(s.isClosed());
+
+        QVERIFY(spinUntil([&] {
+            const QList<FakeRequest> loads = loadsSince();
+            return std::all_of(loads.cbegin(), loads.cend(), [](const FakeRequest& r) { return r.aborted; });
+        }));
+        // The action completes on the backend; its result changes nothing here.
+        QVERIFY(spinUntil([&] { return acted; }));
+        const auto puts = w.backend.requestsTo("PUT", "/api/v1/admin/orders/" + id.toUtf8() + "/status");
+        QCOMPARE(puts.size(), 1);
+        QVERIFY(puts.first().answered);
+        QVERIFY(!puts.first().aborted);
+        QCOMPARE(w.orders.statusOf(id), QStringLiteral("ACCEPTED"));
+        QVERIFY(!s.actions().isBusy(id));
+
+        const qsizetype requests = w.backend.requests().size();
+        w.settle(300); // several periods of the incoming check
+        QCOMPARE(checks.size(), 0);
+        QCOMPARE(w.backend.requests().size(), requests);
     }
 };
 

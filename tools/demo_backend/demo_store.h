@@ -77,8 +77,9 @@ public:
     std::optional<OrderActionError> applyOrderAction(
         const QString& id, const QString& action, const std::optional<QString>& cancelReason);
     int waitingOrderCount() const;
-    // A new waiting order in a random branch; none while `maxWaitingOrders` wait.
-    std::optional<Json> addIncomingOrder();
+    // A new waiting order in `branchId` (none: a random branch); none while
+    // `maxWaitingOrders` wait or the branch is unknown.
+    std::optional<Json> addIncomingOrder(const std::optional<std::string>& branchId = std::nullopt);
 
 private:
     QByteArray sign(const QByteArray& data) const;

@@ -8,10 +8,12 @@
 #include "services/live_order_alarm_service.h"
 #include "services/order_alert_settings_service.h"
 #include "services/order_service.h"
+#include "helpers/app_logger.h"
 #include "helpers/async.h"
 #include "helpers/clock.h"
 #include "helpers/local_time.h"
 
+#include <QCoro/QCoroSignal>
 #include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
@@ -22,6 +24,8 @@
 namespace {
 
 const QString incomingRejectReason = QStringLiteral("Rejected from incoming order dialog");
+// How long a dialog waits for the branch list that names its order's branch.
+constexpr int incomingBranchWaitMs = 10000;
 
 QDateTime incomingNow()
 {
@@ -53,16 +57,19 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
 
     // Every branch at once; each request is awaited to its end, and the first
     // failure ends the check once all have ended.
-    std::vector<QCoro::Task<QList<Json>>> requests;
-    requests.reserve(size_t(targets.size()));
-    for (const QString& target : targets) {
-        const std::optional<QString> branch = target;
-        requests.push_back(OrderService::instance().fetchOrders(
-            branch, AdminOrderBucket::newOrders, openStageSize, AdminOrderTimeFilter::all));
+    std::vector<QCoro::Task<QList<Json>>> calls;
+    calls.reserve(size_t(targets.size()));
+    {
+        const RequestScope::Enter enter(requests());
+        for (const QString& target : targets) {
+            const std::optional<QString> branch = target;
+            calls.push_back(OrderService::instance().fetchOrders(
+                branch, AdminOrderBucket::newOrders, openStageSize, AdminOrderTimeFilter::all));
+        }
     }
     QList<QList<Json>> rowsByTarget;
     std::exception_ptr failure;
-    for (auto& request : requests) {
+    for (auto& request : calls) {
         try {
             rowsByTarget.append(co_await std::move(request));
         } catch (...) {
@@ -71,14 +78,42 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
             rowsByTarget.append(QList<Json>());
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
     if (!self || !m_open)
         co_return;
+    // An expected failure of a poll: one line in the log, and the next period tries again.
+    if (failure) {
+        AppLogger::i(QStringLiteral("Incoming order check failed: ") + AppLogger::outside(describeException(failure)));
+        co_return;
+    }
 
-    QHash<QString, QString> names;
-    for (const Branch& branch : BranchService::instance().branches())
-        names.insert(branch.id().trimmed(), branch.name());
+    // The first orders after sign-in may come before the branch list: the
+    // dialog waits for the list, so that it names the order's branch.
+    auto branchNames = [] {
+        QHash<QString, QString> names;
+        for (const Branch& branch : BranchService::instance().branches())
+            names.insert(branch.id().trimmed(), branch.name());
+        return names;
+    };
+    QHash<QString, QString> names = branchNames();
+    const bool namesMissing = std::any_of(targets.cbegin(), targets.cend(),
+        [&](const QString& target) { return !names.contains(target.trimmed()); });
+    if (namesMissing && std::any_of(rowsByTarget.cbegin(), rowsByTarget.cend(), [](const QList<Json>& rows) { return !rows.isEmpty(); })) {
+        BranchService& branches = BranchService::instance();
+        try {
+            if (branches.isRefreshing()) {
+                // The list on its way (the page's first read): waited for, within a limit.
+                co_await qCoro(branches.branchesStream(), &BranchListChannel::published,
+                    std::chrono::milliseconds(incomingBranchWaitMs));
+            } else {
+                co_await branches.refreshBranches();
+            }
+        } catch (...) {
+            // Shown without the branch's name rather than not at all.
+        }
+        if (!self || !m_open)
+            co_return;
+        names = branchNames();
+    }
 
     QList<Json> candidates;
     for (int i = 0; i < targets.size(); ++i) {
@@ -129,7 +164,8 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
 
     std::optional<Json> details;
     try {
-        details = co_await OrderService::instance().fetchOrderDetails(id);
+        const auto read = [&] { return OrderService::instance().fetchOrderDetails(id); };
+        details = co_await load(read);
     } catch (...) {
         details.reset(); // the dialog shows the row's own data
     }
@@ -169,6 +205,12 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
     const bool accepting = answer == IncomingOrderAnswer::accept;
     const QString action = accepting ? order_record::action::accept : order_record::action::cancel;
     const std::optional<QString> reason = accepting ? std::nullopt : std::optional<QString>(incomingRejectReason);
+    // One action per order: nothing is sent while a card's action on this order runs.
+    const ActionGuard::Ticket ticket = actions().begin(id);
+    if (!ticket) {
+        shownIncomingOrderIds.remove(id); // offered again by a later check
+        co_return;
+    }
     try {
         const std::optional<Json> response = co_await setAction(action, id, reason);
         // No order back means nothing was sent (no token): not a success.
@@ -183,14 +225,14 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
         if (self && m_open) {
             const QString text = QStringLiteral("Order #%1 %2.")
                                      .arg(content.orderNumber, accepting ? QStringLiteral("accepted") : QStringLiteral("rejected"));
-            emit feedback(text, AppToastType::info);
+            reportInfo(text);
         }
     } catch (...) {
         if (self) {
             // Offered again by a later check.
             shownIncomingOrderIds.remove(id);
             if (m_open)
-                emit failure(std::current_exception());
+                report(UserMessage::hidden(std::current_exception()));
         }
     }
     if (self && m_open) {
