@@ -42,42 +42,6 @@
 namespace od = order_details;
 namespace odv = order_details_view;
 
-// ---- state --------------------------------------------------------------------------
-
-OrderDetailsState::OrderDetailsState(QString orderId, QObject* parent) : QObject(parent), m_orderId(std::move(orderId))
-{
-}
-
-QCoro::Task<void> OrderDetailsState::load()
-{
-    QPointer<OrderDetailsState> self = this;
-    m_loading = true;
-    m_errorText.reset();
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        std::optional<Json> result = co_await OrderService::instance().fetchOrderDetails(m_orderId);
-        if (!self)
-            co_return;
-        if (result)
-            m_order = od::normalizeOrderData(*result);
-        else
-            m_order.reset();
-        m_loading = false;
-        emit changed();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    emit loadFailed(failure);
-    if (!self)
-        co_return;
-    m_errorText = AppFeedback::isServiceUnavailableError(failure) ? std::nullopt : std::optional(loadErrorText);
-    m_loading = false;
-    emit changed();
-}
 
 // ---- sizes and arrangement ----------------------------------------------------------
 
@@ -502,14 +466,16 @@ OrderDetailsScreen::OrderDetailsScreen(QString orderId, QWidget* parent)
     outer->addWidget(scaffold);
 
     connect(m_state, &OrderDetailsState::changed, this, [this] { rebuild(); });
-    connect(m_state, &OrderDetailsState::loadFailed, this, [this](std::exception_ptr error) {
-        spawnDetached(AppFeedback::maybeShowServiceUnavailableDialog(this, error));
-    });
+    // A failed load says nothing but offers the shared dialog on a bad gateway.
+    connect(m_state, &ScreenState::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
     m_scroll->installEventFilter(this);
     rebuild();
 }
 
-OrderDetailsScreen::~OrderDetailsScreen() = default;
+OrderDetailsScreen::~OrderDetailsScreen()
+{
+    m_state->close();
+}
 
 void OrderDetailsScreen::showEvent(QShowEvent* event)
 {
@@ -1045,9 +1011,9 @@ QCoro::Task<void> OrderDetailsScreen::showReceiptPdf(Json order)
         co_await AppNav::pushWithTransition(this, preview);
     } catch (const std::exception& e) {
         if (self)
-            AppFeedback::showSnackBar(this, pdfFailurePrefix + QString::fromUtf8(e.what()), true);
+            AppFeedback::showSnackBar(this, std::current_exception(), pdfFailurePrefix + QString::fromUtf8(e.what()), true);
     } catch (...) {
         if (self)
-            AppFeedback::showSnackBar(this, pdfFailurePrefix, true);
+            AppFeedback::showSnackBar(this, std::current_exception(), pdfFailurePrefix, true);
     }
 }
