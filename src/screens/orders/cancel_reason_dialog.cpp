@@ -1,5 +1,7 @@
 #include "screens/orders/cancel_reason_dialog.h"
 
+#include "helpers/graphemes.h"
+
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -129,7 +131,15 @@ CancelReasonDialog::CancelReasonDialog(double w, double windowHeight, QWidget* p
     m_body->setWidget(m_bodyContent);
     m_bodyContent->setAutoFillBackground(false); // setWidget turned it on
     col->addWidget(m_body);
-    col->addSpacing(int(AdaptiveDialog::actionSpacing(w)));
+
+    // The answer buttons stay in view under the scrolling reasons.
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("cancelReasonFooter"));
+    auto* fv = new QVBoxLayout(footer);
+    const QMargins pad = AdaptiveDialog::panelPadding(w);
+    fv->setContentsMargins(pad.left(), int(AdaptiveDialog::actionSpacing(w)), pad.right(), pad.bottom());
+    fv->setSpacing(0);
+    col->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
 
     m_back = new AppOutlinedButton(QStringLiteral("Back"), [this] { QDialog::reject(); });
     m_back->setObjectName(QStringLiteral("cancelReasonBack"));
@@ -152,16 +162,16 @@ CancelReasonDialog::CancelReasonDialog(double w, double windowHeight, QWidget* p
             actions->addWidget(b);
         }
         actions->addStretch();
-        col->addLayout(actions);
+        fv->addLayout(actions);
     } else {
         for (AppButtonBase* b : {m_confirm, m_back}) {
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            col->addWidget(b);
+            fv->addWidget(b);
             if (b == m_confirm)
-                col->addSpacing(10);
+                fv->addSpacing(10);
         }
     }
-    setContent(content);
+    setContent(content, footer);
     refresh();
 }
 
@@ -203,11 +213,13 @@ void CancelReasonDialog::select(const QString& reason)
 void CancelReasonDialog::onCustomTextChanged()
 {
     // The limit applies while typing: a change that would pass 40 characters
-    // is cut back to 40, and refused when the text was already full.
+    // is cut back to 40, and refused when the text was already full. The
+    // characters are those a reader sees: an emoji is one, and never split.
     const QString text = m_customField->toPlainText();
-    if (text.size() > customReasonMaxLength) {
-        const QString kept = m_customText.size() >= customReasonMaxLength ? m_customText
-                                                                           : text.left(customReasonMaxLength);
+    if (graphemes::count(text) > customReasonMaxLength) {
+        const QString kept = graphemes::count(m_customText) >= customReasonMaxLength
+                               ? m_customText
+                               : graphemes::left(text, customReasonMaxLength);
         const int position = qMin(m_customField->textCursor().position() - int(text.size() - kept.size()),
                                   int(kept.size()));
         const QSignalBlocker block(m_customField);
@@ -246,7 +258,7 @@ void CancelReasonDialog::refresh()
         option->setButtonStyle(st);
     }
     m_customBox->setVisible(isCustomReason());
-    m_counter->setText(QStringLiteral("%1/%2").arg(m_customText.size()).arg(customReasonMaxLength));
+    m_counter->setText(QStringLiteral("%1/%2").arg(graphemes::count(m_customText)).arg(customReasonMaxLength));
 
     if (resolvedReason().isEmpty())
         m_confirm->setOnPressed(nullptr);
