@@ -140,8 +140,14 @@ OnlinePaymentReviewDialog::OnlinePaymentReviewDialog(std::function<void()> callC
     m_accept = accept;
     buttons->addWidget(back, 1);
     buttons->addWidget(accept, 1);
-    col->addLayout(buttons);
-    setContent(content);
+    // The answer buttons stay in view under the scrolling picture.
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("reviewFooter"));
+    const QMargins pad = AdaptiveDialog::panelPadding(w);
+    buttons->setContentsMargins(pad.left(), dense ? 6 : 8, pad.right(), pad.bottom());
+    footer->setLayout(buttons);
+    col->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
+    setContent(content, footer);
 }
 
 QString OnlinePaymentReviewDialog::subtitleText(const QString& orderNumber, const QString& paymentLabel, qint64 total)
