@@ -158,6 +158,15 @@ struct LiveWorld : orderstest::OrdersWorld {
         return n;
     }
 
+    // The bodies of the status changes sent for order `id`.
+    QList<Json> statusBodies(const QString& id) const
+    {
+        QList<Json> out;
+        for (const auto& r : backend.requestsTo("PUT", QByteArray("/api/v1/admin/orders/") + id.toUtf8() + "/status"))
+            out << r.json().value_or(Json());
+        return out;
+    }
+
     QStringList shownIds() const
     {
         QStringList ids;

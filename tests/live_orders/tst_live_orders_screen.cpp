@@ -141,7 +141,7 @@ private slots:
         QVERIFY(spinUntil([&] { return w.card("o-77") != nullptr; }));
         QCOMPARE(w.card("o-77")->view().status, QStringLiteral("PREPARING"));
         QCOMPARE(screen.grid()->cards().first()->view().id, QStringLiteral("o-77"));
-        QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/o-77/status").size(), 1);
+        QVERIFY(spinUntil([&] { return w.backend.requestsTo("PUT", "/api/v1/admin/orders/o-77/status").size() == 1; }));
     }
 
     // Details opens the order's details page.

@@ -210,7 +210,7 @@ private slots:
         LiveOrderCard* card = w.card("n-000");
         QCOMPARE(card->primaryButton()->text(), QStringLiteral("Accept"));
 
-        doubleClick(card->primaryButton());
+        testsupport::doubleClick(card->primaryButton());
         QVERIFY(spinUntil([&] { return w.statusBodies("n-000").size() == 1; }));
         card = w.card("n-000"); // accepted, the order stays among the new ones
         QVERIFY(card);
@@ -220,7 +220,7 @@ private slots:
         QVERIFY(!card->primaryButton()->isEnabled());
         QVERIFY(card->cancelButton()->isBusy());
         QVERIFY(!w.card("n-001")->primaryButton()->isBusy()); // other orders go on
-        doubleClick(card->primaryButton());
+        testsupport::doubleClick(card->primaryButton());
         spawnDetached(w.s().handleStatusAction("START_COOKING", "ACCEPTED", "n-000", card->source()));
 
         QVERIFY(spinUntil([&] { return !w.s().actions().isBusy("n-000"); }));

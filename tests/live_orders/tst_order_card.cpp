@@ -104,7 +104,7 @@ private slots:
                                  {"modifiers", Json::array({Json{{"modifierGroupName", "Crust"}, {"name", "Thin"}}, Json{{"name", "Napkins"}}})},
                                  {"selections", {{"spice_level", "Hot"}, {"cutStyle", "8"}}}, {"note", " No onions "}})}),
             false, P, "selections",
-            "Spice Level: Hot | CutStyle: 8 | Add-ons: Olives, Cheese | Extra Dips: Garlic, Mint | Crust: Thin | Add-ons: Napkins | Note: No onions");
+            "Spice Level: Hot | CutStyle: 8 | Add-ons: Olives, Cheese, Napkins | Extra Dips: Garlic, Mint | Crust: Thin | Note: No onions");
         // payment and review
         add("bank transfer awaiting acceptance", Json{{"status", "placed"}, {"paymentMethod", " Bank-Transfer "}}, false, P,
             "payment", "Online Payment | review | Review Payment");

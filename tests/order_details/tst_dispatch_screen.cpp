@@ -237,8 +237,8 @@ private slots:
         };
         spawnDetached(act());
         QVERIFY(spinUntil([&] { return w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status").size() == 1; }));
-        QVERIFY(w.nav->pop());
-        QVERIFY(spinUntil([&] { return page.isNull(); }));
+        w.closeNavigator(); // the page goes
+        QVERIFY(page.isNull());
         QVERIFY(spinUntil([&] {
             const auto lists = w.world.backend.requestsTo("GET", listPath);
             return std::all_of(lists.cbegin(), lists.cend(), [](const testsupport::FakeRequest& r) { return r.aborted; });

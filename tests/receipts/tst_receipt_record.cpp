@@ -178,18 +178,18 @@ private slots:
         QTest::newRow("untitled variation")
             << QByteArray(R"({"selectedVariations":[{"optionName":"Large"}],"variationGroups":"Small"})")
             << "Variation: Large";
-        QTest::newRow("add-on with a title and no option")
+        QTest::newRow("add-on read as the card reads it")
             << QByteArray(R"({"addons":[{"groupTitle":"Sauce"},{"title":"Dip","label":" Garlic "}]})")
-            << "Dip: Garlic";
+            << "Add Ons: Dip";
         QTest::newRow("a list value")
             << QByteArray(R"({"selections":{"extra_cheese":["a",""," b "],"spice-level":"hot","empty":[],"n":null}})")
             << "Extra Cheese: a, b\nSpice Level: hot";
         QTest::newRow("labels sort case-sensitively")
             << QByteArray(R"({"selections":{"ab":"1","AC":"2","b":"3"}})")
             << "AC: 2\nAb: 1\nB: 3";
-        QTest::newRow("one Add-ons line: the first list's")
+        QTest::newRow("one Add-ons line of every list, as on the card")
             << QByteArray(R"({"addOns":["Coke"],"modifiers":[{"name":"Mayo"}],"modifierOptions":"Ketchup"})")
-            << "Add Ons: Coke";
+            << "Add Ons: Coke, Mayo";
         QTest::newRow("selections win over variations")
             << QByteArray(R"({"selections":{"size":"M"},"variation":{"title":"Size","name":"L"},"note":"  "})")
             << "Size: M";

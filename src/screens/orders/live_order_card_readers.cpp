@@ -184,7 +184,8 @@ public:
     void addAddOns(const Json& item)
     {
         for (const item_add_ons::Group& group : item_add_ons::read(item))
-            addText(labelFromText(group.title, QStringLiteral("Add-ons")), group.options.join(QStringLiteral(", ")));
+            addText(group.title.trimmed().isEmpty() ? QStringLiteral("Add-ons") : labelFromText(group.title, QStringLiteral("Add-ons")),
+                group.options.join(QStringLiteral(", ")));
     }
 
 private:
