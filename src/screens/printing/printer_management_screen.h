@@ -6,6 +6,7 @@
 
 #include "screens/printing/printer_management_state.h"
 #include "widgets/adaptive_dialog.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -26,6 +27,7 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class PlainLabel;
+class FormModel;
 
 // The add / edit form. A tap outside does not close it.
 class PrinterFormDialog : public AppDialog {
@@ -67,6 +69,7 @@ private:
     QString m_error;
     std::optional<PrinterDialogResult> m_result;
 
+    FormModel* m_form = nullptr;
     QLineEdit* m_shortName = nullptr;
     QLineEdit* m_manualPrinter = nullptr;
     QWidget* m_manualBox = nullptr;
@@ -79,18 +82,14 @@ private:
     AppOutlinedButton* m_cancel = nullptr;
 };
 
-// The remove confirmation: answers true on "Remove"; a tap outside closes it.
-class RemovePrinterDialog : public AppDialog {
-    Q_OBJECT
-public:
-    RemovePrinterDialog(double windowWidth, const AdminPrinter& printer, QWidget* parent = nullptr);
-    static QString questionText(const QString& shortName);
-};
-
 class PrinterManagementScreen : public QWidget {
     Q_OBJECT
 public:
     explicit PrinterManagementScreen(QWidget* parent = nullptr);
+
+    // The remove confirmation (a ConfirmDialog): true on "Remove"; a tap outside closes it.
+    static ConfirmOptions removeOptions(const AdminPrinter& printer);
+    static QString removeQuestionText(const QString& shortName);
 
     PrinterManagementState* state() const { return m_state; }
     QWidget* content() const { return m_content; }
