@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(lines[5], hugeTrace ? QString() : QStringLiteral("#1 main"));
         for (const QString& line : lines) {
             QVERIFY(!line.startsWith(QLatin1String("Login succeeded")));
-            QVERIFY(line.size() <= AppLogger::outsideTextLimit + 3);
+            QVERIFY(line.size() <= AppLogger::outsideTextLimit + 10); // a prefix ("error: ", "#0 ") and "..."
         }
         for (int i = 1; i < lines.size(); ++i)
             QVERIFY2(!lines[i].startsWith(QLatin1Char('[')), qPrintable(lines[i].left(80)));
