@@ -152,7 +152,7 @@ private slots:
         testsupport::spin(100);
         QPlainTextEdit* full = dialog->findChild<QPlainTextEdit*>(QStringLiteral("fullText"));
         QVERIFY(full && full->isVisible());
-        QCOMPARE(full->toPlainText().size(), qsizetype(huge.size()));
+        QVERIFY(full->toPlainText().endsWith(QString::fromStdString(huge))); // the whole of it
         QVERIFY(inView(dialog->closeButton()));
         QVERIFY(window.nav->grab().toImage().save(hostileShotDir() + QStringLiteral("/huge_dialog_expanded_1280x720.png")));
         click(dialog->closeButton());
