@@ -1,5 +1,7 @@
 #include "platform/plain_http.h"
 
+#include "platform/http_client.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,7 +17,7 @@
 namespace {
 
 // Errors that only mirror an HTTP error status (the answer itself arrived).
-bool isHttpStatusError(QNetworkReply::NetworkError e)
+bool plainHttpStatusError(QNetworkReply::NetworkError e)
 {
     return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
         || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
@@ -43,6 +45,8 @@ public:
         for (const auto& [name, value] : options.headers)
             request.setRawHeader(name, value);
         m_reply = m_manager.get(request);
+        // Bounded whatever the event loop is doing (see HttpClient::readBufferBytes).
+        m_reply->setReadBufferSize(HttpClient::readBufferBytes);
         connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
             if (PlainHttp::isAllowedUrl(target, m_options.httpsOnly))
                 emit m_reply->redirectAllowed();
@@ -157,7 +161,7 @@ private:
             onMetaData();
         if (m_done)
             return;
-        if (m_reply->error() != QNetworkReply::NoError && !(m_headersSeen && isHttpStatusError(m_reply->error()))) {
+        if (m_reply->error() != QNetworkReply::NoError && !(m_headersSeen && plainHttpStatusError(m_reply->error()))) {
             // Transport failures; HTTP error statuses are answers, not failures.
             fail(m_reply->errorString());
             return;

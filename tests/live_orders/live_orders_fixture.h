@@ -208,8 +208,11 @@ struct ScreenWorld : LiveWorld {
         AppNavigator::setRoot(nullptr);
         nav.reset();
     }
+    // Opens the page with the alerts switched off: an incoming-order dialog
+    // would otherwise open over the page at a moment of its own choosing.
     LiveOrdersScreen& show(int width, int height = 900)
     {
+        withoutIncomingCheck();
         nav = std::make_unique<AppNavigator>();
         nav->resize(width, height);
         AppNavigator::setRoot(nav.get());

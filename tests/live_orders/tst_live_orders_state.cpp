@@ -94,12 +94,21 @@ private slots:
         // Today or the counts), not the polls that may come meanwhile.
         OrderWatch* watch = s.orderWatch();
         const int before = w.listCount("DELIVERED", "DAY", "10");
+        const qsizetype sentBefore = w.backend.requests().size();
+        QSet<QByteArray> knownTargets;
+        for (const auto& r : w.backend.requests())
+            knownTargets.insert(r.target);
         QSignalSpy changed(&s, &LiveOrdersState::changed);
         s.selectFilter(DeliveredFilter::today);
         QVERIFY(!s.countsFlight().isRunning());
         w.settle();
         QCOMPARE(s.orderWatch(), watch);
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10"), before);
+        // A poll that comes meanwhile repeats a query already sent; the pill
+        // itself asks for nothing new.
+        const auto after = w.backend.requests();
+        for (qsizetype i = sentBefore; i < after.size(); ++i)
+            QVERIFY2(knownTargets.contains(after.at(i).target), after.at(i).target.constData());
         QCOMPARE(changed.size(), 0);
         // Cancelled keeps a period of its own.
         s.selectStage(AdminOrderBucket::cancelled);
@@ -119,6 +128,7 @@ private slots:
             QVERIFY(w.waitReady());
             QVERIFY(spinUntil([&] { return !s.bucketCounts().isEmpty(); }));
             QSignalSpy checks(&s, &LiveOrdersState::incomingCheckRequested);
+            const qsizetype sentBefore = w.backend.requestsTo("GET", "/api/v1/admin/orders").size();
             BranchService::instance().setSelectedBranchIdForApi(B);
             s.applyBranchList();
             QVERIFY(s.bucketCounts().isEmpty());
@@ -128,7 +138,15 @@ private slots:
             QCOMPARE(s.ordersStreamKey(), B + "|newOrders|all");
             QCOMPARE(checks.size(), 1);
             QVERIFY(spinUntil([&] { return w.listCount("NEW") > 0 && !s.bucketCounts().isEmpty(); }));
-            QVERIFY(w.backend.requestsTo("GET", "/api/v1/admin/orders").last().target.contains(B.toUtf8()));
+            // Among the lists asked for after the switch (an answer for the old
+            // branch may still come in late), one is the new branch's.
+            QVERIFY(spinUntil([&] {
+                const auto lists = w.backend.requestsTo("GET", "/api/v1/admin/orders");
+                for (qsizetype i = sentBefore; i < lists.size(); ++i)
+                    if (lists.at(i).target.contains(B.toUtf8()))
+                        return true;
+                return false;
+            }));
         }
         {
             LiveWorld w(true, QString()); // no branch selected

@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class OrderWatch;
 
@@ -84,5 +85,7 @@ private:
     QList<Json> m_rows;
     std::exception_ptr m_error;
     bool m_received = false; // the current watch has answered
+    // The branch and bucket the rows shown belong to.
+    std::optional<std::pair<QString, AdminOrderBucket>> m_rowsFor;
     int m_watchesStarted = 0;
 };

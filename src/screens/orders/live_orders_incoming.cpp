@@ -32,6 +32,22 @@ QDateTime incomingNow()
     return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMsSinceEpoch());
 }
 
+// The waiting orders of one branch, stored at `index`, fetched under the
+// page's scope (closing the page aborts it).
+QCoro::Task<void> fetchIncomingBranch(QPointer<LiveOrdersState> page, QString target,
+                                      std::shared_ptr<QList<QList<Json>>> rows, qsizetype index)
+{
+    if (!page)
+        co_return;
+    const std::optional<QString> branch = target;
+    const auto fetch = [&] {
+        return OrderService::instance().fetchOrders(
+            branch, AdminOrderBucket::newOrders, LiveOrdersState::openStageSize, AdminOrderTimeFilter::all);
+    };
+    QList<Json> got = co_await page->load(fetch);
+    (*rows)[index] = std::move(got);
+}
+
 } // namespace
 
 QCoro::Task<QStringList> LiveOrdersState::targetBranchIdsForApprovalDialog()
@@ -55,28 +71,20 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
     if (!self || !m_open || targets.isEmpty())
         co_return;
 
-    // Every branch at once; each request is awaited to its end, and the first
-    // failure ends the check once all have ended.
-    std::vector<QCoro::Task<QList<Json>>> calls;
-    calls.reserve(size_t(targets.size()));
-    {
-        const RequestScope::Enter enter(requests());
-        for (const QString& target : targets) {
-            const std::optional<QString> branch = target;
-            calls.push_back(OrderService::instance().fetchOrders(
-                branch, AdminOrderBucket::newOrders, openStageSize, AdminOrderTimeFilter::all));
-        }
-    }
-    QList<QList<Json>> rowsByTarget;
+    // A few branches at a time, however many there are (an owner may have
+    // thousands), each under the page's scope; the first failure ends the
+    // check once the running requests have ended, and a closed page starts no
+    // further request.
+    auto rowsByTarget = std::make_shared<QList<QList<Json>>>(targets.size());
+    std::function<QCoro::Task<void>(qsizetype)> fetchBranch = [self, targets, rowsByTarget](qsizetype i) -> QCoro::Task<void> {
+        return fetchIncomingBranch(self, targets.at(i), rowsByTarget, i);
+    };
+    std::function<bool()> stillOpen = [self] { return self && self->m_open; };
     std::exception_ptr failure;
-    for (auto& request : calls) {
-        try {
-            rowsByTarget.append(co_await std::move(request));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-            rowsByTarget.append(QList<Json>());
-        }
+    try {
+        co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self || !m_open)
         co_return;
@@ -97,7 +105,7 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
     QHash<QString, QString> names = branchNames();
     const bool namesMissing = std::any_of(targets.cbegin(), targets.cend(),
         [&](const QString& target) { return !names.contains(target.trimmed()); });
-    if (namesMissing && std::any_of(rowsByTarget.cbegin(), rowsByTarget.cend(), [](const QList<Json>& rows) { return !rows.isEmpty(); })) {
+    if (namesMissing && std::any_of(rowsByTarget->cbegin(), rowsByTarget->cend(), [](const QList<Json>& rows) { return !rows.isEmpty(); })) {
         BranchService& branches = BranchService::instance();
         try {
             if (branches.isRefreshing()) {
@@ -117,7 +125,7 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
 
     QList<Json> candidates;
     for (int i = 0; i < targets.size(); ++i) {
-        for (const Json& row : rowsByTarget.at(i)) {
+        for (const Json& row : rowsByTarget->at(i)) {
             const QString id = order_record::orderId(row);
             if (id.isEmpty() || shownIncomingOrderIds.contains(id))
                 continue;
