@@ -575,10 +575,13 @@ private slots:
         QCOMPARE(w.orders.statusOf(id), QStringLiteral("ACCEPTED"));
         QVERIFY(!s.actions().isBusy(id));
 
-        const qsizetype requests = w.backend.requests().size();
+        // The closed page lists nothing more (its stream, counts and incoming
+        // check all read the order lists); the receipt steps that follow the
+        // acceptance may still read the order, and are not counted here.
+        const qsizetype lists = w.backend.requestsTo("GET", "/api/v1/admin/orders").size();
         w.settle(300); // several periods of the incoming check
         QCOMPARE(checks.size(), 0);
-        QCOMPARE(w.backend.requests().size(), requests);
+        QCOMPARE(w.backend.requestsTo("GET", "/api/v1/admin/orders").size(), lists);
     }
 };
 

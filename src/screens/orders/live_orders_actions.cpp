@@ -129,6 +129,9 @@ QCoro::Task<void> LiveOrdersState::runStatusAction(ActionGuard::Ticket ticket, Q
     } catch (...) {
         error = std::current_exception();
     }
+    // The page may have gone while the action ran: nothing left to put right.
+    if (!self)
+        co_return;
 
     std::optional<Json> details;
     try {
