@@ -231,6 +231,13 @@ private slots:
         QCOMPARE(branch.last().at(0).value<std::optional<QString>>(), std::optional<QString>(B));
         QVERIFY(spinUntil([&] { return state.summary() == summaryOf(B); }));
         QCOMPARE(state.subtitle(), "Ovenlark Harbour");
+
+        // Back on the dashboard after A was chosen elsewhere: A's figures at once.
+        BranchService::instance().setSelectedBranchIdForApi(A);
+        state.recheckBranch();
+        QCOMPARE(state.branchId(), std::optional<QString>(A));
+        QVERIFY(!state.showsSkeleton());
+        QCOMPARE(state.summary(), summaryOf(A));
     }
 };
 

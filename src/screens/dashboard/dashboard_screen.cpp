@@ -98,8 +98,10 @@ void DashboardScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     relayout();
-    if (m_started)
+    if (m_started) {
+        m_state->recheckBranch();
         return;
+    }
     m_started = true;
     // Started once shown: the first summary load goes out after this frame.
     m_state->start();

@@ -75,6 +75,12 @@ void DashboardState::start()
     emit branchChanged(m_branchId);
 }
 
+void DashboardState::recheckBranch()
+{
+    if (m_started && !isClosed())
+        m_selection->start();
+}
+
 void DashboardState::close()
 {
     m_timer.stop();

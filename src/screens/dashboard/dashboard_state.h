@@ -30,6 +30,9 @@ public:
     // once the first frame is out and starts the refresh timer.
     void start();
     void close() override;
+    // Looks at the console's branch choice again (the dashboard shows again
+    // after a page over it, where another branch may have been chosen).
+    void recheckBranch();
 
     std::optional<QString> branchId() const { return m_branchId; }
     // The shown branch's record in the list; none when the list lacks it.
