@@ -224,10 +224,13 @@ private slots:
         QSignalSpy branch(&state, &DashboardState::branchChanged);
         state.start();
         QVERIFY(waitCount(done, 1));
+        std::optional<bool> skeletonAtSwitch; // B has no figures yet: the skeleton at the switch
+        connect(&state, &DashboardState::branchChanged, &state,
+            [&](const std::optional<QString>& id) { if (id == B) skeletonAtSwitch = state.showsSkeleton(); });
         BranchService::instance().setSelectedBranchIdForApi(B);
         spawnDetached(BranchService::instance().refreshBranches());
         QVERIFY(spinUntil([&] { return state.branchId() == std::optional<QString>(B); }));
-        QVERIFY(state.showsSkeleton());
+        QCOMPARE(skeletonAtSwitch, std::optional<bool>(true));
         QCOMPARE(branch.last().at(0).value<std::optional<QString>>(), std::optional<QString>(B));
         QVERIFY(spinUntil([&] { return state.summary() == summaryOf(B); }));
         QCOMPARE(state.subtitle(), "Ovenlark Harbour");
