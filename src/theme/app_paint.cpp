@@ -1,5 +1,6 @@
 #include "theme/app_paint.h"
 
+#include "theme/dashboard_glyphs.h"
 #include "theme/order_glyphs.h"
 
 #include <QFontMetricsF>
@@ -161,6 +162,12 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     case AppGlyph::Map:
     case AppGlyph::Pdf:
         paintOrderGlyph(painter, glyph, color);
+        break;
+    case AppGlyph::StarOutline:
+    case AppGlyph::CancelOutline:
+    case AppGlyph::CurrencyExchange:
+    case AppGlyph::Trophy:
+        paintDashboardGlyph(painter, glyph, color);
         break;
     case AppGlyph::Menu:
         painter->drawLine(QPointF(4, 7), QPointF(20, 7));

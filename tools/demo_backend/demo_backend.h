@@ -65,6 +65,7 @@ private:
     };
     void installRoutes();
     void installOrderRoutes();
+    void installDashboardRoutes(); // demo_dashboard.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;
