@@ -91,6 +91,23 @@ private slots:
         QCOMPARE(screen.swipeHint()->isVisible(), shown);
     }
 
+    // Every order role's app bar names its branch soon after the page opens.
+    void appBarNamesTheBranch_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("owner") << "TENANT_OWNER";
+        QTest::newRow("manager") << "BRANCH_MANAGER";
+        QTest::newRow("dispatcher") << "DISPATCHER";
+    }
+    void appBarNamesTheBranch()
+    {
+        QFETCH(QString, role);
+        ScreenWorld w(role);
+        LiveOrdersScreen& screen = w.show(1280);
+        QVERIFY2(spinUntil([&] { return screen.topBar()->subtitle() == QStringLiteral("Ovenlark Central"); }),
+                 qPrintable(screen.topBar()->subtitle()));
+    }
+
     // Taps on tabs and pills; a poll that changes nothing rebuilds no card.
     void tapsAndQuietPolls()
     {

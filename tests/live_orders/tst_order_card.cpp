@@ -131,7 +131,8 @@ private slots:
         add("90 min", Json{{"createdAt", "2026-01-15T10:30:00Z"}}, false, P, "age", "1h ago");
         add("30 h", Json{{"createdAt", "2026-01-14T06:00:00Z"}}, false, P, "age", "1d ago");
         add("no time", Json::object(), false, P, "age", "0s ago");
-        add("ahead of the clock", Json{{"createdAt", "2026-01-15T12:00:30Z"}}, false, P, "age", "-30s ago");
+        add("ahead of the clock", Json{{"createdAt", "2026-01-15T12:00:30Z"}}, false, P, "age", "0s ago");
+        add("a day ahead", Json{{"createdAt", "2026-01-16T12:00:00Z"}}, false, P, "age", "0s ago");
         // total
         add("bill total", Json{{"total", 5}, {"bill", {{"total", "1234.9"}}}}, false, P, "total", "PKR 1,234");
         add("total", Json{{"total", 2500}, {"bill", {{"total", nullptr}}}}, false, P, "total", "PKR 2,500");

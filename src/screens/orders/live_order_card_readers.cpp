@@ -249,7 +249,9 @@ QList<IncomingOrderItemSummary> orderCardItems(const Json& order)
 
 QString timeAgo(const QDateTime& time, const QDateTime& now)
 {
-    const qint64 seconds = (now.toMSecsSinceEpoch() - time.toMSecsSinceEpoch()) / 1000;
+    // A creation time ahead of this machine's clock (the backend's clock runs
+    // a little ahead) is an order placed just now, never a negative age.
+    const qint64 seconds = qMax<qint64>(0, (now.toMSecsSinceEpoch() - time.toMSecsSinceEpoch()) / 1000);
     if (seconds < 60)
         return QStringLiteral("%1s ago").arg(seconds);
     const qint64 minutes = seconds / 60;

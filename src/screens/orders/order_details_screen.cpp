@@ -28,6 +28,7 @@
 #include "widgets/wrap_layout.h"
 #include "widgets/zoomable_image_view.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
@@ -625,8 +626,12 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         h->setSpacing(10);
         h->addWidget(new GlyphTile(glyph, m.infoIconTile, AppColors::skeleton, QColor(0x37, 0x41, 0x51), 10), 0, Qt::AlignTop);
         auto* l = label(name, 13, 800, AppColors::textMuted);
-        l->setMinimumWidth(m.labelMinWidth);
-        l->setMaximumWidth(m.labelMaxWidth);
+        // The name column is as wide as its longest name ("Cancel Reason"),
+        // so no name is cut, and the values line up below each other.
+        const QFontMetrics names(l->font());
+        const int longest = names.horizontalAdvance(QStringLiteral("Cancel Reason")) + 2;
+        l->setMinimumWidth(qMax(m.labelMinWidth, longest));
+        l->setMaximumWidth(qMax(m.labelMaxWidth, longest));
         h->addWidget(l, 0, Qt::AlignTop);
         auto* val = label(value.trimmed().isEmpty() ? QStringLiteral("--") : value, 14, emphasize ? 900 : 800, AppColors::text,
                           true);
