@@ -556,7 +556,8 @@ private slots:
             QCOMPARE(dialog->message(), OnlinePaymentReviewDialog::missingText);
             QCOMPARE(dialog->imageState(), OnlinePaymentReviewDialog::ImageState::none);
             QVERIFY(!dialog->acceptButton()->isEnabled());
-            QCOMPARE(dialog->subtitle(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR 850"));
+            // The amount is kept whole on its line (a no-break space inside it).
+            QCOMPARE(dialog->subtitle(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR\u00A0850"));
             click(dialog->callButton());
             testsupport::spin(30);
             QCOMPARE(calls, 1);
