@@ -15,27 +15,31 @@ ConnectivityGuard::ConnectivityGuard(QWidget* child, QWidget* parent)
     layout->setSpacing(0);
     if (child)
         layout->addWidget(child);
-    m_subscription = connect(&ConnectivityMonitor::current(), &ConnectivityMonitor::connectivityChanged, this,
-                             [](const ConnectivityResults& results) {
-                                 ConnectivityService::handleConnectivityResults(results);
-                             });
 }
 
 ConnectivityGuard::~ConnectivityGuard() { disconnect(m_subscription); }
 
-void ConnectivityGuard::showEvent(QShowEvent* event)
+bool ConnectivityGuard::event(QEvent* event)
 {
-    QWidget::showEvent(event);
-    if (m_checked)
-        return;
-    m_checked = true;
-    // After the first frame: one check of the current state.
-    QPointer<ConnectivityGuard> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        ConnectivityService::handleConnectivityResults(ConnectivityMonitor::current().checkConnectivity());
-    });
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !m_checked) {
+        m_checked = true;
+        // After the first frame: the platform's connectivity backend starts
+        // (it loads a plugin and opens a system bus connection), then one
+        // check of the current state and the reports of its changes.
+        QPointer<ConnectivityGuard> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            ConnectivityMonitor& monitor = ConnectivityMonitor::current();
+            self->m_subscription = connect(&monitor, &ConnectivityMonitor::connectivityChanged, self,
+                                           [](const ConnectivityResults& results) {
+                                               ConnectivityService::handleConnectivityResults(results);
+                                           });
+            ConnectivityService::handleConnectivityResults(monitor.checkConnectivity());
+        });
+    }
+    return handled;
 }
 
 void ConnectivityNavObserver::didPush(QWidget*, const RouteSettings&, QWidget*) { spawnDetached(check()); }
