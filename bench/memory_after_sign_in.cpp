@@ -1,5 +1,5 @@
 // Signs the demo owner in against the in-process demo backend, waits for the
-// dashboard, and prints the resident memory. Budget: under 120 MB.
+// dashboard, and prints the resident memory. Budget: under 60 MB.
 #include "demo_backend.h"
 #include "demo_console.h"
 #include "app/main.h"
@@ -42,6 +42,7 @@ int main(int argc, char** argv)
     if (!signedIn)
         return 1;
     bench::waitFor([] { return false; }, 1500); // let the first screen settle
-    std::printf("resident memory after sign-in: %.1f MB (budget 120 MB)\n", residentKb() / 1024.0);
-    return 0;
+    const double mb = residentKb() / 1024.0;
+    std::printf("resident memory after sign-in: %.1f MB (budget 60 MB)\n", mb);
+    return mb < 60.0 ? 0 : 2;
 }
