@@ -19,11 +19,22 @@ ConnectivityGuard::ConnectivityGuard(QWidget* child, QWidget* parent)
 
 ConnectivityGuard::~ConnectivityGuard() { disconnect(m_subscription); }
 
-bool ConnectivityGuard::event(QEvent* event)
+void ConnectivityGuard::showEvent(QShowEvent* event)
 {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Paint && !m_checked) {
-        m_checked = true;
+    QWidget::showEvent(event);
+    if (m_checked)
+        return;
+    m_checked = true;
+    // The window's first frame is painted while it handles its expose (or
+    // update) event; the watch starts right after that.
+    window()->installEventFilter(this);
+}
+
+bool ConnectivityGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == window() && (type == QEvent::Expose || type == QEvent::UpdateRequest || type == QEvent::Paint)) {
+        watched->removeEventFilter(this);
         // After the first frame: the platform's connectivity backend starts
         // (it loads a plugin and opens a system bus connection), then one
         // check of the current state and the reports of its changes.
@@ -39,9 +50,5 @@ bool ConnectivityGuard::event(QEvent* event)
             ConnectivityService::handleConnectivityResults(monitor.checkConnectivity());
         });
     }
-    return handled;
+    return false;
 }
-
-void ConnectivityNavObserver::didPush(QWidget*, const RouteSettings&, QWidget*) { spawnDetached(check()); }
-
-QCoro::Task<void> ConnectivityNavObserver::check() { co_await ConnectivityService::ensureConnected(); }

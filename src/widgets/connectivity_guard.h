@@ -25,7 +25,8 @@ public:
     bool isWatching() const { return bool(m_subscription); }
 
 protected:
-    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> m_child;
