@@ -52,3 +52,7 @@ bool ConnectivityGuard::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+void ConnectivityNavObserver::didPush(QWidget*, const RouteSettings&, QWidget*) { spawnDetached(check()); }
+
+QCoro::Task<void> ConnectivityNavObserver::check() { co_await ConnectivityService::ensureConnected(); }
