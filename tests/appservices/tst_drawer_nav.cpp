@@ -176,6 +176,9 @@ private slots:
     {
         openApp(1280, AdminRole::tenantOwner);
         QWidget* ctx = top();
+        // A guard long enough that the second tap falls inside it however
+        // slow the machine is.
+        Timings::current().navigationGuardMs = 3000;
         AppNav::onDrawerSelect(ctx, DrawerDest::feedback, DrawerDest::dashboard);
         spin(30);
         AppNav::onDrawerSelect(ctx, DrawerDest::settings, DrawerDest::dashboard); // dropped
@@ -188,6 +191,7 @@ private slots:
         QVERIFY(!page);
 
         spin(Timings::current().navigationGuardMs + 30);
+        Timings::current().navigationGuardMs = 150;
         AppNav::onDrawerSelect(top(), DrawerDest::settings, DrawerDest::feedback);
         QCOMPARE(stack(), (QStringList{"/dashboard", "/settings"}));
         spin(Timings::current().navigationGuardMs + 30);
