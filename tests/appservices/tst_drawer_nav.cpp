@@ -190,11 +190,12 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!page);
 
-        spin(Timings::current().navigationGuardMs + 30);
+        // The guard's timer is coarse: it may end a little after its time.
+        QVERIFY(spinUntil([] { return !AppNav::isNavigating(); }, 2 * Timings::current().navigationGuardMs));
         Timings::current().navigationGuardMs = 150;
         AppNav::onDrawerSelect(top(), DrawerDest::settings, DrawerDest::feedback);
         QCOMPARE(stack(), (QStringList{"/dashboard", "/settings"}));
-        spin(Timings::current().navigationGuardMs + 30);
+        QVERIFY(spinUntil([] { return !AppNav::isNavigating(); }, 2 * Timings::current().navigationGuardMs));
         AppNav::onDrawerSelect(top(), DrawerDest::menuStock, DrawerDest::settings);
         QCOMPARE(stack(), (QStringList{"/dashboard", "/menu-stock"}));
     }

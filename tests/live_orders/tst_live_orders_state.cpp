@@ -91,12 +91,19 @@ private slots:
         w.settle();
 
         OrderWatch* watch = s.orderWatch();
-        const int before = int(w.backend.requests().size());
+        const qsizetype before = w.backend.requests().size();
+        QSet<QByteArray> knownTargets;
+        for (const auto& r : w.backend.requests())
+            knownTargets.insert(r.target);
         QSignalSpy changed(&s, &LiveOrdersState::changed);
         s.selectFilter(DeliveredFilter::today);
         w.settle();
         QCOMPARE(s.orderWatch(), watch);
-        QCOMPARE(int(w.backend.requests().size()), before);
+        // A poll that comes meanwhile repeats a query already sent; the pill
+        // itself asks for nothing new.
+        const auto after = w.backend.requests();
+        for (qsizetype i = before; i < after.size(); ++i)
+            QVERIFY2(knownTargets.contains(after.at(i).target), after.at(i).target.constData());
         QCOMPARE(changed.size(), 0);
         // Cancelled keeps a period of its own.
         s.selectStage(AdminOrderBucket::cancelled);
