@@ -9,6 +9,7 @@
 #include "support/fake_backend.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
+#include "support/test_registry.h"
 
 #include "screens/templates/edit_template_state.h"
 #include "screens/templates/template_list_state.h"
