@@ -67,6 +67,7 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
         m_nameField = new QLineEdit;
         m_nameField->setObjectName(QStringLiteral("typedNameField"));
         m_nameField->setMinimumHeight(40);
+        m_nameField->setFont(appFont(14, 600));
         m_nameField->setPlaceholderText(options.typedNameHint.isEmpty() ? options.typedName : options.typedNameHint);
         connect(m_nameField, &QLineEdit::textChanged, this, [this] { refresh(); });
         connect(m_nameField, &QLineEdit::returnPressed, this, [this] {

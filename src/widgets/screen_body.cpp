@@ -53,9 +53,14 @@ QVBoxLayout* ScreenBody::resetContent()
     }
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("screenBodyContent"));
-    m_layout = new QVBoxLayout(m_content);
+    // The column, then a stretch: content keeps its height at the top.
+    m_outer = new QVBoxLayout(m_content);
+    m_outer->setSpacing(0);
+    m_layout = new QVBoxLayout;
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
-    m_layout->setAlignment(Qt::AlignTop);
+    m_outer->addLayout(m_layout);
+    m_outer->addStretch(1);
     applyMargins();
     m_scroll->setWidget(m_content);
     m_content->setAutoFillBackground(false);
@@ -72,7 +77,7 @@ void ScreenBody::applyMargins()
 {
     const bool narrow = !AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
     const int side = narrow ? 14 : 4;
-    m_layout->setContentsMargins(side, 12, side, 24);
+    m_outer->setContentsMargins(side, 12, side, 24);
 }
 
 void ScreenBody::resizeEvent(QResizeEvent* event)

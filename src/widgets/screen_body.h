@@ -54,5 +54,6 @@ private:
     AdaptiveAdminScaffold* m_scaffold = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
+    QVBoxLayout* m_outer = nullptr;
     QVBoxLayout* m_layout = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "widgets/form_field.h"
 #include "widgets/image_picker.h"
 #include "widgets/message_state.h"
+#include "widgets/spinner.h"
 
 #include <QBuffer>
 #include <QImage>
