@@ -144,6 +144,7 @@ void TemplateTile::setDeleting(bool deleting)
     m_deleting = deleting;
     // The button stays where it is, disabled, with a small red spinner on it.
     m_delete->setEnabled(!deleting);
+    m_delete->setAppIcon(deleting ? AppIcon() : AppIcon(AppGlyph::Delete));
     m_spinner->setVisible(deleting);
     m_spinner->move((m_delete->width() - m_spinner->width()) / 2, (m_delete->height() - m_spinner->height()) / 2);
 }
