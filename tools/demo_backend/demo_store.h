@@ -80,6 +80,14 @@ public:
     // A new waiting order in a random branch; none while `maxWaitingOrders` wait.
     std::optional<Json> addIncomingOrder();
 
+    // Variation templates and add-on groups (demo_templates.cpp). Options are
+    // kept apart, each naming its template ("templateId") or group ("groupId").
+    Json variationTemplates = Json::array();
+    Json variationTemplateOptions = Json::array();
+    Json addonGroups = Json::array();
+    Json addonGroupOptions = Json::array();
+    void seedTemplates();
+
 private:
     QByteArray sign(const QByteArray& data) const;
     Json makeOrder(const std::string& branchId, const char* status, qint64 minutesAgo, Json items,
