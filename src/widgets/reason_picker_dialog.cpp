@@ -5,6 +5,7 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
+#include "widgets/dialog_header.h"
 #include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -178,24 +179,19 @@ ReasonPickerDialog::ReasonPickerDialog(ReasonPickerOptions options, double w, do
     col->setSpacing(0);
 
     // Title area: the badge, the title and the message.
+    const QColor badge = m_options.badgeColor;
+    const DialogBadge dialogBadge{reasonPickerAlpha(badge, 0.12), reasonPickerAlpha(badge, 0.25),
+                                  m_options.badgeGlyph, badge, true};
+    auto* header = new DialogHeader(w, m_options.title, m_options.message, dialogBadge);
+    if (m_options.alertLayout) {
+        const AppTextStyle ts = AdaptiveDialog::alertTitleStyle(w);
+        header->titleLabel()->setFont(ts.font());
+        setTextColor(header->titleLabel(), ts.color);
+    }
     auto* titleArea = new QWidget;
     auto* titleCol = new QVBoxLayout(titleArea);
     titleCol->setContentsMargins(0, 0, 0, 0);
-    titleCol->setSpacing(0);
-    const QColor badge = m_options.badgeColor;
-    titleCol->addWidget(AdaptiveDialog::headerIcon(w, reasonPickerAlpha(badge, 0.12), reasonPickerAlpha(badge, 0.25),
-                                                   m_options.badgeGlyph, badge, true),
-                        0, Qt::AlignHCenter);
-    titleCol->addSpacing(int(AdaptiveDialog::titleSpacing(w)));
-    QLabel* title = AdaptiveDialog::titleLabel(w, m_options.title);
-    if (m_options.alertLayout) {
-        const AppTextStyle ts = AdaptiveDialog::alertTitleStyle(w);
-        title->setFont(ts.font());
-        setTextColor(title, ts.color);
-    }
-    titleCol->addWidget(title);
-    titleCol->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
-    titleCol->addWidget(AdaptiveDialog::messageLabel(w, m_options.message));
+    titleCol->addWidget(header);
 
     // The reasons, scrolling when they are taller than their share of the window.
     m_body = new QScrollArea;

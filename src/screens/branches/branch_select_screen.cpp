@@ -7,6 +7,7 @@
 #include "widgets/app_navigator.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
+#include "widgets/card_panel.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
@@ -31,21 +32,16 @@ PlainLabel* branchText(const QString& text, qreal px, int weight, const QColor& 
     return label;
 }
 
-// A white rounded card frame.
-class BranchPanel : public QWidget {
-public:
-    explicit BranchPanel(QWidget* parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::border, 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
-    }
-};
+// A white rounded card holding one row.
+QHBoxLayout* branchPanelRow(CardPanel* card)
+{
+    card->setPadding(14);
+    card->setRadius(kCardRadius);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    card->bodyLayout()->addLayout(row);
+    return row;
+}
 
 // A placeholder line taking `fraction` of the row's width.
 QWidget* skeletonLine(qreal fraction, qreal height)
@@ -68,10 +64,8 @@ QWidget* skeletonBox(std::optional<qreal> width, qreal height, qreal radius)
 // The placeholder of the header card: a 42 px square and two lines.
 QWidget* headerSkeletonCard()
 {
-    auto* card = new BranchPanel;
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    auto* card = new CardPanel;
+    QHBoxLayout* row = branchPanelRow(card);
     row->addWidget(skeletonBox(42, 42, 12));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(8);
@@ -85,10 +79,8 @@ QWidget* headerSkeletonCard()
 // with a short line, and the circle at the end.
 QWidget* branchCardSkeleton()
 {
-    auto* card = new BranchPanel;
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    auto* card = new CardPanel;
+    QHBoxLayout* row = branchPanelRow(card);
     row->addWidget(skeletonBox(44, 44, 12), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(8);
@@ -295,11 +287,9 @@ QWidget* BranchSelectScreen::buildList()
     col->setContentsMargins(0, 14, 0, 14);
     col->setSpacing(kCardGap);
 
-    auto* header = new BranchPanel;
+    auto* header = new CardPanel;
     header->setObjectName(QStringLiteral("branchListHeader"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(14, 14, 14, 14);
-    headerRow->setSpacing(12);
+    QHBoxLayout* headerRow = branchPanelRow(header);
     headerRow->addWidget(new GlyphTile(AppGlyph::Storefront, 42, AppColors::withAlpha(AppColors::secondary, 0.18),
                                        AppColors::text, 12));
     auto* hint = branchText(QStringLiteral("Tap a branch to select it"), 15, 800, AppColors::text);
