@@ -243,6 +243,18 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     case AppGlyph::ChevronRight:
         painter->drawPolyline(QPolygonF{QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18)});
         break;
+    case AppGlyph::ChevronDown:
+        painter->drawPolyline(QPolygonF{QPointF(6, 9.5), QPointF(12, 15.5), QPointF(18, 9.5)});
+        break;
+    case AppGlyph::ChevronUp:
+        painter->drawPolyline(QPolygonF{QPointF(6, 14.5), QPointF(12, 8.5), QPointF(18, 14.5)});
+        break;
+    case AppGlyph::Swap:
+        painter->drawLine(QPointF(5, 8.5), QPointF(18.5, 8.5));
+        painter->drawPolyline(QPolygonF{QPointF(15, 5), QPointF(18.5, 8.5), QPointF(15, 12)});
+        painter->drawLine(QPointF(19, 15.5), QPointF(5.5, 15.5));
+        painter->drawPolyline(QPolygonF{QPointF(9, 12), QPointF(5.5, 15.5), QPointF(9, 19)});
+        break;
     case AppGlyph::Logout:
         painter->drawPolyline(QPolygonF{QPointF(13, 4.5), QPointF(6, 4.5), QPointF(6, 19.5), QPointF(13, 19.5)});
         painter->drawLine(QPointF(10.5, 12), QPointF(20, 12));
@@ -506,6 +518,11 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         painter->setPen(pen);
         painter->drawEllipse(QPointF(12, 12), 8.8, 8.8);
         painter->drawPolyline(QPolygonF{QPointF(7.8, 12.3), QPointF(10.8, 15.2), QPointF(16.4, 9.2)});
+        break;
+    case AppGlyph::CircleOutline:
+        pen.setWidthF(2.0);
+        painter->setPen(pen);
+        painter->drawEllipse(QPointF(12, 12), 9, 9);
         break;
     case AppGlyph::ColumnChart: {
         QPainterPath bars;

@@ -66,6 +66,10 @@ enum class AppGlyph {
     Picture,      // framed landscape
     ArrowForward, // right-pointing arrow
     CheckCircleOutline, // check in a circle, outline
+    CircleOutline,      // an empty circle (an unselected choice)
+    ChevronDown,
+    ChevronUp,
+    Swap,               // two opposed arrows: exchange one thing for another
     // The order details page (theme/order_glyphs.cpp)
     User,          // person outline
     Phone,         // telephone handset

@@ -329,7 +329,8 @@ std::optional<Json> DemoStore::addIncomingOrder()
     if (waitingOrderCount() >= maxWaitingOrders || branches.empty())
         return std::nullopt;
     auto* random = QRandomGenerator::global();
-    const std::string branchId = branches[size_t(random->bounded(int(branches.size())))]["id"];
+    // New orders go to the two branches that have seeded orders.
+    const std::string branchId = branches[size_t(random->bounded(int(qMin<size_t>(branches.size(), 2))))]["id"];
     Json items = Json::array();
     const int lines = 1 + random->bounded(4);
     for (int i = 0; i < lines; ++i) {

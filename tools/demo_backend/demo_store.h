@@ -57,6 +57,12 @@ public:
     Json appVersion;
 
     Json branchesFor(const QString& email) const;
+    // Branches after Gulberg and DHA Phase 5 (demo_branches.cpp).
+    void seedMoreBranches();
+    // Activation, delivery settings and opening slots are kept in
+    // "branch_state.json" of the state folder (none without a folder).
+    void loadBranchState(const QString& stateFolder);
+    void saveBranchState() const;
     Json* branch(const QString& id);
 
     // Orders (demo_orders.cpp): every order of both branches, newest first.
@@ -94,6 +100,7 @@ private:
         const char* payment, const char* customer, const std::string& address, const std::string& notes);
     int m_nextOrderNumber = 1040;
     QString m_tenantId;
+    QString m_branchStateFile;
     QByteArray m_key;
     std::vector<Account> m_accounts;
     QSet<QString> m_revokedRefreshTokens;

@@ -1,9 +1,11 @@
 #include "screens/shell/screen_registry.h"
 
 #include "screens/shell/debugging_screen.h"
+#include "screens/branches/branch_select_screen.h"
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/printing/printer_management_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/templates/template_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -44,11 +46,12 @@ const QList<ScreenEntry>& screenTable()
         {ScreenId::menuStock, "MenuStockScreen", "Menu & Stock", "/menu-stock", DrawerDest::menuStock, kOwnerOrManager,
          {}},
         {ScreenId::editMenu, "EditMenuScreen", "Edit Menu", "/edit-menu", DrawerDest::editMenu, kOwnerOrManager, {}},
-        {ScreenId::settings, "SettingsScreen", "Settings", "/settings", DrawerDest::settings, kOwnerOrManager, {}},
+        {ScreenId::settings, "SettingsScreen", "Settings", "/settings", DrawerDest::settings, kOwnerOrManager,
+         make<SettingsScreen>()},
         {ScreenId::debugging, "DebuggingScreen", "Debugging", "/debugging", DrawerDest::debugging, {},
          make<DebuggingScreen>()},
         {ScreenId::selectBranch, "BranchSelectScreen", "Select Branch", "/select-branch", std::nullopt,
-         kOwnerOrManager, {}},
+         kOwnerOrManager, make<BranchSelectScreen>()},
     };
     return table;
 }
@@ -105,18 +108,7 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     name->setAlignment(Qt::AlignCenter);
     name->setFont(appFont(22, 800));
     bodyLayout->addWidget(name);
-    if (id == ScreenId::settings) {
-        // Until the settings page lands, the printers are reached from here.
-        QPointer<QWidget> self(this);
-        auto* printers = new AppOutlinedButton(QStringLiteral("Manage Printers"), [self] {
-            if (self)
-                spawnDetached(AppNav::pushWithTransition(self, new PrinterManagementScreen()));
-        });
-        printers->setObjectName(QStringLiteral("managePrintersButton"));
-        printers->setAppIcon(AppGlyph::Printer);
-        bodyLayout->addSpacing(16);
-        bodyLayout->addWidget(printers, 0, Qt::AlignHCenter);
-    } else if (id == ScreenId::editMenu) {
+    if (id == ScreenId::editMenu) {
         // Until the menu list lands, the template manager is reached from here.
         QPointer<QWidget> self(this);
         auto* templates = new AppOutlinedButton(QStringLiteral("Manage Templates"), [self] {
