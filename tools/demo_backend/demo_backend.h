@@ -65,6 +65,7 @@ private:
     };
     void installRoutes();
     void installOrderRoutes();
+    void installDeliveryRoutes();
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;

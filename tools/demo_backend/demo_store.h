@@ -77,6 +77,16 @@ public:
     std::optional<OrderActionError> applyOrderAction(
         const QString& id, const QString& action, const std::optional<QString>& cancelReason);
     int waitingOrderCount() const;
+
+    // The delivery desk (demo_delivery.cpp): riders, delivery orders by queue
+    // view, their assignment histories and cash collections, for both branches.
+    Json riders = Json::array();
+    Json deliveries = Json::array();
+    Json cashCollections = Json::array();
+    void seedDeliveries();
+    Json* rider(const QString& id);
+    Json* delivery(const QString& orderId);
+    int nextRiderNumber = 20;
     // A new waiting order in a random branch; none while `maxWaitingOrders` wait.
     std::optional<Json> addIncomingOrder();
 
