@@ -47,6 +47,8 @@ struct DeliveryWorld {
     std::optional<QString> riderLabel;
     std::optional<QString> reason;
     std::optional<bool> deactivateAnswer;
+    bool formSaves = false;
+    QList<std::optional<Json>> formsOpened;
     QStringList asked; // every dialog opened, in order ("Select rider", prompt titles, ...)
     QList<RiderChoice> offered;
 
@@ -93,6 +95,10 @@ struct DeliveryWorld {
         state->deactivatePrompt = [this](QString label) -> QCoro::Task<std::optional<bool>> {
             asked << QStringLiteral("Deactivate rider?:") + label;
             co_return deactivateAnswer;
+        };
+        state->riderForm = [this](std::optional<Json> rider, QList<Branch>) -> QCoro::Task<bool> {
+            formsOpened.append(rider);
+            co_return formSaves;
         };
         spawnDetached(state->start());
         if (waitForLoad)

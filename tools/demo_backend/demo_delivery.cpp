@@ -6,6 +6,9 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cmath>
+
 namespace demo {
 
 namespace {
@@ -191,6 +194,111 @@ void DemoStore::seedDeliveries()
     cash("cash-5", "rider-101", "1011", 412500, "SETTLED", 1440);
 }
 
+std::optional<QByteArray> DemoStore::staticMapPng(const QString& size, int scale, const QStringList& markers,
+    const QString& center)
+{
+    const QStringList wh = size.split(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    const int baseW = wh.size() == 2 ? wh.at(0).toInt(&okW) : 0;
+    const int baseH = wh.size() == 2 ? wh.at(1).toInt(&okH) : 0;
+    if (!okW || !okH || baseW < 1 || baseH < 1 || baseW > 640 || baseH > 640)
+        return std::nullopt;
+    scale = std::clamp(scale, 1, 2);
+    const int w = baseW * scale, h = baseH * scale;
+
+    struct Dot {
+        double lat, lng;
+        int r, g, b;
+    };
+    auto colour = [](const QString& name, int& r, int& g, int& b) {
+        r = 0x9C; g = 0xA3; b = 0xAF;
+        if (name == "green") { r = 0x16; g = 0xA3; b = 0x4A; }
+        else if (name == "blue") { r = 0x25; g = 0x63; b = 0xEB; }
+        else if (name == "orange") { r = 0xF5; g = 0x9E; b = 0x0B; }
+        else if (name == "red") { r = 0xDC; g = 0x26; b = 0x26; }
+        else if (name == "yellow") { r = 0xF6; g = 0xD6; b = 0x4A; }
+    };
+    std::vector<Dot> dots;
+    for (const QString& marker : markers) {
+        Dot d{0, 0, 0, 0, 0};
+        QString colourName;
+        bool placed = false;
+        for (const QString& part : marker.split(QLatin1Char('|'))) {
+            if (part.startsWith(QLatin1String("color:"))) {
+                colourName = part.mid(6);
+            } else if (!part.contains(QLatin1Char(':'))) {
+                const QStringList ll = part.split(QLatin1Char(','));
+                bool a = false, b = false;
+                if (ll.size() == 2) {
+                    d.lat = ll.at(0).toDouble(&a);
+                    d.lng = ll.at(1).toDouble(&b);
+                }
+                placed = a && b;
+            }
+        }
+        if (!placed)
+            continue;
+        colour(colourName, d.r, d.g, d.b);
+        dots.push_back(d);
+    }
+    // The area shown: around the markers, or around the centre.
+    double minLat = 0, maxLat = 0, minLng = 0, maxLng = 0;
+    if (dots.size() >= 2) {
+        minLat = maxLat = dots.front().lat;
+        minLng = maxLng = dots.front().lng;
+        for (const Dot& d : dots) {
+            minLat = std::min(minLat, d.lat); maxLat = std::max(maxLat, d.lat);
+            minLng = std::min(minLng, d.lng); maxLng = std::max(maxLng, d.lng);
+        }
+        const double padLat = std::max(0.002, (maxLat - minLat) * 0.18);
+        const double padLng = std::max(0.002, (maxLng - minLng) * 0.18);
+        minLat -= padLat; maxLat += padLat; minLng -= padLng; maxLng += padLng;
+    } else {
+        const QStringList ll = center.split(QLatin1Char(','));
+        const double lat = ll.size() == 2 ? ll.at(0).toDouble() : 0;
+        const double lng = ll.size() == 2 ? ll.at(1).toDouble() : 0;
+        minLat = lat - 0.02; maxLat = lat + 0.02; minLng = lng - 0.03; maxLng = lng + 0.03;
+    }
+    QByteArray raw;
+    raw.reserve((w * 3 + 1) * h);
+    const int block = 46 * scale;
+    const int mainRoad = 11 * scale;
+    for (int y = 0; y < h; ++y) {
+        raw.append(char(0));
+        for (int x = 0; x < w; ++x) {
+            int r = 0xEE, g = 0xF0, b = 0xEA; // land
+            const bool park = ((x / (block * 3)) + (y / (block * 2))) % 5 == 2 && x % block > 4 * scale
+                && y % block > 4 * scale;
+            if (park) { r = 0xD8; g = 0xEC; b = 0xD0; }
+            if (x % block < 3 * scale || y % block < 3 * scale) { r = g = b = 0xFF; }
+            if (std::abs(x - w * 2 / 3) < mainRoad / 2 || std::abs(y - h / 3) < mainRoad / 2) {
+                r = 0xFC; g = 0xE8; b = 0xA6;
+            }
+            if (std::abs((x - y / 2) - w / 5) < 7 * scale) { r = 0xB9; g = 0xD9; b = 0xF2; } // a canal
+            raw.append(char(r)).append(char(g)).append(char(b));
+        }
+    }
+    const int radius = 9 * scale;
+    for (const Dot& d : dots) {
+        const int cx = int((d.lng - minLng) / std::max(1e-9, maxLng - minLng) * w);
+        const int cy = int((maxLat - d.lat) / std::max(1e-9, maxLat - minLat) * h);
+        for (int y = cy - radius - 2; y <= cy + radius + 2; ++y) {
+            for (int x = cx - radius - 2; x <= cx + radius + 2; ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h)
+                    continue;
+                const int dd = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                char* px = raw.data() + y * (w * 3 + 1) + 1 + x * 3;
+                if (dd <= radius * radius) {
+                    px[0] = char(d.r); px[1] = char(d.g); px[2] = char(d.b);
+                } else if (dd <= (radius + 2) * (radius + 2)) {
+                    px[0] = px[1] = px[2] = char(0xFF);
+                }
+            }
+        }
+    }
+    return encodeRgbPng(w, h, raw, 6);
+}
+
 void DemoBackend::installDeliveryRoutes()
 {
     using M = QHttpServerRequest::Method;
@@ -361,6 +469,23 @@ void DemoBackend::installDeliveryRoutes()
                 return Reply{200, answer};
             });
     }
+
+    // ---- the static map pictures (as the map service answers them, no token)
+    addRoute(M::Get, QStringLiteral("/maps/api/staticmap"), false, [this](RequestContext& c) {
+        const QUrlQuery query = c.request.query();
+        if (m_store.mapKey.isEmpty() || query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded) != m_store.mapKey)
+            return failure(403, QStringLiteral("The map key is not valid."));
+        const auto png = DemoStore::staticMapPng(query.queryItemValue(QStringLiteral("size"), QUrl::FullyDecoded),
+            query.queryItemValue(QStringLiteral("scale")).toInt(),
+            query.allQueryItemValues(QStringLiteral("markers"), QUrl::FullyDecoded),
+            query.queryItemValue(QStringLiteral("center"), QUrl::FullyDecoded));
+        if (!png)
+            return failure(400, QStringLiteral("Invalid size."));
+        Reply reply;
+        reply.bytes = *png;
+        reply.contentType = "image/png";
+        return reply;
+    });
 
     // ---- riders
     addRoute(M::Get, QStringLiteral("/api/v1/admin/riders"), true, [branchRiders, queryValue](RequestContext& c) {
