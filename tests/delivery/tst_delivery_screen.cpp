@@ -65,7 +65,12 @@ private slots:
     void mainPathWithClicksAndKeys()
     {
         DeskWorld desk(1440);
-        QCOMPARE(desk.find<QLabel>("branchName")->text(), QStringLiteral("Ovenlark Central"));
+        // The header names the branch once the branch list has come.
+        QVERIFY(spinUntil([&] {
+            auto* name = desk.find<QLabel>("branchName");
+            return name && name->text() == QStringLiteral("Ovenlark Central")
+                && desk.find("branch:" + testsupport::admin_seed::secondBranchId);
+        }));
         QCOMPARE(desk.find<QWidget>("hero:Active")->findChild<QLabel*>("value")->text(), QStringLiteral("3"));
 
         // A branch chip: stored and loaded again.
@@ -82,6 +87,7 @@ private slots:
         desk.world.click(desk.actionOn("998", "Assign"));
         auto* picker = desk.world.topDialog<RiderPickerDialog>();
         QVERIFY(picker);
+        testsupport::spin(400); // the dialog has faded in (render only)
         desk.world.save("delivery_rider_picker_1440");
         desk.world.click(picker->findChild<QAbstractButton*>("rider:Kamran Iqbal"));
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order assigned."); }));
@@ -96,6 +102,7 @@ private slots:
         auto* prompt = desk.world.topDialog<ReasonDialog>();
         QVERIFY(prompt);
         desk.world.typeInto(prompt->field(), QStringLiteral("Customer moved"));
+        testsupport::spin(400); // the dialog has faded in (render only)
         desk.world.save("delivery_reason_prompt_1440");
         desk.world.click(prompt->findChild<QAbstractButton*>("reasonDone"));
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order unassigned."); }));
@@ -117,6 +124,7 @@ private slots:
             const int h = desk.world.nav()->height();
             return qAbs(sheet->height() - 0.72 * h) < 2 && qAbs(sheet->y() + sheet->height() - h) < 2;
         }));
+        testsupport::spin(400); // the dialog has faded in (render only)
         desk.world.save("delivery_history_sheet_1440");
     }
 
@@ -195,6 +203,7 @@ private slots:
         desk.world.typeInto(form->field("password"), QStringLiteral("s3cret pw"));
         desk.world.typeInto(form->field("vehicleNumber"), QStringLiteral("LED-1290"));
         desk.world.click(form->branchChip(testsupport::admin_seed::secondBranchId));
+        testsupport::spin(400); // the dialog has faded in (render only)
         desk.world.save("delivery_rider_form_adding_1440");
         desk.world.click(form->saveButton());
         QVERIFY(spinUntil([&] { return desk.world.nav()->topDialog() == nullptr; }));
@@ -209,6 +218,7 @@ private slots:
         desk.world.click(card->findChild<QAbstractButton*>("action:Deactivate"));
         auto* confirm = desk.world.topDialog<ConfirmDialog>();
         QVERIFY(confirm);
+        testsupport::spin(400); // the dialog has faded in (render only)
         desk.world.save("delivery_deactivate_1440");
         desk.world.click(confirm->confirmButton());
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Rider deactivated."); }));

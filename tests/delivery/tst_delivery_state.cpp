@@ -121,7 +121,7 @@ private slots:
         runTask(state.selectBranch(second));
         QCOMPARE(orderIds(state.queue()), QStringList({"o-" + seed::secondBranchId.left(4)}));
         // The first branch's answer comes afterwards and changes nothing.
-        QVERIFY(spinUntil([&] { return world.backend.requests().size() >= 14; }));
+        QVERIFY(spinUntil([&] { return world.deskRequests().size() >= 14; }));
         spin(600);
         QCOMPARE(orderIds(state.queue()), QStringList({"o-" + seed::secondBranchId.left(4)}));
         QVERIFY(!state.isLoading());
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(world.asked, asked);
         QStringList writes;
         int reloads = 0;
-        for (const FakeRequest& r : world.backend.requests()) {
+        for (const FakeRequest& r : world.deskRequests()) {
             if (r.method == "GET" && r.path == "/api/v1/admin/deliveries/queue")
                 ++reloads;
             else
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(world.messageTexts(), QStringList({"[409] Order already completed"}));
         QCOMPARE(world.messages.first().type, AppToastType::error);
         QCOMPARE(world.count("GET", "/api/v1/admin/deliveries/queue"), 1);
-        QCOMPARE(world.backend.requests().size(), 2);
+        QCOMPARE(world.deskRequests().size(), 2);
     }
 
     void riderChoicesFallBackToPhoneAndId()
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(state.actions().isBusy(DeliveryManagementState::orderActionKey(queueRow("ord-1", "1"))));
         world.backend.clearRequests();
         runTask(state.unassignOrder(queueRow("ord-1", "1")));
-        QVERIFY(world.backend.requests().isEmpty());
+        QVERIFY(world.deskRequests().isEmpty());
         answer = true;
         QVERIFY(spinUntil([&] { return first.isDone(); }));
         QCOMPARE(world.count("PUT", "/api/v1/admin/deliveries/orders/ord-1/unassign"), 1);
@@ -300,12 +300,12 @@ private slots:
         // The same view again reloads; a failing reload keeps the rows shown.
         world.backend.clearRequests();
         runTask(state.selectQueueView("UNASSIGNED"));
-        QCOMPARE(world.backend.requests().size(), 1);
+        QCOMPARE(world.deskRequests().size(), 1);
         world.backend.on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::json(500, {{"message", "down"}}));
         runTask(state.selectQueueView("ACTIVE"));
         QCOMPARE(state.queueView(), QStringLiteral("ACTIVE"));
         QCOMPARE(state.queue().size(), 2);
-        QCOMPARE(query(world.backend.requests().last(), "view"), QStringLiteral("ACTIVE"));
+        QCOMPARE(query(world.deskRequests().last(), "view"), QStringLiteral("ACTIVE"));
         QCOMPARE(world.messageTexts(), QStringList({"[500] down"}));
 
         // History: the sheet with the rows; none on a failure; nothing without an order id.
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(world.messageTexts().last(), QStringLiteral("[404] No order"));
         world.backend.clearRequests();
         runTask(state.showHistory(queueRow("", "1")));
-        QVERIFY(world.backend.requests().isEmpty());
+        QVERIFY(world.deskRequests().isEmpty());
     }
 };
 

@@ -35,15 +35,15 @@ private slots:
         QCOMPARE(world.asked, QStringList({"Deactivate rider?:Kamran"}));
         runTask(state.deactivateRider(riderRow("", "Nobody")));
         QCOMPARE(world.asked.size(), 1);
-        QVERIFY(world.backend.requests().isEmpty());
+        QVERIFY(world.deskRequests().isEmpty());
 
         // Deactivate: DELETE, the toast, then the riders again (after a failure too).
         world.deactivateAnswer = true;
         runTask(state.deactivateRider(riderRow("rider-7", "Kamran")));
-        QCOMPARE(world.backend.requests().size(), 2);
-        QCOMPARE(world.backend.requests().at(0).method, QByteArray("DELETE"));
-        QCOMPARE(world.backend.requests().at(0).path, QByteArray("/api/v1/admin/riders/rider-7"));
-        QCOMPARE(world.backend.requests().at(1).path, QByteArray("/api/v1/admin/riders"));
+        QCOMPARE(world.deskRequests().size(), 2);
+        QCOMPARE(world.deskRequests().at(0).method, QByteArray("DELETE"));
+        QCOMPARE(world.deskRequests().at(0).path, QByteArray("/api/v1/admin/riders/rider-7"));
+        QCOMPARE(world.deskRequests().at(1).path, QByteArray("/api/v1/admin/riders"));
         QCOMPARE(world.messageTexts(), QStringList({"Rider deactivated."}));
 
         world.backend.clearRequests();
@@ -80,7 +80,7 @@ private slots:
         world.backend.clearRequests();
         runTask(state.showRoute(riderRow("", "Kamran")));
         runTask(state.showRiderDetails(riderRow("", "Kamran")));
-        QVERIFY(world.backend.requests().isEmpty());
+        QVERIFY(world.deskRequests().isEmpty());
     }
 
     void riderFormReloadsOnlyAfterASave()
@@ -89,11 +89,11 @@ private slots:
         DeliveryManagementState& state = world.open();
         world.backend.clearRequests();
         runTask(state.showRiderForm(std::nullopt));
-        QVERIFY(world.backend.requests().isEmpty());
+        QVERIFY(world.deskRequests().isEmpty());
         world.formSaves = true;
         runTask(state.showRiderForm(riderRow("rider-7", "Kamran")));
-        QCOMPARE(world.backend.requests().size(), 1);
-        QCOMPARE(world.backend.requests().first().path, QByteArray("/api/v1/admin/riders"));
+        QCOMPARE(world.deskRequests().size(), 1);
+        QCOMPARE(world.deskRequests().first().path, QByteArray("/api/v1/admin/riders"));
         QCOMPARE(world.formsOpened.size(), 2);
         QVERIFY(!world.formsOpened.first());
     }
@@ -104,8 +104,8 @@ private slots:
         DeliveryManagementState& state = world.open();
         world.backend.clearRequests();
         runTask(state.selectCashStatus("SETTLED"));
-        QCOMPARE(world.backend.requests().size(), 1);
-        QCOMPARE(query(world.backend.requests().first(), "status"), QStringLiteral("SETTLED"));
+        QCOMPARE(world.deskRequests().size(), 1);
+        QCOMPARE(query(world.deskRequests().first(), "status"), QStringLiteral("SETTLED"));
         // A failing reload keeps the old rows under the new status.
         world.backend.on("GET", "/api/v1/admin/deliveries/cash-collections", FakeResponse::json(500, {{"message", "x"}}));
         const qsizetype before = state.cash().size();

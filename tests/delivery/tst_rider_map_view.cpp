@@ -120,9 +120,11 @@ private slots:
         auto* panel = world.panel(riders);
         QCOMPARE(panel->map()->placeholderText(), delivery::DesktopStaticMap::loadingText);
         QCOMPARE(panel->map()->pins().size(), 8);
+        testsupport::saveRender(world.window.get(), "delivery_map_loading");
         world.loader.hold = false;
         QVERIFY(spinUntil([&] { return panel->map()->placeholderText() == delivery::DesktopStaticMap::failedText; }));
         QCOMPARE(panel->map()->pins().size(), 8);
+        testsupport::saveRender(world.window.get(), "delivery_map_failed");
         QCOMPARE(world.loader.asked.size(), 1);
         // The key, the address and the error text reach neither the screen nor the log.
         QVERIFY(!testsupport::logText().contains("SECRET-KEY-123"));
@@ -146,6 +148,7 @@ private slots:
         auto* panel = world.panel({});
         QVERIFY(spinUntil([&] { return panel->map()->placeholderText().isEmpty(); }));
         QVERIFY(world.allTexts().contains(delivery::DesktopStaticMap::noRiderText));
+        testsupport::saveRender(world.window.get(), "delivery_map_loaded_no_rider");
         QVERIFY(world.allTexts().contains(QStringLiteral("0 riders with live location")));
         QCOMPARE(world.loader.asked.first().path(), QStringLiteral("/maps/api/staticmap"));
     }
@@ -164,6 +167,7 @@ private slots:
 
         panel = world.panel(riders, picked, false, {}, [&](const Json& row) { routed = row; });
         QVERIFY(panel->riderCard());
+        testsupport::saveRender(world.window.get(), "delivery_map_picked_rider");
         const QStringList texts = world.allTexts();
         for (const QString& expected : {"On Break", "Live location", "1", "5", "12.5 km", "24.12346, 67.10000"})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
