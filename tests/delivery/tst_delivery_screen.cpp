@@ -48,6 +48,12 @@ struct DeskWorld {
     {
         return world.find<T>(name);
     }
+    // Clicks the widget named `name` once it shows (the content is built after each change).
+    void clickNamed(const QString& name)
+    {
+        QVERIFY(spinUntil([&] { return find(name) != nullptr; }));
+        world.click(find(name));
+    }
     QWidget* orderCard(const QString& number) const { return find(QStringLiteral("orderCard:") + number); }
     QAbstractButton* actionOn(const QString& number, const QString& action) const
     {
@@ -240,21 +246,21 @@ private slots:
             }
             DeskWorld desk(width);
             desk.world.save("delivery_overview_" + w);
-            desk.world.click(desk.find("tab:Queue"));
+            desk.clickNamed("tab:Queue");
             desk.settle();
             desk.world.save("delivery_queue_unassigned_" + w);
-            desk.world.click(desk.find("filter:ACTIVE"));
+            desk.clickNamed("filter:ACTIVE");
             QVERIFY(spinUntil([&] { return desk.actionOn("997", "Unassign") != nullptr; }));
             desk.world.save("delivery_queue_active_" + w);
             desk.world.backend.on("GET", "/api/v1/admin/deliveries/queue",
                 FakeResponse::json(200, {{"content", Json::array()}}));
-            desk.world.click(desk.find("filter:FAILED"));
+            desk.clickNamed("filter:FAILED");
             QVERIFY(spinUntil([&] { return desk.find("emptyCard") != nullptr; }));
             desk.world.save("delivery_queue_empty_" + w);
-            desk.world.click(desk.find("tab:Riders"));
+            desk.clickNamed("tab:Riders");
             desk.settle();
             desk.world.save("delivery_riders_" + w);
-            desk.world.click(desk.find("tab:Cash"));
+            desk.clickNamed("tab:Cash");
             desk.settle();
             desk.world.save("delivery_cash_" + w);
         }

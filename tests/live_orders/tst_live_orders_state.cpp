@@ -116,6 +116,7 @@ private slots:
             QVERIFY(w.waitReady());
             QVERIFY(spinUntil([&] { return !s.bucketCounts().isEmpty(); }));
             QSignalSpy checks(&s, &LiveOrdersState::incomingCheckRequested);
+            const qsizetype sentBefore = w.backend.requestsTo("GET", "/api/v1/admin/orders").size();
             BranchService::instance().setSelectedBranchIdForApi(B);
             s.applyBranchList();
             QVERIFY(s.bucketCounts().isEmpty());
@@ -125,7 +126,15 @@ private slots:
             QCOMPARE(s.ordersStreamKey(), B + "|newOrders|all");
             QCOMPARE(checks.size(), 1);
             QVERIFY(spinUntil([&] { return w.listCount("NEW") > 0 && !s.bucketCounts().isEmpty(); }));
-            QVERIFY(w.backend.requestsTo("GET", "/api/v1/admin/orders").last().target.contains(B.toUtf8()));
+            // Among the lists asked for after the switch (an answer for the old
+            // branch may still come in late), one is the new branch's.
+            QVERIFY(spinUntil([&] {
+                const auto lists = w.backend.requestsTo("GET", "/api/v1/admin/orders");
+                for (qsizetype i = sentBefore; i < lists.size(); ++i)
+                    if (lists.at(i).target.contains(B.toUtf8()))
+                        return true;
+                return false;
+            }));
         }
         {
             LiveWorld w(true, QString()); // no branch selected
