@@ -689,11 +689,15 @@ void AppIcon::paint(QPainter* painter, const QRectF& box, const QColor& color) c
         m_icon.paint(painter, box.toAlignedRect());
 }
 
-QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines)
+QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, int maxLines)
 {
     QStringList lines;
     if (maxLines <= 0)
         return lines;
+    // No more than the lines can hold is laid out: a text of megabytes costs
+    // what a few lines cost (a line holds at most width / 2 characters of any font).
+    const qsizetype most = qsizetype(maxLines) * qsizetype(qMax<qreal>(8, width) / 2 + 8);
+    const QString text = whole.size() > most ? whole.left(most) : whole;
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
