@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "widgets/plain_label.h"
 #include "widgets/spinner.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
@@ -160,7 +161,7 @@ MapRiderPin::MapRiderPin(const Json& rider, QWidget* parent) : QAbstractButton(p
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const QString status = riderStatus(rider);
     setText(riderName(rider));
-    setToolTip(riderName(rider));
+    setToolTip(plainToolTip(riderName(rider)));
     setAccessibleName(riderName(rider));
     Q_UNUSED(status);
 }
