@@ -1,5 +1,6 @@
 #include "theme/app_paint.h"
 
+#include "theme/delivery_glyphs.h"
 #include "theme/order_glyphs.h"
 
 #include <QFontMetricsF>
@@ -161,6 +162,15 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     case AppGlyph::Map:
     case AppGlyph::Pdf:
         paintOrderGlyph(painter, glyph, color);
+        break;
+    case AppGlyph::PersonAdd:
+    case AppGlyph::Swap:
+    case AppGlyph::Unlink:
+    case AppGlyph::History:
+    case AppGlyph::Motorcycle:
+    case AppGlyph::MyLocation:
+    case AppGlyph::Route:
+        paintDeliveryGlyph(painter, glyph, color);
         break;
     case AppGlyph::Menu:
         painter->drawLine(QPointF(4, 7), QPointF(20, 7));

@@ -82,6 +82,14 @@ enum class AppGlyph {
     Tag,           // price tag
     Map,           // folded map
     Pdf,           // document marked PDF
+    // The delivery desk (theme/delivery_glyphs.cpp)
+    PersonAdd,     // person with a plus
+    Swap,          // two opposed arrows
+    Unlink,        // broken chain link
+    History,       // clock with a turning arrow
+    Motorcycle,    // motorcycle seen from the side
+    MyLocation,    // crosshair around a dot
+    Route,         // winding path between two points
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.

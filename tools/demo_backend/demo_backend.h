@@ -66,6 +66,7 @@ private:
     void installRoutes();
     void installOrderRoutes();
     void installTemplateRoutes(); // demo_templates.cpp
+    void installDeliveryRoutes();
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;

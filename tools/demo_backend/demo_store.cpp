@@ -114,6 +114,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
 
     seedOrders();
     seedTemplates();
+    seedDeliveries();
 }
 
 QByteArray DemoStore::sign(const QByteArray& data) const

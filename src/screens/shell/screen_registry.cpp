@@ -2,6 +2,7 @@
 
 #include "screens/shell/debugging_screen.h"
 #include "screens/branches/branch_select_screen.h"
+#include "screens/delivery/delivery_management_screen.h"
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/printing/printer_management_screen.h"
@@ -40,7 +41,7 @@ const QList<ScreenEntry>& screenTable()
          make<LiveOrdersScreen>()},
         {ScreenId::feedback, "FeedbackScreen", "Feedback", "/feedback", DrawerDest::feedback, kOwnerOrManager, {}},
         {ScreenId::deliveries, "DeliveryManagementScreen", "Deliveries", "/deliveries", DrawerDest::deliveries,
-         kOwnerOrManager, {}},
+         kOwnerOrManager, make<DeliveryManagementScreen>()},
         {ScreenId::dispatch, "DispatchScreen", "Dispatch", "/dispatch", DrawerDest::dispatch, kOwnerOrManager,
          make<DispatchScreen>()},
         {ScreenId::menuStock, "MenuStockScreen", "Menu & Stock", "/menu-stock", DrawerDest::menuStock, kOwnerOrManager,
