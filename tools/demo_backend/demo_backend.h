@@ -65,6 +65,7 @@ private:
     };
     void installRoutes();
     void installOrderRoutes();
+    void installPromotionRoutes();
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;

@@ -111,6 +111,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
                           user("u-dispatcher", "dispatcher@ovenlark.demo", "Danish Dispatcher", "DISPATCHER", gulberg)});
 
     seedOrders();
+    seedBanners();
 }
 
 QByteArray DemoStore::sign(const QByteArray& data) const
