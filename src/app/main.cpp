@@ -172,35 +172,8 @@ void OvenlarkAdminApp::updateTitle() { setWindowTitle(titleFor(RestaurantInfo::i
 
 QWidget* OvenlarkAdminApp::routeForName(const QString& name)
 {
-    if (name == QLatin1String("/live-orders"))
-        return createScreen(ScreenId::liveOrders);
-    if (name == QLatin1String("/feedback"))
-        return createScreen(ScreenId::feedback);
-    if (name == QLatin1String("/deliveries"))
-        return createScreen(ScreenId::deliveries);
-    if (name == QLatin1String("/dispatch"))
-        return createScreen(ScreenId::dispatch);
-    return createScreen(ScreenId::dashboard);
+    return createScreen(screenOfRoute(name).value_or(ScreenId::dashboard));
 }
-
-namespace {
-// The named routes and their screens.
-std::optional<ScreenId> screenOfRoute(const QString& name)
-{
-    static const std::pair<const char*, ScreenId> table[] = {
-        {"/dashboard", ScreenId::dashboard},   {"/live-orders", ScreenId::liveOrders},
-        {"/feedback", ScreenId::feedback},     {"/deliveries", ScreenId::deliveries},
-        {"/dispatch", ScreenId::dispatch},     {"/menu-stock", ScreenId::menuStock},
-        {"/edit-menu", ScreenId::editMenu},    {"/settings", ScreenId::settings},
-        {"/debugging", ScreenId::debugging},   {"/select-branch", ScreenId::selectBranch},
-    };
-    for (const auto& [routeName, screen] : table) {
-        if (name == QLatin1String(routeName))
-            return screen;
-    }
-    return std::nullopt;
-}
-} // namespace
 
 QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
 {

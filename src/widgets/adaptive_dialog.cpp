@@ -3,6 +3,7 @@
 #include "widgets/plain_label.h"
 
 #include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_navigator.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -145,6 +146,17 @@ int AppDialog::preferredHeightForWidth(int width) const
     if (layout() && layout()->hasHeightForWidth())
         return layout()->totalHeightForWidth(width);
     return sizeHint().height();
+}
+
+QCoro::Task<int> AppDialog::ask(QWidget* context, QDialog* dialog, bool barrierDismissible)
+{
+    AppNavigator* nav = context ? AppNavigator::of(context) : AppNavigator::root();
+    if (!nav) {
+        delete dialog;
+        co_return QDialog::Rejected;
+    }
+    const int code = co_await nav->showDialog(dialog, barrierDismissible);
+    co_return code;
 }
 
 QLabel* AdaptiveDialog::titleLabel(double w, const QString& text)

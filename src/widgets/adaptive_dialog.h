@@ -6,10 +6,14 @@
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QMargins>
+#include <QPointer>
 
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 struct DialogConstraints {
     qreal minWidth = 0;
@@ -83,6 +87,27 @@ public:
     void contentChanged();
     // The height the dialog would take at `width` without a height limit.
     int preferredHeightForWidth(int width) const;
+
+    // Opens `dialog` in the window of `context` (through AppNavigator::showDialog,
+    // never exec()) and completes with its result code once it finishes;
+    // Rejected when `context` has no window (the dialog is then deleted).
+    static QCoro::Task<int> ask(QWidget* context, QDialog* dialog, bool barrierDismissible = true);
+
+    // The same, completing with what `answer` reads from the dialog once it
+    // was accepted; none when it was rejected or dismissed.
+    //
+    //     const auto reasonOf = [](CancelDialog& d) { return d.reason(); }; // named: g++ 12
+    //     const std::optional<QString> reason = co_await AppDialog::ask(this, dialog, reasonOf);
+    template <typename D, typename F>
+    static QCoro::Task<std::optional<std::invoke_result_t<F, D&>>> ask(QWidget* context, D* dialog, F answer,
+                                                                      bool barrierDismissible = true)
+    {
+        QPointer<D> guard(dialog);
+        const int code = co_await ask(context, static_cast<QDialog*>(dialog), barrierDismissible);
+        if (!guard || code != QDialog::Accepted)
+            co_return std::nullopt;
+        co_return answer(*guard);
+    }
 
 private:
     QWidget* m_content = nullptr;

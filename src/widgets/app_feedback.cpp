@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "helpers/async.h"
 #include "helpers/clock.h"
+#include "services/screen_state.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
@@ -146,6 +147,11 @@ void AppFeedback::show(QWidget* context, const UserMessage& message)
     if (AppToast::show(context, text, message.type))
         return;
     showStatusMessage(context, text, message.type);
+}
+
+void AppFeedback::follow(QWidget* view, ScreenState* state)
+{
+    QObject::connect(state, &ScreenState::message, view, [view](const UserMessage& message) { show(view, message); });
 }
 
 bool AppFeedback::isServiceUnavailableError(const QString& text) { return UserFeedback::isServiceUnavailableText(text); }

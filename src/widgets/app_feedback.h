@@ -17,6 +17,7 @@
 #include <optional>
 
 class QTimer;
+class ScreenState;
 
 class AppFeedback {
 public:
@@ -34,6 +35,9 @@ public:
     // is a bad gateway (decided by the error's kind and status), else its text
     // in its tone. A message without an error is never taken for a bad gateway.
     static void show(QWidget* context, const UserMessage& message);
+    // Shows every message `state` reports through show(), in the window of
+    // `view`, for as long as both live.
+    static void follow(QWidget* view, ScreenState* state);
 
     static bool isServiceUnavailableError(const QString& text);
     static bool isServiceUnavailableError(std::exception_ptr error);

@@ -15,69 +15,78 @@
 
 #include <QVBoxLayout>
 
-QString screenClassName(ScreenId id)
+namespace {
+
+const QList<AdminRole> kOwnerOrManager = {AdminRole::tenantOwner, AdminRole::branchManager};
+const QList<AdminRole> kStaff = {AdminRole::tenantOwner, AdminRole::branchManager, AdminRole::dispatcher};
+
+template <typename T>
+std::function<QWidget*()> make()
 {
-    switch (id) {
-    case ScreenId::dashboard: return QStringLiteral("DashboardScreen");
-    case ScreenId::liveOrders: return QStringLiteral("LiveOrdersScreen");
-    case ScreenId::feedback: return QStringLiteral("FeedbackScreen");
-    case ScreenId::deliveries: return QStringLiteral("DeliveryManagementScreen");
-    case ScreenId::dispatch: return QStringLiteral("DispatchScreen");
-    case ScreenId::menuStock: return QStringLiteral("MenuStockScreen");
-    case ScreenId::editMenu: return QStringLiteral("EditMenuScreen");
-    case ScreenId::settings: return QStringLiteral("SettingsScreen");
-    case ScreenId::debugging: return QStringLiteral("DebuggingScreen");
-    case ScreenId::selectBranch: return QStringLiteral("BranchSelectScreen");
-    }
-    return {};
+    return [] { return new T(); };
 }
 
-QString screenTitle(ScreenId id)
+} // namespace
+
+const QList<ScreenEntry>& screenTable()
 {
-    switch (id) {
-    case ScreenId::dashboard: return QStringLiteral("Dashboard");
-    case ScreenId::liveOrders: return QStringLiteral("Live Orders");
-    case ScreenId::feedback: return QStringLiteral("Feedback");
-    case ScreenId::deliveries: return QStringLiteral("Deliveries");
-    case ScreenId::dispatch: return QStringLiteral("Dispatch");
-    case ScreenId::menuStock: return QStringLiteral("Menu & Stock");
-    case ScreenId::editMenu: return QStringLiteral("Edit Menu");
-    case ScreenId::settings: return QStringLiteral("Settings");
-    case ScreenId::debugging: return QStringLiteral("Debugging");
-    case ScreenId::selectBranch: return QStringLiteral("Select Branch");
-    }
-    return {};
+    // id, class name, title, route, drawer destination, roles, factory
+    static const QList<ScreenEntry> table = {
+        {ScreenId::dashboard, "DashboardScreen", "Dashboard", "/dashboard", DrawerDest::dashboard, kOwnerOrManager, {}},
+        {ScreenId::liveOrders, "LiveOrdersScreen", "Live Orders", "/live-orders", DrawerDest::liveOrders, kStaff,
+         make<LiveOrdersScreen>()},
+        {ScreenId::feedback, "FeedbackScreen", "Feedback", "/feedback", DrawerDest::feedback, kOwnerOrManager, {}},
+        {ScreenId::deliveries, "DeliveryManagementScreen", "Deliveries", "/deliveries", DrawerDest::deliveries,
+         kOwnerOrManager, {}},
+        {ScreenId::dispatch, "DispatchScreen", "Dispatch", "/dispatch", DrawerDest::dispatch, kOwnerOrManager,
+         make<DispatchScreen>()},
+        {ScreenId::menuStock, "MenuStockScreen", "Menu & Stock", "/menu-stock", DrawerDest::menuStock, kOwnerOrManager,
+         {}},
+        {ScreenId::editMenu, "EditMenuScreen", "Edit Menu", "/edit-menu", DrawerDest::editMenu, kOwnerOrManager, {}},
+        {ScreenId::settings, "SettingsScreen", "Settings", "/settings", DrawerDest::settings, kOwnerOrManager, {}},
+        {ScreenId::debugging, "DebuggingScreen", "Debugging", "/debugging", DrawerDest::debugging, {},
+         make<DebuggingScreen>()},
+        {ScreenId::selectBranch, "BranchSelectScreen", "Select Branch", "/select-branch", std::nullopt,
+         kOwnerOrManager, {}},
+    };
+    return table;
 }
 
-std::optional<DrawerDest> drawerDestOf(ScreenId id)
+const ScreenEntry& screenEntry(ScreenId id)
 {
-    switch (id) {
-    case ScreenId::dashboard: return DrawerDest::dashboard;
-    case ScreenId::liveOrders: return DrawerDest::liveOrders;
-    case ScreenId::feedback: return DrawerDest::feedback;
-    case ScreenId::deliveries: return DrawerDest::deliveries;
-    case ScreenId::dispatch: return DrawerDest::dispatch;
-    case ScreenId::menuStock: return DrawerDest::menuStock;
-    case ScreenId::editMenu: return DrawerDest::editMenu;
-    case ScreenId::settings: return DrawerDest::settings;
-    case ScreenId::debugging: return DrawerDest::debugging;
-    case ScreenId::selectBranch: return std::nullopt;
+    const QList<ScreenEntry>& table = screenTable();
+    for (const ScreenEntry& e : table) {
+        if (e.id == id)
+            return e;
+    }
+    Q_UNREACHABLE();
+    return table.first();
+}
+
+std::optional<ScreenId> screenOfRoute(const QString& route)
+{
+    for (const ScreenEntry& e : screenTable()) {
+        if (!e.route.isEmpty() && e.route == route)
+            return e.id;
     }
     return std::nullopt;
 }
 
+QString screenClassName(ScreenId id) { return screenEntry(id).className; }
+QString screenTitle(ScreenId id) { return screenEntry(id).title; }
+QString screenRoute(ScreenId id) { return screenEntry(id).route; }
+std::optional<DrawerDest> drawerDestOf(ScreenId id) { return screenEntry(id).drawer; }
+
+bool screenAllows(ScreenId id, std::optional<AdminRole> role)
+{
+    return role && screenEntry(id).roles.contains(*role);
+}
+
 QWidget* createScreen(ScreenId id)
 {
-    QWidget* page = nullptr;
-    if (id == ScreenId::debugging)
-        page = new DebuggingScreen();
-    else if (id == ScreenId::dispatch)
-        page = new DispatchScreen();
-    else if (id == ScreenId::liveOrders)
-        page = new LiveOrdersScreen();
-    else
-        page = new PlaceholderScreen(id);
-    page->setObjectName(screenClassName(id));
+    const ScreenEntry& entry = screenEntry(id);
+    QWidget* page = entry.factory ? entry.factory() : new PlaceholderScreen(id);
+    page->setObjectName(entry.className);
     return page;
 }
 

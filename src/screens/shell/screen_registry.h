@@ -1,14 +1,18 @@
 #pragma once
 
+#include "models/admin_role.h"
 #include "models/drawer_dest.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
-// The screen registry: every screen that the named routes and the sign-in gate
-// open, its title, its drawer destination and the function that builds it.
+// The screen registry: one row per screen that the named routes, the drawer
+// and the sign-in gate open. Adding a screen is adding its row to the table
+// in screen_registry.cpp.
 enum class ScreenId {
     dashboard,
     liveOrders,
@@ -22,13 +26,32 @@ enum class ScreenId {
     selectBranch,
 };
 
+struct ScreenEntry {
+    ScreenId id;
+    QString className;                  // "DashboardScreen", also the page's object name
+    QString title;                      // the title of its app bar
+    QString route;                      // its named route ("/dashboard")
+    std::optional<DrawerDest> drawer;   // none for pages that are only pushed
+    QList<AdminRole> roles;             // the roles that may open it (none: nobody)
+    std::function<QWidget*()> factory;  // empty: not built yet, a placeholder page opens
+};
+
+// Every screen, in ScreenId order.
+const QList<ScreenEntry>& screenTable();
+const ScreenEntry& screenEntry(ScreenId id);
+std::optional<ScreenId> screenOfRoute(const QString& route);
+
 // The class name of a screen ("DashboardScreen", ...).
 QString screenClassName(ScreenId id);
 // The title a screen shows in its app bar ("Dashboard", ...).
 QString screenTitle(ScreenId id);
+QString screenRoute(ScreenId id);
 
 // The drawer destination a screen stands for (none for pages that are only pushed).
 std::optional<DrawerDest> drawerDestOf(ScreenId id);
+
+// Whether `role` may open the screen.
+bool screenAllows(ScreenId id, std::optional<AdminRole> role);
 
 // Builds the page of a screen. Screens that this build does not carry yet
 // open as a page with the screen's name.

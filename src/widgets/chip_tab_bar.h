@@ -1,0 +1,62 @@
+#pragma once
+
+// A row of rounded chips that act as tabs (stages, periods, branches): one is
+// current, each may show a count badge. The chips wrap onto a further line
+// when the row is narrow. Every chip is a button, so tests click it.
+
+#include <QAbstractButton>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class ChipTab : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ChipTab(const QString& text, QWidget* parent = nullptr);
+
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setCount(std::optional<int> count);
+    std::optional<int> count() const { return m_count; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_selected = false;
+    std::optional<int> m_count;
+};
+
+class ChipTabBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChipTabBar(QWidget* parent = nullptr);
+
+    // Replaces the chips; the first becomes current (none when empty), without
+    // a signal.
+    void setTabs(const QStringList& labels);
+    QStringList tabs() const;
+    int count() const { return int(m_chips.size()); }
+
+    // The badge of a chip (none hides it).
+    void setCount(int index, std::optional<int> count);
+
+    int currentIndex() const { return m_current; }
+    // Makes `index` current without a click; signals only on a change.
+    void setCurrentIndex(int index);
+
+    ChipTab* chip(int index) const { return m_chips.value(index); }
+
+signals:
+    // The current chip changed (by a click or setCurrentIndex).
+    void currentChanged(int index);
+
+private:
+    QList<ChipTab*> m_chips;
+    int m_current = -1;
+};

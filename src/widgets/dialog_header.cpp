@@ -1,0 +1,47 @@
+#include "widgets/dialog_header.h"
+
+#include "theme/app_theme.h"
+#include "widgets/adaptive_dialog.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+DialogBadge DialogBadge::danger(const AppIcon& glyph)
+{
+    return {QColor(0xFE, 0xE2, 0xE2), QColor(0xFE, 0xCA, 0xCA), glyph, AppColors::error, false};
+}
+
+DialogBadge DialogBadge::info(const AppIcon& glyph)
+{
+    return {QColor(0xFF, 0xEF, 0xEA), QColor(0xFF, 0xD4, 0xC7), glyph, AppColors::primary, false};
+}
+
+DialogHeader::DialogHeader(double w, const QString& title, const QString& message, std::optional<DialogBadge> badge,
+                           QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DialogHeader"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (badge) {
+        col->addWidget(AdaptiveDialog::headerIcon(w, badge->fill, badge->border, badge->glyph, badge->glyphColor,
+                                                  badge->small),
+                       0, Qt::AlignHCenter);
+        col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));
+    }
+    m_title = AdaptiveDialog::titleLabel(w, title);
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
+    col->addWidget(m_title);
+    m_message = AdaptiveDialog::messageLabel(w, message);
+    m_message->setObjectName(QStringLiteral("dialogMessage"));
+    col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
+    col->addWidget(m_message);
+    m_message->setVisible(!message.isEmpty());
+}
+
+void DialogHeader::setMessage(const QString& message)
+{
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
+}

@@ -1,0 +1,116 @@
+#include "widgets/message_state.h"
+
+#include "widgets/app_buttons.h"
+#include "widgets/app_skeleton.h"
+#include "widgets/card_panel.h"
+#include "widgets/labels.h"
+#include "widgets/spinner.h"
+
+#include <QVBoxLayout>
+
+MessageState::MessageState(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MessageState"));
+    // One page shows at a time; the hidden ones take no room.
+    auto* pages = new QVBoxLayout(this);
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+
+    m_spinnerPage = new QWidget;
+    auto* spinnerCol = new QVBoxLayout(m_spinnerPage);
+    spinnerCol->setContentsMargins(0, 16, 0, 16);
+    m_spinner = new Spinner;
+    m_spinner->setObjectName(QStringLiteral("messageStateSpinner"));
+    spinnerCol->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    pages->addWidget(m_spinnerPage);
+
+    m_skeletonPage = new QWidget;
+    m_skeletonPage->setObjectName(QStringLiteral("messageStateSkeleton"));
+    auto* skeletonCol = new QVBoxLayout(m_skeletonPage);
+    skeletonCol->setContentsMargins(0, 0, 0, 0);
+    skeletonCol->setSpacing(12);
+    pages->addWidget(m_skeletonPage);
+
+    m_card = new CardPanel(CardPanel::Tone::raised);
+    m_card->setObjectName(QStringLiteral("messageStateCard"));
+    m_card->setPadding(QMargins(20, 22, 20, 20));
+    m_text = ui::wrappedLabel(QString(), ui::strongStyle().withColor(AppColors::textMuted));
+    m_text->setObjectName(QStringLiteral("messageStateText"));
+    m_text->setAlignment(Qt::AlignCenter);
+    m_card->bodyLayout()->addWidget(m_text);
+    m_retry = new AppOutlinedButton(retryText, [this] { emit retryRequested(); });
+    m_retry->setObjectName(QStringLiteral("messageStateRetry"));
+    m_retry->setAppIcon(AppGlyph::Refresh);
+    m_card->bodyLayout()->addWidget(m_retry, 0, Qt::AlignHCenter);
+    pages->addWidget(m_card);
+
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    showPage(nullptr);
+    hide();
+}
+
+void MessageState::showPage(QWidget* page)
+{
+    for (QWidget* w : {m_spinnerPage, m_skeletonPage, static_cast<QWidget*>(m_card)})
+        w->setVisible(w == page);
+}
+
+void MessageState::setSkeletonRows(int rows, int rowHeight)
+{
+    m_skeletonRows = qMax(0, rows);
+    m_rowHeight = rowHeight;
+    rebuildSkeleton();
+    if (m_kind == Kind::loading)
+        showLoading();
+}
+
+void MessageState::rebuildSkeleton()
+{
+    QLayout* col = m_skeletonPage->layout();
+    while (QLayoutItem* item = col->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_skeletonRows; ++i)
+        col->addWidget(AppSkeleton::block(m_rowHeight));
+}
+
+void MessageState::showLoading()
+{
+    m_kind = Kind::loading;
+    showPage(m_skeletonRows > 0 ? m_skeletonPage : m_spinnerPage);
+    show();
+    updateGeometry();
+}
+
+void MessageState::showEmpty(const QString& text)
+{
+    m_kind = Kind::empty;
+    m_text->setText(text);
+    m_retry->hide();
+    showPage(m_card);
+    show();
+    updateGeometry();
+}
+
+void MessageState::showError(const QString& text, bool retry)
+{
+    m_kind = Kind::error;
+    m_text->setText(text);
+    m_retry->setVisible(retry);
+    showPage(m_card);
+    show();
+    updateGeometry();
+}
+
+void MessageState::clear()
+{
+    m_kind = Kind::none;
+    m_text->clear();
+    hide();
+}
+
+QString MessageState::text() const { return m_kind == Kind::empty || m_kind == Kind::error ? m_text->text() : QString(); }
+
+bool MessageState::isRetryShown() const { return m_kind == Kind::error && !m_retry->isHidden(); }

@@ -1,0 +1,61 @@
+#pragma once
+
+// What a list or page shows instead of its content: loading (a spinner, or
+// skeleton rows shaped like the content), empty (a line of text), or an error
+// with a Retry button. Hidden while clear().
+//
+//     m_message->showError(text);                       // Retry shown
+//     connect(m_message, &MessageState::retryRequested, state, &XState::reload);
+
+#include <QString>
+#include <QWidget>
+
+class AppOutlinedButton;
+class CardPanel;
+class PlainLabel;
+class Spinner;
+
+class MessageState : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { none, loading, empty, error };
+
+    static inline const QString retryText = QStringLiteral("Retry");
+
+    explicit MessageState(QWidget* parent = nullptr);
+
+    // Loading shows `rows` skeleton rows of `rowHeight` instead of the
+    // spinner when rows > 0.
+    void setSkeletonRows(int rows, int rowHeight = 72);
+    int skeletonRows() const { return m_skeletonRows; }
+
+    void showLoading();
+    void showEmpty(const QString& text);
+    void showError(const QString& text, bool retry = true);
+    void clear();
+
+    Kind kind() const { return m_kind; }
+    QString text() const;
+    bool isRetryShown() const;
+
+    PlainLabel* textLabel() const { return m_text; }
+    AppOutlinedButton* retryButton() const { return m_retry; }
+    Spinner* spinner() const { return m_spinner; }
+
+signals:
+    void retryRequested();
+
+private:
+    void rebuildSkeleton();
+    void showPage(QWidget* page);
+
+    Kind m_kind = Kind::none;
+    QWidget* m_spinnerPage = nullptr;
+    Spinner* m_spinner = nullptr;
+    QWidget* m_skeletonPage = nullptr;
+    CardPanel* m_card = nullptr;
+    PlainLabel* m_text = nullptr;
+    AppOutlinedButton* m_retry = nullptr;
+    int m_skeletonRows = 0;
+    int m_rowHeight = 72;
+};

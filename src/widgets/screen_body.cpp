@@ -1,0 +1,87 @@
+#include "widgets/screen_body.h"
+
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_back_button.h"
+#include "widgets/app_drawer.h"
+#include "widgets/app_top_bar.h"
+
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ScreenBody::ScreenBody(const QString& title, QWidget* parent)
+    : QWidget(parent)
+{
+    build(title, std::nullopt);
+}
+
+ScreenBody::ScreenBody(const QString& title, DrawerDest dest, QWidget* parent)
+    : QWidget(parent)
+{
+    build(title, dest);
+}
+
+void ScreenBody::build(const QString& title, std::optional<DrawerDest> dest)
+{
+    setObjectName(QStringLiteral("ScreenBody"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("screenBodyScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scaffold = new AdaptiveAdminScaffold(m_scroll);
+    m_bar = new AppTopBar(title);
+    if (dest) {
+        m_scaffold->setDrawerBuilder(AppDrawer::builderFor(*dest));
+        m_bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
+    } else {
+        m_bar->setLeading(new AppBackButton());
+    }
+    m_scaffold->setAppBar(m_bar);
+    outer->addWidget(m_scaffold);
+    resetContent();
+}
+
+QVBoxLayout* ScreenBody::resetContent()
+{
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("screenBodyContent"));
+    // The column, then a stretch: content keeps its height at the top.
+    m_outer = new QVBoxLayout(m_content);
+    m_outer->setSpacing(0);
+    m_layout = new QVBoxLayout;
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(10);
+    m_outer->addLayout(m_layout);
+    m_outer->addStretch(1);
+    applyMargins();
+    m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false);
+    return m_layout;
+}
+
+void ScreenBody::setMaxContentWidth(qreal desktop, std::optional<qreal> tablet)
+{
+    m_scaffold->setDesktopMaxWidth(desktop);
+    m_scaffold->setTabletMaxWidth(tablet.value_or(desktop));
+}
+
+void ScreenBody::applyMargins()
+{
+    const bool narrow = !AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
+    const int side = narrow ? 14 : 4;
+    m_outer->setContentsMargins(side, 12, side, 24);
+}
+
+void ScreenBody::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyMargins();
+}

@@ -1,0 +1,334 @@
+#include "support/fake_file_picker.h"
+#include "support/run_task.h"
+#include "support/screen_fixture.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+#include "support/widget_driving.h"
+
+#include "screens/shell/screen_registry.h"
+#include "services/admin_access.h"
+#include "services/branch_selection.h"
+#include "services/branch_service.h"
+#include "services/form_model.h"
+#include "services/screen_state.h"
+#include "widgets/app_buttons.h"
+#include "widgets/branch_tabs.h"
+#include "widgets/chip_tab_bar.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/form_field.h"
+#include "widgets/image_picker.h"
+#include "widgets/message_state.h"
+#include "widgets/spinner.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+
+// Runs `task` without waiting and records its answer.
+struct AskResult {
+    bool done = false;
+    bool confirmed = false;
+};
+
+QCoro::Task<void> askInto(QWidget* context, ConfirmOptions options, std::shared_ptr<AskResult> out)
+{
+    const bool confirmed = co_await ConfirmDialog::ask(context, options);
+    out->confirmed = confirmed;
+    out->done = true;
+}
+
+QByteArray pngBytes(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(0xFF, 0x57, 0x22));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+class TestScreenKit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Timings::reset(); }
+
+    // Confirm stays disabled until the exact name is typed; a near miss
+    // (other case, a blank more) does not enable it.
+    void typedNameGatesConfirm()
+    {
+        NavigatorWindow window(1280, 720);
+        ConfirmOptions options;
+        options.title = QStringLiteral("Delete Branch");
+        options.message = QStringLiteral("This removes the branch and its menu.");
+        options.confirmText = QStringLiteral("Delete");
+        options.danger = true;
+        options.typedName = QStringLiteral("Main Street");
+        auto result = std::make_shared<AskResult>();
+        spawnDetached(askInto(window.nav->currentPage(), options, result));
+        QVERIFY(spinUntil([&] { return qobject_cast<ConfirmDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<ConfirmDialog*>(window.nav->topDialog());
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+
+        typeInto(dialog->nameField(), QStringLiteral("main street"));
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        dialog->nameField()->clear();
+        typeInto(dialog->nameField(), QStringLiteral("Main Street "));
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return); // refused while it does not match
+        QVERIFY(!result->done);
+        QTest::keyClick(dialog->nameField(), Qt::Key_Backspace);
+        QVERIFY(dialog->confirmButton()->isEnabled());
+
+        click(dialog->confirmButton());
+        QVERIFY(spinUntil([&] { return result->done; }));
+        QVERIFY(result->confirmed);
+    }
+
+    void cancelAndDismissAnswerNo()
+    {
+        NavigatorWindow window(700, 720);
+        ConfirmOptions options;
+        options.title = QStringLiteral("Remove Printer");
+        options.message = QStringLiteral("Remove \"Kitchen\" from this device?");
+        auto result = std::make_shared<AskResult>();
+        spawnDetached(askInto(window.nav->currentPage(), options, result));
+        QVERIFY(spinUntil([&] { return qobject_cast<ConfirmDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<ConfirmDialog*>(window.nav->topDialog());
+        QVERIFY(dialog->confirmButton()->isEnabled()); // no name to type
+        click(dialog->cancelButton());
+        QVERIFY(spinUntil([&] { return result->done; }));
+        QVERIFY(!result->confirmed);
+    }
+
+    // Rules run in the order they were added, across fields; each field
+    // keeps its first failure.
+    void formRulesRunInOrder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("copiesError");
+        QTest::newRow("blank name, bad copies") << "   " << "x" << "name" << "Name is required." << "Copies: 1 to 5.";
+        QTest::newRow("long name") << "Kitchen printer long" << "2" << "name" << "At most 19 characters." << "";
+        QTest::newRow("copies too many") << "Bar" << "6" << "copies" << "" << "Copies: 1 to 5.";
+        QTest::newRow("copies blank") << "Bar" << "" << "copies" << "" << "Copies are required.";
+        // Nineteen characters, the last an emoji of two UTF-16 units.
+        QTest::newRow("emoji counts once") << QStringLiteral("Kitchen printer 12\U0001F355") << "1" << "" << "" << "";
+        QTest::newRow("flag counts once") << QStringLiteral("Kitchen printer 12\U0001F1EE\U0001F1F9") << "1" << "" << ""
+                                          << "";
+        QTest::newRow("all good") << "Bar" << " 5 " << "" << "" << "";
+    }
+    void formRulesRunInOrder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, copies);
+        QFETCH(QString, first);
+        QFETCH(QString, nameError);
+        QFETCH(QString, copiesError);
+        FormModel form;
+        form.addRule("name", form_rules::required("Name is required."));
+        form.addRule("name", form_rules::maxLength(19, "At most 19 characters."));
+        form.addRule("copies", form_rules::required("Copies are required."));
+        form.addRule("copies", form_rules::integerRange(1, 5, "Copies: 1 to 5."));
+        // Set in the other order: the rule list decides, not the values.
+        form.setValue("copies", copies);
+        form.setValue("name", name);
+        QCOMPARE(form.validate(), first.isEmpty());
+        QCOMPARE(form.firstError() ? form.firstError()->field : QString(), first);
+        QCOMPARE(form.error("name"), nameError);
+        QCOMPARE(form.error("copies"), copiesError);
+        QVERIFY(form.isRequired("name"));
+    }
+
+    // Typing into a bound field reaches the model; a failed validation shows
+    // under the field and goes once the field passes.
+    void formFieldShowsItsError()
+    {
+        NavigatorWindow window(900, 600);
+        auto* page = new QWidget;
+        auto* form = new FormModel(page);
+        form->addRule("name", form_rules::required("Name is required."));
+        auto* field = new FormField("Short name", new QLineEdit, page);
+        field->bind(form, "name");
+        window.pushPage(page);
+        field->show();
+        QVERIFY(field->requiredMark()->isVisible());
+        QVERIFY(!form->validate());
+        QCOMPARE(field->error(), QStringLiteral("Name is required."));
+        QVERIFY(field->errorLabel()->isVisible());
+        typeInto(field->input(), "Bar");
+        QCOMPARE(form->text("name"), QStringLiteral("Bar"));
+        QVERIFY(form->validate());
+        QVERIFY(field->error().isEmpty());
+    }
+
+    void messageStateRetry()
+    {
+        NavigatorWindow window(900, 600);
+        auto* state = new MessageState;
+        window.pushPage(state);
+        QSignalSpy retry(state, &MessageState::retryRequested);
+        state->showError("Could not load the orders.");
+        QCOMPARE(state->kind(), MessageState::Kind::error);
+        click(state->retryButton());
+        QCOMPARE(retry.count(), 1);
+
+        state->showError("Not allowed.", false);
+        QVERIFY(!state->isRetryShown());
+        state->showEmpty("No orders yet.");
+        QVERIFY(state->retryButton()->isHidden());
+        QCOMPARE(state->text(), QStringLiteral("No orders yet."));
+        state->showLoading();
+        QVERIFY(state->spinner()->isVisible());
+        QVERIFY(!state->textLabel()->isVisible());
+        state->clear();
+        QVERIFY(!state->isVisible());
+        QCOMPARE(retry.count(), 1);
+    }
+
+    void chipClickChangesIndex()
+    {
+        NavigatorWindow window(900, 600);
+        auto* bar = new ChipTabBar;
+        bar->setTabs({"Today", "Week", "Month"});
+        bar->setCount(1, 12);
+        window.pushPage(bar);
+        QSignalSpy changed(bar, &ChipTabBar::currentChanged);
+        QCOMPARE(bar->currentIndex(), 0);
+        click(bar->chip(2));
+        QCOMPARE(bar->currentIndex(), 2);
+        QVERIFY(bar->chip(2)->isSelected() && !bar->chip(0)->isSelected());
+        click(bar->chip(2)); // already current: nothing
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toInt(), 2);
+        QCOMPARE(bar->chip(1)->count(), std::optional<int>(12));
+    }
+
+    // The type is read from the bytes, not the name; the size is checked
+    // before the file is read; a refusal keeps the image kept before.
+    void imagePickerChecks()
+    {
+        QTemporaryDir dir;
+        const QString good = writeFile(dir, "logo.png", pngBytes(40, 30));
+        const QString fake = writeFile(dir, "notes.png", "just some text, not a picture");
+        ImagePickerOptions options;
+        options.maxBytes = 4096;
+        const QString big = writeFile(dir, "big.png", pngBytes(400, 400) + QByteArray(8192, '\0'));
+
+        NavigatorWindow window(900, 600);
+        auto* picker = new ImagePicker;
+        picker->setOptions(options);
+        window.pushPage(picker);
+        FakeFilePicker files;
+        files.answer(good);
+        files.answer(fake);
+        files.answer(big);
+        files.answer(std::nullopt);
+
+        QVERIFY(runTask(picker->pick()));
+        QVERIFY(picker->image());
+        QCOMPARE(picker->image()->mimeType, QStringLiteral("image/png"));
+        QCOMPARE(picker->image()->fileName, QStringLiteral("logo.png"));
+        QCOMPARE(picker->image()->size, qint64(picker->image()->bytes.size()));
+        QVERIFY(!picker->preview()->pixmap().isNull());
+
+        QVERIFY(!runTask(picker->pick()));
+        QCOMPARE(picker->error(), ImagePicker::wrongTypeText(options.mimeTypes));
+        QCOMPARE(picker->image()->fileName, QStringLiteral("logo.png"));
+
+        QVERIFY(!runTask(picker->pick()));
+        QCOMPARE(picker->error(), ImagePicker::tooLargeText(4096));
+
+        QVERIFY(!runTask(picker->pick())); // cancelled
+        QCOMPARE(picker->image()->fileName, QStringLiteral("logo.png"));
+        QCOMPARE(files.requests().size(), 4);
+        QVERIFY(files.requests().first().options.nameFilters.first().contains("*.png"));
+
+        click(picker->removeButton());
+        QVERIFY(!picker->image());
+    }
+
+    // A click on a branch chip chooses it for the screen and the console.
+    void branchTabsSelect()
+    {
+        ScreenFixture world(1280);
+        runTask(BranchService::instance().refreshBranches());
+        auto* page = new QWidget;
+        auto* selection = new BranchSelection(page);
+        selection->start();
+        auto* tabs = new BranchTabs(selection, page);
+        world.show(page);
+        tabs->show();
+        QCOMPARE(tabs->branchIds().size(), 2);
+        QCOMPARE(selection->branchId(), std::optional<QString>(admin_seed::branchId));
+        QVERIFY(tabs->chipOf(admin_seed::branchId)->isSelected());
+        click(tabs->chipOf(admin_seed::secondBranchId));
+        QCOMPARE(selection->branchId(), std::optional<QString>(admin_seed::secondBranchId));
+        QCOMPARE(BranchService::instance().selectedApiBranchId(), std::optional<QString>(admin_seed::secondBranchId));
+        QVERIFY(tabs->chipOf(admin_seed::secondBranchId)->isSelected());
+        QVERIFY(!tabs->chipOf(admin_seed::branchId)->isSelected());
+    }
+
+    // A state's message reaches the window of its view as a toast.
+    void feedbackFollowsState()
+    {
+        NavigatorWindow window(900, 600);
+        auto* page = new QWidget;
+        auto* state = new ScreenState(page);
+        AppFeedback::follow(page, state);
+        window.pushPage(page);
+        state->reportSuccess("Printer added.");
+        QCOMPARE(toastText(), QStringLiteral("Printer added."));
+        QCOMPARE(toastType(), AppToastType::success);
+    }
+
+    // Every row of the registry is reachable by its route, and its roles are
+    // the access rules' answer for that route.
+    void registryRowsAgreeWithAccess()
+    {
+        QSet<QString> routes, classes;
+        for (const ScreenEntry& e : screenTable()) {
+            QCOMPARE(screenOfRoute(e.route), std::optional<ScreenId>(e.id));
+            routes.insert(e.route);
+            classes.insert(e.className);
+        }
+        QCOMPARE(routes.size(), screenTable().size());
+        QCOMPARE(classes.size(), screenTable().size());
+        for (const QString& role : {"TENANT_OWNER", "BRANCH_MANAGER", "DISPATCHER", "CUSTOMER"}) {
+            ScreenFixtureOptions options;
+            options.role = role;
+            ScreenFixture world(800, options);
+            const std::optional<AdminRole> current = AdminSession::instance().profile()->role;
+            for (const ScreenEntry& e : screenTable())
+                QVERIFY2(screenAllows(e.id, current) == AdminAccess::canAccessRoute(e.route),
+                         qPrintable(role + " " + e.route));
+        }
+        const std::unique_ptr<QWidget> placeholder(createScreen(ScreenId::feedback));
+        QCOMPARE(placeholder->objectName(), QStringLiteral("FeedbackScreen"));
+    }
+};
+
+OVENLARK_TEST(TestScreenKit)
+#include "tst_kit.moc"
