@@ -77,7 +77,7 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
-    auto* cancel = new AppOutlinedButton(options.cancelText, [this] { reject(); });
+    auto* cancel = new AppOutlinedButton(options.cancelText, [this] { done(QDialog::Rejected); });
     cancel->setObjectName(QStringLiteral("confirmCancel"));
     cancel->setButtonStyle(neutralOutlined());
     auto* confirm = new AppElevatedButton(options.confirmText);
@@ -94,6 +94,12 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
     col->addLayout(actions);
     setContent(content);
     refresh();
+}
+
+void ConfirmDialog::reject()
+{
+    if (m_options.dismissible)
+        AppDialog::reject();
 }
 
 bool ConfirmDialog::canConfirm() const
@@ -117,6 +123,7 @@ QCoro::Task<bool> ConfirmDialog::ask(QWidget* context, ConfirmOptions options)
     auto* dialog = new ConfirmDialog(w, options);
     // A typed-name confirmation is not dismissed by a stray tap beside it.
     QDialog* shown = dialog;
-    const int code = co_await AppDialog::ask(context, shown, options.typedName.isEmpty());
+    const bool barrierDismissible = options.typedName.isEmpty() && options.dismissible;
+    const int code = co_await AppDialog::ask(context, shown, barrierDismissible);
     co_return code == QDialog::Accepted;
 }

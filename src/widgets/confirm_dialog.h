@@ -34,6 +34,9 @@ struct ConfirmOptions {
     // The badge over the title; none: the danger badge for a danger
     // confirmation, no badge otherwise.
     std::optional<DialogBadge> badge;
+    // False: only the dialog's buttons answer it (a tap beside it and
+    // Escape do nothing).
+    bool dismissible = true;
 };
 
 class ConfirmDialog : public AppDialog {
@@ -53,6 +56,8 @@ public:
     AppButtonBase* cancelButton() const { return m_cancel; }
     QLineEdit* nameField() const { return m_nameField; }
     bool canConfirm() const;
+    // Cancels, unless the dialog is not dismissible (Escape calls this).
+    void reject() override;
 
 private:
     void refresh();

@@ -86,7 +86,7 @@ private slots:
             QCOMPARE(state.imageBytes().value_or(QByteArray()), previous);
             return;
         }
-        QVERIFY(world.messages.isEmpty());
+        QCOMPARE(world.texts(), QStringList());
         const QByteArray taken = state.imageBytes().value_or(QByteArray());
         QVERIFY(taken.size() <= PromotionEditState::maxImageBytes);
         QCOMPARE(taken == bytes, sameBytes);

@@ -300,8 +300,9 @@ std::optional<QByteArray> PromotionEditState::compressPng(const QByteArray& byte
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setCompression(9);
-    writer.setQuality(0); // the PNG writer's highest zlib level
+    // Qt's PNG writer turns quality 0 into zlib level 9, its highest. (Its
+    // compression option counts the other way round.)
+    writer.setQuality(0);
     if (!writer.write(image))
         return std::nullopt;
     return out;

@@ -4,6 +4,7 @@
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/printing/printer_management_screen.h"
+#include "screens/promotions/promotions_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_back_button.h"
@@ -105,7 +106,8 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     name->setFont(appFont(22, 800));
     bodyLayout->addWidget(name);
     if (id == ScreenId::settings) {
-        // Until the settings page lands, the printers are reached from here.
+        // Until the settings page lands, the printers and the promotions are
+        // reached from here.
         QPointer<QWidget> self(this);
         auto* printers = new AppOutlinedButton(QStringLiteral("Manage Printers"), [self] {
             if (self)
@@ -113,8 +115,20 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
         });
         printers->setObjectName(QStringLiteral("managePrintersButton"));
         printers->setAppIcon(AppGlyph::Printer);
+        auto* promotions = new AppOutlinedButton(QStringLiteral("Manage Promotions"), [self] {
+            if (self)
+                spawnDetached(AppNav::pushWithTransition(self, new PromotionsScreen()));
+        });
+        promotions->setObjectName(QStringLiteral("managePromotionsButton"));
+        promotions->setAppIcon(AppGlyph::Picture);
+        auto* links = new QHBoxLayout;
+        links->setSpacing(10);
+        links->addStretch(1);
+        links->addWidget(printers);
+        links->addWidget(promotions);
+        links->addStretch(1);
         bodyLayout->addSpacing(16);
-        bodyLayout->addWidget(printers, 0, Qt::AlignHCenter);
+        bodyLayout->addLayout(links);
     }
     bodyLayout->addStretch(1);
 
