@@ -123,6 +123,12 @@ void FormModel::addRules(const QList<FormRule>& rules)
         m_rules.append(r);
 }
 
+void FormModel::setRules(const QList<FormRule>& rules)
+{
+    m_rules = rules;
+    clearErrors();
+}
+
 bool FormModel::isRequired(const QString& field) const
 {
     for (const FormRule& r : m_rules) {

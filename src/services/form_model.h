@@ -69,6 +69,8 @@ public:
     // Rules run in the order they are added, across fields.
     void addRule(const QString& field, FormValidator validator);
     void addRules(const QList<FormRule>& rules);
+    // Replaces the rules (and forgets the recorded failures).
+    void setRules(const QList<FormRule>& rules);
     const QList<FormRule>& rules() const { return m_rules; }
     bool isRequired(const QString& field) const;
 

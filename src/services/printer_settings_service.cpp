@@ -57,25 +57,56 @@ void PrinterSettingsService::savePrinters(const QList<AdminPrinter>& printers)
     m_cachedPrinters = kept;
 }
 
+QList<FormRule> PrinterSettingsService::printerRules(const RuleTexts& texts, std::optional<QList<AdminPrinter>> saved)
+{
+    QList<FormRule> rules;
+    rules.append({QStringLiteral("shortName"), form_rules::required(texts.nameRequired)});
+    const QString tooLong = texts.nameTooLong;
+    rules.append({QStringLiteral("shortName"),
+                  form_rules::custom([tooLong](const QVariant& value, const FormModel&) -> std::optional<QString> {
+                      if (form_rules::characterCount(AdminPrinter::normalizeShortName(value.toString()))
+                          > maxShortNameLength)
+                          return tooLong;
+                      return std::nullopt;
+                  })});
+    const QString missing = texts.printerMissing;
+    rules.append({QStringLiteral("systemUrl"),
+                  form_rules::custom([missing](const QVariant& value, const FormModel& form) -> std::optional<QString> {
+                      if (value.toString().trimmed().isEmpty() || form.text(QStringLiteral("systemName")).trimmed().isEmpty())
+                          return missing;
+                      return std::nullopt;
+                  })});
+    if (saved) {
+        // One rule for both duplicates: the first saved printer that clashes decides.
+        rules.append({QStringLiteral("printer"),
+                      form_rules::custom([others = *saved](const QVariant&, const FormModel& form) -> std::optional<QString> {
+                          const QString id = form.text(QStringLiteral("id"));
+                          const QString name = AdminPrinter::normalizeShortName(form.text(QStringLiteral("shortName")));
+                          const QString url = form.text(QStringLiteral("systemUrl")).trimmed();
+                          for (const AdminPrinter& other : others) {
+                              if (other.id == id)
+                                  continue;
+                              if (other.shortName.trimmed().toLower() == name.toLower())
+                                  return duplicateNameText;
+                              if (other.systemUrl.trimmed().toLower() == url.toLower())
+                                  return duplicatePrinterText;
+                          }
+                          return std::nullopt;
+                      })});
+    }
+    return rules;
+}
+
 void PrinterSettingsService::validatePrinter(const AdminPrinter& printer, const QList<AdminPrinter>& saved)
 {
-    using Kind = PrinterSettingsError::Kind;
-    const QString name = AdminPrinter::normalizeShortName(printer.shortName);
-    if (name.isEmpty())
-        throw PrinterSettingsError(Kind::invalidArgument, shortNameRequiredText);
-    if (name.size() > maxShortNameLength)
-        throw PrinterSettingsError(Kind::invalidArgument, shortNameTooLongText);
-    const QString url = printer.systemUrl.trimmed();
-    if (url.isEmpty() || printer.systemName.trimmed().isEmpty())
-        throw PrinterSettingsError(Kind::invalidArgument, selectPrinterText);
-    for (const AdminPrinter& other : saved) {
-        if (other.id == printer.id)
-            continue;
-        if (other.shortName.trimmed().toLower() == name.toLower())
-            throw PrinterSettingsError(Kind::invalidArgument, duplicateNameText);
-        if (other.systemUrl.trimmed().toLower() == url.toLower())
-            throw PrinterSettingsError(Kind::invalidArgument, duplicatePrinterText);
-    }
+    FormModel form;
+    form.setValue(QStringLiteral("id"), printer.id);
+    form.setValue(QStringLiteral("shortName"), printer.shortName);
+    form.setValue(QStringLiteral("systemName"), printer.systemName);
+    form.setValue(QStringLiteral("systemUrl"), printer.systemUrl);
+    form.addRules(printerRules(RuleTexts{}, saved));
+    if (!form.validate())
+        throw PrinterSettingsError(PrinterSettingsError::Kind::invalidArgument, form.firstError()->text);
 }
 
 void PrinterSettingsService::upsertPrinter(const AdminPrinter& printer)

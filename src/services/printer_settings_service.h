@@ -6,6 +6,7 @@
 
 #include "models/admin_printer.h"
 #include "platform/printing.h"
+#include "services/form_model.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -42,6 +43,22 @@ public:
     static inline const QString duplicateNameText = QStringLiteral("A printer with this short name already exists.");
     static inline const QString duplicatePrinterText = QStringLiteral("This Windows printer is already added.");
     static inline const QString limitText = QStringLiteral("You can add up to 5 printers.");
+
+    // How the rules below word their failures (the printer form words two
+    // of them its own way).
+    struct RuleTexts {
+        QString nameRequired = shortNameRequiredText;
+        QString nameTooLong = shortNameTooLongText;
+        QString printerMissing = selectPrinterText;
+    };
+
+    // The one rule list of a printer record, in the order it is checked: the
+    // short name (filled, at most 19 characters once its blanks are folded),
+    // the printer (a system name and address), then, with `saved`, no other
+    // saved printer of the same short name or address. Fields: "id",
+    // "shortName", "systemName", "systemUrl"; the duplicate check reports
+    // under "printer". The printer form and every write check with it.
+    static QList<FormRule> printerRules(const RuleTexts& texts, std::optional<QList<AdminPrinter>> saved = std::nullopt);
 
     static PrinterSettingsService& instance();
 

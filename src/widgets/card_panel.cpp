@@ -24,13 +24,35 @@ CardPanel::CardPanel(Tone tone, QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("CardPanel"));
+    setTone(tone);
+}
+
+CardPanel* CardPanel::box(const QColor& fill, qreal radius, const QColor& border, QWidget* parent)
+{
+    auto* card = new CardPanel(parent);
+    card->setColors(fill, border);
+    card->setRadius(radius);
+    card->setPadding(0);
+    return card;
+}
+
+void CardPanel::ensureLayout()
+{
+    if (m_outer)
+        return;
     m_outer = new QVBoxLayout(this);
     m_outer->setSpacing(12);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(12);
     m_outer->addLayout(m_body);
-    setTone(tone);
+    applyMargins();
+}
+
+QVBoxLayout* CardPanel::bodyLayout()
+{
+    ensureLayout();
+    return m_body;
 }
 
 QColor CardPanel::fillOf(Tone tone)
@@ -102,6 +124,8 @@ void CardPanel::setPadding(const QMargins& padding)
 
 void CardPanel::applyMargins()
 {
+    if (!m_outer)
+        return;
     QMargins m = m_padding;
     if (m_tone == Tone::raised)
         m.setBottom(m.bottom() + kShadowRoom);
@@ -112,6 +136,7 @@ void CardPanel::ensureHeader()
 {
     if (m_header)
         return;
+    ensureLayout();
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("cardHeader"));
     m_headerColumn = new QVBoxLayout(m_header);
@@ -151,6 +176,18 @@ void CardPanel::setSubtitle(const QString& subtitle)
 }
 
 QString CardPanel::subtitle() const { return m_subtitle ? m_subtitle->text() : QString(); }
+
+void CardPanel::setLeadingWidget(QWidget* widget)
+{
+    ensureHeader();
+    if (m_leading) {
+        m_leading->hide();
+        m_leading->deleteLater();
+    }
+    m_leading = widget;
+    if (widget)
+        m_headerRow->insertWidget(0, widget, 0, Qt::AlignTop);
+}
 
 void CardPanel::setHeaderWidget(QWidget* widget)
 {
@@ -194,6 +231,20 @@ void CardPanel::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     if (event->size().width() != event->oldSize().width())
         placeHeaderWidget();
+}
+
+void CardPanel::paint(QPainter* p, const QRectF& box, Tone tone, qreal radius)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (tone == Tone::raised)
+        paintBoxShadow(p, box, radius, QColor(0, 0, 0, 12), QPointF(0, 3), 10);
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    p->fillPath(path, fillOf(tone));
+    p->setPen(QPen(borderOf(tone), 1));
+    p->drawPath(path);
+    p->restore();
 }
 
 void CardPanel::paintEvent(QPaintEvent*)

@@ -14,6 +14,7 @@
 
 class PlainLabel;
 class QHBoxLayout;
+class QPainter;
 class QVBoxLayout;
 
 class CardPanel : public QFrame {
@@ -39,6 +40,10 @@ public:
     PlainLabel* titleLabel() const { return m_title; }
     PlainLabel* subtitleLabel() const { return m_subtitle; }
 
+    // A badge or icon before the title (the panel takes the widget).
+    void setLeadingWidget(QWidget* widget);
+    QWidget* leadingWidget() const { return m_leading; }
+
     // Actions at the right of the title (the panel takes the widget). Below
     // the title instead while the card's inner width is under `wrapWidth`.
     void setHeaderWidget(QWidget* widget);
@@ -46,8 +51,14 @@ public:
     void setHeaderWrapWidth(int wrapWidth);
     bool headerWidgetBeside() const { return m_beside; }
 
-    // The card's content goes here.
-    QVBoxLayout* bodyLayout() const { return m_body; }
+    // The card's content goes here. The card's own layout is made on first
+    // use of the header or body; a card that is only a painted box (see
+    // box()) may take a layout of the caller's instead.
+    QVBoxLayout* bodyLayout();
+
+    // A painted box of `fill`, `radius` and `border` (none when invalid),
+    // without padding.
+    static CardPanel* box(const QColor& fill, qreal radius, const QColor& border = QColor(), QWidget* parent = nullptr);
 
     // Inner padding (16 on every side by default).
     void setPadding(int padding) { setPadding(QMargins(padding, padding, padding, padding)); }
@@ -64,6 +75,10 @@ public:
     QColor borderColor() const { return m_border; }
     void setColors(const QColor& fill, const QColor& border = QColor());
 
+    // Paints the card's look into `box` where a widget paints its own
+    // content (placeholders shaped like cards, item delegates).
+    static void paint(QPainter* painter, const QRectF& box, Tone tone = Tone::surface, qreal radius = 18);
+
     static QColor fillOf(Tone tone);
     static QColor borderOf(Tone tone);
 
@@ -72,6 +87,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ensureLayout();
     void ensureHeader();
     void placeHeaderWidget();
     void applyMargins();
@@ -88,6 +104,7 @@ private:
     PlainLabel* m_title = nullptr;
     PlainLabel* m_subtitle = nullptr;
     QWidget* m_headerWidget = nullptr;
+    QWidget* m_leading = nullptr;
     QVBoxLayout* m_body = nullptr;
     int m_wrapWidth = 0;
     bool m_beside = true;

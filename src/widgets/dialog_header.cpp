@@ -3,6 +3,10 @@
 #include "theme/app_theme.h"
 #include "widgets/adaptive_dialog.h"
 
+#include "widgets/app_buttons.h"
+#include "widgets/plain_label.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -38,6 +42,45 @@ DialogHeader::DialogHeader(double w, const QString& title, const QString& messag
     col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
     col->addWidget(m_message);
     m_message->setVisible(!message.isEmpty());
+}
+
+DialogHeader::DialogHeader(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DialogHeader"));
+}
+
+DialogHeader* DialogHeader::row(double w, const QString& title, QWidget* badge, std::function<void()> onClose,
+                                QWidget* parent)
+{
+    auto* header = new DialogHeader(parent);
+    auto* col = new QVBoxLayout(header);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(int(AdaptiveDialog::messageSpacing(w)));
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    if (badge)
+        head->addWidget(badge);
+    header->m_title = new PlainLabel(title);
+    header->m_title->setObjectName(QStringLiteral("dialogTitle"));
+    header->m_title->setFont(appFont(AdaptiveDialog::titleFontSize(w), 900));
+    setTextColor(header->m_title, AppColors::text);
+    header->m_title->setWordWrap(true);
+    head->addWidget(header->m_title, 1);
+    if (onClose) {
+        auto* close = new AppIconButton(AppGlyph::Close, [onClose] { onClose(); });
+        close->setToolTip(QStringLiteral("Close"));
+        close->setObjectName(QStringLiteral("closeButton"));
+        head->addWidget(close);
+        header->m_close = close;
+    }
+    col->addLayout(head);
+    header->m_message = AdaptiveDialog::messageLabel(w, QString());
+    header->m_message->setObjectName(QStringLiteral("dialogMessage"));
+    header->m_message->setAlignment(Qt::AlignLeft);
+    header->m_message->hide();
+    col->addWidget(header->m_message);
+    return header;
 }
 
 void DialogHeader::setMessage(const QString& message)

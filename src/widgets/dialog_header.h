@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -31,11 +32,20 @@ public:
     DialogHeader(double windowWidth, const QString& title, const QString& message = {},
                  std::optional<DialogBadge> badge = std::nullopt, QWidget* parent = nullptr);
 
+    // The form style: `badge` (any widget, may be null) at the left, the
+    // title beside it and a close button at the right that calls `onClose`.
+    static DialogHeader* row(double windowWidth, const QString& title, QWidget* badge,
+                             std::function<void()> onClose, QWidget* parent = nullptr);
+
     QLabel* titleLabel() const { return m_title; }
+    QWidget* closeButton() const { return m_close; }
     QLabel* messageLabel() const { return m_message; }
     void setMessage(const QString& message);
 
 private:
+    explicit DialogHeader(QWidget* parent);
+
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
+    QWidget* m_close = nullptr;
 };

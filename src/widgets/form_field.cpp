@@ -86,7 +86,7 @@ QVariant FormField::inputValue() const
     return {};
 }
 
-void FormField::bind(FormModel* model, const QString& key)
+void FormField::bind(FormModel* model, const QString& key, bool showErrors)
 {
     m_model = model;
     m_key = key;
@@ -105,6 +105,8 @@ void FormField::bind(FormModel* model, const QString& key)
         connect(button, &QAbstractButton::toggled, this, push);
     if (inputValue().isValid())
         push();
+    if (!showErrors)
+        return;
     connect(model, &FormModel::errorsChanged, this, [this] {
         if (m_model)
             setError(m_model->error(m_key));

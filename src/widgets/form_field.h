@@ -36,8 +36,9 @@ public:
 
     // Takes the input's value into `model` under `key` now and on every
     // edit, shows the model's error for `key`, and marks the field required
-    // when a rule of the key does.
-    void bind(FormModel* model, const QString& key);
+    // when a rule of the key does. A form that shows its failures in one
+    // place of its own passes showErrors = false.
+    void bind(FormModel* model, const QString& key, bool showErrors = true);
     QString key() const { return m_key; }
 
     // The input's value: text of a line or text edit, the current data (or

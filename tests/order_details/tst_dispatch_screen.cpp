@@ -111,9 +111,14 @@ private slots:
         emit BranchService::instance().branchesStream()->published(BranchService::instance().branches());
         QVERIFY(spinUntil([&] { return listQueries(w).size() > before; }, 1500));
 
+        // A poll of the Ready list still under way may land after the new
+        // query: look for the Dispatched query among those sent since the click.
+        before = listQueries(w).size();
         click(page->dispatchedToggle());
         QVERIFY(spinUntil([&] { return card(page, "b1-dispatched") != nullptr; }));
-        QCOMPARE(listQueries(w).last().queryItemValue("bucket"), QStringLiteral("DISPATCHED"));
+        const QList<QUrlQuery> since = listQueries(w).mid(before);
+        QVERIFY(std::any_of(since.begin(), since.end(),
+                            [](const QUrlQuery& q) { return q.queryItemValue("bucket") == QStringLiteral("DISPATCHED"); }));
         QCOMPARE(card(page, "b1-dispatched")->findChild<QAbstractButton*>("action")->text(),
                  QStringLiteral("Mark Delivered"));
         QVERIFY(!card(page, "b1-ready"));

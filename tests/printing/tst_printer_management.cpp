@@ -253,9 +253,9 @@ private slots:
         window.savePrinters({printer("1", "Kitchen", "k"), printer("2", "Bar", "b")});
         auto* screen = openPage(window);
         click(tiles(screen)[0]->findChild<QWidget*>("removeButton"));
-        auto* confirm = window.topDialog<RemovePrinterDialog>();
+        auto* confirm = window.topDialog<ConfirmDialog>();
         QVERIFY(confirm);
-        QCOMPARE(confirm->findChild<QLabel*>("removeQuestion")->text(), QStringLiteral("Remove \"Kitchen\" from this device?"));
+        QCOMPARE(confirm->findChild<QLabel*>("dialogMessage")->text(), QStringLiteral("Remove \"Kitchen\" from this device?"));
         saveRender(window.nav.get(), "printer_remove_confirm");
         // A tap outside closes it and removes nothing.
         QTest::mouseClick(confirm->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(PrinterSettingsService::instance().loadPrinters(true).size(), 2);
 
         click(tiles(screen)[0]->findChild<QWidget*>("removeButton"));
-        confirm = window.topDialog<RemovePrinterDialog>();
+        confirm = window.topDialog<ConfirmDialog>();
         QAbstractButton* remove = nullptr;
         for (auto* b : confirm->findChildren<QAbstractButton*>())
             if (b->text() == QStringLiteral("Remove"))

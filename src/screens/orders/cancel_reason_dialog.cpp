@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
+#include "widgets/dialog_header.h"
 #include "widgets/app_navigator.h"
 
 #include <QEvent>
@@ -68,14 +69,10 @@ CancelReasonDialog::CancelReasonDialog(double w, double windowHeight, QWidget* p
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(AdaptiveDialog::panelPadding(w));
     col->setSpacing(0);
-    col->addWidget(AdaptiveDialog::headerIcon(w, cancelDialogAlpha(cancelDialogRed, 0.12),
-                                              cancelDialogAlpha(cancelDialogRed, 0.25), AppGlyph::Ban,
-                                              cancelDialogRed, true),
-                   0, Qt::AlignHCenter);
-    col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));
-    col->addWidget(AdaptiveDialog::titleLabel(w, QStringLiteral("Cancel Order")));
-    col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
-    col->addWidget(AdaptiveDialog::messageLabel(w, QStringLiteral("Select a reason to cancel this order.")));
+    const DialogBadge badge{cancelDialogAlpha(cancelDialogRed, 0.12), cancelDialogAlpha(cancelDialogRed, 0.25),
+                            AppGlyph::Ban, cancelDialogRed, true};
+    col->addWidget(new DialogHeader(w, QStringLiteral("Cancel Order"),
+                                    QStringLiteral("Select a reason to cancel this order."), badge));
     col->addSpacing(16);
 
     // The reasons, scrolling when they are taller than their share of the window.

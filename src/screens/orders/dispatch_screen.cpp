@@ -13,6 +13,7 @@
 #include "helpers/number_helper.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
+#include "widgets/card_panel.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
@@ -126,20 +127,6 @@ QDateTime DispatchState::rowCreated(const Json& row)
 namespace {
 
 
-class CardBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::border, 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
 
 PlainLabel* label(const QString& text, qreal px, int weight, const QColor& color = AppColors::text)
 {
@@ -149,21 +136,21 @@ PlainLabel* label(const QString& text, qreal px, int weight, const QColor& color
     return l;
 }
 
-CardBox* card()
+CardPanel* card()
 {
-    auto* c = new CardBox;
-    auto* v = new QVBoxLayout(c);
-    v->setContentsMargins(14, 14, 14, 14);
-    v->setSpacing(8);
+    auto* c = new CardPanel;
+    c->setRadius(16);
+    c->setPadding(14);
+    c->bodyLayout()->setSpacing(8);
     return c;
 }
 
 // A placeholder shaped like an order card.
 QWidget* skeletonCard()
 {
-    CardBox* c = card();
+    CardPanel* c = card();
     c->setObjectName(QStringLiteral("DispatchOrderSkeletonCard"));
-    auto* v = static_cast<QVBoxLayout*>(c->layout());
+    QVBoxLayout* v = c->bodyLayout();
     auto* top = new QHBoxLayout;
     top->addWidget(new AppSkeleton(160.0, 16, AppSkeleton::Shape::Rectangle, 8.0));
     top->addStretch();
@@ -294,11 +281,11 @@ void DispatchScreen::rebuildOrders()
     }
     const DispatchState::ListInfo info = DispatchState::infoFor(m_state->selectedBucket());
     auto messageCard = [&](const QString& text, const QString& name) {
-        CardBox* c = card();
+        CardPanel* c = card();
         c->setObjectName(name);
         auto* l = label(text, 14, 800, AppColors::textMuted);
         l->setObjectName(QStringLiteral("message"));
-        c->layout()->addWidget(l);
+        c->bodyLayout()->addWidget(l);
         m_ordersLayout->addWidget(c);
     };
     switch (m_state->view()) {
@@ -328,9 +315,9 @@ QWidget* DispatchScreen::buildCard(const Json& row)
 {
     const DispatchState::ListInfo info = DispatchState::infoFor(m_state->selectedBucket());
     const QString id = DispatchState::rowId(row);
-    CardBox* c = card();
+    CardPanel* c = card();
     c->setObjectName(QStringLiteral("dispatchCard:") + id);
-    auto* v = static_cast<QVBoxLayout*>(c->layout());
+    QVBoxLayout* v = c->bodyLayout();
     auto* top = new QHBoxLayout;
     auto* title = label(QStringLiteral("Order #") + DispatchState::rowNumber(row), 16, 900);
     title->setObjectName(QStringLiteral("title"));

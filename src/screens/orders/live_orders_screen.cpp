@@ -13,6 +13,8 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_back_button.h"
 #include "widgets/app_buttons.h"
+#include "widgets/card_panel.h"
+#include "widgets/spinner.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
@@ -63,21 +65,12 @@ QColor liveOrdersMix(const QColor& a, const QColor& b, double t)
         float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-void paintCard(QPainter& p, const QRectF& r)
-{
-    paintBoxShadow(&p, r, 18, QColor(0, 0, 0, 12), QPointF(0, 3), 10);
-    QPainterPath path;
-    path.addRoundedRect(r, 18, 18);
-    p.fillPath(path, Qt::white);
-    p.setPen(QPen(AppColors::border, 1));
-    p.drawPath(path);
-}
 
 // The header card of the shown stage: glyph, label and count.
-class StageHeaderCard : public QWidget {
+class StageHeaderCard : public CardPanel {
 public:
     explicit StageHeaderCard(LiveOrdersState* state, QWidget* parent = nullptr)
-        : QWidget(parent)
+        : CardPanel(CardPanel::Tone::raised, parent)
         , m_state(state)
     {
         setFixedHeight(72);
@@ -86,10 +79,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        CardPanel::paintEvent(nullptr);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -4);
-        paintCard(p, r);
         const AdminOrderBucket stage = m_state->selectedBucket();
         const QColor color = live_orders::stageColor(stage);
         const QRectF square(r.left() + 14, r.center().y() - 21, 42, 42);
@@ -149,14 +142,14 @@ protected:
         const qreal w = width();
         // header card: square, bar, pill
         QRectF head(1, 1, w - 2, 66);
-        paintCard(p, head);
+        CardPanel::paint(&p, head, CardPanel::Tone::raised);
         box(QRectF(15, 13, 42, 42), 12);
         box(QRectF(71, 26, qMin<qreal>(180, w * 0.4), 16), 8);
         box(QRectF(w - 70, 19, 54, 30), 15);
         for (int i = 0; i < m_cards; ++i) {
             const qreal top = 76 + i * 202;
             const QRectF card(1, top, w - 2, 190);
-            paintCard(p, card);
+            CardPanel::paint(&p, card, CardPanel::Tone::raised);
             box(QRectF(15, top + 14, qMin<qreal>(160, w * 0.35), 18), 9);
             box(QRectF(w - 110, top + 12, 94, 22), 11);
             box(QRectF(15, top + 46, w * 0.75, 12), 6);
@@ -172,59 +165,7 @@ private:
     int m_cards = 4;
 };
 
-// The small turning circle under a list while a further page loads.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(28, 28);
-        m_timer.setInterval(33);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 12) % 360;
-            update();
-        });
-    }
 
-protected:
-    void showEvent(QShowEvent*) override { m_timer.start(); }
-    void hideEvent(QHideEvent*) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::text, 2.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(4, 4, 20, 20), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
-
-// A white card with one line of text.
-class MessageCard : public QWidget {
-public:
-    explicit MessageCard(PlainLabel* label, QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        auto* l = new QVBoxLayout(this);
-        l->setContentsMargins(20, 22, 20, 24);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setFont(appFont(14, 700));
-        setTextColor(label, AppColors::textMuted);
-        l->addWidget(label);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintCard(p, QRectF(rect()).adjusted(1, 1, -1, -4));
-    }
-};
 
 } // namespace
 
@@ -576,7 +517,17 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     m_header->setObjectName(QStringLiteral("stageHeader"));
     stageCol->addWidget(m_header);
     m_messageLabel = new PlainLabel;
-    m_messageCard = new MessageCard(m_messageLabel);
+    {
+        // A card with one line of text.
+        auto* card = new CardPanel(CardPanel::Tone::raised);
+        card->setPadding(QMargins(20, 22, 20, 20));
+        m_messageLabel->setAlignment(Qt::AlignCenter);
+        m_messageLabel->setWordWrap(true);
+        m_messageLabel->setFont(appFont(14, 700));
+        setTextColor(m_messageLabel, AppColors::textMuted);
+        card->bodyLayout()->addWidget(m_messageLabel);
+        m_messageCard = card;
+    }
     stageCol->addWidget(m_messageCard);
     m_grid = new LiveOrdersGrid(m_state->rowsModel(), &m_actions);
     stageCol->addWidget(m_grid);

@@ -16,6 +16,7 @@
 #include "widgets/adaptive_dialog.h"
 #include "widgets/app_back_button.h"
 #include "widgets/app_buttons.h"
+#include "widgets/card_panel.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_navigator.h"
@@ -187,28 +188,6 @@ PlainLabel* pill(const QString& text, const QColor& bg, const QColor& fg = AppCo
     return l;
 }
 
-// A rounded box with a fill and an optional border.
-class Panel : public QWidget {
-public:
-    Panel(const QColor& fill, qreal radius, const QColor& border = QColor(), QWidget* parent = nullptr)
-        : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(m_border.isValid() ? QPen(m_border, 1) : Qt::NoPen);
-        p.setBrush(m_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-    }
-
-private:
-    QColor m_fill, m_border;
-    qreal m_radius;
-};
 
 // A selection pill: the label in dark bold, then the value in AppColors::textMuted, at most
 // two lines, cut with an ellipsis. Drawn as plain text.
@@ -337,7 +316,7 @@ QWidget* skelBox(qreal w, qreal h, qreal radius = 10)
 
 QWidget* skelCard(const odv::SizeMetrics& m, int rows, bool withPill, bool itemsLike = false)
 {
-    auto* card = new Panel(Qt::white, m.cardRadius, AppColors::border);
+    auto* card = CardPanel::box(Qt::white, m.cardRadius, AppColors::border);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
     v->setSpacing(m.infoRowGap + 2);
@@ -349,7 +328,7 @@ QWidget* skelCard(const odv::SizeMetrics& m, int rows, bool withPill, bool items
     v->addLayout(header);
     for (int i = 0; i < rows; ++i) {
         if (itemsLike) {
-            auto* item = new Panel(AppColors::skeleton, m.itemRadius);
+            auto* item = CardPanel::box(AppColors::skeleton, m.itemRadius);
             auto* iv = new QVBoxLayout(item);
             iv->setContentsMargins(m.itemPadding, m.itemPadding, m.itemPadding, m.itemPadding);
             iv->addWidget(skelLine(14, 0.6));
@@ -390,7 +369,7 @@ public:
         m_area->setMaximumHeight(std::max(180, maxHeight));
         m_area->setFixedHeight(std::max(180, maxHeight));
         // Loading placeholder.
-        m_loading = new Panel(QColor(0xF9, 0xFA, 0xFB), 16);
+        m_loading = CardPanel::box(QColor(0xF9, 0xFA, 0xFB), 16);
         auto* lv = new QVBoxLayout(m_loading);
         lv->setContentsMargins(12, 12, 12, 12);
         lv->setSpacing(10);
@@ -399,7 +378,7 @@ public:
         lv->addStretch();
         m_view = new ZoomableImageView;
         m_view->setObjectName(QStringLiteral("screenshotView"));
-        m_messageBox = new Panel(QColor(0xF9, 0xFA, 0xFB), 16);
+        m_messageBox = CardPanel::box(QColor(0xF9, 0xFA, 0xFB), 16);
         auto* mv = new QVBoxLayout(m_messageBox);
         m_message = label(QString(), 14, 800, AppColors::textMuted, true);
         m_message->setAlignment(Qt::AlignCenter);
@@ -612,7 +591,7 @@ QWidget* OrderDetailsScreen::buildMessage(const QString& text, bool strong)
 QWidget* OrderDetailsScreen::buildSkeleton()
 {
     const odv::SizeMetrics m = odv::metricsFor(AdaptiveAdminScaffold::windowWidthOf(this));
-    auto* header = new Panel(Qt::white, m.cardRadius, AppColors::border, m_content);
+    auto* header = CardPanel::box(Qt::white, m.cardRadius, AppColors::border, m_content);
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
     h->addWidget(skelBox(m.badgeSize, m.badgeSize, 12));
@@ -644,7 +623,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
     QPointer<OrderDetailsScreen> self = this;
 
     auto card = [&](const QString& title, AppGlyph glyph, const QColor& accent, QWidget* trailing) {
-        auto* c = new Panel(Qt::white, m.cardRadius, AppColors::border, m_content);
+        auto* c = CardPanel::box(Qt::white, m.cardRadius, AppColors::border, m_content);
         auto* cv = new QVBoxLayout(c);
         cv->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
         cv->setSpacing(0);
@@ -694,7 +673,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         return row;
     };
     auto emptyBox = [&](QVBoxLayout* into, const QString& text) {
-        auto* box = new Panel(Qt::white, 14, AppColors::border);
+        auto* box = CardPanel::box(Qt::white, 14, AppColors::border);
         box->setObjectName(QStringLiteral("empty:") + text);
         auto* bv = new QVBoxLayout(box);
         bv->setContentsMargins(12, 12, 12, 12);
@@ -705,7 +684,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
 
     // Summary strip.
     {
-        auto* strip = new Panel(Qt::white, m.cardRadius, AppColors::border, m_content);
+        auto* strip = CardPanel::box(Qt::white, m.cardRadius, AppColors::border, m_content);
         strip->setObjectName(QStringLiteral("summaryStrip"));
         auto* h = new QHBoxLayout(strip);
         h->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
@@ -763,7 +742,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
     {
         QWidget* trailing = nullptr;
         if (v.hasCoordinates()) {
-            auto* tile = new Panel(QColor(0xFF, 0xF1, 0xEC), 12);
+            auto* tile = CardPanel::box(QColor(0xFF, 0xF1, 0xEC), 12);
             auto* tl = new QHBoxLayout(tile);
             tl->setContentsMargins(2, 2, 2, 2);
             auto* mapButton = new AppIconButton(glyphIcon(AppGlyph::Map, AppColors::primary), [self] {
@@ -819,7 +798,7 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         int index = 0;
         for (const Json& item : v.items) {
             const od::ItemValues iv = od::itemValues(item);
-            auto* box = new Panel(AppColors::skeleton, m.itemRadius);
+            auto* box = CardPanel::box(AppColors::skeleton, m.itemRadius);
             box->setObjectName(QStringLiteral("item:%1").arg(index++));
             auto* bv = new QVBoxLayout(box);
             bv->setContentsMargins(m.itemPadding, m.itemPadding, m.itemPadding, m.itemPadding);

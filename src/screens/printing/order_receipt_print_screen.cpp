@@ -10,6 +10,7 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_back_button.h"
 #include "widgets/app_buttons.h"
+#include "widgets/card_panel.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_skeleton.h"
@@ -544,12 +545,12 @@ QWidget* OrderReceiptPrintScreen::buildBody(bool tablet)
         col->addStretch(1);
     } else if (!m_state->receipt()) {
         col->addStretch(1);
-        QFrame* card = printingCard();
+        auto* card = new CardPanel;
+        card->setObjectName(QStringLiteral("printingCard"));
         card->setMaximumWidth(440);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto* inner = new QVBoxLayout(card);
-        inner->setContentsMargins(22, 24, 22, 22);
-        inner->setSpacing(12);
+        card->setPadding(QMargins(22, 24, 22, 22));
+        QVBoxLayout* inner = card->bodyLayout();
         inner->addWidget(glyphBadge(AppGlyph::Warning, AppColors::error, 52), 0, Qt::AlignHCenter);
         auto* text = new PlainLabel(m_state->error().value_or(QStringLiteral("Unable to open receipt.")));
         text->setObjectName(QStringLiteral("receiptError"));

@@ -12,6 +12,11 @@
 #include "widgets/app_navigator.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
+#include "widgets/card_panel.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/dialog_header.h"
+#include "widgets/form_field.h"
+#include "widgets/labels.h"
 #include "widgets/plain_label.h"
 
 #include <QAbstractItemView>
@@ -27,10 +32,7 @@ const QColor kAutoPrintGreen = AppColors::success;
 
 PlainLabel* textLabel(const QString& text, qreal px, int weight, const QColor& color)
 {
-    auto* label = new PlainLabel(text);
-    label->setFont(appFont(px, weight));
-    setTextColor(label, color);
-    return label;
+    return ui::label(text, AppTextStyle{px, weight, color});
 }
 
 QString printerChoiceText(const SystemPrinter& printer)
@@ -50,58 +52,6 @@ QWidget* autoPrintChip()
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
 }
-
-// The header's title block with its two buttons at the right end of the
-// title row from an inner width of 560 px, under the title below it.
-class HeaderCard : public QFrame {
-public:
-    HeaderCard(QWidget* titleBlock, QWidget* buttons)
-        : m_title(titleBlock)
-        , m_buttons(buttons)
-    {
-        setObjectName(QStringLiteral("printingCard"));
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#printingCard { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 18px; }"));
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(16, 16, 16, 16);
-        m_column->setSpacing(12);
-        m_row = new QHBoxLayout;
-        m_row->setSpacing(12);
-        m_row->addWidget(m_title, 1);
-        m_column->addLayout(m_row);
-        place(false);
-    }
-    bool buttonsBeside() const { return m_beside; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QFrame::resizeEvent(event);
-        place(width() - 32 >= 560);
-    }
-
-private:
-    void place(bool beside)
-    {
-        if (m_placed && beside == m_beside)
-            return;
-        m_placed = true;
-        m_beside = beside;
-        m_row->removeWidget(m_buttons);
-        m_column->removeWidget(m_buttons);
-        if (beside)
-            m_row->addWidget(m_buttons, 0, Qt::AlignVCenter);
-        else
-            m_column->addWidget(m_buttons, 0, Qt::AlignLeft);
-    }
-
-    QWidget* m_title;
-    QWidget* m_buttons;
-    QVBoxLayout* m_column;
-    QHBoxLayout* m_row;
-    bool m_beside = false;
-    bool m_placed = false;
-};
 
 } // namespace
 
@@ -274,31 +224,21 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     col->setSpacing(0);
 
     // Header: badge, title, close.
-    auto* head = new QHBoxLayout;
-    head->setSpacing(12);
-    head->addWidget(glyphBadge(AppGlyph::Printer, AppColors::primary, 40));
-    auto* title = textLabel(windowTitle(), AdaptiveDialog::titleFontSize(w), 900, AppColors::text);
-    head->addWidget(title, 1);
-    auto* close = new AppIconButton(AppGlyph::Close, [this] { reject(); });
-    close->setToolTip(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("closeButton"));
-    head->addWidget(close);
-    col->addLayout(head);
+    col->addWidget(DialogHeader::row(w, windowTitle(), glyphBadge(AppGlyph::Printer, AppColors::primary, 40),
+                                     [this] { reject(); }));
     col->addSpacing(18);
 
     // Short name.
-    col->addWidget(textLabel(QStringLiteral("Short name"), 13, 800, AppColors::text));
-    col->addSpacing(6);
+    m_form = new FormModel(this);
     m_shortName = new QLineEdit(editing ? printer->shortName : QString());
     m_shortName->setObjectName(QStringLiteral("shortNameField"));
     m_shortName->setPlaceholderText(QStringLiteral("Kitchen, Counter, etc."));
     m_shortName->setMaxLength(PrinterSettingsService::maxShortNameLength);
-    m_shortName->setMinimumHeight(40);
-    col->addWidget(m_shortName);
-    col->addSpacing(4);
-    auto* counter = textLabel(QStringLiteral("Max 19 chars"), 11, 600, AppColors::textMuted);
-    counter->setAlignment(Qt::AlignRight);
-    col->addWidget(counter);
+    auto* shortNameField = new FormField(QStringLiteral("Short name"), m_shortName);
+    shortNameField->setHint(QStringLiteral("Max 19 chars"));
+    shortNameField->hintLabel()->setAlignment(Qt::AlignRight);
+    shortNameField->bind(m_form, QStringLiteral("shortName"), false); // failures show in the form's one line
+    col->addWidget(shortNameField);
     col->addSpacing(10);
 
     // Typed printer name.
@@ -306,12 +246,10 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     auto* manualCol = new QVBoxLayout(m_manualBox);
     manualCol->setContentsMargins(0, 0, 0, 0);
     manualCol->setSpacing(6);
-    manualCol->addWidget(textLabel(QStringLiteral("Windows printer name"), 13, 800, AppColors::text));
     m_manualPrinter = new QLineEdit(editing ? printer->systemName : QString());
     m_manualPrinter->setObjectName(QStringLiteral("manualPrinterField"));
     m_manualPrinter->setPlaceholderText(QStringLiteral("Exact printer name from Windows"));
-    m_manualPrinter->setMinimumHeight(40);
-    manualCol->addWidget(m_manualPrinter);
+    manualCol->addWidget(new FormField(QStringLiteral("Windows printer name"), m_manualPrinter));
     col->addWidget(m_manualBox);
 
     // Detected printers.
@@ -319,7 +257,6 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     auto* choiceCol = new QVBoxLayout(m_choiceBox);
     choiceCol->setContentsMargins(0, 0, 0, 0);
     choiceCol->setSpacing(6);
-    choiceCol->addWidget(textLabel(QStringLiteral("Windows printer"), 13, 800, AppColors::text));
     m_choice = new QComboBox;
     m_choice->setObjectName(QStringLiteral("printerChoice"));
     m_choice->setMinimumHeight(40);
@@ -333,7 +270,7 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     connect(m_choice, &QComboBox::activated, this, [this](int index) {
         m_selectedPrinterUrl = m_choice->itemData(index).toString();
     });
-    choiceCol->addWidget(m_choice);
+    choiceCol->addWidget(new FormField(QStringLiteral("Windows printer"), m_choice));
     col->addWidget(m_choiceBox);
 
     if (!systemPrinters.isEmpty()) {
@@ -418,15 +355,6 @@ void PrinterFormDialog::showError(const QString& text)
 
 void PrinterFormDialog::submit()
 {
-    const QString name = AdminPrinter::normalizeShortName(m_shortName->text());
-    if (name.isEmpty()) {
-        showError(nameRequiredText);
-        return;
-    }
-    if (name.size() > PrinterSettingsService::maxShortNameLength) {
-        showError(nameTooLongText);
-        return;
-    }
     QString systemName;
     QString systemUrl;
     if (m_manualMode) {
@@ -435,17 +363,25 @@ void PrinterFormDialog::submit()
         const auto it = std::find_if(m_systemPrinters.begin(), m_systemPrinters.end(), [&](const SystemPrinter& p) {
             return m_selectedPrinterUrl && p.address == *m_selectedPrinterUrl;
         });
-        if (it == m_systemPrinters.end()) {
-            showError(selectPrinterText);
-            return;
+        if (it != m_systemPrinters.end()) {
+            systemName = it->displayName.trimmed().isEmpty() ? it->address.trimmed() : it->displayName.trimmed();
+            systemUrl = it->address.trimmed().isEmpty() ? it->displayName.trimmed() : it->address.trimmed();
         }
-        systemName = it->displayName.trimmed().isEmpty() ? it->address.trimmed() : it->displayName.trimmed();
-        systemUrl = it->address.trimmed().isEmpty() ? it->displayName.trimmed() : it->address.trimmed();
     }
-    if (systemName.isEmpty() || systemUrl.isEmpty()) {
-        showError(printerNameRequiredText);
+    // The service's own rule list, worded as the form words it; duplicates
+    // are left to the service, which refuses them when saving.
+    PrinterSettingsService::RuleTexts texts;
+    texts.nameTooLong = nameTooLongText;
+    texts.printerMissing = m_manualMode ? printerNameRequiredText : selectPrinterText;
+    m_form->setValue(QStringLiteral("shortName"), m_shortName->text());
+    m_form->setValue(QStringLiteral("systemName"), systemName);
+    m_form->setValue(QStringLiteral("systemUrl"), systemUrl);
+    m_form->setRules(PrinterSettingsService::printerRules(texts));
+    if (!m_form->validate()) {
+        showError(m_form->firstError()->text);
         return;
     }
+    const QString name = AdminPrinter::normalizeShortName(m_shortName->text());
     m_result = PrinterDialogResult{name, systemName, systemUrl, m_autoPrint};
     accept();
 }
@@ -453,48 +389,19 @@ void PrinterFormDialog::submit()
 // ---------------------------------------------------------------------------
 // Remove confirmation
 
-QString RemovePrinterDialog::questionText(const QString& shortName)
+QString PrinterManagementScreen::removeQuestionText(const QString& shortName)
 {
     return QStringLiteral("Remove \"%1\" from this device?").arg(shortName);
 }
 
-RemovePrinterDialog::RemovePrinterDialog(double w, const AdminPrinter& printer, QWidget* parent)
-    : AppDialog(parent)
+ConfirmOptions PrinterManagementScreen::removeOptions(const AdminPrinter& printer)
 {
-    setWidthLimits(460, 520, 420);
-    setObjectName(QStringLiteral("RemovePrinterDialog"));
-    setWindowTitle(QStringLiteral("Remove Printer"));
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(AdaptiveDialog::panelPadding(w));
-    col->setSpacing(0);
-    col->addWidget(AdaptiveDialog::headerIcon(w, QColor(0xFE, 0xE2, 0xE2), QColor(0xFE, 0xCA, 0xCA), AppGlyph::Delete,
-                                              AppColors::error),
-                   0, Qt::AlignHCenter);
-    col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));
-    col->addWidget(AdaptiveDialog::titleLabel(w, QStringLiteral("Remove Printer")));
-    col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
-    QLabel* question = AdaptiveDialog::messageLabel(w, questionText(printer.shortName));
-    question->setTextFormat(Qt::PlainText);
-    question->setObjectName(QStringLiteral("removeQuestion"));
-    col->addWidget(question);
-    col->addSpacing(int(AdaptiveDialog::actionSpacing(w)));
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(10);
-    auto* cancel = new AppOutlinedButton(QStringLiteral("Cancel"), [this] { reject(); });
-    cancel->setButtonStyle(printerNeutralOutlinedStyle(14));
-    auto* remove = new AppElevatedButton(QStringLiteral("Remove"), [this] { accept(); });
-    AppButtonStyle danger;
-    danger.background = AppColors::error;
-    danger.foreground = Qt::white;
-    remove->setButtonStyle(danger);
-    for (AppButtonBase* b : {static_cast<AppButtonBase*>(cancel), static_cast<AppButtonBase*>(remove)}) {
-        b->setFixedHeight(int(AdaptiveDialog::actionButtonHeight(w)));
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        actions->addWidget(b);
-    }
-    col->addLayout(actions);
-    setContent(content);
+    ConfirmOptions options;
+    options.title = QStringLiteral("Remove Printer");
+    options.message = removeQuestionText(printer.shortName);
+    options.confirmText = QStringLiteral("Remove");
+    options.danger = true;
+    return options;
 }
 
 // ---------------------------------------------------------------------------
@@ -518,12 +425,11 @@ QCoro::Task<std::optional<PrinterDialogResult>> showForm(QPointer<QWidget> page,
 
 QCoro::Task<bool> showRemove(QPointer<QWidget> page, AdminPrinter printer)
 {
-    AppNavigator* nav = page ? AppNavigator::of(page) : nullptr;
-    if (!nav)
+    if (!page)
         co_return false;
-    auto* dialog = new RemovePrinterDialog(AdaptiveAdminScaffold::windowWidthOf(page), printer);
-    const int code = co_await nav->showDialog(dialog, true);
-    co_return code == QDialog::Accepted;
+    const ConfirmOptions options = PrinterManagementScreen::removeOptions(printer);
+    const bool confirmed = co_await ConfirmDialog::ask(page, options);
+    co_return confirmed;
 }
 
 } // namespace
@@ -615,21 +521,16 @@ void PrinterManagementScreen::rebuild()
 
 QWidget* PrinterManagementScreen::buildHeader(bool narrow)
 {
-    auto* titleBlock = new QWidget;
-    auto* row = new QHBoxLayout(titleBlock);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(glyphBadge(AppGlyph::Printer, AppColors::primary, narrow ? 48 : 44), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->addWidget(textLabel(QStringLiteral("Manage Printers"), narrow ? 18 : 17, 900, AppColors::text));
-    auto* count = textLabel(QStringLiteral("%1 of %2 printers added")
-                                .arg(m_state->printers().size())
-                                .arg(PrinterSettingsService::maxPrinters),
-                            13, 600, AppColors::textMuted);
-    count->setObjectName(QStringLiteral("printerCount"));
-    texts->addWidget(count);
-    row->addLayout(texts, 1);
+    // The buttons sit at the right end of the title row from an inner width of 560 px, under the title below it.
+    auto* card = new CardPanel;
+    card->setObjectName(QStringLiteral("printingCard"));
+    card->setLeadingWidget(glyphBadge(AppGlyph::Printer, AppColors::primary, narrow ? 48 : 44));
+    card->setTitle(QStringLiteral("Manage Printers"));
+    card->titleLabel()->setFont(appFont(narrow ? 18 : 17, 900));
+    card->setSubtitle(QStringLiteral("%1 of %2 printers added")
+                          .arg(m_state->printers().size())
+                          .arg(PrinterSettingsService::maxPrinters));
+    card->subtitleLabel()->setObjectName(QStringLiteral("printerCount"));
 
     auto* buttons = new QWidget;
     auto* buttonRow = new QHBoxLayout(buttons);
@@ -652,15 +553,17 @@ QWidget* PrinterManagementScreen::buildHeader(bool narrow)
         b->setFixedHeight(narrow ? 44 : 40);
         buttonRow->addWidget(b);
     }
-    return new HeaderCard(titleBlock, buttons);
+    card->setHeaderWidget(buttons);
+    card->setHeaderWrapWidth(560);
+    return card;
 }
 
 QWidget* PrinterManagementScreen::buildEmptyCard(bool narrow)
 {
-    QFrame* card = printingCard();
+    auto* card = new CardPanel;
     card->setObjectName(QStringLiteral("printingCard"));
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(20, 24, 20, 24);
+    card->setPadding(QMargins(20, 24, 20, 24));
+    QVBoxLayout* col = card->bodyLayout();
     col->setSpacing(8);
     col->addWidget(glyphBadge(AppGlyph::Printer, AppColors::iconGrey, 52), 0, Qt::AlignHCenter);
     auto* title = textLabel(QStringLiteral("No printers added"), 16, 900, AppColors::text);
@@ -683,11 +586,13 @@ QWidget* PrinterManagementScreen::buildEmptyCard(bool narrow)
 
 QWidget* PrinterManagementScreen::buildTile(const AdminPrinter& printer, bool narrow)
 {
-    QFrame* tile = printingCard();
+    auto* tile = new CardPanel;
+    tile->setObjectName(QStringLiteral("printingCard"));
     tile->setProperty("printerId", printer.id);
     tile->setMinimumHeight(narrow ? 82 : 72);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(14, 12, 10, 12);
+    tile->setPadding(QMargins(14, 12, 10, 12));
+    auto* row = new QHBoxLayout;
+    tile->bodyLayout()->addLayout(row);
     row->setSpacing(12);
     auto* badge = glyphBadge(AppGlyph::Printer, printer.autoPrint ? kAutoPrintGreen : AppColors::iconGrey, 42);
     badge->setObjectName(QStringLiteral("printerBadge"));

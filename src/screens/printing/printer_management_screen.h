@@ -9,6 +9,7 @@
 #include "services/printer_settings_service.h"
 #include "services/user_feedback.h"
 #include "widgets/adaptive_dialog.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,6 +30,7 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class PlainLabel;
+class FormModel;
 
 // What the printer form hands back.
 struct PrinterDialogResult {
@@ -125,6 +127,7 @@ private:
     QString m_error;
     std::optional<PrinterDialogResult> m_result;
 
+    FormModel* m_form = nullptr;
     QLineEdit* m_shortName = nullptr;
     QLineEdit* m_manualPrinter = nullptr;
     QWidget* m_manualBox = nullptr;
@@ -137,18 +140,14 @@ private:
     AppOutlinedButton* m_cancel = nullptr;
 };
 
-// The remove confirmation: answers true on "Remove"; a tap outside closes it.
-class RemovePrinterDialog : public AppDialog {
-    Q_OBJECT
-public:
-    RemovePrinterDialog(double windowWidth, const AdminPrinter& printer, QWidget* parent = nullptr);
-    static QString questionText(const QString& shortName);
-};
-
 class PrinterManagementScreen : public QWidget {
     Q_OBJECT
 public:
     explicit PrinterManagementScreen(QWidget* parent = nullptr);
+
+    // The remove confirmation (a ConfirmDialog): true on "Remove"; a tap outside closes it.
+    static ConfirmOptions removeOptions(const AdminPrinter& printer);
+    static QString removeQuestionText(const QString& shortName);
 
     PrinterManagementState* state() const { return m_state; }
     QWidget* content() const { return m_content; }

@@ -65,15 +65,6 @@ GlyphTile* glyphBadge(AppGlyph glyph, const QColor& color, int size, QWidget* pa
     return tile;
 }
 
-QFrame* printingCard(QWidget* parent)
-{
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("printingCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#printingCard { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 18px; }"));
-    return card;
-}
-
 AppButtonStyle printerNeutralOutlinedStyle(qreal radius)
 {
     AppButtonStyle s;

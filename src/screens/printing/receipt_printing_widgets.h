@@ -42,9 +42,6 @@ private:
 // the same colour.
 GlyphTile* glyphBadge(AppGlyph glyph, const QColor& color, int size = 44, QWidget* parent = nullptr);
 
-// A white rounded card with a light border.
-QFrame* printingCard(QWidget* parent = nullptr);
-
 // The one neutral look of the outlined buttons on these pages: white face,
 // dark bold text, grey border, grey text when disabled, 16 px side insets.
 AppButtonStyle printerNeutralOutlinedStyle(qreal radius = 16);
