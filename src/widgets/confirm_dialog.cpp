@@ -99,6 +99,12 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
     refresh();
 }
 
+void ConfirmDialog::reject()
+{
+    if (m_options.dismissible)
+        AppDialog::reject();
+}
+
 bool ConfirmDialog::canConfirm() const
 {
     if (m_options.typedName.isEmpty())
@@ -136,6 +142,7 @@ QCoro::Task<bool> ConfirmDialog::ask(QWidget* context, ConfirmOptions options)
     auto* dialog = new ConfirmDialog(w, options);
     // A typed-name confirmation is not dismissed by a stray tap beside it.
     QDialog* shown = dialog;
-    const int code = co_await AppDialog::ask(context, shown, options.typedName.isEmpty());
+    const bool barrierDismissible = options.typedName.isEmpty() && options.dismissible;
+    const int code = co_await AppDialog::ask(context, shown, barrierDismissible);
     co_return code == QDialog::Accepted;
 }

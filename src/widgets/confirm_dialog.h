@@ -42,6 +42,9 @@ struct ConfirmOptions {
     // The badge over the title; none: the danger badge for a danger
     // confirmation, no badge otherwise.
     std::optional<DialogBadge> badge;
+    // False: only the dialog's buttons answer it (a tap beside it and
+    // Escape do nothing).
+    bool dismissible = true;
 };
 
 class ConfirmDialog : public AppDialog {
@@ -61,6 +64,8 @@ public:
     AppButtonBase* cancelButton() const { return m_cancel; }
     QLineEdit* nameField() const { return m_nameField; }
     bool canConfirm() const;
+    // Cancels, unless the dialog is not dismissible (Escape calls this).
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

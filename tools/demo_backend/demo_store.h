@@ -112,6 +112,17 @@ public:
     Json addonGroups = Json::array();
     Json addonGroupOptions = Json::array();
     void seedTemplates();
+    // Promotions (demo_promotions.cpp): banners of both branches, with their
+    // pictures served under "/demo/banners/<key>.png".
+    Json banners = Json::array();
+    QHash<QString, QByteArray> bannerImages;  // uploaded (and drawn) pictures by key
+    QHash<QString, QString> bannerColours;    // seeded banner id -> colour of its picture
+    int bannerUploadSerial = 0;
+    void seedBanners();
+    // The picture under `key`; a seeded one is drawn on first use. "" when unknown.
+    QByteArray bannerImage(const QString& key);
+    // A 1536 × 1024 PNG to try a banner upload with.
+    static QByteArray sampleBannerPng();
 
 private:
     QByteArray sign(const QByteArray& data) const;

@@ -3,9 +3,11 @@
 #include "screens/branches/branch_deactivate_dialog.h"
 #include "screens/branches/branch_select_screen.h"
 #include "screens/printing/printer_management_screen.h"
+#include "screens/promotions/promotions_screen.h"
 #include "screens/settings/settings_hours_card.h"
 #include "screens/settings/settings_time_picker.h"
 #include "helpers/async.h"
+#include "services/admin_session.h"
 #include "theme/app_theme.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -258,21 +260,24 @@ QWidget* SettingsScreen::buildLoaded()
     m_hoursCard = new SettingsHoursCard(m_state);
     cards->addWidget(m_hoursCard);
 
-    // Until their own cards come, the printers are reached from here.
-    auto* printers = new CardPanel(CardPanel::Tone::raised);
-    printers->setObjectName(QStringLiteral("printersCard"));
-    printers->setTitle(QStringLiteral("Receipt Printers"));
-    printers->setSubtitle(QStringLiteral("Choose the printers that receive order receipts."));
+    // Links to the pages kept apart from the settings.
     QPointer<QWidget> self(this);
-    auto* managePrinters = new AppOutlinedButton(QStringLiteral("Manage Printers"), [self] {
-        if (self)
-            spawnDetached(AppNav::pushWithTransition(self, new PrinterManagementScreen()));
-    });
-    managePrinters->setObjectName(QStringLiteral("managePrintersButton"));
-    managePrinters->setAppIcon(AppGlyph::Printer);
-    printers->setHeaderWidget(managePrinters);
-    printers->setHeaderWrapWidth(420);
-    cards->addWidget(printers);
+    cards->addWidget(linkCard(QStringLiteral("printersCard"), QStringLiteral("Printers"),
+                              QStringLiteral("Add receipt printers and choose which ones autoprint accepted orders."),
+                              AppGlyph::Printer, AppGlyph::Printer, QStringLiteral("Manage Printers"), 200,
+                              QStringLiteral("managePrintersButton"), [self]() -> QCoro::Task<void> {
+                                  if (self)
+                                      co_await AppNav::pushWithTransition(self, new PrinterManagementScreen());
+                              }));
+    const auto& profile = AdminSession::instance().profile();
+    if (profile && (profile->role == AdminRole::tenantOwner || profile->role == AdminRole::branchManager))
+        cards->addWidget(linkCard(QStringLiteral("promotionsCard"), QStringLiteral("Promotions"),
+                                  QStringLiteral("Manage promo images, order, and active status."), AppGlyph::Picture,
+                                  AppGlyph::PenSquare, QStringLiteral("Manage Promotions"), 210,
+                                  QStringLiteral("managePromotionsButton"), [self]() -> QCoro::Task<void> {
+                                      if (self)
+                                          co_await AppNav::pushWithTransition(self, new PromotionsScreen());
+                                  }));
     cards->addStretch(1);
     m_scroll->setWidget(m_cards);
     m_cards->setAutoFillBackground(false);
@@ -280,6 +285,26 @@ QWidget* SettingsScreen::buildLoaded()
     m_saveBar = buildSaveBar();
     col->addWidget(m_saveBar);
     return page;
+}
+
+// A card that leads to another page: its title and, from 430 pixels of card
+// width, the button beside it; narrower, the button under it across the card.
+QWidget* SettingsScreen::linkCard(const QString& name, const QString& title, const QString& subtitle, AppGlyph glyph,
+                                  AppGlyph buttonGlyph, const QString& buttonText, int buttonMinWidth,
+                                  const QString& buttonName, AppButtonHandler action)
+{
+    auto* card = new CardPanel(CardPanel::Tone::raised);
+    card->setObjectName(name);
+    card->setTitle(title);
+    card->setSubtitle(subtitle);
+    card->setLeadingWidget(new GlyphTile(glyph, 36, QColor(0xF3, 0xF4, 0xF6), AppColors::text, 12));
+    auto* button = new AppElevatedButton(buttonText, std::move(action));
+    button->setObjectName(buttonName);
+    button->setAppIcon(buttonGlyph);
+    button->setMinimumWidth(buttonMinWidth);
+    card->setHeaderWidget(button);
+    card->setHeaderWrapWidth(430);
+    return card;
 }
 
 QWidget* SettingsScreen::buildHeaderCard()

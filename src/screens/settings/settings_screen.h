@@ -5,6 +5,8 @@
 // and the one save bar below the cards. A thin view over SettingsController.
 
 #include "screens/settings/settings_controller.h"
+#include "theme/app_paint.h"
+#include "widgets/app_buttons.h"
 
 #include <QWidget>
 
@@ -55,6 +57,9 @@ private:
     QWidget* buildLoaded();
     QWidget* buildLoading();
     QWidget* buildHeaderCard();
+    QWidget* linkCard(const QString& name, const QString& title, const QString& subtitle, AppGlyph glyph,
+                      AppGlyph buttonGlyph, const QString& buttonText, int buttonMinWidth, const QString& buttonName,
+                      AppButtonHandler action);
     CardPanel* buildRadiusCard();
     CardPanel* buildFeeCard();
     QWidget* buildSaveBar();
