@@ -116,9 +116,13 @@ private slots:
         Loaded l;
         QVERIFY(l.waitLoaded());
         SettingsController& s = l.state;
-        s.addSlot("mon"); // after 11:00-23:00 the scan from its end fails; from 10:00 too
+        // 11:00-23:59 leaves no two-hour window from its end, nor from 10:00.
+        s.timePicker = answerTime(TimeOfDay{23, 59});
+        runTask(s.pickSlotTime("mon", 0, false));
+        QCOMPARE(slotsOf(s, "mon"), QStringLiteral("11:00-23:59"));
+        s.addSlot("mon");
         QCOMPARE(l.lastText(), QStringLiteral("Unable to add a non-overlapping slot. Adjust current slots first."));
-        QVERIFY(!s.isHoursDirty());
+        QCOMPARE(slotsOf(s, "mon"), QStringLiteral("11:00-23:59"));
 
         s.removeSlot("mon", 0);
         QCOMPARE(slotsOf(s, "mon"), QString());
@@ -441,11 +445,16 @@ private slots:
         l.state.setRadiusKm(8); // still marked: moving back does not clear it
         QVERIFY(l.state.isRadiusDirty());
         runTask(l.state.saveAllSettings());
+        // A fee text typed in another form than its normal one; the same
+        // branch adopted again puts every field back to the record's values.
+        l.state.setFeeText(FeeField::initialRate, QStringLiteral("0150"));
+        QVERIFY(!l.state.isDirty());
         runTask(l.state.openBranchSelect());
         QCOMPARE(asked, 1);
         QCOMPARE(askedWith, std::optional<QString>(seed::branchId));
-        QVERIFY(l.state.isLoadingHours()); // the same branch reloads
         QVERIFY(l.waitLoaded());
+        QCOMPARE(l.state.feeText(FeeField::initialRate), QStringLiteral("150"));
+        QVERIFY(!l.state.isDirty());
 
         answer = std::nullopt; // Back
         runTask(l.state.openBranchSelect());
@@ -538,7 +547,7 @@ private slots:
         QCOMPARE(l.state.selectedBranchId(), std::optional<QString>(seed::secondBranchId));
         QVERIFY(!l.state.isRadiusDirty());
         QVERIFY(!l.state.isFeeDirty());
-        QVERIFY(l.state.isLoadingHours());
+        QCOMPARE(l.state.loadedBranchId(), std::optional<QString>(seed::secondBranchId));
         QCOMPARE(l.lastText(), SettingsController::branchGoneText);
         QCOMPARE(BranchService::instance().selectedBranchIdForApi(), std::optional<QString>(seed::secondBranchId));
     }

@@ -37,8 +37,9 @@ struct OpenSettings {
     bool waitLoaded()
     {
         return spinUntil([&] {
+            // The first load starts a frame after the branch is known.
             return screen->state()->body() == SettingsController::Body::loaded && !screen->state()->isLoadingHours()
-                && screen->state()->loadedBranchId();
+                && screen->state()->loadedBranchId() && screen->state()->hoursLoadSeq() > 0;
         });
     }
     template <typename T = QWidget>
@@ -55,6 +56,19 @@ struct OpenSettings {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Home);
         QTest::keyClicks(field, typed);
+        click(picker->okButton());
+        QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
+    }
+    // Answers it after pressing `key` `times` times on its hour.
+    void answerTimeByKeys(Qt::Key key, int times)
+    {
+        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
+        auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
+        QTimeEdit* field = picker->timeField();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Home);
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(field, key);
         click(picker->okButton());
         QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
     }
@@ -90,7 +104,7 @@ private slots:
         open.answerTime(QStringLiteral("0930AM"));
         QVERIFY(spinUntil([&] { return open.find<AppButtonBase>("slotEnd_wed_0"); }));
         click(open.find("slotEnd_wed_0"));
-        open.answerTime(QStringLiteral("0900PM"));
+        open.answerTimeByKeys(Qt::Key_Down, 1); // 10:00 PM -> 9:00 PM
         QVERIFY(spinUntil([&] {
             auto* b = open.find<AppButtonBase>("slotEnd_wed_0");
             return b && b->text() == QStringLiteral("9:00 PM");
@@ -174,7 +188,7 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<bool>("table");
         QTest::newRow("700") << 700 << false << 0 << false;
-        QTest::newRow("1000") << 1000 << true << 224 << true;
+        QTest::newRow("1000") << 1000 << false << 0 << false;
         QTest::newRow("1440") << 1440 << true << 212 << true;
     }
     void layoutThresholds()

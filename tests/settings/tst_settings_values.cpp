@@ -90,7 +90,7 @@ private slots:
 
     void suggestions_data()
     {
-        QTest::addColumn<QString>("slots");
+        QTest::addColumn<QString>("timeSlots");
         QTest::addColumn<QString>("suggested"); // "" = none
         QTest::newRow("empty") << "" << "10:00-22:00";
         QTest::newRow("after 10-14") << "10:00-14:00" << "14:00-16:00";

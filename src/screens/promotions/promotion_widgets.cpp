@@ -126,8 +126,8 @@ PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderLi
 {
     setObjectName(QStringLiteral("promoTile"));
     setProperty("promoId", promo.id);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#promoTile { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 16px; }"));
+    // Painted, not styled: a style sheet here would reset the palettes that
+    // colour the texts inside.
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
@@ -167,6 +167,15 @@ PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderLi
         m_handle = list->handleFor(index, compact ? 38 : 42, this);
         row->addWidget(m_handle, 0, Qt::AlignVCenter);
     }
+}
+
+void PromoTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
 void PromoTile::mousePressEvent(QMouseEvent* event)

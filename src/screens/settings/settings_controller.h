@@ -102,6 +102,8 @@ public:
     const settings_values::WeekHours& hours() const { return m_hours; }
     settings_values::DayHours day(const QString& key) const { return m_hours.value(key); }
     bool isLoadingHours() const { return m_loadingHours; }
+    // Generation of the hours load (0 before the first one starts).
+    int hoursLoadSeq() const { return m_hoursLoadSeq; }
     bool isHoursDirty() const { return m_hoursDirty; }
     bool showAllDays() const { return m_showAllDays; }
     void setShowAllDays(bool on);

@@ -119,34 +119,36 @@ void SettingsHoursCard::refresh()
     const bool compact = w >= 720 || width() < 360;
     m_table = innerWidth() >= 680;
 
-    // The trailing part: saved state, then "7 days" or the chevron.
-    auto* trailing = new QWidget;
-    auto* trailingRow = new QHBoxLayout(trailing);
-    trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->setSpacing(8);
-    auto* saved = m_state->isHoursDirty() ? new StatusPill(QStringLiteral("Unsaved"), AppColors::amberAccent, true)
-                                          : new StatusPill(QStringLiteral("Saved"), AppColors::iconGrey, true);
-    saved->setObjectName(QStringLiteral("hoursSavedPill"));
-    trailingRow->addWidget(saved);
-    if (m_table) {
-        auto* week = new StatusPill(QStringLiteral("7 days"), AppColors::iconGrey, true);
-        week->setObjectName(QStringLiteral("hoursWeekPill"));
-        trailingRow->addWidget(week);
-    } else {
+    // The trailing part: saved state, then "7 days" or the chevron. Built
+    // once and restyled, so the controls keep their place and identity.
+    if (!m_trailing) {
+        m_trailing = new QWidget;
+        auto* trailingRow = new QHBoxLayout(m_trailing);
+        trailingRow->setContentsMargins(0, 0, 0, 0);
+        trailingRow->setSpacing(8);
+        m_savedPill = new StatusPill(QString(), AppColors::iconGrey, true);
+        m_savedPill->setObjectName(QStringLiteral("hoursSavedPill"));
+        trailingRow->addWidget(m_savedPill);
+        m_weekPill = new StatusPill(QStringLiteral("7 days"), AppColors::iconGrey, true);
+        m_weekPill->setObjectName(QStringLiteral("hoursWeekPill"));
+        trailingRow->addWidget(m_weekPill);
         QPointer<SettingsController> state = m_state;
-        auto* chevron = new AppIconButton(
-            m_state->showAllDays() ? AppGlyph::ChevronUp : AppGlyph::ChevronDown, [state] {
-                if (state)
-                    state->setShowAllDays(!state->showAllDays());
-            });
-        chevron->setObjectName(QStringLiteral("hoursShowAllButton"));
-        chevron->setToolTip(m_state->showAllDays() ? QStringLiteral("Show today only")
-                                                   : QStringLiteral("Show all days"));
-        chevron->setFixedSize(32, 32);
-        trailingRow->addWidget(chevron);
+        m_chevron = new AppIconButton(AppGlyph::ChevronDown, [state] {
+            if (state)
+                state->setShowAllDays(!state->showAllDays());
+        });
+        m_chevron->setObjectName(QStringLiteral("hoursShowAllButton"));
+        m_chevron->setFixedSize(32, 32);
+        trailingRow->addWidget(m_chevron);
+        setHeaderWidget(m_trailing);
     }
-    setHeaderWidget(trailing);
-    m_trailing = trailing;
+    const bool dirty = m_state->isHoursDirty();
+    m_savedPill->setLabel(dirty ? QStringLiteral("Unsaved") : QStringLiteral("Saved"));
+    m_savedPill->setColor(dirty ? AppColors::amberAccent : AppColors::iconGrey);
+    m_weekPill->setVisible(m_table);
+    m_chevron->setVisible(!m_table);
+    m_chevron->setAppIcon(m_state->showAllDays() ? AppGlyph::ChevronUp : AppGlyph::ChevronDown);
+    m_chevron->setToolTip(m_state->showAllDays() ? QStringLiteral("Show today only") : QStringLiteral("Show all days"));
 
     QWidget* content = nullptr;
     m_shownDays.clear();
@@ -170,11 +172,16 @@ void SettingsHoursCard::refresh()
         }
     }
     if (m_content) {
+        // Out of the tree at once (a control of it may be mid-click): the
+        // page shows and finds only the new rows.
         bodyLayout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = content;
     bodyLayout()->addWidget(content);
+    content->show();
 }
 
 QWidget* SettingsHoursCard::buildSkeleton(bool compact)

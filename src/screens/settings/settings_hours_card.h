@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+class AppButtonBase;
 class SettingsController;
+class StatusPill;
 
 class SettingsHoursCard : public CardPanel {
     Q_OBJECT
@@ -36,6 +38,9 @@ private:
     SettingsController* m_state;
     QWidget* m_content = nullptr;
     QWidget* m_trailing = nullptr;
+    StatusPill* m_savedPill = nullptr;
+    StatusPill* m_weekPill = nullptr;
+    AppButtonBase* m_chevron = nullptr;
     QString m_signature;
     bool m_table = false;
     QStringList m_shownDays;
