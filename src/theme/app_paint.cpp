@@ -164,7 +164,6 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         paintOrderGlyph(painter, glyph, color);
         break;
     case AppGlyph::PersonAdd:
-    case AppGlyph::Swap:
     case AppGlyph::Unlink:
     case AppGlyph::History:
     case AppGlyph::Motorcycle:

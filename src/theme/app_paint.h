@@ -84,7 +84,6 @@ enum class AppGlyph {
     Pdf,           // document marked PDF
     // The delivery desk (theme/delivery_glyphs.cpp)
     PersonAdd,     // person with a plus
-    Swap,          // two opposed arrows
     Unlink,        // broken chain link
     History,       // clock with a turning arrow
     Motorcycle,    // motorcycle seen from the side

@@ -22,12 +22,6 @@ void paintDeliveryGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawLine(QPointF(19, 7), QPointF(19, 13));
         p->drawLine(QPointF(16, 10), QPointF(22, 10));
         break;
-    case AppGlyph::Swap:
-        p->drawLine(QPointF(4, 8), QPointF(19, 8));
-        p->drawPolyline(QPolygonF({QPointF(15.5, 4.5), QPointF(19, 8), QPointF(15.5, 11.5)}));
-        p->drawLine(QPointF(20, 16), QPointF(5, 16));
-        p->drawPolyline(QPolygonF({QPointF(8.5, 12.5), QPointF(5, 16), QPointF(8.5, 19.5)}));
-        break;
     case AppGlyph::Unlink: {
         QPainterPath left;
         left.moveTo(10, 7);
