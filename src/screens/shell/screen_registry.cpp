@@ -1,12 +1,12 @@
 #include "screens/shell/screen_registry.h"
 
 #include "screens/shell/debugging_screen.h"
+#include "screens/branches/branch_deactivate_dialog.h"
 #include "screens/branches/branch_select_screen.h"
 #include "screens/delivery/delivery_management_screen.h"
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/printing/printer_management_screen.h"
-#include "screens/settings/settings_screen.h"
 #include "screens/templates/template_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -14,6 +14,8 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_drawer.h"
+#include "widgets/app_feedback.h"
+#include "services/branch_service.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/plain_label.h"
 
@@ -47,8 +49,7 @@ const QList<ScreenEntry>& screenTable()
         {ScreenId::menuStock, "MenuStockScreen", "Menu & Stock", "/menu-stock", DrawerDest::menuStock, kOwnerOrManager,
          {}},
         {ScreenId::editMenu, "EditMenuScreen", "Edit Menu", "/edit-menu", DrawerDest::editMenu, kOwnerOrManager, {}},
-        {ScreenId::settings, "SettingsScreen", "Settings", "/settings", DrawerDest::settings, kOwnerOrManager,
-         make<SettingsScreen>()},
+        {ScreenId::settings, "SettingsScreen", "Settings", "/settings", DrawerDest::settings, kOwnerOrManager, {}},
         {ScreenId::debugging, "DebuggingScreen", "Debugging", "/debugging", DrawerDest::debugging, {},
          make<DebuggingScreen>()},
         {ScreenId::selectBranch, "BranchSelectScreen", "Select Branch", "/select-branch", std::nullopt,
@@ -95,6 +96,34 @@ QWidget* createScreen(ScreenId id)
     return page;
 }
 
+namespace {
+
+QCoro::Task<void> placeholderSelectBranch(QPointer<QWidget> self)
+{
+    const QVariant chosen = co_await AppNav::pushWithTransition(
+        self, new BranchSelectScreen(BranchService::instance().selectedBranchIdForApi()));
+    if (!self || !chosen.canConvert<Branch>())
+        co_return;
+    AppFeedback::showToast(self, chosen.value<Branch>().name(), AppToastType::success);
+}
+
+QCoro::Task<void> placeholderDeactivateBranch(QPointer<QWidget> self)
+{
+    const BranchService& service = BranchService::instance();
+    const std::optional<QString> selected = service.selectedBranchIdForApi();
+    QString name = QStringLiteral("this branch");
+    for (const Branch& branch : service.branches()) {
+        if (selected && branch.id() == *selected)
+            name = branch.name();
+    }
+    const std::optional<QString> reason = co_await showBranchDeactivateDialog(self, name);
+    if (!self || !reason)
+        co_return;
+    AppFeedback::showToast(self, *reason, AppToastType::info);
+}
+
+} // namespace
+
 PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     : QWidget(parent)
     , m_id(id)
@@ -109,7 +138,37 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     name->setAlignment(Qt::AlignCenter);
     name->setFont(appFont(22, 800));
     bodyLayout->addWidget(name);
-    if (id == ScreenId::editMenu) {
+    if (id == ScreenId::settings) {
+        // Until the settings page lands, the printers are reached from here.
+        QPointer<QWidget> self(this);
+        auto* printers = new AppOutlinedButton(QStringLiteral("Manage Printers"), [self] {
+            if (self)
+                spawnDetached(AppNav::pushWithTransition(self, new PrinterManagementScreen()));
+        });
+        printers->setObjectName(QStringLiteral("managePrintersButton"));
+        printers->setAppIcon(AppGlyph::Printer);
+        bodyLayout->addSpacing(16);
+        bodyLayout->addWidget(printers, 0, Qt::AlignHCenter);
+
+        // The branch choice and the deactivation reason, reachable until the
+        // settings page applies them.
+        auto* select = new AppOutlinedButton(QStringLiteral("Select Branch"), [self] {
+            if (self)
+                spawnDetached(placeholderSelectBranch(self));
+        });
+        select->setObjectName(QStringLiteral("selectBranchButton"));
+        select->setAppIcon(AppGlyph::Storefront);
+        auto* deactivate = new AppOutlinedButton(QStringLiteral("Deactivate Branch"), [self] {
+            if (self)
+                spawnDetached(placeholderDeactivateBranch(self));
+        });
+        deactivate->setObjectName(QStringLiteral("deactivateBranchButton"));
+        deactivate->setAppIcon(AppGlyph::Ban);
+        bodyLayout->addSpacing(10);
+        bodyLayout->addWidget(select, 0, Qt::AlignHCenter);
+        bodyLayout->addSpacing(10);
+        bodyLayout->addWidget(deactivate, 0, Qt::AlignHCenter);
+    } else if (id == ScreenId::editMenu) {
         // Until the menu list lands, the template manager is reached from here.
         QPointer<QWidget> self(this);
         auto* templates = new AppOutlinedButton(QStringLiteral("Manage Templates"), [self] {
