@@ -115,6 +115,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
     seedOrders();
     seedTemplates();
     seedDeliveries();
+    seedOrderHistory();
 }
 
 QByteArray DemoStore::sign(const QByteArray& data) const
