@@ -1,6 +1,7 @@
 #include "theme/app_paint.h"
 
 #include "theme/delivery_glyphs.h"
+#include "theme/dashboard_glyphs.h"
 #include "theme/order_glyphs.h"
 
 #include <QFontMetricsF>
@@ -170,6 +171,12 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     case AppGlyph::MyLocation:
     case AppGlyph::Route:
         paintDeliveryGlyph(painter, glyph, color);
+        break;
+    case AppGlyph::StarOutline:
+    case AppGlyph::CancelOutline:
+    case AppGlyph::CurrencyExchange:
+    case AppGlyph::Trophy:
+        paintDashboardGlyph(painter, glyph, color);
         break;
     case AppGlyph::Menu:
         painter->drawLine(QPointF(4, 7), QPointF(20, 7));

@@ -89,6 +89,11 @@ enum class AppGlyph {
     Motorcycle,    // motorcycle seen from the side
     MyLocation,    // crosshair around a dot
     Route,         // winding path between two points
+    // The dashboard (theme/dashboard_glyphs.cpp)
+    StarOutline,      // five-pointed star, outline
+    CancelOutline,    // circle with a cross, outline
+    CurrencyExchange, // two arrows round a coin
+    Trophy,           // cup with handles on a base
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.

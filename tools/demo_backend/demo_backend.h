@@ -68,6 +68,7 @@ private:
     void installTemplateRoutes(); // demo_templates.cpp
     void installDeliveryRoutes();
     void installPromotionRoutes();
+    void installDashboardRoutes(); // demo_dashboard.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;

@@ -116,6 +116,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
     seedTemplates();
     seedDeliveries();
     seedBanners();
+    seedOrderHistory();
 }
 
 QByteArray DemoStore::sign(const QByteArray& data) const
