@@ -18,6 +18,7 @@
 #include "widgets/screen_body.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/reorder_list.h"
+#include "widgets/status_pill.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -101,7 +102,7 @@ private slots:
         auto* first = qobject_cast<PromoTile*>(screen->list()->rowWidget(0));
         QVERIFY(first);
         QCOMPARE(first->promoId(), QStringLiteral("b"));
-        QCOMPARE(first->findChild<QLabel*>("orderPill")->text(), QStringLiteral("Order 1"));
+        QCOMPARE(first->findChild<StatusPill*>("orderPill")->label(), QStringLiteral("Order 1"));
 
         // A drop in place sends nothing.
         dragRow(screen->list(), 1, 1);
@@ -132,6 +133,13 @@ private slots:
         world.click(world.find<QWidget>("selectImageButton"));
         QVERIFY(spinUntil([&] { return editor->state()->imageBytes().has_value(); }));
         QCOMPARE(world.find<AppButtonBase>("selectImageButton")->text(), QStringLiteral("Change Image"));
+        // The preview shows the picked picture, not the placeholder.
+        auto* preview = editor->findChild<PromoImagePreview*>();
+        QVERIFY(spinUntil([&] {
+            const QImage shown = preview->grab().toImage();
+            return shown.pixelColor(shown.rect().center()) == QColor(0xC2, 0x41, 0x0C);
+        }));
+        world.save("promotion_editor_picked_1440");
 
         // The type sheet: Category, then back to the web address.
         auto chooseType = [&](const QString& label) {

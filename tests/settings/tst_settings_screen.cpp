@@ -174,6 +174,7 @@ private slots:
         click(screen->activeToggle());
         QVERIFY(spinUntil([&] { return qobject_cast<BranchDeactivateDialog*>(open.win.nav->topDialog()); }));
         auto* dialog = qobject_cast<BranchDeactivateDialog*>(open.win.nav->topDialog());
+        spin(400); // the picture only: the dialog's fade-in ends
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_deactivate_dialog_1280"));
         click(dialog->confirmButton());
         QVERIFY(spinUntil([&] { return testsupport::toastText() == QStringLiteral("Ovenlark Harbour is now Inactive"); }));
@@ -243,7 +244,7 @@ private slots:
         }
         SettingsWorld world;
         world.backend.on("PUT", "/api/v1/admin/branches/*/opening-slots",
-                         FakeResponse::json(200, {}).after(2000));
+                         FakeResponse::json(200, {{"slots", Json::array()}}).after(2000));
         OpenSettings open(width);
         QVERIFY(open.waitLoaded());
         spin(100);

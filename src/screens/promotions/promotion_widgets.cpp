@@ -35,13 +35,8 @@ PlainLabel* text(const QString& value, qreal px, int weight, const QColor& color
 // A grey rounded pill with a text ("Order 2", "Item").
 QWidget* neutralPill(const QString& value, const QString& name)
 {
-    auto* pill = new PlainLabel(value);
+    auto* pill = new StatusPill(value, AppColors::iconGrey, true);
     pill->setObjectName(name);
-    pill->setFont(appFont(12, 700));
-    pill->setAttribute(Qt::WA_StyledBackground);
-    pill->setStyleSheet(QStringLiteral("QLabel { background: #F3F4F6; color: #4B5563; border-radius: 10px;"
-                                       " padding: 2px 9px; }"));
-    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return pill;
 }
 
