@@ -206,6 +206,8 @@ void PromoImagePreview::show(const std::optional<QByteArray>& picked, const QStr
             m_picked = QImage::fromData(m_pickedBytes, "png");
         }
         if (m_remote) {
+            // Hidden at once: until its deletion it would cover the picture.
+            m_remote->hide();
             m_remote->deleteLater();
             m_remote = nullptr;
         }
@@ -218,8 +220,10 @@ void PromoImagePreview::show(const std::optional<QByteArray>& picked, const QStr
     if (m_remote && url == m_url)
         return;
     m_url = url;
-    if (m_remote)
+    if (m_remote) {
+        m_remote->hide();
         m_remote->deleteLater();
+    }
     m_remote = url.isEmpty() ? promoImagePlaceholder(0, 0, 14, this) : promoImage(url, 0, 0, 14, this);
     m_remote->setGeometry(rect());
     m_remote->show();
