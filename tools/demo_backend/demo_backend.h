@@ -66,6 +66,7 @@ private:
     void installRoutes();
     void installOrderRoutes();
     void installTemplateRoutes(); // demo_templates.cpp
+    void installMenuRoutes();     // demo_menu.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;

@@ -112,6 +112,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
 
     seedOrders();
     seedTemplates();
+    seedMenu();
 }
 
 QByteArray DemoStore::sign(const QByteArray& data) const
