@@ -230,10 +230,10 @@ private slots:
                 world.save(QStringLiteral("menu_stock_%1_%2").arg(MenuStockState::layoutModeName(mode)).arg(width));
             }
             screen->state()->setLayoutMode(MenuLayoutMode::automatic);
-            QVERIFY(spinUntil([&] { return screen->tile("Fries") && screen->tile("Fries")->featuredSwitch()->isVisible(); }));
-            world.click(screen->tile("Fries")->featuredSwitch());
-            QVERIFY(spinUntil([&] { return world.count("PUT", "/api/v1/menu/items/2/featured") == 1; }));
-            QVERIFY(screen->tile("Fries")->featuredSwitch()->isBusy());
+            QVERIFY(spinUntil([&] { return screen->tile("Burger") && screen->tile("Burger")->featuredSwitch()->isVisible(); }));
+            world.click(screen->tile("Burger")->featuredSwitch());
+            QVERIFY(spinUntil([&] { return world.count("PUT", "/api/v1/menu/items/1/featured") == 1; }));
+            QVERIFY(screen->tile("Burger")->featuredSwitch()->isBusy());
             world.save(QStringLiteral("menu_stock_busy_%1").arg(width));
         }
     }

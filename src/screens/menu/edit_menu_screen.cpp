@@ -36,12 +36,17 @@ QWidget* skeletonCard(bool compact)
     card->setRadius(16);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new AppSkeleton(thumbSize(compact), thumbSize(compact), AppSkeleton::Shape::Rectangle, 12.0));
+    const auto shape = [](int w, int h, qreal radius) {
+        auto* s = new AppSkeleton(w, h, AppSkeleton::Shape::Rectangle, radius);
+        s->setFixedSize(w, h);
+        return s;
+    };
+    row->addWidget(shape(thumbSize(compact), thumbSize(compact), 12.0), 0, Qt::AlignTop);
     auto* bars = new QVBoxLayout;
     bars->setSpacing(8);
-    bars->addWidget(new AppSkeleton(160, 14, AppSkeleton::Shape::Rectangle, 7.0));
-    bars->addWidget(new AppSkeleton(220, 10, AppSkeleton::Shape::Rectangle, 5.0));
-    bars->addWidget(new AppSkeleton(80, 14, AppSkeleton::Shape::Rectangle, 7.0));
+    bars->addWidget(shape(160, 14, 7.0), 0, Qt::AlignLeft);
+    bars->addWidget(shape(220, 10, 5.0), 0, Qt::AlignLeft);
+    bars->addWidget(shape(80, 14, 7.0), 0, Qt::AlignLeft);
     bars->addStretch();
     row->addLayout(bars, 1);
     card->bodyLayout()->addLayout(row);
@@ -290,12 +295,16 @@ void EditMenuScreen::arrange()
     auto* barLayout = static_cast<QHBoxLayout*>(m_actionBar->layout());
     barLayout->setContentsMargins(compact ? 16 : 14, 8, compact ? 16 : 14, 10);
     if (compact) {
+        // At the right, in a box of its own width.
         m_actionBox->setFixedWidth(desktop ? 560 : 520);
         barLayout->setStretch(0, 1);
+        barLayout->setStretch(1, 0);
     } else {
+        // Across the whole width.
         m_actionBox->setMinimumWidth(0);
         m_actionBox->setMaximumWidth(QWIDGETSIZE_MAX);
         barLayout->setStretch(0, 0);
+        barLayout->setStretch(1, 1);
     }
     m_list->setCompact(compact);
     if (m_arrangedCompact != compact) {

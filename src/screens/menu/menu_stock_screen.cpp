@@ -102,11 +102,16 @@ QWidget* skeletonTile(bool row)
     if (row) {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
-        line->addWidget(new AppSkeleton(74, 74, AppSkeleton::Shape::Rectangle, 12.0));
+        const auto shape = [](int w, int h, qreal radius) {
+            auto* s = new AppSkeleton(w, h, AppSkeleton::Shape::Rectangle, radius);
+            s->setFixedSize(w, h);
+            return s;
+        };
+        line->addWidget(shape(74, 74, 12.0));
         auto* bars = new QVBoxLayout;
-        bars->addWidget(new AppSkeleton(180, 14, AppSkeleton::Shape::Rectangle, 7.0));
-        bars->addWidget(new AppSkeleton(240, 10, AppSkeleton::Shape::Rectangle, 5.0));
-        bars->addWidget(new AppSkeleton(90, 14, AppSkeleton::Shape::Rectangle, 7.0));
+        bars->addWidget(shape(180, 14, 7.0), 0, Qt::AlignLeft);
+        bars->addWidget(shape(240, 10, 5.0), 0, Qt::AlignLeft);
+        bars->addWidget(shape(90, 14, 7.0), 0, Qt::AlignLeft);
         line->addLayout(bars, 1);
         card->bodyLayout()->addLayout(line);
         return card;
@@ -115,7 +120,9 @@ QWidget* skeletonTile(bool row)
     card->bodyLayout()->addWidget(AppSkeleton::block(120));
     card->bodyLayout()->addWidget(new AppSkeleton(std::nullopt, 14, AppSkeleton::Shape::Rectangle, 7.0));
     card->bodyLayout()->addWidget(new AppSkeleton(std::nullopt, 10, AppSkeleton::Shape::Rectangle, 5.0));
-    card->bodyLayout()->addWidget(new AppSkeleton(80, 20, AppSkeleton::Shape::Rectangle, 10.0));
+    auto* pill = new AppSkeleton(80, 20, AppSkeleton::Shape::Rectangle, 10.0);
+    pill->setFixedSize(80, 20);
+    card->bodyLayout()->addWidget(pill, 0, Qt::AlignLeft);
     card->setFixedHeight(230);
     return card;
 }
@@ -169,6 +176,7 @@ void MenuStockTile::build()
         m_description->setFixedBoxHeight(44);
         m_description->setFixedHeight(44);
         m_pills->setFixedHeight(32);
+        m_pills->setSingleLine(true);
         bottom->setFixedHeight(112);
     }
     left->addWidget(m_name);
@@ -183,6 +191,7 @@ void MenuStockTile::build()
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         *label = ui::label(text, ui::strongStyle().withSize(m_compact ? 11.5 : 12.5));
+        (*label)->setMinimumWidth((*label)->sizeHint().width());
         *pill = m_compact ? new ActiveTogglePill(40, 20) : new ActiveTogglePill(44, 22);
         line->addWidget(*label);
         line->addStretch(1);

@@ -315,7 +315,35 @@ void MenuPillRow::setPills(const QList<MenuPill>& pills)
     }
     for (const MenuPill& pill : pills)
         layout()->addWidget(new MenuPillView(pill, m_compact, this));
+    fitLine();
     updateGeometry();
+}
+
+void MenuPillRow::setSingleLine(bool singleLine)
+{
+    m_singleLine = singleLine;
+    fitLine();
+}
+
+void MenuPillRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitLine();
+}
+
+void MenuPillRow::fitLine()
+{
+    if (!m_singleLine)
+        return;
+    int x = 0;
+    for (int i = 0; i < layout()->count(); ++i) {
+        QWidget* pill = layout()->itemAt(i)->widget();
+        const int w = pill->sizeHint().width();
+        const bool fits = i == 0 || x + w <= width();
+        pill->setVisible(fits);
+        if (fits)
+            x += w + 6;
+    }
 }
 
 QStringList MenuPillRow::texts() const

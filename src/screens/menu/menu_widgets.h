@@ -93,10 +93,18 @@ public:
     void setPills(const QList<MenuPill>& pills);
     const QList<MenuPill>& pills() const { return m_pills; }
     QStringList texts() const;
+    // One line only: the pills that do not fit after the first are left out.
+    void setSingleLine(bool singleLine);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitLine();
+
     QList<MenuPill> m_pills;
     bool m_compact;
+    bool m_singleLine = false;
 };
 
 // The grey box of a missing picture (an image icon in its centre); it
