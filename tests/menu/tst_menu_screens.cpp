@@ -190,8 +190,8 @@ private slots:
 
     void editMenuRenders()
     {
-        for (const int width : {1440, 700}) {
-            ScreenFixture world(width);
+        for (const int width : {1440, 1280, 700}) {
+            ScreenFixture world(width, {.height = width == 1280 ? 720 : 900});
             world.backend.on("GET", "/api/v1/menu/items", FakeResponse::hang());
             auto* loading = world.show(new EditMenuScreen);
             QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/menu/items") == 1; }));
@@ -213,7 +213,7 @@ private slots:
     void menuStockRenders()
     {
         for (const int width : {1440, 1280, 700}) {
-            ScreenFixture world(width);
+            ScreenFixture world(width, {.height = width == 1280 ? 720 : 900});
             world.backend.on("GET", "/api/v1/menu/items", FakeResponse::hang());
             world.show(new MenuStockScreen);
             QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/menu/items") == 1; }));
