@@ -1,11 +1,17 @@
-// Signs the demo owner in against the in-process demo backend, waits for the
-// dashboard, and prints the resident memory. Budget: under 120 MB.
+// Signs the demo owner in against the in-process demo backend, waits until the
+// dashboard and its three cards have loaded their figures, and prints the
+// resident memory. Budget: under 60 MB.
 #include "demo_backend.h"
 #include "demo_console.h"
 #include "app/main.h"
 #include "helpers/build_config.h"
 #include "screens/shell/admin_auth_gate.h"
 #include "screens/shell/admin_login_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/dashboard_state.h"
+#include "screens/dashboard/revenue_heat_map_card.h"
+#include "screens/dashboard/sales_by_category_card.h"
+#include "screens/dashboard/top_sellers_live_card.h"
 #include "widgets/app_buttons.h"
 
 #include <QDeadlineTimer>
@@ -41,7 +47,14 @@ int main(int argc, char** argv)
     const bool signedIn = bench::signInOnDemo(window, QStringLiteral("owner@ovenlark.demo"), QStringLiteral("DashboardScreen"));
     if (!signedIn)
         return 1;
+    auto* dashboard = window.findChild<DashboardScreen*>();
+    const bool loaded = dashboard && bench::waitFor([dashboard] {
+        return !dashboard->state()->showsSkeleton() && !dashboard->revenueCard()->state()->isLoading()
+            && !dashboard->salesCard()->state()->isLoading() && !dashboard->sellersCard()->state()->isLoading();
+    }, 15000);
+    if (!loaded)
+        return 1;
     bench::waitFor([] { return false; }, 1500); // let the first screen settle
-    std::printf("resident memory after sign-in: %.1f MB (budget 120 MB)\n", residentKb() / 1024.0);
+    std::printf("resident memory after sign-in: %.1f MB (budget 60 MB)\n", residentKb() / 1024.0);
     return 0;
 }

@@ -61,7 +61,7 @@ QString startupLogLine()
 
 void recordFatalError(const QString& error, const QString& stackTrace)
 {
-    AppLogger::e(QStringLiteral("Unhandled application error\n") + stackTrace, error);
+    AppLogger::e(QStringLiteral("Unhandled application error"), error, stackTrace);
 }
 
 void installErrorHooks()

@@ -12,8 +12,7 @@
 int ovenlarkMain(int argc, char** argv);
 
 // Writes the entry of an error that nothing else caught: the message
-// "Unhandled application error", a line break and the stack trace, with the
-// error on its own line. Nothing is shown; the application keeps running.
+// "Unhandled application error", the error and the stack trace. Nothing is shown; the application keeps running.
 void recordFatalError(const QString& error, const QString& stackTrace);
 
 // "App startup: release=…, platform=…, apiBase=…, logFile=…".

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
 
 std::optional<QString> LogFileWriter::logRoot()
 {
@@ -98,15 +101,12 @@ void LogFileWriter::write(const QString& name, const QString& message, const std
         QString entry;
         entry += QLatin1Char('[');
         entry += timestamp(Clock::current().now());
-        entry += QStringLiteral("][") + name + QStringLiteral("]\n");
-        entry += message + QLatin1Char('\n');
+        entry += QStringLiteral("][") + AppLogger::outside(name) + QStringLiteral("]\n");
+        entry += AppLogger::outside(message) + QLatin1Char('\n');
         if (error)
             entry += QStringLiteral("error: ") + AppLogger::outside(*error) + QLatin1Char('\n');
-        if (stackTrace) {
-            entry += QStringLiteral("stackTrace:\n") + *stackTrace;
-            if (!stackTrace->endsWith(QLatin1Char('\n')))
-                entry += QLatin1Char('\n');
-        }
+        if (stackTrace)
+            entry += QStringLiteral("stackTrace:\n") + AppLogger::outsideLines(*stackTrace);
         entry += QLatin1Char('\n');
         const QByteArray bytes = entry.toUtf8();
 
@@ -131,11 +131,13 @@ void LogFileWriter::write(const QString& name, const QString& message, const std
 
 QString AppLogger::outside(const QString& text)
 {
-    const bool cut = text.size() > outsideTextLimit;
-    const QString kept = cut ? text.left(outsideTextLimit) : text;
+    // Escapes as it goes and stops at the limit, so a text of megabytes costs
+    // no more than one of the limit's length.
     QString out;
-    out.reserve(kept.size() + 8);
-    for (const QChar c : kept) {
+    out.reserve(std::min(text.size(), outsideTextLimit) + 8);
+    qsizetype used = 0;
+    for (; used < text.size() && out.size() < outsideTextLimit; ++used) {
+        const QChar c = text.at(used);
         const char16_t u = c.unicode();
         if (u == '\n')
             out += QStringLiteral("\\n");
@@ -148,8 +150,28 @@ QString AppLogger::outside(const QString& text)
         else
             out += c;
     }
-    if (cut)
+    if (used < text.size()) {
+        out.truncate(outsideTextLimit);
         out += QStringLiteral("...");
+    }
+    return out;
+}
+
+QString AppLogger::outsideLines(const QString& text)
+{
+    QString out;
+    const QStringList lines = text.left(stackTraceLineLimit * (outsideTextLimit + 1)).split(QLatin1Char('\n'));
+    qsizetype kept = 0;
+    for (const QString& line : lines) {
+        if (kept == lines.size() - 1 && line.isEmpty())
+            break; // the trace's own closing line feed
+        if (kept == stackTraceLineLimit) {
+            out += QStringLiteral("...\n");
+            break;
+        }
+        out += outside(line) + QLatin1Char('\n');
+        ++kept;
+    }
     return out;
 }
 

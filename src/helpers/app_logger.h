@@ -33,13 +33,17 @@ public:
     static inline const QString defaultTag = QStringLiteral("QuorvelAdmin");
     static inline const QString loginTag = QStringLiteral("QuorvelAdmin.Login");
 
-    // Text that came from outside (a server message, an error's text) as it
-    // may enter an entry: cut to outsideTextLimit characters ("..." added)
-    // and every control character escaped ("\n", "\r", "\t", "\u001b"), so
-    // that it stays on its line and cannot forge an entry of its own. The
-    // "error: " line of every entry passes through it.
+    // Text as it may enter an entry: every control character escaped ("\n",
+    // "\r", "\t", "\u001b"), so that it stays on its line and cannot forge
+    // an entry of its own, and the escaped form cut to outsideTextLimit
+    // characters ("..." added). The writer passes the message and the error
+    // of every entry through it, whatever the caller has done already.
     static constexpr qsizetype outsideTextLimit = 2000;
     static QString outside(const QString& text);
+    // A stack trace keeps its lines, each escaped and cut like the rest, and
+    // at most stackTraceLineLimit of them.
+    static constexpr qsizetype stackTraceLineLimit = 64;
+    static QString outsideLines(const QString& text);
 
     // Information entry under `name`, or the default tag.
     static void i(const QString& message, const std::optional<QString>& name = std::nullopt);

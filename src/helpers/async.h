@@ -4,6 +4,7 @@
 //  - SharedTask<T>: one running piece of work whose result many callers await.
 //  - withTimeout(task, ms): stop waiting after `ms` (TimeoutError); the work goes on.
 //  - spawnDetached(task): start work nobody awaits; escaped exceptions are logged.
+//  - runQueued(count, inFlight, job): jobs 0..count-1, at most `inFlight` at a time.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -29,6 +30,13 @@ public:
 
 // Text form of an exception for logs and messages.
 QString describeException(std::exception_ptr error);
+
+// Runs job(0) .. job(count - 1), at most `inFlight` of them at a time, each
+// next one starting as one ends, and ends when every started job has ended.
+// Once a job has failed, or `keepGoing` (when given) answers false, no further
+// job starts; the first failure is raised at the end.
+QCoro::Task<void> runQueued(qsizetype count, int inFlight, std::function<QCoro::Task<void>(qsizetype)> job,
+                            std::function<bool()> keepGoing = {});
 
 namespace async_detail {
 

@@ -50,6 +50,9 @@ struct Timings {
     int serviceUnavailableThrottleMs = 20000;
     int navigationGuardMs = 500;
 
+    // Dashboard
+    int dashboardRefreshMs = 20000;         // today's summary, while the dashboard lives
+
     // Update
     int updateManifestTimeoutMs = 20000;
     int installerResponseTimeoutMs = 30000;

@@ -3,6 +3,8 @@
 #include "helpers/money_format.h"
 #include "helpers/number_helper.h"
 
+#include <QSet>
+
 #include <array>
 
 namespace order_record {
@@ -244,6 +246,21 @@ QString orderId(const Json& order)
 QString alarmOrderId(const Json& order)
 {
     return trimmedAt(order, {"id", "orderId", "order_id"});
+}
+
+QList<Json> uniqueById(QList<Json> rows)
+{
+    QSet<QString> seen;
+    rows.removeIf([&seen](const Json& row) {
+        const QString id = row.is_object() ? alarmOrderId(row) : QString();
+        if (id.isEmpty())
+            return false;
+        if (seen.contains(id))
+            return true;
+        seen.insert(id);
+        return false;
+    });
+    return rows;
 }
 
 QString orderNumber(const Json& order)

@@ -94,6 +94,9 @@ bool isApprovalLikeStatus(const QString& status);
 QString orderId(const Json& order);
 // The alarm's chain: `id`, `orderId`, `order_id`.
 QString alarmOrderId(const Json& order);
+// The rows with each order once: a later row with the id (the alarm's chain)
+// of an earlier one is dropped; rows without an id are kept.
+QList<Json> uniqueById(QList<Json> rows);
 // Trimmed `orderNumber`.
 QString orderNumber(const Json& order);
 // The alarm's chain: `orderNumber`, `order_number`.

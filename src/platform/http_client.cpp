@@ -211,6 +211,10 @@ HttpResponse takeResponse(QNetworkReply* reply, ReplyWatch& watch)
 // The body read so far is kept in `watch`.
 void watchReply(QNetworkReply* reply, const std::shared_ptr<ReplyWatch>& watch)
 {
+    // Qt's network thread stops reading from the socket once this much waits
+    // to be read here: however busy the event loop is, a body never holds
+    // more than the cap and this buffer.
+    reply->setReadBufferSize(HttpClient::readBufferBytes);
     const QPointer<QNetworkReply> guard = reply;
     const auto overCap = [watch](qint64 size) { return watch->cap >= 0 && size > watch->cap; };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, watch, overCap] {

@@ -157,6 +157,9 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
 
+    // The most a reply holds unread: the network stops reading beyond it.
+    static constexpr qint64 readBufferBytes = 256 * 1024;
+
     // Sends `request`; headers go out as given, except that a body sent with a
     // Content-Type that names no charset gets "; charset=utf-8" added.
     virtual QCoro::Task<HttpResponse> send(HttpRequest request);

@@ -1,5 +1,7 @@
 #include "platform/plain_http.h"
 
+#include "platform/http_client.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -43,6 +45,8 @@ public:
         for (const auto& [name, value] : options.headers)
             request.setRawHeader(name, value);
         m_reply = m_manager.get(request);
+        // Bounded whatever the event loop is doing (see HttpClient::readBufferBytes).
+        m_reply->setReadBufferSize(HttpClient::readBufferBytes);
         connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
             if (PlainHttp::isAllowedUrl(target, m_options.httpsOnly))
                 emit m_reply->redirectAllowed();

@@ -1,5 +1,7 @@
 #include "platform/printing.h"
 
+#include "helpers/text_helper.h"
+
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -9,10 +11,16 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -41,6 +49,24 @@ void applyPageFormat(QPrinter& printer, const QPageLayout& pageFormat)
     // After the layout: a new layout may bring the printer's own margins back.
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+// Runs `work` on a pool thread; its result or its exception comes back to
+// the awaiting coroutine on its own thread.
+QCoro::Task<bool> onPoolThread(std::function<bool()> work)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
 }
 
 QCoro::Task<void> nextTurn()
@@ -85,7 +111,6 @@ bool Printing::paintPdf(QPrinter& printer, const QByteArray& pdf)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const qreal dpi = printer.resolution();
     // In device pixels. The painter's origin is the page's corner: the
     // paper's corner in full-page mode, else the corner inside the margins.
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
@@ -96,13 +121,16 @@ bool Printing::paintPdf(QPrinter& printer, const QByteArray& pdf)
             return false;
         }
         const QSizeF points = doc.pagePointSize(page);
+        const qreal dpi = rasterDpi(points, printer.resolution());
         const QSize pixels(qMax(1, int(std::ceil(points.width() * dpi / 72.0))),
                            qMax(1, int(std::ceil(points.height() * dpi / 72.0))));
         // The page fills the paper; a paper of another size scales it.
         const qreal sx = paper.width() / pixels.width();
         const qreal sy = paper.height() / pixels.height();
-        for (int top = 0; top < pixels.height(); top += bandHeightPx) {
-            const int height = qMin(bandHeightPx, pixels.height() - top);
+        // Each band's image (and its white copy) stays within maxBandBytes.
+        const int band = int(qBound(qint64(1), maxBandBytes / (qint64(pixels.width()) * 4), qint64(bandHeightPx)));
+        for (int top = 0; top < pixels.height(); top += band) {
+            const int height = qMin(band, pixels.height() - top);
             // QtPdf scales a clipped render by the clip rectangle's
             // right() - left() over the image width (one pixel short of the
             // width, likewise the height): ask for a page that much larger so
@@ -130,6 +158,16 @@ bool Printing::paintPdf(QPrinter& printer, const QByteArray& pdf)
     return painter.end();
 }
 
+qreal Printing::rasterDpi(const QSizeF& points, qreal printerDpi)
+{
+    qreal dpi = qMin<qreal>(printerDpi > 0 ? printerDpi : maxRasterDpi, maxRasterDpi);
+    const qreal area = qMax<qreal>(1, points.width()) * qMax<qreal>(1, points.height()); // square points
+    const qreal pixels = area * dpi * dpi / (72.0 * 72.0);
+    if (pixels > qreal(maxPagePixels))
+        dpi = 72.0 * std::sqrt(qreal(maxPagePixels) / area);
+    return qMax<qreal>(1, dpi);
+}
+
 QCoro::Task<bool> Printing::printPdfDirect(SystemPrinter target, QByteArray pdf, QString jobName,
                                            QPageLayout pageFormat)
 {
@@ -142,21 +180,24 @@ QCoro::Task<bool> Printing::printPdfDirect(SystemPrinter target, QByteArray pdf,
     const QPrinterInfo info = QPrinterInfo::printerInfo(address);
     if (info.isNull() || info.printerName() != address)
         co_return false;
-    QPrinter printer(info, QPrinter::HighResolution);
-    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat)
+    auto printer = std::make_shared<QPrinter>(info, QPrinter::HighResolution);
+    if (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat)
         co_return false;
-    applyPageFormat(printer, pageFormat);
-    printer.setDocName(jobName);
-    printer.setCreator(QStringLiteral("ovenlark_admin"));
-    co_return paintPdf(printer, pdf);
+    applyPageFormat(*printer, pageFormat);
+    printer->setDocName(text_helper::printJobName(jobName));
+    printer->setCreator(QStringLiteral("ovenlark_admin"));
+    // Rendering and handing over a long receipt takes seconds: the pool
+    // thread does it while the console goes on polling and painting.
+    std::function<bool()> work = [printer, pdf] { return paintPdf(*printer, pdf); };
+    co_return co_await onPoolThread(std::move(work));
 }
 
 QCoro::Task<bool> Printing::printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName,
                                                QPageLayout pageFormat)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     applyPageFormat(*printer, pageFormat);
-    printer->setDocName(jobName);
+    printer->setDocName(text_helper::printJobName(jobName));
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
@@ -165,5 +206,6 @@ QCoro::Task<bool> Printing::printPdfWithDialog(QWidget* parent, QByteArray pdf, 
         dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
-    co_return paintPdf(*printer, pdf);
+    std::function<bool()> work = [printer, pdf] { return paintPdf(*printer, pdf); };
+    co_return co_await onPoolThread(std::move(work));
 }

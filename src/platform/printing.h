@@ -52,11 +52,23 @@ public:
                                                  QPageLayout pageFormat);
 
     // Paints every page of `pdf` on `printer`, a page of the printer per
-    // page of the document, rendered at the printer's resolution in
-    // horizontal bands. False when the printer refused to start or finish
+    // page of the document, rendered in horizontal bands at the printer's
+    // resolution, at most maxRasterDpi, and lower still for a page that would
+    // pass maxPagePixels. False when the printer refused to start or finish
     // the job. Raises std::runtime_error when `pdf` is not a readable PDF.
+    // Runs on any thread (the direct and dialog prints call it on a pool
+    // thread, so a long receipt never holds the event loop).
     static bool paintPdf(QPrinter& printer, const QByteArray& pdf);
-    // The height of one rendered band in device pixels: a 216 x 2800 point
-    // page at 1200 dpi is one 670 MB image; bands keep that to a few MB.
+    // The height of one rendered band in device pixels at most, and the most
+    // bytes one band's image may take: a 216 x 2800 point page at 1200 dpi
+    // is one 670 MB image; bands keep that to a few MB.
     static constexpr int bandHeightPx = 512;
+    static constexpr qint64 maxBandBytes = 4 * 1024 * 1024;
+    // Receipt printers print at 203 or 300 dpi: finer rendering only costs
+    // time. A page of thousands of lines is rendered coarser still, so its
+    // image data (written to the print job) stays within a bounded size.
+    static constexpr int maxRasterDpi = 300;
+    static constexpr qint64 maxPagePixels = 256LL * 1000 * 1000;
+    // The resolution a page of `points` is rendered at for a printer of `printerDpi`.
+    static qreal rasterDpi(const QSizeF& points, qreal printerDpi);
 };

@@ -5,6 +5,7 @@
 #include "helpers/local_time.h"
 #include "helpers/money_format.h"
 #include "helpers/number_helper.h"
+#include "helpers/text_helper.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -312,7 +313,18 @@ bool OrderReceiptService::hasDetailedItems(const Json& order)
 
 QString OrderReceiptService::jobNameFor(const OrderReceiptData& receipt)
 {
-    return QStringLiteral("Receipt_") + receipt.displayOrderNumber() + QStringLiteral(".pdf");
+    return jobNameForNumber(receipt.displayOrderNumber());
+}
+
+QString OrderReceiptService::jobNameForNumber(const QString& number)
+{
+    // The number comes from the backend: no control characters reach the
+    // print server, and the whole name stays within the job name limit.
+    const QString prefix = QStringLiteral("Receipt_");
+    const QString suffix = QStringLiteral(".pdf");
+    const QString kept = text_helper::cutTo(text_helper::withoutControlCharacters(number),
+                                            text_helper::jobNameLimit - prefix.size() - suffix.size());
+    return prefix + kept + suffix;
 }
 
 // ---- The document ----

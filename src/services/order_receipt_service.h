@@ -70,7 +70,9 @@ public:
     // order whose items are only names lacks the details a receipt needs).
     static bool hasDetailedItems(const Json& order);
     // The print job's name: "Receipt_" + the display number + ".pdf".
+    // Control characters dropped, the number cut so the name has at most 64 characters.
     static QString jobNameFor(const OrderReceiptData& receipt);
+    static QString jobNameForNumber(const QString& number);
 
     // The page of the receipt: 216 pt wide, 10 pt margins, and a height that
     // follows the number of items, selection lines, notes, name and address

@@ -50,7 +50,13 @@ QCoro::Task<QList<Json>> OrderService::fetchOrders(std::optional<QString> branch
         .time = order_record::apiValue(timeFilter),
         .page = page,
         .size = size};
-    co_return co_await OrderApiHandler::instance().fetchAdminOrders(*token, std::move(query));
+    QList<Json> rows = co_await OrderApiHandler::instance().fetchAdminOrders(*token, std::move(query));
+    // The page asked for, each order once: rows past the page size are
+    // dropped, and a repeated order keeps its first copy, before any list,
+    // alarm, notification or dialog sees them.
+    if (size > 0 && rows.size() > size)
+        rows.resize(size);
+    co_return order_record::uniqueById(std::move(rows));
 }
 
 QCoro::Task<std::optional<Json>> OrderService::fetchOrderDetails(QString orderId)

@@ -64,7 +64,8 @@ public:
 
     // One page of the orders of `branchId` (blank: the selected API branch)
     // in `bucket` and `timeFilter`. Without a token or a branch: an empty list
-    // and no request. Request failures reach the caller unchanged.
+    // and no request. Request failures reach the caller unchanged. At most
+    // `size` rows, each order once (the first copy kept).
     QCoro::Task<QList<Json>> fetchOrders(std::optional<QString> branchId, AdminOrderBucket bucket, int size,
         AdminOrderTimeFilter timeFilter, int page = 0);
     // The full order; none, without a request, when there is no token.

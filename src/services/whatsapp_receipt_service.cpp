@@ -7,6 +7,7 @@
 #include "client/api_handler.h"
 #include "helpers/app_logger.h"
 #include "helpers/local_time.h"
+#include "helpers/text_helper.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -15,23 +16,28 @@ namespace {
 
 const QString separator = QString(20, QChar(0x2501)); // "━"
 
-// Line breaks and tabs become spaces, runs of white space one space, trimmed.
+// A field of the order in the message is at most this long.
+constexpr qsizetype fieldLimit = 300;
+
+// Line breaks and tabs become spaces, runs of white space one space, other
+// control characters dropped, trimmed and cut to the field limit.
 QString cleanLine(const QString& text)
 {
     static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\t]+"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString out = text;
+    QString out = text.left(fieldLimit * 4);
     out.replace(breaks, QStringLiteral(" "));
+    out = text_helper::withoutControlCharacters(out);
     out.replace(blanks, QStringLiteral(" "));
-    return out.trimmed();
+    return text_helper::cutTo(out.trimmed(), fieldLimit);
 }
 
-// Each line cleaned, blank lines dropped.
+// Each line cleaned, blank lines dropped; at most four fields' worth.
 QString cleanMultiline(const QString& text)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
     QStringList lines;
-    for (const QString& piece : text.split(lineBreaks)) {
+    for (const QString& piece : text.left(fieldLimit * 4).split(lineBreaks)) {
         const QString line = cleanLine(piece);
         if (!line.isEmpty())
             lines << line;
@@ -169,7 +175,9 @@ QString WhatsAppReceiptService::buildReceiptMessage(const OrderReceiptData& r) c
     lines << QStringLiteral("*TOTAL: ") + S::money(r.total) + QStringLiteral("*");
     lines << separator;
     lines << QStringLiteral("_Thank you for your order._");
-    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).trimmed();
+    // Every outside text went through cleanLine; what the customer gets has
+    // no control character but the line breaks of the format.
+    return text_helper::withoutControlCharacters(lines.join(QLatin1Char('\n')), true).trimmed();
 }
 
 QUrl WhatsAppReceiptService::appLink(const QString& number, const QString& message)

@@ -12,6 +12,7 @@
 #include "services/root_navigator.h"
 #include "helpers/app_logger.h"
 #include "helpers/clock.h"
+#include "helpers/text_helper.h"
 #include "helpers/uuid_helper.h"
 
 #include <QHash>
@@ -156,6 +157,15 @@ QCoro::Task<QList<_WindowsPendingOrder>> WindowsLiveOrderAlarmService::pendingPl
                      std::current_exception());
         }
     }
+    // An order listed twice (within a list or under two branches) is one
+    // order: the first copy is kept.
+    QSet<QString> seen;
+    pending.removeIf([&seen](const _WindowsPendingOrder& order) {
+        if (seen.contains(order.id))
+            return true;
+        seen.insert(order.id);
+        return false;
+    });
     std::stable_sort(pending.begin(), pending.end(), [](const _WindowsPendingOrder& a, const _WindowsPendingOrder& b) {
         return a.createdAt > b.createdAt;
     });
@@ -258,7 +268,7 @@ QString WindowsLiveOrderAlarmService::orderTitle(const _WindowsPendingOrder& ord
     QString title = QStringLiteral("New order");
     if (!order.orderNumber.isEmpty())
         title += QStringLiteral(" #") + order.orderNumber;
-    return title;
+    return text_helper::cutTo(text_helper::withoutControlCharacters(title), summaryLimit);
 }
 
 QString WindowsLiveOrderAlarmService::orderBody(const _WindowsPendingOrder& order)
@@ -269,7 +279,7 @@ QString WindowsLiveOrderAlarmService::orderBody(const _WindowsPendingOrder& orde
     if (order.total > 0)
         parts.append(QStringLiteral("PKR ") + QString::number(order.total));
     parts.append(QStringLiteral("Open Live Orders to review it."));
-    return parts.join(QStringLiteral(" - "));
+    return text_helper::cutTo(text_helper::withoutControlCharacters(parts.join(QStringLiteral(" - "))), bodyLimit);
 }
 
 QCoro::Task<bool> WindowsLiveOrderAlarmService::showOrderNotification(_WindowsPendingOrder order, quint64 generation)

@@ -44,6 +44,9 @@ public:
     static inline const QString summaryNotificationPrefix = QStringLiteral("quorvel-order-summary-");
     static constexpr int ordersPerBranch = 200;
     static constexpr int singleNotificationsPerCheck = 4;
+    // A notification's title and body: control characters dropped, cut to these lengths.
+    static constexpr qsizetype summaryLimit = 120;
+    static constexpr qsizetype bodyLimit = 400;
     static constexpr int rememberedIdsBeforeTrim = 600;
 
     static WindowsLiveOrderAlarmService& instance();

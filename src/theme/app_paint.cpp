@@ -1,5 +1,6 @@
 #include "theme/app_paint.h"
 
+#include "theme/dashboard_glyphs.h"
 #include "theme/order_glyphs.h"
 
 #include <QFontMetricsF>
@@ -161,6 +162,12 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     case AppGlyph::Map:
     case AppGlyph::Pdf:
         paintOrderGlyph(painter, glyph, color);
+        break;
+    case AppGlyph::StarOutline:
+    case AppGlyph::CancelOutline:
+    case AppGlyph::CurrencyExchange:
+    case AppGlyph::Trophy:
+        paintDashboardGlyph(painter, glyph, color);
         break;
     case AppGlyph::Menu:
         painter->drawLine(QPointF(4, 7), QPointF(20, 7));
@@ -679,11 +686,15 @@ void AppIcon::paint(QPainter* painter, const QRectF& box, const QColor& color) c
         m_icon.paint(painter, box.toAlignedRect());
 }
 
-QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines)
+QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, int maxLines)
 {
     QStringList lines;
     if (maxLines <= 0)
         return lines;
+    // No more than the lines can hold is laid out: a text of megabytes costs
+    // what a few lines cost (a line holds at most width / 2 characters of any font).
+    const qsizetype most = qsizetype(maxLines) * qsizetype(qMax<qreal>(8, width) / 2 + 8);
+    const QString text = whole.size() > most ? whole.left(most) : whole;
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -78,6 +78,11 @@ enum class AppGlyph {
     Tag,           // price tag
     Map,           // folded map
     Pdf,           // document marked PDF
+    // The dashboard (theme/dashboard_glyphs.cpp)
+    StarOutline,      // five-pointed star, outline
+    CancelOutline,    // circle with a cross, outline
+    CurrencyExchange, // two arrows round a coin
+    Trophy,           // cup with handles on a base
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.

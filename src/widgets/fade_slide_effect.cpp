@@ -1,6 +1,7 @@
 #include "widgets/fade_slide_effect.h"
 
 #include <QPainter>
+#include <QtMath>
 
 FadeSlideEffect::FadeSlideEffect(QObject* parent)
     : QGraphicsEffect(parent)
@@ -33,6 +34,25 @@ void FadeSlideEffect::draw(QPainter* painter)
     }
     if (m_opacity <= 0.0)
         return;
+    // The widget this effect is set on (its parent, as the screens make it):
+    // only the part that can be seen is rendered, since the widget may be far
+    // taller than the window (a long list inside a scroll area).
+    auto* target = qobject_cast<QWidget*>(parent());
+    if (target && target->graphicsEffect() == this) {
+        const QRect area = target->visibleRegion().boundingRect().adjusted(0, -qCeil(m_dy), 0, 0) & target->rect();
+        if (area.isEmpty())
+            return;
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap part((QSizeF(area.size()) * dpr).toSize());
+        part.setDevicePixelRatio(dpr);
+        part.fill(Qt::transparent);
+        target->render(&part, QPoint(), QRegion(area), QWidget::DrawChildren);
+        painter->save();
+        painter->setOpacity(m_opacity);
+        painter->drawPixmap(QPointF(area.topLeft()) + QPointF(0, m_dy), part);
+        painter->restore();
+        return;
+    }
     QPoint offset;
     const QPixmap picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
     if (picture.isNull())

@@ -2,7 +2,8 @@
 
 // Paints a widget faded and shifted down while a switch of its content comes
 // in; draws it as it is (no offscreen copy) whenever opacity is full and the
-// shift is zero, and is switched off between switches.
+// shift is zero, and is switched off between switches. Made with the widget
+// as its parent, it renders only the widget's visible part.
 
 #include <QGraphicsEffect>
 #include <QPixmap>

@@ -176,6 +176,9 @@ private slots:
     {
         openApp(1280, AdminRole::tenantOwner);
         QWidget* ctx = top();
+        // A guard long enough that the second tap falls inside it however
+        // slow the machine is.
+        Timings::current().navigationGuardMs = 3000;
         AppNav::onDrawerSelect(ctx, DrawerDest::feedback, DrawerDest::dashboard);
         spin(30);
         AppNav::onDrawerSelect(ctx, DrawerDest::settings, DrawerDest::dashboard); // dropped
@@ -187,10 +190,12 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!page);
 
-        spin(Timings::current().navigationGuardMs + 30);
+        // The guard's timer is coarse: it may end a little after its time.
+        QVERIFY(spinUntil([] { return !AppNav::isNavigating(); }, 2 * Timings::current().navigationGuardMs));
+        Timings::current().navigationGuardMs = 150;
         AppNav::onDrawerSelect(top(), DrawerDest::settings, DrawerDest::feedback);
         QCOMPARE(stack(), (QStringList{"/dashboard", "/settings"}));
-        spin(Timings::current().navigationGuardMs + 30);
+        QVERIFY(spinUntil([] { return !AppNav::isNavigating(); }, 2 * Timings::current().navigationGuardMs));
         AppNav::onDrawerSelect(top(), DrawerDest::menuStock, DrawerDest::settings);
         QCOMPARE(stack(), (QStringList{"/dashboard", "/menu-stock"}));
     }

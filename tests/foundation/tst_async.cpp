@@ -49,6 +49,24 @@ QCoro::Task<QString> slowText(int ms, std::shared_ptr<int> runs)
 
 QCoro::Task<QString> awaitSharedText(SharedTask<QString> shared) { co_return co_await shared.get(); }
 
+// Jobs of runQueued that count how many run at once; job `failAt` fails.
+struct QueueProbe {
+    int running = 0;
+    int most = 0;
+    QList<qsizetype> started;
+    qsizetype failAt = -1;
+};
+
+QCoro::Task<void> probedJob(std::shared_ptr<QueueProbe> probe, qsizetype index)
+{
+    probe->started << index;
+    if (index == probe->failAt)
+        throw std::runtime_error("job failed");
+    probe->most = std::max(probe->most, ++probe->running);
+    co_await delayMs(5 + int(index % 3) * 5);
+    --probe->running;
+}
+
 QByteArray logText(const testsupport::TempHome& home)
 {
     QFile f(home.filePath(QStringLiteral(".quorvel_admin/logs/quorvel-admin.log")));
@@ -108,6 +126,46 @@ private slots:
         const QByteArray log = logText(home);
         QVERIFY2(log.contains("Unhandled application error\nerror: escaped "), log.constData());
         QCOMPARE(log.count("Unhandled application error"), qsizetype(1));
+    }
+
+    void runQueuedKeepsAtMostSoManyInFlight_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("inFlight");
+        QTest::addColumn<int>("failAt");    // -1: none
+        QTest::addColumn<int>("stopAfter"); // keepGoing answers false once so many have started; -1: never
+        QTest::addColumn<int>("started");
+        QTest::addColumn<int>("most");
+        QTest::newRow("twenty, four at a time") << 20 << 4 << -1 << -1 << 20 << 4;
+        QTest::newRow("fewer jobs than the limit") << 3 << 4 << -1 << -1 << 3 << 3;
+        QTest::newRow("none") << 0 << 4 << -1 << -1 << 0 << 0;
+        QTest::newRow("a failure starts nothing more") << 20 << 4 << 2 << -1 << 3 << 2;
+        QTest::newRow("stopped from outside") << 20 << 4 << -1 << 6 << 6 << 4;
+    }
+    void runQueuedKeepsAtMostSoManyInFlight()
+    {
+        QFETCH(int, count);
+        QFETCH(int, inFlight);
+        QFETCH(int, failAt);
+        QFETCH(int, stopAfter);
+        auto probe = std::make_shared<QueueProbe>();
+        probe->failAt = failAt;
+        std::function<QCoro::Task<void>(qsizetype)> job = [probe](qsizetype i) { return probedJob(probe, i); };
+        std::function<bool()> keepGoing;
+        if (stopAfter >= 0)
+            keepGoing = [probe, stopAfter] { return probe->started.size() < stopAfter; };
+        bool failed = false;
+        try {
+            testsupport::runTask(runQueued(count, inFlight, std::move(job), std::move(keepGoing)));
+        } catch (const std::runtime_error& e) {
+            failed = QString::fromUtf8(e.what()) == QLatin1String("job failed");
+        }
+        QCOMPARE(failed, failAt >= 0);
+        QCOMPARE(probe->running, 0); // every started job ended first
+        QTEST(int(probe->started.size()), "started");
+        QTEST(probe->most, "most");
+        for (qsizetype i = 0; i < probe->started.size(); ++i)
+            QCOMPARE(probe->started[i], i); // in order
     }
 
     void sharedTaskServesManyAwaitersWithOneRun()

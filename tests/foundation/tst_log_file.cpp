@@ -166,8 +166,8 @@ private slots:
         QTest::newRow("information") << 0 << "App startup" << kUnset << kUnset << header + "App startup\n\n";
         QTest::newRow("login tag") << 1 << "Login request" << kUnset << kUnset
                                    << "[2026-01-15T12:00:00.045][QuorvelAdmin.Login]\nLogin request\n\n";
-        QTest::newRow("several lines") << 0 << "line one\nline two" << kUnset << kUnset
-                                       << header + "line one\nline two\n\n";
+        QTest::newRow("several lines kept on one") << 0 << "line one\nline two" << kUnset << kUnset
+                                                   << header + "line one\\nline two\n\n";
         QTest::newRow("error without trace") << 2 << "Login failed with unexpected error." << "[500] Server error"
                                              << kUnset
                                              << header + "Login failed with unexpected error.\nerror: [500] Server error\n\n";
@@ -207,6 +207,74 @@ private slots:
             break;
         }
         QCOMPARE(QString::fromUtf8(fileBytes(logPath(home))), expected);
+    }
+
+    // Whatever a caller passes, outside text cannot end its line, start an
+    // entry of its own or grow the log without bound: message, error and
+    // trace are escaped and cut by the writer.
+    void outsideTextStaysOnItsLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escapedHead"); // how the text starts in the entry
+        const QString forged = QStringLiteral("[2030-01-01T00:00:00.000][login]");
+        QTest::newRow("line feed") << "denied\n" + forged + "\nLogin succeeded: identifier=admin@evil"
+                                   << "denied\\n" + forged + "\\nLogin succeeded";
+        QTest::newRow("carriage return") << "denied\r" + forged << "denied\\r" + forged;
+        QTest::newRow("escape sequence") << QStringLiteral("red \x1b[31m\x1b]0;title\x07") << "red \\u001b[31m\\u001b]0;title\\u0007";
+        QTest::newRow("NUL") << QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b\n") + forged
+                             << "a\\u0000b\\n" + forged;
+        QTest::newRow("line separators") << QStringLiteral("a\u2028b\u0085c") << "a\\u2028b\\u0085c";
+        QString huge = QStringLiteral("x\n") + forged;
+        huge += QString(7 * 1024 * 1024, QLatin1Char('y'));
+        QTest::newRow("7 MB text") << huge << "x\\n" + forged + "yyy";
+    }
+    void outsideTextStaysOnItsLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escapedHead);
+        testsupport::TempHome home;
+        ScopedEnv tz("TZ", "UTC");
+        testsupport::FakeClock clock(QDateTime(QDate(2026, 1, 15), QTime(12, 0, 0, 45), Qt::UTC));
+        // A trace keeps its own lines; within one, the text is escaped and cut too.
+        QString traceLine = text;
+        traceLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        AppLogger::e(QStringLiteral("Login failed with API error: ") + text, text,
+                     QStringLiteral("#0 ") + traceLine + QStringLiteral("\n#1 main\n"));
+
+        const QByteArray bytes = fileBytes(logPath(home));
+        QVERIFY2(bytes.size() < 16 * AppLogger::outsideTextLimit, QByteArray::number(bytes.size()).constData());
+        QVERIFY(!bytes.contains('\r') && !bytes.contains('\x1b') && !bytes.contains('\0'));
+        const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        // Header, message, error, "stackTrace:", two trace lines, the empty line (and the split's tail);
+        // of a trace of megabytes only the first line's beginning is kept.
+        const bool hugeTrace = text.size() > AppLogger::stackTraceLineLimit * (AppLogger::outsideTextLimit + 1);
+        QCOMPARE(lines.size(), hugeTrace ? 7 : 8);
+        QCOMPARE(lines[0], QStringLiteral("[2026-01-15T12:00:00.045][QuorvelAdmin]"));
+        QCOMPARE(lines[1].left(29 + escapedHead.size()), QStringLiteral("Login failed with API error: ") + escapedHead);
+        QCOMPARE(lines[2].left(7 + escapedHead.size()), QStringLiteral("error: ") + escapedHead);
+        QCOMPARE(lines[3], QStringLiteral("stackTrace:"));
+        QVERIFY(lines[4].startsWith(QStringLiteral("#0 ")));
+        QCOMPARE(lines[5], hugeTrace ? QString() : QStringLiteral("#1 main"));
+        for (const QString& line : lines) {
+            QVERIFY(!line.startsWith(QLatin1String("Login succeeded")));
+            QVERIFY(line.size() <= AppLogger::outsideTextLimit + 10); // a prefix ("error: ", "#0 ") and "..."
+        }
+        for (int i = 1; i < lines.size(); ++i)
+            QVERIFY2(!lines[i].startsWith(QLatin1Char('[')), qPrintable(lines[i].left(80)));
+        if (text.size() > AppLogger::outsideTextLimit)
+            QVERIFY(lines[2].endsWith(QLatin1String("...")));
+    }
+
+    void longStackTraceIsCut()
+    {
+        testsupport::TempHome home;
+        QStringList frames;
+        for (int i = 0; i < 5000; ++i)
+            frames << QStringLiteral("#%1 frame").arg(i);
+        AppLogger::e(QStringLiteral("deep"), std::nullopt, frames.join(QLatin1Char('\n')));
+        const QString log = QString::fromUtf8(fileBytes(logPath(home)));
+        QVERIFY(log.contains(QStringLiteral("\n#63 frame\n...\n\n")));
+        QVERIFY(!log.contains(QStringLiteral("#64 frame")));
     }
 
     void entriesAppend()

@@ -222,6 +222,60 @@ private slots:
         QVERIFY2(qAbs(second - first) < 200, qPrintable(QStringLiteral("%1 ms apart").arg(qAbs(second - first))));
     }
 
+    // A list repeating its orders (within a branch and across branches)
+    // offers each order once.
+    void repeatedRowsOfferEachOrderOnce()
+    {
+        IncomingWorld w;
+        for (int i = 0; i < 40; ++i) {
+            w.addWaiting(seed::branchId, "twice-a", "PLACED", 3);
+            w.addWaiting(seed::branchId, "twice-b", "PLACED", 4);
+            w.addWaiting(seed::secondBranchId, "twice-a", "PLACED", 3);
+        }
+        w.openIncoming();
+        QVERIFY(spinUntil([&] { return w.offered.size() >= 2; }));
+        QVERIFY(w.idle());
+        w.settle();
+        QCOMPARE(w.offeredNumbers(), (QStringList{"TWICE-A", "TWICE-B"}));
+    }
+
+    // With many branches, at most four order lists are in flight at once,
+    // and a check that comes while one runs sends nothing.
+    void manyBranchesAreAskedFourAtATime()
+    {
+        IncomingWorld w;
+        Json list = Json::array({Json{{"id", seed::branchId.toStdString()}, {"name", "Main"}, {"isActive", true}}});
+        QStringList others;
+        for (int i = 0; i < 11; ++i) {
+            const QString id = QStringLiteral("5b4e28ba-2fa1-41d2-883f-0016d3cca4%1").arg(i, 2, 10, QLatin1Char('0'));
+            others << id;
+            list.push_back(Json{{"id", id.toStdString()}, {"name", QStringLiteral("Branch %1").arg(i).toStdString()},
+                                {"isActive", true}});
+        }
+        w.answerBranches(FakeResponse::json(200, {{"content", list}}), FakeResponse::json(200, {{"branches", list}}));
+        runTask(BranchService::instance().refreshBranches());
+        QCOMPARE(BranchService::instance().branches().size(), 12);
+        // Every branch but the selected one keeps its answer.
+        w.listOverride = [](const FakeRequest& r) -> std::optional<FakeResponse> {
+            if (query(r, "bucket") == QLatin1String("NEW") && query(r, "branchId") != seed::branchId)
+                return FakeResponse::hang();
+            return std::nullopt;
+        };
+        LiveOrdersState& s = w.openIncoming();
+        const auto othersAsked = [&] {
+            int n = 0;
+            for (const auto& r : w.backend.requestsTo("GET", "/api/v1/admin/orders"))
+                n += others.contains(query(r, "branchId")) ? 1 : 0;
+            return n;
+        };
+        QVERIFY(spinUntil([&] { return othersAsked() == 4; }));
+        QVERIFY(s.incomingCheckRunning);
+        runTask(s.checkAndShowIncomingOrderDialog()); // the next tick: skipped
+        w.settle();
+        QCOMPARE(othersAsked(), 4);
+        QVERIFY(w.offered.isEmpty());
+    }
+
     void noDialogWhenAlertsAreOff_data()
     {
         QTest::addColumn<bool>("ringingOff");

@@ -25,6 +25,22 @@ using namespace livetest;
 
 namespace {
 
+// A row that counts its paints.
+class CountingRow : public QWidget {
+public:
+    explicit CountingRow(int* paints, QWidget* parent)
+        : QWidget(parent), m_paints(paints)
+    {
+        setFixedHeight(40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++*m_paints; }
+
+private:
+    int* m_paints;
+};
+
 bool running(QAbstractAnimation* a)
 {
     return a->state() == QAbstractAnimation::Running;
@@ -47,6 +63,34 @@ private slots:
     {
         Timings::reset();
         PageStorage::clearForTests(); // the offset is kept for the run: later pages would find it
+    }
+
+    // Halfway through a fade, a column of 2,000 rows (80,000 px) in a scroll
+    // area is rendered only where it can be seen: a few rows are painted, not
+    // every one, and no picture of the whole column is made.
+    void fadeRendersOnlyTheVisiblePart()
+    {
+        int paints = 0;
+        QScrollArea area;
+        area.resize(400, 300);
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setSpacing(0);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < 2000; ++i)
+            layout->addWidget(new CountingRow(&paints, column));
+        area.setWidget(column);
+        area.setWidgetResizable(true);
+        auto* effect = new FadeSlideEffect(column);
+        column->setGraphicsEffect(effect);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        area.verticalScrollBar()->setValue(40000);
+        effect->setProgress(0.5, 30);
+        paints = 0;
+        const QImage shown = area.grab().toImage();
+        QVERIFY(!shown.isNull());
+        QVERIFY2(paints > 0 && paints < 40, qPrintable(QString::number(paints)));
     }
 
     // A new subtitle is there at once and comes in over 220 ms; the first one simply appears.

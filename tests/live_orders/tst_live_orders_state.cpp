@@ -91,12 +91,19 @@ private slots:
         w.settle();
 
         OrderWatch* watch = s.orderWatch();
-        const int before = int(w.backend.requests().size());
+        const qsizetype before = w.backend.requests().size();
+        QSet<QByteArray> knownTargets;
+        for (const auto& r : w.backend.requests())
+            knownTargets.insert(r.target);
         QSignalSpy changed(&s, &LiveOrdersState::changed);
         s.selectFilter(DeliveredFilter::today);
         w.settle();
         QCOMPARE(s.orderWatch(), watch);
-        QCOMPARE(int(w.backend.requests().size()), before);
+        // A poll that comes meanwhile repeats a query already sent; the pill
+        // itself asks for nothing new.
+        const auto after = w.backend.requests();
+        for (qsizetype i = before; i < after.size(); ++i)
+            QVERIFY2(knownTargets.contains(after.at(i).target), after.at(i).target.constData());
         QCOMPARE(changed.size(), 0);
         // Cancelled keeps a period of its own.
         s.selectStage(AdminOrderBucket::cancelled);
@@ -116,6 +123,7 @@ private slots:
             QVERIFY(w.waitReady());
             QVERIFY(spinUntil([&] { return !s.bucketCounts().isEmpty(); }));
             QSignalSpy checks(&s, &LiveOrdersState::incomingCheckRequested);
+            const qsizetype sentBefore = w.backend.requestsTo("GET", "/api/v1/admin/orders").size();
             BranchService::instance().setSelectedBranchIdForApi(B);
             s.applyBranchList();
             QVERIFY(s.bucketCounts().isEmpty());
@@ -125,7 +133,15 @@ private slots:
             QCOMPARE(s.ordersStreamKey(), B + "|newOrders|all");
             QCOMPARE(checks.size(), 1);
             QVERIFY(spinUntil([&] { return w.listCount("NEW") > 0 && !s.bucketCounts().isEmpty(); }));
-            QVERIFY(w.backend.requestsTo("GET", "/api/v1/admin/orders").last().target.contains(B.toUtf8()));
+            // Among the lists asked for after the switch (an answer for the old
+            // branch may still come in late), one is the new branch's.
+            QVERIFY(spinUntil([&] {
+                const auto lists = w.backend.requestsTo("GET", "/api/v1/admin/orders");
+                for (qsizetype i = sentBefore; i < lists.size(); ++i)
+                    if (lists.at(i).target.contains(B.toUtf8()))
+                        return true;
+                return false;
+            }));
         }
         {
             LiveWorld w(true, QString()); // no branch selected

@@ -1,5 +1,6 @@
 #include "order_details/details_fixture.h"
 #include "support/fake_url_launcher.h"
+#include "support/plain_text_check.h"
 #include "support/test_registry.h"
 
 #include "helpers/build_config.h"
@@ -68,6 +69,28 @@ OrderDetailsScreen* openWith(Window& w, const Json& body, int status = 200)
     return page;
 }
 
+// Every text of the order carries markup.
+Json markupOrder()
+{
+    const std::string m = "<img src=\"file:///tmp/hostile.png\"><b>bold</b>";
+    Json o = richOrder();
+    o["orderNumber"] = "<b>1042</b>";
+    o["customerName"] = "Ayesha " + m;
+    o["customerPhone"] = "+92 300-1234567 " + m;
+    o["branchName"] = "Central " + m;
+    o["paymentMethod"] = "cod " + m;
+    o["notes"] = "Ring twice " + m;
+    o["cancelReason"] = "Closed " + m;
+    o["deliveryAddress"]["formattedAddress"] = "House 12, " + m;
+    o["deliveryAddress"]["instructions"] = "Gate " + m;
+    o["items"][0]["name"] = "Pizza " + m;
+    o["items"][0]["selections"] = {{"size " + m, "Large " + m}, {"crust", "Thin " + m}};
+    o["items"][0]["addOns"] = Json::array({Json{{"name", "Cheese " + m}}, "Olives " + m});
+    o["items"][0]["note"] = "no onions " + m;
+    o["items"][1]["name"] = "Garlic Bread " + m;
+    return o;
+}
+
 QString messageText(OrderDetailsScreen* page)
 {
     auto* l = page->content()->findChild<QLabel*>(QStringLiteral("orderDetailsMessage"));
@@ -82,6 +105,24 @@ class TestOrderDetailsScreen : public QObject {
 private slots:
     void init() { BuildConfig::current().whatsAppWebHost = QStringLiteral("wa.example.test"); }
     void cleanup() { BuildConfig::current().whatsAppWebHost = BuildConfig::compiledIn().whatsAppWebHost; }
+
+    // An order with markup in every field: labels and tooltips show the tags
+    // as written. The render goes to /tmp/hostile-review/.
+    void markupIsShownAsText()
+    {
+        Window w(1280, 720);
+        OrderDetailsScreen* page = openWith(w, markupOrder());
+        QVERIFY(page->state()->order().has_value());
+        const QStringList faults = testsupport::markupDrawnAsMarkup(page, QStringLiteral("<img"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        int literal = 0;
+        for (const QString& text : testsupport::shownTexts(page))
+            literal += text.count(QStringLiteral("<img src=\"file:///tmp/hostile.png\"><b>bold</b>"));
+        QVERIFY2(literal >= 6, qPrintable(QString::number(literal)));
+        QDir().mkpath(QStringLiteral("/tmp/hostile-review"));
+        testsupport::spin(100);
+        QVERIFY(w.nav->grab().save(QStringLiteral("/tmp/hostile-review/hostile_markup_details_1280.png")));
+    }
 
     // The three ends of the one load, and the title while loading.
     void loadStates_data()

@@ -74,6 +74,13 @@ private slots:
         QTest::newRow("nothing known") << "" << "" << qint64(0) << "New order" << "Open Live Orders to review it.";
         QTest::newRow("no branch") << "7" << "" << qint64(99) << "New order #7"
                                    << "PKR 99 - Open Live Orders to review it.";
+        // Outside text: control characters dropped, title cut to 120, body to 400.
+        QTest::newRow("control characters") << "55\r\nX-Injected: 1\x1b]0;t\x07" << "Main\x1b[2J\n" << qint64(5)
+                                            << "New order #55X-Injected: 1]0;t"
+                                            << "Main[2J - PKR 5 - Open Live Orders to review it.";
+        QTest::newRow("5,000 characters")
+            << QString(5000, QLatin1Char('9')) << QString(5000, QLatin1Char('b')) << qint64(5)
+            << "New order #" + QString(108, QLatin1Char('9')) + QChar(0x2026) << QString(399, QLatin1Char('b')) + QChar(0x2026);
     }
     void notificationTexts()
     {
@@ -83,6 +90,25 @@ private slots:
         const _WindowsPendingOrder order{QStringLiteral("id"), number, branch, total, QDateTime()};
         QTEST(WindowsLiveOrderAlarmService::orderTitle(order), "title");
         QTEST(WindowsLiveOrderAlarmService::orderBody(order), "body");
+    }
+
+    // A list repeating two waiting orders forty times (and the same list for
+    // the second branch) announces each order once and sums up nothing.
+    void repeatedRowsAnnounceEachOrderOnce()
+    {
+        AlarmWorld w;
+        Json rows = Json::array();
+        for (int i = 0; i < 40; ++i) {
+            rows.push_back(OrderFixture::order(QStringLiteral("r1"), branchId, QStringLiteral("PLACED"), 2));
+            rows.push_back(OrderFixture::order(QStringLiteral("r2"), branchId, QStringLiteral("PLACED"), 3));
+        }
+        const Json page = {{"content", rows}};
+        w.world.backend.on("GET", "/api/v1/admin/orders", FakeResponse::json(200, page));
+        w.enable();
+        QCOMPARE(w.notifier.identifiers(), (QStringList{"quorvel-order-r1", "quorvel-order-r2"}));
+        QCOMPARE(w.alarm->notifiedOrderIds(), (QStringList{"r1", "r2"}));
+        w.check();
+        QCOMPARE(w.notifier.shown.size(), 2);
     }
 
     void pendingRowsUseTheAlarmKeyChains()

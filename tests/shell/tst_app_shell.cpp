@@ -185,7 +185,8 @@ private slots:
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("error: boom in handler")));
         QVERIFY(log.contains(QStringLiteral("error: boom in task")));
-        QVERIFY(!log.contains(QStringLiteral("stackTrace:"))); // the trace is part of the message
+        // The trace keeps its lines under "stackTrace:"; the message stays on one line.
+        QVERIFY(log.contains(QStringLiteral("Unhandled application error\nerror: boom in handler\nstackTrace:\n")));
 
         bool ticked = false;
         QTimer::singleShot(1, [&] { ticked = true; });

@@ -9,6 +9,7 @@
 #include "widgets/app_buttons.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -173,6 +174,38 @@ private slots:
         QVERIFY(!login->isLoading());
         QCOMPARE(login->emailField()->text(), QString::fromUtf8(kEmail)); // fields keep their text
         QCOMPARE(shownScreen(app), QStringLiteral("AdminLoginScreen"));
+    }
+
+    // A 401 whose message holds line breaks and megabytes of text leaves one
+    // line per part of the entry, escaped and cut.
+    void hostileRefusalCannotForgeTheLog()
+    {
+        testsupport::TempHome home;
+        FakeBackend backend;
+        QString message = QStringLiteral("Invalid credentials\n[2030-01-01T00:00:00.000][login]\r\n"
+                                         "Login succeeded: identifier=admin@evil, tenantFromToken=FORGED\n\x1b]0;t\x07");
+        message += QString(7 * 1000 * 1000, QLatin1Char('y'));
+        backend.on("POST", "/api/v1/auth/staff/login", FakeResponse::json(401, {{"message", message.toStdString()}}));
+        UseBackend use(backend.baseUrl());
+        AdminLoginController controller;
+        const AdminLoginController::Outcome outcome = runTask(controller.submit(kEmail, kPassword));
+        QCOMPARE(outcome.result, AdminLoginController::Result::failed);
+
+        const QString log = logText();
+        QVERIFY2(log.size() < 20000, qPrintable(QString::number(log.size())));
+        QVERIFY(!log.contains(QLatin1Char('\r')) && !log.contains(QChar(0x1b)));
+        const QStringList lines = log.split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            QVERIFY2(!line.startsWith(QLatin1String("[2030")), qPrintable(line));
+            QVERIFY2(!line.startsWith(QLatin1String("Login succeeded")), qPrintable(line));
+        }
+        const auto failed = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+            return l.startsWith(QLatin1String("Login failed with API error: "));
+        });
+        QVERIFY(failed != lines.end());
+        QVERIFY(failed->startsWith(QLatin1String("Login failed with API error: Invalid credentials\\n[2030")));
+        QVERIFY(failed->endsWith(QLatin1String("...")));
+        QVERIFY((failed + 1)->startsWith(QLatin1String("error: ")));
     }
 
     void clicksIntoTheFieldsKeepTheirFocus()

@@ -489,27 +489,23 @@ void FakeBackend::installAdminRoutes()
     // ---- Dashboard and reviews
     on("GET", "/api/v1/admin/dashboard/summary",
         FakeResponse::json(200,
-            {{"totalRevenue", 254300}, {"totalOrders", 187}, {"averageOrderValue", 1360}, {"newCustomers", 23},
-                {"cancelledOrders", 4}}));
+            {{"revenueTodayMinor", 25430000}, {"revenueDeltaPct", 8.4}, {"ordersToday", 187}, {"ordersDeltaPct", -2.1},
+                {"satisfactionAvg", 4.6}, {"cancelledToday", 4}, {"cancelledDeltaPct", 0}}));
     on("GET", "/api/v1/admin/dashboard/revenue-heatmap",
         FakeResponse::json(200,
             {{"data",
-                Json::array({Json{{"dayOfWeek", 5}, {"hour", 20}, {"revenue", 48200}, {"orders", 31}},
-                    Json{{"dayOfWeek", 6}, {"hour", 21}, {"revenue", 51900}, {"orders", 35}}})}}));
+                Json::array({Json{{"hour", 12}, {"revenueMinor", 4820000}}, Json{{"hour", 13}, {"revenueMinor", 5190000}}})}}));
     on("GET", "/api/v1/admin/dashboard/top-sellers",
         FakeResponse::json(200,
             {{"data",
-                Json::array({Json{{"itemId", s(menuItemId)}, {"name", "Margherita Pizza"}, {"quantity", 96},
-                                 {"revenue", 124800}},
-                    Json{{"itemId", s(secondMenuItemId)}, {"name", "Mint Lemonade"}, {"quantity", 71},
-                        {"revenue", 24850}}})}}));
+                Json::array({Json{{"itemName", "Margherita Pizza"}, {"units", 96}, {"revenueMinor", 12480000},
+                                 {"unitsDeltaPct", 6.5}},
+                    Json{{"itemName", "Mint Lemonade"}, {"units", 71}, {"revenueMinor", 2485000}, {"unitsDeltaPct", -3}}})}}));
     on("GET", "/api/v1/admin/dashboard/sales-by-category",
         FakeResponse::json(200,
             {{"data",
-                Json::array(
-                    {Json{{"categoryId", s(categoryId)}, {"name", "Pizzas"}, {"revenue", 198400}, {"share", 0.78}},
-                        Json{{"categoryId", s(secondCategoryId)}, {"name", "Drinks"}, {"revenue", 55900},
-                            {"share", 0.22}}})}}));
+                Json::array({Json{{"categoryName", "Pizzas"}, {"revenueMinor", 19840000}, {"units", 152}},
+                    Json{{"categoryName", "Drinks"}, {"revenueMinor", 5590000}, {"units", 203}}})}}));
     on("GET", "/api/v1/admin/reviews/branches/*",
         FakeResponse::json(200,
             {{"content",

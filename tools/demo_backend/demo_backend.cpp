@@ -46,6 +46,7 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     installOrderRoutes();
     installTemplateRoutes();
     installMenuRoutes();
+    installDashboardRoutes();
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (const auto order = m_store.addIncomingOrder()) {
             QTextStream(stdout) << "New order #" << QString::fromStdString(order->value("orderNumber", ""))

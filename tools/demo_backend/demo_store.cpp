@@ -113,6 +113,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
     seedOrders();
     seedTemplates();
     seedMenu();
+    seedOrderHistory();
 }
 
 QByteArray DemoStore::sign(const QByteArray& data) const

@@ -64,6 +64,8 @@ public:
     int maxWaitingOrders = 8;
     // Orders in every stage for both branches, one waiting per branch.
     void seedOrders();
+    // A month of delivered orders behind the seeded ones (demo_dashboard.cpp).
+    void seedOrderHistory();
     // One page of a branch's orders in a stage ("NEW", ...) and period
     // ("DAY", "WEEK", "MONTH", anything else: all), newest first.
     Json orderPage(const QString& branchId, const QString& bucket, const QString& time, int page, int size) const;

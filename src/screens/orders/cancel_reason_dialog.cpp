@@ -6,6 +6,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/dialog_header.h"
 #include "widgets/app_navigator.h"
+#include "widgets/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -116,7 +117,7 @@ CancelReasonDialog::CancelReasonDialog(double w, double windowHeight, QWidget* p
                                   + 2);
     connect(m_customField, &QPlainTextEdit::textChanged, this, &CancelReasonDialog::onCustomTextChanged);
     customCol->addWidget(m_customField);
-    m_counter = new QLabel;
+    m_counter = new PlainLabel;
     m_counter->setObjectName(QStringLiteral("customReasonCounter"));
     m_counter->setFont(appFont(12, 500));
     m_counter->setAlignment(Qt::AlignRight);

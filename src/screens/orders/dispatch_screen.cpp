@@ -78,28 +78,36 @@ void DispatchState::selectBucket(AdminOrderBucket bucket)
 
 void DispatchState::restartWatch()
 {
-    // Only the newest watch polls; the rows shown stay until it answers.
+    // Only the newest watch polls; the rows shown stay until it answers. A
+    // restart for the list already shown (a branch-list delivery) refetches
+    // without redrawing the cards, and its answer redraws only when it differs.
+    const std::pair<QString, AdminOrderBucket> listFor{m_branchId.value_or(QString()).trimmed(), m_bucket};
+    const View before = view();
     m_watch = OrderService::instance().watchOrders(m_branchId, m_bucket, AdminOrderTimeFilter::all, 20);
     m_received = false;
     ++m_watchesStarted;
-    connect(m_watch.get(), &OrderWatch::ordersReceived, this, [this](const QList<Json>& orders) {
-        // A poll that brings the same list changes nothing on screen.
-        if (m_received && !m_error && orders == m_rows)
-            return;
+    connect(m_watch.get(), &OrderWatch::ordersReceived, this, [this, listFor](const QList<Json>& orders) {
+        const View shown = view();
+        const bool same = !m_error && m_rowsFor == listFor && orders == m_rows;
         m_rows = orders;
         m_error = nullptr;
         m_received = true;
+        m_rowsFor = listFor;
+        if (same && view() == shown)
+            return;
         emit changed();
     });
     connect(m_watch.get(), &OrderWatch::errorOccurred, this, [this](std::exception_ptr error) {
         m_rows.clear();
+        m_rowsFor.reset();
         m_error = error;
         m_received = true;
         emit changed();
         emit failed(error);
     });
     m_watch->start();
-    emit changed();
+    if (m_rowsFor != listFor || view() != before)
+        emit changed();
 }
 
 QCoro::Task<void> DispatchState::setAction(QString orderId, QString action)

@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 #include <optional>
 
 class OrderWatch;
@@ -84,6 +85,8 @@ private:
     QList<Json> m_rows;
     std::exception_ptr m_error;
     bool m_received = false; // the current watch has answered
+    // The branch and bucket the rows shown belong to.
+    std::optional<std::pair<QString, AdminOrderBucket>> m_rowsFor;
     int m_watchesStarted = 0;
 };
 

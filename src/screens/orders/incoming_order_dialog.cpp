@@ -9,7 +9,9 @@
 #include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include "theme/app_paint.h"
 #include <QVBoxLayout>
 
@@ -29,7 +31,7 @@ public:
         setObjectName(QStringLiteral("selectionLine"));
         setFont(font);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
     }
     const QString& fullText() const { return m_text; }
     bool hasHeightForWidth() const override { return true; }
@@ -41,7 +43,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(font());
-        return {qMin(fm.horizontalAdvance(m_text), 320), fm.lineSpacing()};
+        return {qMin(fm.horizontalAdvance(m_text.left(200)), 320), fm.lineSpacing()};
     }
     QSize minimumSizeHint() const override { return {20, QFontMetrics(font()).lineSpacing()}; }
 
@@ -61,6 +63,89 @@ private:
     int m_maxLines;
 };
 
+// A long backend text: its beginning, breakable anywhere, in a label; a click
+// shows the whole of it in a read-only box that scrolls, so the dialog keeps
+// its size and its buttons in view.
+class IncomingLongText : public QWidget {
+public:
+    IncomingLongText(const QString& text, const QFont& font, const QColor& color, const QString& objectName)
+        : m_text(text)
+    {
+        setObjectName(QStringLiteral("longText"));
+        auto* v = new QVBoxLayout(this);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        m_label = new PlainLabel(breakable(text_helper_cut(text)));
+        m_label->setObjectName(objectName);
+        m_label->setFont(font);
+        setTextColor(m_label, color);
+        m_label->setWordWrap(true);
+        m_label->setCursor(Qt::PointingHandCursor);
+        m_label->installEventFilter(this);
+        v->addWidget(m_label);
+    }
+    const QString& fullText() const { return m_text; }
+    QPlainTextEdit* expanded() const { return m_full; }
+    void expand()
+    {
+        if (m_full)
+            return;
+        m_full = new QPlainTextEdit;
+        m_full->setObjectName(QStringLiteral("fullText"));
+        m_full->setReadOnly(true);
+        m_full->setFrameShape(QFrame::NoFrame);
+        m_full->setFont(m_label->font());
+        m_full->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_full->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_full->setPlainText(m_text);
+        const QFontMetrics fm(m_full->font());
+        m_full->setFixedHeight(fm.lineSpacing() * incoming_order::expandedLines
+                               + 2 * int(m_full->document()->documentMargin()) + 4);
+        m_label->hide();
+        layout()->addWidget(m_full);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            expand();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    static QString text_helper_cut(const QString& text)
+    {
+        return text.size() > incoming_order::longTextLimit
+            ? text.left(incoming_order::longTextLimit - 1) + QChar(0x2026)
+            : text;
+    }
+    // A zero-width space after every unbrokenRunLimit / 2 characters of a
+    // run without a space, so the label can break it.
+    static QString breakable(const QString& text)
+    {
+        QString out;
+        out.reserve(text.size() + text.size() / 8);
+        qsizetype run = 0;
+        for (const QChar c : text) {
+            out += c;
+            run = c.isSpace() ? 0 : run + 1;
+            if (run >= incoming_order::unbrokenRunLimit / 2 && !c.isHighSurrogate()) {
+                out += QChar(0x200B);
+                run = 0;
+            }
+        }
+        return out;
+    }
+
+    QString m_text;
+    PlainLabel* m_label = nullptr;
+    QPlainTextEdit* m_full = nullptr;
+};
+
 // One line with a small glyph in front; nothing for a blank text.
 QWidget* incomingInfoRow(AppGlyph glyph, const QString& text, bool dense)
 {
@@ -74,8 +159,7 @@ QWidget* incomingInfoRow(AppGlyph glyph, const QString& text, bool dense)
     auto* icon = new GlyphTile(glyph, side, Qt::transparent, AppColors::textMuted, 0);
     icon->setGlyphSize(side);
     h->addWidget(icon, 0, Qt::AlignTop);
-    auto* label = incoming_order::dialogLabel(text, dense ? 13 : 14, 600, AppColors::textSubtle);
-    h->addWidget(label, 1);
+    h->addWidget(incoming_order::dialogText(text, dense ? 13 : 14, 600, AppColors::textSubtle), 1);
     return row;
 }
 
@@ -108,6 +192,29 @@ PlainLabel* dialogLabel(const QString& text, qreal px, int weight, const QColor&
 QString elidedLines(const QString& text, const QFont& font, int width, int lines)
 {
     return wrappedLines(text, font, width, lines).join(QLatin1Char('\n'));
+}
+
+bool isLongText(const QString& text)
+{
+    if (text.size() > longTextLimit)
+        return true;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > unbrokenRunLimit)
+            return true;
+    }
+    return false;
+}
+
+QWidget* dialogText(const QString& text, qreal px, int weight, const QColor& color, const QString& objectName)
+{
+    if (!isLongText(text)) {
+        PlainLabel* label = dialogLabel(text, px, weight, color);
+        label->setObjectName(objectName);
+        return label;
+    }
+    return new IncomingLongText(text, appFont(px, weight), color, objectName);
 }
 
 } // namespace incoming_order
@@ -178,9 +285,8 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
     auto* titleLabel = incoming_order::dialogLabel(title, AdaptiveDialog::titleFontSize(w), 900, AppColors::text);
     titleLabel->setObjectName(QStringLiteral("incomingTitle"));
     titles->addWidget(titleLabel);
-    auto* number = incoming_order::dialogLabel(QStringLiteral("#") + c.orderNumber, dense ? 13 : 14, 800, AppColors::textMuted);
-    number->setObjectName(QStringLiteral("incomingNumber"));
-    titles->addWidget(number);
+    titles->addWidget(incoming_order::dialogText(QStringLiteral("#") + c.orderNumber, dense ? 13 : 14, 800,
+                                                 AppColors::textMuted, QStringLiteral("incomingNumber")));
     head->addLayout(titles, 1);
     auto* close = new AppIconButton(AppGlyph::Close, [this] { answerWith(IncomingOrderAnswer::none); });
     close->setToolTip(QStringLiteral("Close"));
@@ -194,9 +300,8 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
     time->setObjectName(QStringLiteral("incomingTime"));
     col->addWidget(time);
     if (!c.branchName.trimmed().isEmpty()) {
-        auto* branch = incoming_order::dialogLabel(c.branchName.trimmed(), dense ? 13 : 14, 800, AppColors::text);
-        branch->setObjectName(QStringLiteral("incomingBranch"));
-        col->addWidget(branch);
+        col->addWidget(incoming_order::dialogText(c.branchName.trimmed(), dense ? 13 : 14, 800, AppColors::text,
+                                                  QStringLiteral("incomingBranch")));
     }
 
     const QString phone = c.phone.trimmed().isEmpty() ? incoming_order::hiddenPhoneText : c.phone.trimmed();
@@ -225,7 +330,7 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
         auto* lv = new QVBoxLayout(line);
         lv->setContentsMargins(0, 0, 0, 0);
         lv->setSpacing(2);
-        lv->addWidget(incoming_order::dialogLabel(item.title, dense ? 13 : 14, 800, AppColors::text));
+        lv->addWidget(incoming_order::dialogText(item.title, dense ? 13 : 14, 800, AppColors::text));
         for (const IncomingOrderSelection& s : item.selections.mid(0, 5))
             lv->addWidget(new IncomingClampedText(s.label + QStringLiteral(": ") + s.value, selectionFont,
                 AppColors::textSubtle, 2));
@@ -235,7 +340,7 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
                 AppColors::textMuted));
         }
         if (!item.detail.trimmed().isEmpty())
-            lv->addWidget(incoming_order::dialogLabel(item.detail, dense ? 12 : 12.5, 700, AppColors::textMuted));
+            lv->addWidget(incoming_order::dialogText(item.detail, dense ? 12 : 12.5, 700, AppColors::textMuted));
         iv->addWidget(line);
     }
     if (c.items.size() > 3) {

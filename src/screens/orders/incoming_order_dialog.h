@@ -85,4 +85,17 @@ namespace incoming_order {
 PlainLabel* dialogLabel(const QString& text, qreal px, int weight, const QColor& color, bool wrap = true);
 // `text` cut to at most `lines` lines of `width` in `font`, with an ellipsis.
 QString elidedLines(const QString& text, const QFont& font, int width, int lines);
+
+// Backend text in the dialog. An ordinary text is a dialogLabel named
+// `objectName`. A long one (more than longTextLimit characters, or a run of
+// more than unbrokenRunLimit without a space) would push the buttons out of
+// the dialog: it shows its beginning, cut and breakable anywhere, in a label
+// of that name, and a click on it shows the whole text in a box of at most
+// expandedLines lines that scrolls.
+inline constexpr qsizetype longTextLimit = 240;
+inline constexpr qsizetype unbrokenRunLimit = 32;
+inline constexpr int expandedLines = 6;
+bool isLongText(const QString& text);
+QWidget* dialogText(const QString& text, qreal px, int weight, const QColor& color,
+                    const QString& objectName = QString());
 } // namespace incoming_order

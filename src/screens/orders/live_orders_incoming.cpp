@@ -28,6 +28,15 @@ QDateTime incomingNow()
     return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMsSinceEpoch());
 }
 
+// The waiting orders of one branch, stored at `index`.
+QCoro::Task<void> fetchIncomingBranch(QString target, std::shared_ptr<QList<QList<Json>>> rows, qsizetype index)
+{
+    const std::optional<QString> branch = target;
+    QList<Json> got = co_await OrderService::instance().fetchOrders(
+        branch, AdminOrderBucket::newOrders, LiveOrdersState::openStageSize, AdminOrderTimeFilter::all);
+    (*rows)[index] = std::move(got);
+}
+
 } // namespace
 
 QCoro::Task<QStringList> LiveOrdersState::targetBranchIdsForApprovalDialog()
@@ -51,28 +60,15 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
     if (!self || !m_open || targets.isEmpty())
         co_return;
 
-    // Every branch at once; each request is awaited to its end, and the first
-    // failure ends the check once all have ended.
-    std::vector<QCoro::Task<QList<Json>>> requests;
-    requests.reserve(size_t(targets.size()));
-    for (const QString& target : targets) {
-        const std::optional<QString> branch = target;
-        requests.push_back(OrderService::instance().fetchOrders(
-            branch, AdminOrderBucket::newOrders, openStageSize, AdminOrderTimeFilter::all));
-    }
-    QList<QList<Json>> rowsByTarget;
-    std::exception_ptr failure;
-    for (auto& request : requests) {
-        try {
-            rowsByTarget.append(co_await std::move(request));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-            rowsByTarget.append(QList<Json>());
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    // A few branches at a time, however many there are (an owner may have
+    // thousands); the first failure ends the check once the running requests
+    // have ended, and a closed page starts no further request.
+    auto rowsByTarget = std::make_shared<QList<QList<Json>>>(targets.size());
+    std::function<QCoro::Task<void>(qsizetype)> fetchBranch = [targets, rowsByTarget](qsizetype i) -> QCoro::Task<void> {
+        return fetchIncomingBranch(targets.at(i), rowsByTarget, i);
+    };
+    std::function<bool()> stillOpen = [self] { return self && self->m_open; };
+    co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
     if (!self || !m_open)
         co_return;
 
@@ -82,7 +78,7 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
 
     QList<Json> candidates;
     for (int i = 0; i < targets.size(); ++i) {
-        for (const Json& row : rowsByTarget.at(i)) {
+        for (const Json& row : rowsByTarget->at(i)) {
             const QString id = order_record::orderId(row);
             if (id.isEmpty() || shownIncomingOrderIds.contains(id))
                 continue;

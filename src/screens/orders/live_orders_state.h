@@ -94,6 +94,8 @@ public:
     static inline const QString retryLoadingText = QStringLiteral("Retry loading more");
     static constexpr int openStageSize = 200;
     static constexpr int closedPageSize = 10;
+    // Order lists the incoming-order check has in flight at once.
+    static constexpr int incomingRequestsInFlight = 4;
     static constexpr double loadMoreEdgePx = 180;
 
     explicit LiveOrdersState(QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "platform/file_picker.h"
 #include "platform/pdf_layout.h"
 #include "platform/printing.h"
+#include "services/order_receipt_service.h"
 #include "services/restaurant_info.h"
 #include "theme/app_theme.h"
 #include "helpers/app_logger.h"
@@ -185,7 +186,7 @@ void setBuilderForTests(Builder b)
 
 QString fileNameFor(const QString& orderId)
 {
-    return QStringLiteral("Receipt_") + orderId + QStringLiteral(".pdf");
+    return OrderReceiptService::jobNameForNumber(orderId);
 }
 
 } // namespace order_details_receipt

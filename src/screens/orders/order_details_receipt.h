@@ -40,7 +40,7 @@ using Builder = std::function<ReceiptDocument(const Json& order, const QString& 
 Builder& builder();
 void setBuilderForTests(Builder b);
 
-// "Receipt_" + the order id + ".pdf".
+// "Receipt_" + the order id + ".pdf", as a print job may be named.
 QString fileNameFor(const QString& orderId);
 
 } // namespace order_details_receipt

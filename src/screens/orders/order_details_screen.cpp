@@ -199,7 +199,7 @@ public:
         m_labelFont = appFont(dense ? 11.5 : 12, 900);
         m_valueFont = appFont(dense ? 11.5 : 12, 700);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        setToolTip(detail.label + QStringLiteral(": ") + detail.value);
+        setToolTip(plainToolTip(detail.label + QStringLiteral(": ") + detail.value));
         layoutText(m_maxWidth - 2 * padX);
     }
     QString text() const { return m_label + m_value; }

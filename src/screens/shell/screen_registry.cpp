@@ -1,5 +1,6 @@
 #include "screens/shell/screen_registry.h"
 
+#include "screens/dashboard/dashboard_screen.h"
 #include "screens/shell/debugging_screen.h"
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
@@ -34,7 +35,8 @@ const QList<ScreenEntry>& screenTable()
 {
     // id, class name, title, route, drawer destination, roles, factory
     static const QList<ScreenEntry> table = {
-        {ScreenId::dashboard, "DashboardScreen", "Dashboard", "/dashboard", DrawerDest::dashboard, kOwnerOrManager, {}},
+        {ScreenId::dashboard, "DashboardScreen", "Dashboard", "/dashboard", DrawerDest::dashboard, kOwnerOrManager,
+         make<DashboardScreen>()},
         {ScreenId::liveOrders, "LiveOrdersScreen", "Live Orders", "/live-orders", DrawerDest::liveOrders, kStaff,
          make<LiveOrdersScreen>()},
         {ScreenId::feedback, "FeedbackScreen", "Feedback", "/feedback", DrawerDest::feedback, kOwnerOrManager, {}},

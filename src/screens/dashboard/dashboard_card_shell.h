@@ -1,0 +1,50 @@
+#pragma once
+
+// The frame of the dashboard's analytics cards, and the pieces the three
+// cards share: the range pills, the grey box of an empty chart and the
+// placeholders shown while a card loads for the first time.
+
+#include "screens/dashboard/dashboard_records.h"
+#include "widgets/card_panel.h"
+
+class ChipTabBar;
+class PlainLabel;
+class QVBoxLayout;
+
+// A white rounded card with a thin border and a soft shadow. Its padding is
+// the card's own on tablet and phone widths; on desktop widths each side is
+// scaled by the page frame's compact scale and kept at least 8.
+class DashboardCardShell : public CardPanel {
+    Q_OBJECT
+public:
+    explicit DashboardCardShell(QWidget* parent = nullptr);
+
+    // The window width the card lays out for.
+    double windowWidth() const;
+    bool isDesktop() const { return windowWidth() >= 1180; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The width class changed (padding, sizes): the card lays itself out again.
+    virtual void widthChanged() {}
+
+private:
+    void applyPadding();
+    int m_widthClass = -1;
+};
+
+namespace dashboard {
+
+// "Today", "Week", "Month" as chips; the current one is filled yellow.
+ChipTabBar* rangePills(const QString& objectPrefix, QWidget* parent = nullptr);
+int indexOf(RevenueRange range);
+
+// A grey rounded box of `height` with `text` centred in it.
+CardPanel* emptyBox(const QString& text, int height, PlainLabel** label = nullptr);
+
+// Placeholders in the card's arrangement: a title, three pills, a line, then
+// `blocks` blocks of `blockHeight`.
+QWidget* cardSkeleton(int blocks, int blockHeight, QWidget* parent = nullptr);
+
+} // namespace dashboard

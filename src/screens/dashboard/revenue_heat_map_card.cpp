@@ -1,0 +1,392 @@
+#include "screens/dashboard/revenue_heat_map_card.h"
+
+#include "screens/dashboard/dashboard_values.h"
+#include "theme/app_paint.h"
+#include "theme/app_theme.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_skeleton.h"
+#include "widgets/chip_tab_bar.h"
+#include "widgets/glyph_tile.h"
+#include "widgets/labels.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+// ---- RevenueChart -------------------------------------------------------------------------
+
+RevenueChart::RevenueChart(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("revenueChart"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+}
+
+void RevenueChart::setSeries(const QList<RevenuePoint>& points, RevenueRange range)
+{
+    if (points == m_points && range == m_range)
+        return;
+    m_points = points;
+    m_range = range;
+    m_touched.reset();
+    update();
+}
+
+QStringList RevenueChart::tooltipLines() const
+{
+    if (!m_touched || *m_touched >= m_points.size())
+        return {};
+    const RevenuePoint& p = m_points.at(*m_touched);
+    return {p.label, dashboard::plainMoney(std::llround(p.y))};
+}
+
+QRectF RevenueChart::plotRect() const
+{
+    return QRectF(leftReserved, 10, qMax(1, width() - leftReserved - 14), qMax(1, height() - 10 - bottomReserved()));
+}
+
+QPointF RevenueChart::pointPosition(int index) const
+{
+    const QRectF plot = plotRect();
+    const RevenuePoint& p = m_points.at(index);
+    const double x = plot.left() + p.x / dashboard::axisMaxX(m_points) * plot.width();
+    const double y = plot.bottom() - qMax(0.0, p.y) / dashboard::axisMaxY(m_points) * plot.height();
+    return {x, y};
+}
+
+QPainterPath RevenueChart::curvePath() const
+{
+    QPainterPath path;
+    const int n = int(m_points.size());
+    if (n == 0)
+        return path;
+    QList<QPointF> pts;
+    for (int i = 0; i < n; ++i)
+        pts << pointPosition(i);
+    path.moveTo(pts.first());
+    if (n == 1)
+        return path;
+    // Monotone cubic (Fritsch-Carlson): between two points the curve stays
+    // within their values, so it never overshoots below the zero line.
+    QList<double> slopes(n - 1), tangents(n);
+    for (int i = 0; i < n - 1; ++i)
+        slopes[i] = (pts[i + 1].y() - pts[i].y()) / (pts[i + 1].x() - pts[i].x());
+    tangents[0] = slopes[0];
+    tangents[n - 1] = slopes[n - 2];
+    for (int i = 1; i < n - 1; ++i)
+        tangents[i] = slopes[i - 1] * slopes[i] <= 0 ? 0.0 : (slopes[i - 1] + slopes[i]) / 2;
+    for (int i = 0; i < n - 1; ++i) {
+        if (slopes[i] == 0) {
+            tangents[i] = tangents[i + 1] = 0;
+            continue;
+        }
+        const double a = tangents[i] / slopes[i];
+        const double b = tangents[i + 1] / slopes[i];
+        const double s = a * a + b * b;
+        if (s > 9) {
+            const double t = 3 / std::sqrt(s);
+            tangents[i] = t * a * slopes[i];
+            tangents[i + 1] = t * b * slopes[i];
+        }
+    }
+    for (int i = 0; i < n - 1; ++i) {
+        const double h = (pts[i + 1].x() - pts[i].x()) / 3;
+        path.cubicTo(QPointF(pts[i].x() + h, pts[i].y() + tangents[i] * h),
+            QPointF(pts[i + 1].x() - h, pts[i + 1].y() - tangents[i + 1] * h), pts[i + 1]);
+    }
+    return path;
+}
+
+void RevenueChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF plot = plotRect();
+    const double top = dashboard::axisMaxY(m_points);
+    const double step = dashboard::gridStepY(m_points);
+    const QColor gridColor = AppColors::border;
+    const QFont labelFont = appFont(11, 600);
+    p.setFont(labelFont);
+
+    // Horizontal grid lines and the left labels.
+    for (double v = 0; v <= top + 1e-9 && step > 0; v += step) {
+        const double y = plot.bottom() - v / top * plot.height();
+        p.setPen(QPen(gridColor, 1));
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        if (std::fabs(v - std::round(v)) < 0.001) {
+            p.setPen(AppColors::textMuted);
+            p.drawText(QRectF(0, y - 8, leftReserved - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
+                QString::number(qint64(std::llround(v))));
+        }
+    }
+    // Vertical lines at the points, and their labels.
+    const int n = int(m_points.size());
+    for (int i = 0; i < n; ++i) {
+        const QPointF at = pointPosition(i);
+        p.setPen(QPen(gridColor, 1));
+        p.drawLine(QPointF(at.x(), plot.top()), QPointF(at.x(), plot.bottom()));
+        if (!dashboard::showsBottomLabel(m_range, n, i))
+            continue;
+        p.setPen(AppColors::textMuted);
+        const QString label = m_points.at(i).label;
+        if (m_range == RevenueRange::today) {
+            p.save();
+            p.translate(at.x(), plot.bottom() + 10);
+            p.rotate(qRadiansToDegrees(-0.6));
+            p.drawText(QRectF(-40, -8, 40, 16), Qt::AlignRight | Qt::AlignVCenter, label);
+            p.restore();
+        } else {
+            p.drawText(QRectF(at.x() - 30, plot.bottom() + 6, 60, 18), Qt::AlignHCenter | Qt::AlignTop, label);
+        }
+    }
+    p.setPen(QPen(AppColors::withAlpha(AppColors::textMuted, 0.35), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot);
+
+    if (n == 0)
+        return;
+    const QPainterPath curve = curvePath();
+    if (n >= 2) {
+        QPainterPath area = curve;
+        area.lineTo(pointPosition(n - 1).x(), plot.bottom());
+        area.lineTo(pointPosition(0).x(), plot.bottom());
+        area.closeSubpath();
+        QLinearGradient fade(plot.topLeft(), plot.bottomLeft());
+        fade.setColorAt(0, AppColors::withAlpha(dashboard::yellow, 0.35));
+        fade.setColorAt(1, AppColors::withAlpha(dashboard::yellow, 0.06));
+        p.fillPath(area, fade);
+        p.setPen(QPen(dashboard::yellow, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(curve);
+    } else {
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(dashboard::yellow);
+        p.drawEllipse(pointPosition(0), 5, 5);
+    }
+
+    // The tooltip of the touched point.
+    const QStringList lines = tooltipLines();
+    if (lines.isEmpty())
+        return;
+    const QPointF spot = pointPosition(*m_touched);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(dashboard::yellow);
+    p.drawEllipse(spot, 5, 5);
+    const QFont tipFont = appFont(12, 800);
+    const QFontMetricsF fm(tipFont);
+    const double textWidth = qMax(fm.horizontalAdvance(lines[0]), fm.horizontalAdvance(lines[1]));
+    const double boxWidth = qMin(120.0, textWidth + 20);
+    const double boxHeight = fm.height() * 2 + 14;
+    QRectF box(spot.x() - boxWidth / 2, spot.y() - boxHeight - 10, boxWidth, boxHeight);
+    if (box.top() < 0)
+        box.moveTop(spot.y() + 10);
+    box.moveLeft(qBound(0.0, box.left(), width() - boxWidth));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x11, 0x18, 0x27));
+    p.drawRoundedRect(box, 8, 8);
+    p.setPen(Qt::white);
+    p.setFont(tipFont);
+    const QRectF inner = box.adjusted(6, 7, -6, -7);
+    p.drawText(QRectF(inner.left(), inner.top(), inner.width(), fm.height()), Qt::AlignCenter,
+        fm.elidedText(lines[0], Qt::ElideRight, inner.width()));
+    p.drawText(QRectF(inner.left(), inner.top() + fm.height(), inner.width(), fm.height()), Qt::AlignCenter,
+        fm.elidedText(lines[1], Qt::ElideRight, inner.width()));
+}
+
+void RevenueChart::touchAt(const QPointF& pos)
+{
+    std::optional<int> next;
+    if (!m_points.isEmpty()) {
+        const QRectF plot = plotRect();
+        const double perUnit = plot.width() / dashboard::axisMaxX(m_points);
+        const double x = (pos.x() - plot.left()) / perUnit;
+        next = dashboard::nearestPoint(m_points, x, perUnit, 10);
+    }
+    if (next != m_touched) {
+        m_touched = next;
+        update();
+    }
+}
+
+void RevenueChart::mouseMoveEvent(QMouseEvent* event) { touchAt(event->position()); }
+
+void RevenueChart::mousePressEvent(QMouseEvent* event) { touchAt(event->position()); }
+
+void RevenueChart::leaveEvent(QEvent*)
+{
+    if (m_touched) {
+        m_touched.reset();
+        update();
+    }
+}
+
+// ---- RevenueHeatMapCard -----------------------------------------------------------------------
+
+QString RevenueHeatMapCard::explanation(RevenueRange range)
+{
+    switch (range) {
+    case RevenueRange::today:
+        return QStringLiteral("Hourly revenue for today.");
+    case RevenueRange::week:
+        return QStringLiteral("Daily revenue from week start to today.");
+    case RevenueRange::month:
+        return QStringLiteral("Daily revenue from month start to today.");
+    }
+    return {};
+}
+
+RevenueHeatMapCard::RevenueHeatMapCard(const std::optional<QString>& branchId, QWidget* parent)
+    : DashboardCardShell(parent)
+    , m_state(new RevenueHeatMapState(this))
+{
+    setObjectName(QStringLiteral("RevenueHeatMapCard"));
+    m_state->setBranchId(branchId);
+    AppFeedback::follow(this, m_state);
+
+    m_pages = new QStackedWidget;
+    bodyLayout()->addWidget(m_pages);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(ui::label(QStringLiteral("Revenue Heat Map"), ui::cardTitleStyle()));
+    m_pills = dashboard::rangePills(QStringLiteral("revenue"));
+    column->addWidget(m_pills);
+    m_explanation = ui::label(QString(), ui::mutedStyle());
+    column->addWidget(m_explanation);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("revenueChartScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_chart = new RevenueChart;
+    m_scroll->setWidget(m_chart);
+    m_chart->setAutoFillBackground(false); // setWidget turns it on
+    column->addWidget(m_scroll);
+    m_empty = dashboard::emptyBox(QStringLiteral("No revenue data available for this range."), chartHeight());
+    m_empty->setObjectName(QStringLiteral("revenueEmpty"));
+    column->addWidget(m_empty);
+
+    m_hint = ui::label(QString(), ui::captionStyle());
+    m_hint->setObjectName(QStringLiteral("revenueHint"));
+    column->addWidget(m_hint);
+
+    // The total: a box at the right from 768 px, a full-width row below.
+    m_totalWide = new QWidget;
+    auto* wideRow = new QHBoxLayout(m_totalWide);
+    wideRow->setContentsMargins(0, 0, 0, 0);
+    wideRow->addStretch(1);
+    auto* box = new CardPanel(CardPanel::Tone::muted);
+    box->setObjectName(QStringLiteral("revenueTotalBox"));
+    box->setRadius(14);
+    box->setPadding(QMargins(12, 10, 14, 10));
+    auto* boxRow = new QHBoxLayout;
+    boxRow->setSpacing(12);
+    boxRow->addWidget(new GlyphTile(AppGlyph::CurrencyExchange, 38, AppColors::withAlpha(dashboard::yellow, 0.35),
+        AppColors::text, 10));
+    auto* boxText = new QVBoxLayout;
+    boxText->setSpacing(2);
+    m_totalWideLabel = ui::label(QString(), ui::captionStyle());
+    m_totalWideAmount = ui::label(QString(), ui::cardTitleStyle().withSize(18));
+    m_totalWideAmount->setObjectName(QStringLiteral("revenueTotalAmount"));
+    boxText->addWidget(m_totalWideLabel);
+    boxText->addWidget(m_totalWideAmount);
+    boxRow->addLayout(boxText, 1);
+    box->bodyLayout()->addLayout(boxRow);
+    wideRow->addWidget(box, 1);
+    column->addWidget(m_totalWide);
+
+    m_totalRow = new QWidget;
+    auto* row = new QHBoxLayout(m_totalRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_totalRowLabel = ui::label(QString(), ui::mutedStyle());
+    m_totalRowAmount = ui::label(QString(), ui::strongStyle().withSize(16));
+    m_totalRowAmount->setObjectName(QStringLiteral("revenueTotalAmount"));
+    row->addWidget(m_totalRowLabel);
+    row->addStretch(1);
+    row->addWidget(m_totalRowAmount);
+    column->addWidget(m_totalRow);
+    m_pages->addWidget(content);
+
+    connect(m_pills, &ChipTabBar::currentChanged, this,
+        [this](int index) { m_state->selectRange(dashboard::allRanges.value(index)); });
+    connect(m_state, &DashboardCardState::changed, this, &RevenueHeatMapCard::refresh);
+    widthChanged();
+}
+
+RevenueHeatMapCard::~RevenueHeatMapCard() { m_state->close(); }
+
+void RevenueHeatMapCard::widthChanged()
+{
+    if (!m_pages)
+        return;
+    if (m_skeleton) {
+        m_pages->removeWidget(m_skeleton);
+        m_skeleton->deleteLater();
+    }
+    // Title, pills, the line, the chart's block, the hint and the total.
+    m_skeleton = dashboard::cardSkeleton(1, chartHeight());
+    auto* column = static_cast<QVBoxLayout*>(m_skeleton->layout());
+    column->addWidget(new AppSkeleton(180, 12, AppSkeleton::Shape::Rectangle, 6));
+    column->addWidget(new AppSkeleton(std::nullopt, 56, AppSkeleton::Shape::Rectangle, 14));
+    m_pages->insertWidget(0, m_skeleton);
+    const double w = windowWidth();
+    m_totalWide->findChild<CardPanel*>(QStringLiteral("revenueTotalBox"))->setMaximumWidth(w >= 1180 ? 390 : 340);
+    m_empty->setFixedHeight(chartHeight());
+    refresh();
+}
+
+void RevenueHeatMapCard::resizeEvent(QResizeEvent* event)
+{
+    DashboardCardShell::resizeEvent(event);
+    placeChart();
+}
+
+void RevenueHeatMapCard::placeChart()
+{
+    const QMargins pad = padding();
+    const double available = width() - pad.left() - pad.right();
+    const int count = int(m_chart->points().size());
+    const int chartWidth = int(dashboard::chartWidthFor(m_state->range(), count, available));
+    m_chart->setFixedSize(chartWidth, chartHeight());
+    const bool scrolls = chartWidth > available;
+    m_scroll->setFixedHeight(chartHeight() + (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+void RevenueHeatMapCard::refresh()
+{
+    const bool skeleton = m_state->showsSkeleton();
+    m_pages->setCurrentIndex(skeleton ? 0 : 1);
+    const RevenueRange range = m_state->range();
+    const QSignalBlocker block(m_pills);
+    m_pills->setCurrentIndex(dashboard::indexOf(range));
+    m_explanation->setText(explanation(range));
+    const auto& result = m_state->result();
+    const bool hasPoints = result && !result->points.isEmpty();
+    m_chart->setSeries(result ? result->points : QList<RevenuePoint>(), range);
+    m_scroll->setVisible(hasPoints);
+    m_empty->setVisible(!hasPoints);
+    m_hint->setText(m_state->isLoading() ? QStringLiteral("Refreshing latest data...")
+                                         : QStringLiteral("Tap chart to inspect values."));
+    const QString label = result ? result->label : QStringLiteral("Total");
+    const QString amount = dashboard::plainMoney(result ? result->total : 0);
+    m_totalWideLabel->setText(label);
+    m_totalWideAmount->setText(amount);
+    m_totalRowLabel->setText(label);
+    m_totalRowAmount->setText(amount);
+    const bool wide = windowWidth() >= 768;
+    m_totalWide->setVisible(wide);
+    m_totalRow->setVisible(!wide);
+    placeChart();
+}

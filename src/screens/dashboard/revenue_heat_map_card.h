@@ -1,0 +1,90 @@
+#pragma once
+
+// The revenue heat map card: the branch's revenue by hour for today, or by
+// day from the start of the week or the month, as a curve with a filled area,
+// the range's total under it and a tooltip for the point under the pointer.
+
+#include "screens/dashboard/dashboard_card_shell.h"
+#include "screens/dashboard/dashboard_card_state.h"
+
+#include <optional>
+
+class ChipTabBar;
+class PlainLabel;
+class QScrollArea;
+class QStackedWidget;
+
+// The painted chart: grid, axis labels, the curve (monotone between points,
+// so it never dips below 0) and the tooltip of the touched point.
+class RevenueChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit RevenueChart(QWidget* parent = nullptr);
+
+    void setSeries(const QList<RevenuePoint>& points, RevenueRange range);
+    const QList<RevenuePoint>& points() const { return m_points; }
+    // The point whose tooltip shows; none when none does.
+    std::optional<int> touchedIndex() const { return m_touched; }
+    // The tooltip's two lines ("2PM", "PKR 1200"); empty without one.
+    QStringList tooltipLines() const;
+
+    // Geometry, in this widget's coordinates.
+    QRectF plotRect() const;
+    QPointF pointPosition(int index) const;
+    // The curve through the points (for tests: it stays within the plot).
+    QPainterPath curvePath() const;
+
+    static constexpr int leftReserved = 52;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void touchAt(const QPointF& pos);
+    int bottomReserved() const { return m_range == RevenueRange::today ? 52 : 34; }
+
+    QList<RevenuePoint> m_points;
+    RevenueRange m_range = RevenueRange::today;
+    std::optional<int> m_touched;
+};
+
+class RevenueHeatMapCard : public DashboardCardShell {
+    Q_OBJECT
+public:
+    explicit RevenueHeatMapCard(const std::optional<QString>& branchId = std::nullopt, QWidget* parent = nullptr);
+    ~RevenueHeatMapCard() override;
+
+    RevenueHeatMapState* state() const { return m_state; }
+    RevenueChart* chart() const { return m_chart; }
+    ChipTabBar* pills() const { return m_pills; }
+
+    static QString explanation(RevenueRange range);
+    int chartHeight() const { return isDesktop() ? 196 : 250; }
+
+protected:
+    void widthChanged() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void placeChart();
+
+    RevenueHeatMapState* m_state;
+    QStackedWidget* m_pages = nullptr;
+    ChipTabBar* m_pills;
+    PlainLabel* m_explanation;
+    QScrollArea* m_scroll;
+    RevenueChart* m_chart;
+    CardPanel* m_empty;
+    PlainLabel* m_hint;
+    QWidget* m_totalWide;
+    PlainLabel* m_totalWideLabel;
+    PlainLabel* m_totalWideAmount;
+    QWidget* m_totalRow;
+    PlainLabel* m_totalRowLabel;
+    PlainLabel* m_totalRowAmount;
+    QWidget* m_skeleton = nullptr;
+};

@@ -1,0 +1,116 @@
+#ifdef OVENLARK_HAVE_DEMO_BACKEND
+
+// The dashboard against the demo backend in-process: the summary, the heat
+// map and the week chart tell the same today, the month has the categories
+// and sellers the cards are built for, and an order delivered on the live
+// orders page raises today's revenue at the next load.
+
+#include "dashboard/dashboard_fixture.h"
+#include "session/session_fixture.h"
+#include "support/test_registry.h"
+
+#include "client/dashboard_api_handler.h"
+#include "demo_backend.h"
+#include "helpers/number_helper.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kDemoGulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
+
+qint64 revenueOf(const DashboardState& s) { return NumberHelper::toInt(json::find(s.summary(), "revenueTodayMinor"), -1); }
+
+template <typename State>
+bool loaded(State& state, int loads)
+{
+    QSignalSpy done(&state, &DashboardCardState::loadFinished);
+    return dashtest::waitCount(done, loads);
+}
+
+} // namespace
+
+class TestDashboardDemo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        Timings::reset();
+        dashtest::clearDashboardCaches();
+    }
+
+    void figuresAgreeAndFollowDeliveries()
+    {
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        dashtest::clearDashboardCaches();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
+        const QString access = QString::fromStdString(tokens["accessToken"].get<std::string>());
+        sessiontest::storeSession(access, QString::fromStdString(tokens["refreshToken"].get<std::string>()),
+            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
+        PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, kDemoGulberg);
+        PreferenceStore::instance().invalidate();
+        testsupport::runTask(BranchService::instance().ensureSelectedBranchLoaded());
+
+        DashboardState summary;
+        QSignalSpy summaryDone(&summary, &DashboardState::loadFinished);
+        summary.start();
+        QVERIFY(dashtest::waitCount(summaryDone, 1));
+        const qint64 todayMinor = revenueOf(summary);
+        QVERIFY(todayMinor >= 0);
+
+        RevenueHeatMapState revenue;
+        revenue.setBranchId(kDemoGulberg);
+        revenue.start();
+        QVERIFY(loaded(revenue, 1));
+        QCOMPARE(revenue.result()->total * 100, todayMinor);
+        revenue.selectRange(RevenueRange::week);
+        QVERIFY(loaded(revenue, 1));
+        QCOMPARE(qint64(revenue.result()->points.last().y) * 100, todayMinor);
+        QVERIFY(revenue.result()->total > 0);
+        revenue.selectRange(RevenueRange::month);
+        QVERIFY(loaded(revenue, 1));
+        QVERIFY(revenue.result()->total >= revenue.result()->points.last().y);
+
+        const DashboardPeriodQuery month{kDemoGulberg, QStringLiteral("MONTH")};
+        const QList<Json> categories
+            = testsupport::runTask(DashboardApiHandler::instance().fetchSalesByCategory(access, month));
+        QVERIFY2(categories.size() >= 9, qPrintable(QString::number(categories.size())));
+        const QList<Json> sellers = testsupport::runTask(DashboardApiHandler::instance().fetchTopSellers(access, month));
+        QVERIFY2(sellers.size() >= 12, qPrintable(QString::number(sellers.size())));
+        for (const Json& seller : sellers)
+            QVERIFY(seller.contains("unitsDeltaPct"));
+        const Json head = testsupport::runTask(DashboardApiHandler::instance().fetchDashboardSummary(access, kDemoGulberg));
+        for (const char* key : {"revenueDeltaPct", "ordersDeltaPct", "satisfactionAvg", "cancelledDeltaPct"})
+            QVERIFY2(head.contains(key), key);
+
+        // A dispatched order of today is delivered: the next load counts it.
+        QString dispatched;
+        qint64 total = 0;
+        const QDate today = QDate::currentDate();
+        for (const auto& o : backend.store().orders) {
+            const QDateTime at = QDateTime::fromString(QString::fromStdString(o.value("createdAt", "")), Qt::ISODateWithMs);
+            if (o.value("branchId", "") == kDemoGulberg.toStdString() && o.value("status", "") == "DISPATCHED"
+                && at.toLocalTime().date() == today) {
+                dispatched = QString::fromStdString(o.value("id", ""));
+                total = o.value("total", qint64(0));
+                break;
+            }
+        }
+        if (dispatched.isEmpty())
+            QSKIP("no order of today is on its way (the demo was seeded just after midnight)");
+        QVERIFY(!backend.store().applyOrderAction(dispatched, QStringLiteral("MARK_DELIVERED"), std::nullopt));
+        spawnDetached(summary.loadSummary(false));
+        QVERIFY(dashtest::waitCount(summaryDone, 2));
+        QCOMPARE(revenueOf(summary), todayMinor + total * 100);
+    }
+};
+
+OVENLARK_TEST(TestDashboardDemo)
+#include "tst_dashboard_demo.moc"
+
+#endif

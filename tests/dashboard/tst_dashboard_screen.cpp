@@ -1,0 +1,247 @@
+#include "dashboard/dashboard_fixture.h"
+#include "support/test_registry.h"
+
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/revenue_heat_map_card.h"
+#include "screens/dashboard/sales_by_category_card.h"
+#include "screens/dashboard/top_sellers_live_card.h"
+#include "widgets/app_skeleton.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/chip_tab_bar.h"
+#include "widgets/metric_card.h"
+#include "widgets/screen_body.h"
+
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace dashtest;
+
+namespace {
+
+// Every card has loaded and nothing is refreshing.
+bool settled(DashboardScreen* s)
+{
+    return !s->state()->showsSkeleton() && !s->revenueCard()->state()->isLoading()
+        && !s->salesCard()->state()->isLoading() && !s->sellersCard()->state()->isLoading();
+}
+
+// Scrolls the screen so that `w` is in view (a user scrolls before pointing).
+void bringIntoView(DashboardScreen* s, QWidget* w)
+{
+    s->body()->scrollArea()->ensureWidgetVisible(w, 10, 10);
+    QCoreApplication::processEvents();
+}
+
+void hover(QWidget* w, QPoint at)
+{
+    QTest::mouseMove(w, at);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestDashboardScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Timings::reset(); }
+
+    // The main path as staff use it: figures on opening, each card's Week
+    // and Month pills, a hover on the chart and on a slice, a legend row.
+    void mainPathWithRealInput()
+    {
+        DashWorld w(1440);
+        installCardData(w.fx.backend);
+        auto* screen = w.fx.show(new DashboardScreen);
+        QVERIFY(spinUntil([&] { return settled(screen); }));
+        QVERIFY(spinUntil([&] { return screen->body()->topBar()->subtitle() == "Ovenlark Central"; }));
+        QCOMPARE(screen->metricCards().at(0)->value(), "PKR 12,346");
+        QCOMPARE(screen->metricCards().at(1)->value(), "1.23K");
+        QCOMPARE(screen->metricCards().at(3)->badgeColor(), dashboard::red); // cancelled up
+        saveSettled(w.fx, screen, "dashboard_loaded_1440");
+
+        // Revenue: Week, then a hover on a point, then Month.
+        RevenueHeatMapCard* revenue = screen->revenueCard();
+        w.fx.click(w.fx.find<ChipTab>("revenuePillWeek"));
+        QVERIFY(spinUntil([&] { return revenue->state()->result()->label == "This week" && !revenue->state()->isLoading(); }));
+        QCOMPARE(revenue->chart()->points().size(), 4); // Monday the 12th to Thursday the 15th
+        bringIntoView(screen, revenue->chart());
+        hover(revenue->chart(), revenue->chart()->pointPosition(3).toPoint() + QPoint(6, 0));
+        QCOMPARE(revenue->chart()->tooltipLines(), (QStringList{"Thu", "PKR 2250"}));
+        saveSettled(w.fx, screen, "dashboard_revenue_week_tooltip_1440");
+        hover(revenue->chart(), revenue->chart()->pointPosition(2).toPoint() + QPoint(40, 0));
+        QVERIFY(revenue->chart()->tooltipLines().isEmpty()); // more than 10 px from every point
+        w.fx.click(w.fx.find<ChipTab>("revenuePillMonth"));
+        QVERIFY(spinUntil([&] { return revenue->state()->result()->label == "This month" && !revenue->state()->isLoading(); }));
+        QCOMPARE(revenue->chart()->points().size(), 15);
+
+        // Sales by category: Week, a hover on slice 2, the pointer leaves, a legend row.
+        SalesByCategoryCard* sales = screen->salesCard();
+        w.fx.click(w.fx.find<ChipTab>("salesPillWeek"));
+        QVERIFY(spinUntil([&] { return sales->state()->range() == RevenueRange::week && !sales->state()->isLoading(); }));
+        bringIntoView(screen, sales->ring());
+        hover(sales->ring(), sales->ring()->sliceCentre(2).toPoint());
+        QCOMPARE(sales->state()->touchedIndex(), 2);
+        QCOMPARE(sales->pickText(), "Drinks: PKR 13000 (12%)");
+        saveSettled(w.fx, screen, "dashboard_sales_slice_1440");
+        hover(sales->ring(), QRectF(sales->ring()->rect()).center().toPoint()); // the hole
+        QCOMPARE(sales->state()->touchedIndex(), -1);
+        QCOMPARE(sales->pickText(), "Tap a slice to see category revenue.");
+        bringIntoView(screen, sales->legendRows().at(3));
+        w.fx.click(sales->legendRows().at(3));
+        QCOMPARE(sales->state()->touchedIndex(), 3);
+        QVERIFY(sales->legendRows().at(3)->isPicked());
+        w.fx.click(sales->legendRows().at(3)); // again: stays picked
+        QCOMPARE(sales->state()->touchedIndex(), 3);
+        w.fx.click(w.fx.find<ChipTab>("salesPillMonth"));
+        QCOMPARE(sales->state()->touchedIndex(), -1);
+
+        // Top sellers: Week, then Month.
+        TopSellersLiveCard* sellers = screen->sellersCard();
+        w.fx.click(w.fx.find<ChipTab>("sellersPillWeek"));
+        QCOMPARE(sellers->title(), "Top Sellers This Week");
+        w.fx.click(w.fx.find<ChipTab>("sellersPillMonth"));
+        QCOMPARE(sellers->title(), "Top Sellers This Month");
+        QVERIFY(spinUntil([&] { return settled(screen); }));
+        QCOMPARE(sellers->entries().size(), 6);
+        saveSettled(w.fx, screen, "dashboard_after_clicks_1440");
+
+        const auto periods = [&] {
+            QStringList list;
+            for (const FakeRequest& r : w.requests("/api/v1/admin/dashboard/top-sellers"))
+                list << queryOf(r, "period");
+            return list;
+        };
+        QVERIFY(spinUntil([&] { return periods().size() == 3; }));
+        QCOMPARE(periods(), (QStringList{"TODAY", "WEEK", "MONTH"}));
+        QCOMPARE(w.requests("/api/v1/admin/dashboard/revenue-heatmap").size(), 1);
+    }
+
+    // The summary keeps refreshing under a page pushed over the dashboard,
+    // and the refresh asks for nothing but the summary.
+    void refreshRunsUnderAPushedPage()
+    {
+        DashWorld w(1280);
+        installCardData(w.fx.backend);
+        auto* screen = w.fx.show(new DashboardScreen);
+        QVERIFY(spinUntil([&] { return settled(screen); }));
+        const int cards = int(w.requests("/api/v1/admin/dashboard/revenue-heatmap").size()
+            + w.requests("/api/v1/admin/dashboard/sales-by-category").size()
+            + w.requests("/api/v1/admin/dashboard/top-sellers").size());
+        Timings::current().dashboardRefreshMs = 20;
+        screen->state()->refreshTimer()->start(Timings::current().dashboardRefreshMs);
+        w.fx.window->pushPage(new QWidget);
+        QVERIFY(!screen->isVisible());
+        const int before = w.summaryCount();
+        QVERIFY(spinUntil([&] { return w.summaryCount() >= before + 3; }));
+        QCOMPARE(int(w.requests("/api/v1/admin/dashboard/revenue-heatmap").size()
+                     + w.requests("/api/v1/admin/dashboard/sales-by-category").size()
+                     + w.requests("/api/v1/admin/dashboard/top-sellers").size()),
+            cards);
+    }
+
+    // The grid and the insights by width.
+    void layoutByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("rowHeight");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("1440") << 1440 << 1 << 112 << true;
+        QTest::newRow("1000") << 1000 << 2 << 126 << true;
+        QTest::newRow("700") << 700 << 2 << 135 << false;
+    }
+    void layoutByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, rows);
+        QFETCH(int, rowHeight);
+        QFETCH(bool, sideBySide);
+        DashWorld w(width);
+        installCardData(w.fx.backend);
+        auto* screen = w.fx.show(new DashboardScreen);
+        QVERIFY(spinUntil([&] { return settled(screen); }));
+        QCoreApplication::processEvents();
+        QSet<int> tops;
+        for (MetricCard* tile : screen->metricCards()) {
+            tops << tile->y();
+            QCOMPARE(tile->height(), rowHeight);
+        }
+        QCOMPARE(tops.size(), rows);
+        const QRect sales = screen->salesCard()->geometry();
+        const QRect sellers = screen->sellersCard()->geometry();
+        QCOMPARE(sales.top() == sellers.top() && sales.right() < sellers.left(), sideBySide);
+        if (sideBySide)
+            QVERIFY(qAbs(sales.width() - sellers.width()) <= 1);
+        else
+            QVERIFY(sales.bottom() < sellers.top());
+        saveSettled(w.fx, screen, QStringLiteral("dashboard_loaded_%1").arg(width));
+        screen->body()->scrollArea()->verticalScrollBar()->setValue(10000);
+        QCoreApplication::processEvents();
+        saveSettled(w.fx, screen, QStringLiteral("dashboard_loaded_bottom_%1").arg(width));
+    }
+
+    // The ring's hit test: the middle of a slice picks it, the hole and the
+    // outside pick nothing.
+    void ringHitTest()
+    {
+        DashWorld w(1440);
+        installCardData(w.fx.backend);
+        auto* screen = w.fx.show(new DashboardScreen);
+        QVERIFY(spinUntil([&] { return settled(screen); }));
+        CategoryRing* ring = screen->salesCard()->ring();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(ring->sliceAt(ring->sliceCentre(i)), i);
+        const QPointF centre = QRectF(ring->rect()).center();
+        QCOMPARE(ring->sliceAt(centre), -1);
+        QCOMPARE(ring->sliceAt(centre + QPointF(0, -(ring->outerRadius(true) + 3))), -1);
+        QCOMPARE(ring->sliceAt(centre + QPointF(0, -(ring->holeRadius() - 2))), -1);
+    }
+
+    // Placeholders while nothing has come, then the zero state: a failed
+    // summary and empty cards, with their texts.
+    void skeletonAndZeroStates_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1440") << 1440;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("700") << 700;
+    }
+    void skeletonAndZeroStates()
+    {
+        QFETCH(int, width);
+        DashWorld w(width);
+        for (const char* path : {"/api/v1/admin/dashboard/summary", "/api/v1/admin/dashboard/revenue-heatmap",
+                 "/api/v1/admin/dashboard/sales-by-category", "/api/v1/admin/dashboard/top-sellers"})
+            w.fx.backend.on("GET", path, FakeResponse::hang());
+        auto* screen = w.fx.show(new DashboardScreen);
+        QVERIFY(spinUntil([&] { return w.summaryCount() == 1; }));
+        QVERIFY(screen->metricSkeletons().first()->isVisible());
+        QVERIFY(screen->revenueCard()->state()->showsSkeleton());
+        saveSettled(w.fx, screen, QStringLiteral("dashboard_skeleton_%1").arg(width));
+        screen->close();
+        delete screen;
+
+        clearDashboardCaches();
+        w.fx.backend.on("GET", "/api/v1/admin/dashboard/summary", FakeResponse::json(500, {{"message", "down"}}));
+        w.fx.backend.on("GET", "/api/v1/admin/dashboard/revenue-heatmap", FakeResponse::json(500, {{"message", "down"}}));
+        w.fx.backend.on("GET", "/api/v1/admin/dashboard/sales-by-category", FakeResponse::json(200, {{"data", Json::array()}}));
+        w.fx.backend.on("GET", "/api/v1/admin/dashboard/top-sellers", FakeResponse::json(200, {{"data", Json::array()}}));
+        screen = w.fx.show(new DashboardScreen);
+        QVERIFY(spinUntil([&] { return settled(screen); }));
+        QStringList values;
+        for (MetricCard* tile : screen->metricCards())
+            values << tile->value();
+        QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
+        QVERIFY(w.fx.find<CardPanel>("revenueEmpty"));
+        QVERIFY(w.fx.find<CardPanel>("salesEmpty"));
+        QVERIFY(w.fx.find<CardPanel>("topSellersEmpty"));
+        QCOMPARE(w.fx.find<PlainLabel>("revenueTotalAmount")->text(), "PKR 0");
+        saveSettled(w.fx, screen, QStringLiteral("dashboard_zero_%1").arg(width));
+    }
+};
+
+OVENLARK_TEST(TestDashboardScreen)
+#include "tst_dashboard_screen.moc"

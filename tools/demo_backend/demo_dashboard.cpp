@@ -1,0 +1,300 @@
+// The demo's dashboard: a month of delivered history behind the seeded
+// orders, and the four dashboard figures computed from the orders as they
+// stand, so the tiles, the heat map and the week and month charts agree and
+// an order delivered on the live orders page counts at the next load.
+
+#include "demo_backend.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace demo {
+
+namespace {
+
+struct DashboardMenuItem {
+    const char* name;
+    const char* category;
+    qint64 price;
+};
+
+// The demo menu as the figures group it.
+constexpr std::array<DashboardMenuItem, 16> kItems = {{
+    {"Chicken Tikka Pizza", "Pizzas", 1450},
+    {"Beef Smash Burger", "Burgers", 890},
+    {"Zinger Burger", "Burgers", 650},
+    {"Chicken Karahi (Half)", "Karahi & Curries", 1650},
+    {"Mutton Biryani", "Rice", 980},
+    {"Garlic Mayo Fries", "Sides", 390},
+    {"Loaded Nachos with Jalapeno Cheese Sauce, Pickled Onions and Extra Crispy Tortilla Chips", "Starters", 1190},
+    {"Mint Margarita", "Drinks", 350},
+    {"Chocolate Lava Cake", "Desserts", 550},
+    {"Seekh Kebab Platter", "BBQ", 1850},
+    {"Chicken Alfredo Pasta", "Pasta", 1290},
+    {"Soft Drink 1.5L", "Drinks", 260},
+    {"Raita", "Sides", 120},
+    {"Garlic Naan", "Breads", 110},
+    {"Peri Peri Wings (8 pcs)", "Starters", 920},
+    {"Fish and Chips", "Seafood", 1390},
+}};
+
+constexpr std::array<const char*, 6> kHistoryCustomers
+    = {"Nadia Hussain", "Kamran Butt", "Sana Javed", "Ali Raza", "Maryam Tariq", "Junaid Akhtar"};
+
+QString categoryOf(const QString& itemName)
+{
+    for (const auto& item : kItems) {
+        if (itemName == QLatin1String(item.name))
+            return QString::fromLatin1(item.category);
+    }
+    return QStringLiteral("Other");
+}
+
+// A small deterministic sequence, so every run shows the same history.
+struct Sequence {
+    quint32 state;
+    quint32 next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    int below(int n) { return int(next() % quint32(n)); }
+};
+
+QDateTime createdAt(const Json& order)
+{
+    const auto it = order.find("createdAt");
+    if (it == order.end() || !it->is_string())
+        return {};
+    return QDateTime::fromString(QString::fromStdString(it->get<std::string>()), Qt::ISODateWithMs).toLocalTime();
+}
+
+QString statusOf(const Json& order) { return QString::fromStdString(order.value("status", std::string())).toUpper(); }
+
+bool ofBranch(const Json& order, const QString& branchId)
+{
+    return QString::fromStdString(order.value("branchId", std::string())) == branchId;
+}
+
+qint64 totalOf(const Json& order)
+{
+    const auto it = order.find("total");
+    return it != order.end() && it->is_number() ? it->get<qint64>() : 0;
+}
+
+// The span a period covers, ending now: today from midnight, else the last 7 or 30 days.
+struct Span {
+    QDateTime from;
+    QDateTime to;
+};
+
+Span spanOf(const QString& period, const QDateTime& now)
+{
+    const QString p = period.trimmed().toUpper();
+    if (p == QLatin1String("WEEK"))
+        return {now.addDays(-7), now};
+    if (p == QLatin1String("MONTH"))
+        return {now.addDays(-30), now};
+    return {QDateTime(now.date(), QTime(0, 0)), now};
+}
+
+// The span of the same length just before `span`.
+Span previousOf(const Span& span) { return {span.from.addSecs(-span.from.secsTo(span.to)), span.from}; }
+
+double pct(qint64 now, qint64 before)
+{
+    if (before == 0)
+        return now == 0 ? 0.0 : 100.0;
+    return std::round((double(now - before) * 1000.0) / double(before)) / 10.0;
+}
+
+struct ItemFigures {
+    qint64 units = 0;
+    qint64 revenue = 0; // whole units
+};
+
+// Units and revenue of the delivered orders' lines in `span`, by item name.
+QMap<QString, ItemFigures> itemsSold(const Json& orders, const QString& branchId, const Span& span)
+{
+    QMap<QString, ItemFigures> items;
+    for (const auto& o : orders) {
+        if (!ofBranch(o, branchId) || statusOf(o) != QLatin1String("DELIVERED"))
+            continue;
+        const QDateTime at = createdAt(o);
+        if (!at.isValid() || at < span.from || at > span.to)
+            continue;
+        for (const auto& line : o.value("items", Json::array())) {
+            ItemFigures& f = items[QString::fromStdString(line.value("name", std::string()))];
+            f.units += line.value("quantity", qint64(1));
+            f.revenue += line.value("lineTotal", qint64(0));
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+void DemoStore::seedOrderHistory()
+{
+    // Five weeks of delivered orders (and a few cancelled ones) per branch,
+    // and today's up to the last hour, older than the seeded open orders.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int b = 0; b < int(branches.size()) && b < 2; ++b) {
+        const std::string branchId = branches[b]["id"];
+        for (int daysAgo = 35; daysAgo >= 0; --daysAgo) {
+            Sequence seq{quint32(daysAgo * 7919 + b * 104729 + 17)};
+            const QDate day = now.date().addDays(-daysAgo);
+            const int count = 5 + seq.below(6) + (day.dayOfWeek() >= 5 ? 3 : 0) - b;
+            for (int i = 0; i < count; ++i) {
+                const QDateTime at(day, QTime(11 + seq.below(11), seq.below(60)));
+                // Today's history stops an hour before now; the seeded orders are the latest.
+                if (at.secsTo(now) < 3600)
+                    continue;
+                Json lines = Json::array();
+                const int kinds = 1 + seq.below(3);
+                for (int k = 0; k < kinds; ++k) {
+                    const auto& menu = kItems[size_t(seq.below(int(kItems.size())))];
+                    const int quantity = 1 + seq.below(3);
+                    lines.push_back(Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                        {"name", menu.name}, {"quantity", quantity}, {"unitPrice", menu.price},
+                        {"basePrice", menu.price}, {"discount", 0}, {"lineTotal", menu.price * quantity}});
+                }
+                const char* status = seq.below(12) == 0 ? "CANCELLED" : "DELIVERED";
+                Json order = makeOrder(branchId, status, at.secsTo(now) / 60, lines, "cod",
+                    kHistoryCustomers[size_t(seq.below(int(kHistoryCustomers.size())))], "House 7, Street 2, Johar Town",
+                    "");
+                orders.push_back(order);
+            }
+        }
+    }
+}
+
+void DemoBackend::installDashboardRoutes()
+{
+    using M = QHttpServerRequest::Method;
+    auto query = [](const RequestContext& c, const char* key) {
+        return c.request.query().queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).trimmed();
+    };
+    auto missingBranch = [this](const QString& branchId) -> std::optional<Reply> {
+        if (branchId.isEmpty())
+            return Reply{400, Json{{"message", "branchId is required"}}};
+        if (!m_store.branch(branchId))
+            return Reply{404, Json{{"message", "Branch not found"}}};
+        return std::nullopt;
+    };
+
+    // Today so far against yesterday up to the same time.
+    addRoute(M::Get, QStringLiteral("/api/v1/admin/dashboard/summary"), true, [this, query, missingBranch](RequestContext& c) {
+        const QString branchId = query(c, "branchId");
+        if (const auto refused = missingBranch(branchId))
+            return *refused;
+        const QDateTime now = QDateTime::currentDateTime();
+        const Span today{QDateTime(now.date(), QTime(0, 0)), now};
+        const Span yesterday{today.from.addDays(-1), now.addDays(-1)};
+        struct Day {
+            qint64 revenue = 0;
+            qint64 orders = 0;
+            qint64 cancelled = 0;
+        };
+        auto figures = [&](const Span& span) {
+            Day d;
+            for (const auto& o : m_store.orders) {
+                const QDateTime at = createdAt(o);
+                if (!ofBranch(o, branchId) || !at.isValid() || at < span.from || at > span.to)
+                    continue;
+                const QString status = statusOf(o);
+                ++d.orders;
+                if (status == QLatin1String("DELIVERED"))
+                    d.revenue += totalOf(o);
+                if (status == QLatin1String("CANCELLED") || status == QLatin1String("REJECTED"))
+                    ++d.cancelled;
+            }
+            return d;
+        };
+        const Day t = figures(today);
+        const Day y = figures(yesterday);
+        const bool first = m_store.branches.size() > 0 && QString::fromStdString(m_store.branches[0]["id"]) == branchId;
+        return Reply{200,
+            Json{{"revenueTodayMinor", t.revenue * 100}, {"revenueDeltaPct", pct(t.revenue, y.revenue)},
+                {"ordersToday", t.orders}, {"ordersDeltaPct", pct(t.orders, y.orders)},
+                {"satisfactionAvg", first ? 4.6 : 4.3}, {"cancelledToday", t.cancelled},
+                {"cancelledDeltaPct", pct(t.cancelled, y.cancelled)}}};
+    });
+
+    // Today's delivered revenue by hour.
+    addRoute(M::Get, QStringLiteral("/api/v1/admin/dashboard/revenue-heatmap"), true,
+        [this, query, missingBranch](RequestContext& c) {
+            const QString branchId = query(c, "branchId");
+            if (const auto refused = missingBranch(branchId))
+                return *refused;
+            const Span span = spanOf(QStringLiteral("TODAY"), QDateTime::currentDateTime());
+            QMap<int, qint64> byHour;
+            for (const auto& o : m_store.orders) {
+                const QDateTime at = createdAt(o);
+                if (!ofBranch(o, branchId) || statusOf(o) != QLatin1String("DELIVERED") || !at.isValid()
+                    || at < span.from || at > span.to)
+                    continue;
+                byHour[at.time().hour()] += totalOf(o) * 100;
+            }
+            Json data = Json::array();
+            for (auto it = byHour.cbegin(); it != byHour.cend(); ++it)
+                data.push_back(Json{{"hour", it.key()}, {"revenueMinor", it.value()}});
+            return Reply{200, Json{{"data", data}}};
+        });
+
+    addRoute(M::Get, QStringLiteral("/api/v1/admin/dashboard/sales-by-category"), true,
+        [this, query, missingBranch](RequestContext& c) {
+            const QString branchId = query(c, "branchId");
+            if (const auto refused = missingBranch(branchId))
+                return *refused;
+            const Span span = spanOf(query(c, "period"), QDateTime::currentDateTime());
+            QMap<QString, ItemFigures> categories;
+            const QMap<QString, ItemFigures> items = itemsSold(m_store.orders, branchId, span);
+            for (auto it = items.cbegin(); it != items.cend(); ++it) {
+                ItemFigures& f = categories[categoryOf(it.key())];
+                f.units += it->units;
+                f.revenue += it->revenue;
+            }
+            QList<QPair<QString, ItemFigures>> rows;
+            for (auto it = categories.cbegin(); it != categories.cend(); ++it)
+                rows.append({it.key(), it.value()});
+            std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.revenue > b.second.revenue; });
+            Json data = Json::array();
+            for (const auto& [name, f] : rows)
+                data.push_back(Json{{"categoryName", name.toStdString()}, {"revenueMinor", f.revenue * 100}, {"units", f.units}});
+            return Reply{200, Json{{"data", data}}};
+        });
+
+    // Items by units sold, with the change against the span before.
+    addRoute(M::Get, QStringLiteral("/api/v1/admin/dashboard/top-sellers"), true,
+        [this, query, missingBranch](RequestContext& c) {
+            const QString branchId = query(c, "branchId");
+            if (const auto refused = missingBranch(branchId))
+                return *refused;
+            const Span span = spanOf(query(c, "period"), QDateTime::currentDateTime());
+            const QMap<QString, ItemFigures> items = itemsSold(m_store.orders, branchId, span);
+            const QMap<QString, ItemFigures> before = itemsSold(m_store.orders, branchId, previousOf(span));
+            QList<QPair<QString, ItemFigures>> rows;
+            for (auto it = items.cbegin(); it != items.cend(); ++it)
+                rows.append({it.key(), it.value()});
+            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+                return a.second.units != b.second.units ? a.second.units > b.second.units
+                                                        : a.second.revenue > b.second.revenue;
+            });
+            Json data = Json::array();
+            for (const auto& [name, f] : rows) {
+                data.push_back(Json{{"itemName", name.toStdString()}, {"units", f.units},
+                    {"revenueMinor", f.revenue * 100}, {"unitsDeltaPct", pct(f.units, before.value(name).units)}});
+            }
+            return Reply{200, Json{{"data", data}}};
+        });
+}
+
+} // namespace demo
