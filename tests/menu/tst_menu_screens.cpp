@@ -65,13 +65,34 @@ QStringList tileNames(MenuStockScreen* screen)
     return out;
 }
 
+// The tile of `name` once it is on screen with its switches.
+MenuStockTile* shownTile(MenuStockScreen* screen, const QString& name)
+{
+    spinUntil([&] { return screen->tile(name) && screen->tile(name)->availableSwitch()->isVisible(); });
+    return screen->tile(name);
+}
+
+// Waits until the page shows the branch's menu and the branch list is known.
+bool settled(MenuStockScreen* screen, int tiles)
+{
+    return spinUntil([&] {
+        return tileNames(screen).size() == tiles && !screen->state()->loading()
+            && screen->state()->subtitle() == QStringLiteral("Ovenlark Central");
+    });
+}
+
+// The chip of `label` once it is on screen.
 ChipTab* chipNamed(ChipTabBar* bar, const QString& label)
 {
-    for (int i = 0; i < bar->count(); ++i) {
-        if (bar->chip(i)->text() == label)
-            return bar->chip(i);
-    }
-    return nullptr;
+    const auto find = [&]() -> ChipTab* {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->chip(i)->text() == label)
+                return bar->chip(i);
+        }
+        return nullptr;
+    };
+    spinUntil([&] { return find() && find()->isVisible(); });
+    return find();
 }
 
 } // namespace
@@ -110,6 +131,7 @@ private slots:
         QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
         const int loads = world.count("GET", "/api/v1/menu/items");
 
+        QVERIFY(spinUntil([&] { return screen->tileList()->tile("Fries") && screen->tileList()->tile("Fries")->isVisible(); }));
         world.click(screen->tileList()->tile("Fries"));
         QVERIFY(spinUntil([&] { return qobject_cast<EditMenuItemScreen*>(world.nav()->currentPage()); }));
         auto* editor = qobject_cast<EditMenuItemScreen*>(world.nav()->currentPage());
@@ -131,29 +153,31 @@ private slots:
         ScreenFixture world(1440);
         serveScreenMenu(world);
         auto* screen = world.show(new MenuStockScreen);
-        QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
+        QVERIFY(settled(screen, 5));
         QCOMPARE(screen->featuredCountLabel()->text(), QStringLiteral("Featured 1/6"));
         QCOMPARE(screen->totalCountLabel()->text(), QStringLiteral("Total 5"));
         world.backend.clearRequests();
 
         // Cola goes off the menu: availability, then the unfeature, then a reload.
-        MenuStockTile* cola = screen->tile("Cola");
+        MenuStockTile* cola = shownTile(screen, "Cola");
         QVERIFY(cola->showsFeaturedBadge());
         world.click(cola->availableSwitch());
         QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/menu/items") == 1; }));
         QStringList calls;
-        for (const FakeRequest& r : world.backend.requests())
-            calls << QString::fromLatin1(r.method + ' ' + r.path);
+        for (const FakeRequest& r : world.backend.requests()) {
+            if (r.path.startsWith("/api/v1/menu/items"))
+                calls << QString::fromLatin1(r.method + ' ' + r.path);
+        }
         QCOMPARE(calls.mid(0, 3), (QStringList{"PUT /api/v1/menu/items/4/availability", "PUT /api/v1/menu/items/4/featured",
                                       "GET /api/v1/menu/items"}));
 
         // Lemonade is off the menu: its featured switch does nothing.
-        MenuStockTile* lemonade = screen->tile("Lemonade");
+        MenuStockTile* lemonade = shownTile(screen, "Lemonade");
         QVERIFY(!lemonade->featuredSwitch()->isEnabled());
         world.click(lemonade->featuredSwitch());
         QCOMPARE(world.count("PUT", "/api/v1/menu/items/5/featured"), 0);
 
-        world.click(screen->tile("Fries")->featuredSwitch());
+        world.click(shownTile(screen, "Fries")->featuredSwitch());
         QVERIFY(spinUntil([&] { return world.count("PUT", "/api/v1/menu/items/2/featured") == 1; }));
         const auto body = world.backend.requestsTo("PUT", "/api/v1/menu/items/2/featured").first().json();
         QCOMPARE(json::dump(*body),
@@ -165,7 +189,7 @@ private slots:
         ScreenFixture world(1440);
         serveScreenMenu(world);
         auto* screen = world.show(new MenuStockScreen);
-        QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
+        QVERIFY(settled(screen, 5));
         QCOMPARE(screen->sectionTitles(), (QStringList{"Burgers", "Drinks", "Burg Sides"}));
 
         world.click(screen->layoutButton(MenuLayoutMode::grid4));
@@ -230,8 +254,7 @@ private slots:
                 world.save(QStringLiteral("menu_stock_%1_%2").arg(MenuStockState::layoutModeName(mode)).arg(width));
             }
             screen->state()->setLayoutMode(MenuLayoutMode::automatic);
-            QVERIFY(spinUntil([&] { return screen->tile("Burger") && screen->tile("Burger")->featuredSwitch()->isVisible(); }));
-            world.click(screen->tile("Burger")->featuredSwitch());
+                world.click(shownTile(screen, "Burger")->featuredSwitch());
             QVERIFY(spinUntil([&] { return world.count("PUT", "/api/v1/menu/items/1/featured") == 1; }));
             QVERIFY(screen->tile("Burger")->featuredSwitch()->isBusy());
             world.save(QStringLiteral("menu_stock_busy_%1").arg(width));
