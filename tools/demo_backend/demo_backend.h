@@ -67,6 +67,7 @@ private:
     void installOrderRoutes();
     void installTemplateRoutes(); // demo_templates.cpp
     void installMenuRoutes();     // demo_menu.cpp
+    void installDeliveryRoutes();
     void installDashboardRoutes(); // demo_dashboard.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
