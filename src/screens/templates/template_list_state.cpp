@@ -128,54 +128,51 @@ QCoro::Task<void> TemplateListState::openEditor(EditTemplateArgs args)
 
 QCoro::Task<void> TemplateListState::deleteVariationTemplate(VariationTemplateSummary record)
 {
-    // The kind's deletion is held from the question on, so a second one of
-    // the same kind is refused while the dialog is open too.
-    ActionGuard::Ticket ticket = actions().begin(deleteVariationKey);
-    if (!ticket || !m_confirmDelete)
-        co_return;
-    QPointer self = this;
-    const QString title = QStringLiteral("Delete Variation Template");
-    const bool confirmed = co_await m_confirmDelete(deleteMessage(record.name), record.name, title);
-    if (!self || isClosed() || !confirmed)
-        co_return;
-    m_deletingVariationId = record.id;
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> token = co_await accessToken();
-        const auto remove = [&] { return TemplateApiHandler::instance().deleteVariationTemplate(*token, record.id); };
-        co_await write(remove);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    if (failure) {
-        reportFailure(genericFailureText, failure);
-    } else {
-        m_variationTemplates.removeIf([&](const VariationTemplateSummary& t) { return t.id == record.id; });
-        reportInfo(variationDeletedText);
-    }
-    m_deletingVariationId.clear();
-    emit changed();
+    const QString id = record.id;
+    DeleteSteps steps{deleteVariationKey, record.id, record.name, QStringLiteral("Delete Variation Template"),
+                      &TemplateListState::m_deletingVariationId,
+                      [id](QString token) {
+                          return TemplateApiHandler::instance().deleteVariationTemplate(token, id);
+                      },
+                      [this, id] {
+                          m_variationTemplates.removeIf(
+                              [&](const VariationTemplateSummary& t) { return t.id == id; });
+                      },
+                      variationDeletedText};
+    co_await deleteTemplate(std::move(steps));
 }
 
 QCoro::Task<void> TemplateListState::deleteAddonTemplate(AddonTemplateSummary record)
 {
-    ActionGuard::Ticket ticket = actions().begin(deleteAddonKey);
+    const QString id = record.id;
+    DeleteSteps steps{deleteAddonKey, record.id, record.name, QStringLiteral("Delete Add-on Template"),
+                      &TemplateListState::m_deletingAddonId,
+                      [id](QString token) { return TemplateApiHandler::instance().deleteAddonGroup(token, id); },
+                      [this, id] {
+                          m_addonTemplates.removeIf([&](const AddonTemplateSummary& t) { return t.id == id; });
+                      },
+                      addonDeletedText};
+    co_await deleteTemplate(std::move(steps));
+}
+
+QCoro::Task<void> TemplateListState::deleteTemplate(DeleteSteps steps)
+{
+    // The kind's deletion is held from the question on, so a second one of
+    // the same kind is refused while the dialog is open too.
+    ActionGuard::Ticket ticket = actions().begin(steps.actionKey);
     if (!ticket || !m_confirmDelete)
         co_return;
     QPointer self = this;
-    const QString title = QStringLiteral("Delete Add-on Template");
-    const bool confirmed = co_await m_confirmDelete(deleteMessage(record.name), record.name, title);
+    const bool confirmed = co_await m_confirmDelete(deleteMessage(steps.name), steps.name, steps.title);
     if (!self || isClosed() || !confirmed)
         co_return;
-    m_deletingAddonId = record.id;
+    this->*steps.deletingId = steps.id;
     emit changed();
     std::exception_ptr failure;
     try {
         const std::optional<QString> token = co_await accessToken();
-        const auto remove = [&] { return TemplateApiHandler::instance().deleteAddonGroup(*token, record.id); };
+        const QString given = token.value_or(QString());
+        const auto remove = [&] { return steps.remove(given); };
         co_await write(remove);
     } catch (...) {
         failure = std::current_exception();
@@ -185,9 +182,9 @@ QCoro::Task<void> TemplateListState::deleteAddonTemplate(AddonTemplateSummary re
     if (failure) {
         reportFailure(genericFailureText, failure);
     } else {
-        m_addonTemplates.removeIf([&](const AddonTemplateSummary& t) { return t.id == record.id; });
-        reportInfo(addonDeletedText);
+        steps.dropRecord();
+        reportInfo(steps.doneText);
     }
-    m_deletingAddonId.clear();
+    (this->*steps.deletingId).clear();
     emit changed();
 }

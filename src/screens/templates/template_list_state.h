@@ -83,6 +83,18 @@ signals:
 private:
     QCoro::Task<void> openEditor(EditTemplateArgs args);
     QCoro::Task<std::optional<QString>> accessToken();
+    // One deletion: asks, marks the row, sends, then drops the record.
+    struct DeleteSteps {
+        QString actionKey;
+        QString id;
+        QString name;
+        QString title;
+        QString TemplateListState::*deletingId;
+        std::function<QCoro::Task<void>(QString token)> remove;
+        std::function<void()> dropRecord;
+        QString doneText;
+    };
+    QCoro::Task<void> deleteTemplate(DeleteSteps steps);
 
     bool m_loading = true;
     int m_tabIndex = variationTab;
