@@ -70,6 +70,7 @@ struct MenuItemRecord {
     QString imageVersionToken() const { return menu_catalog::versionToken(imageUpdatedAt); }
     qint64 discountedPrice() const { return menu_catalog::discountedPrice(price, discountPercent); }
     bool showsDiscount() const { return menu_catalog::showsDiscount(price, discountPercent); }
+    bool operator==(const MenuItemRecord&) const = default;
 };
 
 // A category as offered to the user.
@@ -116,6 +117,7 @@ struct MenuStockItem {
     qint64 discountedPrice() const { return menu_catalog::discountedPrice(price, discountPercent); }
     bool showsDiscount() const { return menu_catalog::showsDiscount(price, discountPercent); }
     bool isShownFeatured() const { return isAvailable && isFeatured; }
+    bool operator==(const MenuStockItem&) const = default;
 };
 
 struct StockTab {

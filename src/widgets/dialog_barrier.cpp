@@ -160,4 +160,8 @@ void DialogBarrier::mousePressEvent(QMouseEvent* e)
         m_dialog->reject();
 }
 
+// The second press of a double click whose first press opened the dialog:
+// it is not a tap outside, so the dialog stays.
+void DialogBarrier::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+
 } // namespace app_navigator_detail

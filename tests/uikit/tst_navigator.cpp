@@ -276,6 +276,15 @@ private slots:
         // A tap on the dimmed page rejects a dismissible dialog.
         auto* second = new QDialog;
         SharedTask<int> rejected(nav->showDialog(second));
+        // The second press of the double click that opened it is no tap outside.
+        QWidget* barrier = second->parentWidget();
+        QMouseEvent secondPress(QEvent::MouseButtonDblClick, QPointF(3, 3), barrier->mapToGlobal(QPointF(3, 3)),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(barrier, &secondPress);
+        QTest::mouseRelease(barrier, Qt::LeftButton, {}, QPoint(3, 3));
+        spin(20);
+        QVERIFY(!rejected.isDone());
+        QVERIFY(second->isVisible());
         QTest::mouseClick(second->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(spinUntil([&] { return rejected.isDone(); }));
         QCOMPARE(rejected.resultNow(), int(QDialog::Rejected));

@@ -45,6 +45,7 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     installRoutes();
     installOrderRoutes();
     installTemplateRoutes();
+    installMenuRoutes();
     installDeliveryRoutes();
     installPromotionRoutes();
     installDashboardRoutes();

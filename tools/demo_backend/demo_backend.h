@@ -66,6 +66,7 @@ private:
     void installRoutes();
     void installOrderRoutes();
     void installTemplateRoutes(); // demo_templates.cpp
+    void installMenuRoutes();     // demo_menu.cpp
     void installDeliveryRoutes();
     void installPromotionRoutes();
     void installDashboardRoutes(); // demo_dashboard.cpp

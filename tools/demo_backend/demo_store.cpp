@@ -114,6 +114,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
 
     seedOrders();
     seedTemplates();
+    seedMenu();
     seedDeliveries();
     seedBanners();
     seedOrderHistory();

@@ -126,7 +126,24 @@ public:
     // A 1536 × 1024 PNG to try a banner upload with.
     static QByteArray sampleBannerPng();
 
+    // The menu (demo_menu.cpp): categories, items (with the branches that
+    // sell them and restaurant-wide flags) and each branch's own flags.
+    Json menuCategories = Json::array();
+    Json menuItems = Json::array();
+    QHash<QString, QHash<QString, Json>> menuBranchFlags; // branch id -> item id -> {available, featured}
+    void seedMenu();
+    // A branch's menu (every item without a branch) with the flags that hold
+    // there and the pictures' addresses under `origin`.
+    Json menuFor(const QString& branchId, const QString& origin) const;
+    // Sets a flag ("available", "featured") for a branch ("BRANCH") or the
+    // whole restaurant; the refusal's message when it cannot.
+    std::optional<QString> setMenuFlag(
+        const QString& itemId, const char* flag, bool value, const QString& scope, const QString& branchId);
+    // The picture of an item, drawn once.
+    QByteArray menuPicture(const QString& name);
+
 private:
+    QHash<QString, QByteArray> m_menuPictures;
     QByteArray sign(const QByteArray& data) const;
     Json makeOrder(const std::string& branchId, const char* status, qint64 minutesAgo, Json items,
         const char* payment, const char* customer, const std::string& address, const std::string& notes);
