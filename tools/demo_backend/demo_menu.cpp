@@ -5,7 +5,6 @@
 
 #include "demo_backend.h"
 
-#include <QtEndian>
 #include <QUrlQuery>
 
 #include <array>
@@ -27,36 +26,6 @@ const std::string coldDrinks = "8a3f1c20-5b6d-4e7f-9a8b-0c1d2e3f4a06";
 const std::string platters = "8a3f1c20-5b6d-4e7f-9a8b-0c1d2e3f4a07";
 
 Reply error(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
-
-quint32 crc32(const QByteArray& data)
-{
-    static const auto table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char byte : data)
-        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void pngChunk(QByteArray& out, const char* type, const QByteArray& data)
-{
-    char len[4];
-    qToBigEndian(quint32(data.size()), len);
-    out.append(len, 4);
-    const QByteArray typed = QByteArray(type, 4) + data;
-    out.append(typed);
-    char crc[4];
-    qToBigEndian(crc32(typed), crc);
-    out.append(crc, 4);
-}
 
 // A 720 x 720 picture of a dish: a tinted table, a white plate with a rim,
 // and the food in the item's colour with a lighter highlight. Drawn without
@@ -103,16 +72,7 @@ QByteArray dishPng(quint32 seed)
             raw.append(char(px[0])).append(char(px[1])).append(char(px[2]));
         }
     }
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    QByteArray ihdr(13, 0);
-    qToBigEndian(quint32(size), ihdr.data());
-    qToBigEndian(quint32(size), ihdr.data() + 4);
-    ihdr[8] = 8; // bit depth
-    ihdr[9] = 2; // RGB
-    pngChunk(png, "IHDR", ihdr);
-    pngChunk(png, "IDAT", qCompress(raw, 6).mid(4)); // a zlib stream without Qt's length prefix
-    pngChunk(png, "IEND", QByteArray());
-    return png;
+    return DemoStore::encodeRgbPng(size, size, raw, 6);
 }
 
 QString idText(const Json& item)
