@@ -3,6 +3,7 @@
 // frame is 16 ms: the document is written on a pool thread since it measured
 // 10-16 ms for 15 items and 18-27 ms for 50 on the calling thread; the
 // page format alone (measured on the calling thread) is printed beside it.
+#include "sample_receipt.h"
 #include "services/order_receipt_service.h"
 
 #include <QBuffer>
@@ -18,38 +19,9 @@
 
 namespace {
 
-OrderReceiptData receiptWith(int count)
-{
-    OrderReceiptData r;
-    r.orderId = QStringLiteral("6c1d2e3f");
-    r.orderNumber = QStringLiteral("OV-2087");
-    r.createdAt = QDateTime::currentDateTime();
-    r.paymentLabel = QStringLiteral("Cash on Delivery");
-    r.restaurantName = QStringLiteral("Ovenlark Kitchen");
-    r.branchName = QStringLiteral("Gulberg");
-    r.customerName = QStringLiteral("Ayesha Khan");
-    r.customerPhone = QStringLiteral("0321 5550101");
-    r.address = QStringLiteral("Flat 3B, Block C, Askari 11, Lahore, near the main gate of the park");
-    r.notes = QStringLiteral("Leave at the gate");
-    for (int i = 0; i < count; ++i) {
-        OrderReceiptItem item;
-        item.name = QStringLiteral("Chicken Tikka Pizza Large %1").arg(i + 1);
-        item.qty = 1 + i % 3;
-        item.unitPrice = 850 + i;
-        item.lineTotal = item.qty * item.unitPrice;
-        item.discountPercent = i % 4 == 0 ? 20 : 0;
-        item.originalUnitPrice = item.discountPercent ? 1050 + i : item.unitPrice;
-        item.originalLineTotal = item.qty * item.originalUnitPrice;
-        if (i % 2 == 0)
-            item.selectionsText = QStringLiteral("Add Ons: Coke, Fries\nSize: Large");
-        r.items << item;
-    }
-    return r;
-}
-
 void measure(int count, int runs)
 {
-    const OrderReceiptData receipt = receiptWith(count);
+    const OrderReceiptData receipt = sampleReceipt(count, true);
     std::vector<double> ms;
     QByteArray bytes;
     for (int i = 0; i < runs; ++i) {

@@ -5,8 +5,10 @@
 // the process's peak resident memory. The job is a PDF file in a temporary
 // folder, as a print queue that keeps its jobs as files would get it.
 //
-//   bench_receipt_print [items=5000]
+//   bench_receipt_print [items=1000]
 #include "platform/printing.h"
+#include "process_clock.h"
+#include "sample_receipt.h"
 #include "services/order_receipt_service.h"
 
 #include <QApplication>
@@ -28,43 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-OrderReceiptData receiptWith(int count)
-{
-    OrderReceiptData r;
-    r.orderId = QStringLiteral("6c1d2e3f");
-    r.orderNumber = QStringLiteral("OV-2087");
-    r.createdAt = QDateTime::currentDateTime();
-    r.paymentLabel = QStringLiteral("Cash on Delivery");
-    r.restaurantName = QStringLiteral("Ovenlark Kitchen");
-    r.branchName = QStringLiteral("Gulberg");
-    r.customerName = QStringLiteral("Ayesha Khan");
-    r.customerPhone = QStringLiteral("0321 5550101");
-    r.address = QStringLiteral("Flat 3B, Block C, Askari 11, Lahore");
-    for (int i = 0; i < count; ++i) {
-        OrderReceiptItem item;
-        item.name = QStringLiteral("Chicken Tikka Pizza Large %1").arg(i + 1);
-        item.qty = 1;
-        item.unitPrice = 850;
-        item.lineTotal = 850;
-        item.originalUnitPrice = 850;
-        item.originalLineTotal = 850;
-        r.items << item;
-    }
-    return r;
-}
-
-qint64 peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 QCoro::Task<bool> paintOnPool(QPrinter* printer, QByteArray pdf)
 {
@@ -89,7 +54,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int items = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
+    const int items = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     QTemporaryDir dir;
 
     // The event loop's longest wait between two turns of a 10 ms timer.
@@ -101,7 +66,7 @@ int main(int argc, char** argv)
         longestGapMs = std::max(longestGapMs, sinceTurn.restart());
     });
 
-    const OrderReceiptData receipt = receiptWith(items);
+    const OrderReceiptData receipt = sampleReceipt(items, false);
     QElapsedTimer total;
     total.start();
     sinceTurn.start();
@@ -132,7 +97,8 @@ int main(int argc, char** argv)
     const qint64 gapWhilePrinting = longestGapMs;
 
     std::printf("receipt of %d items: page %.0f x %.0f pt, document %lld bytes\n", items,
-                page.fullRectPoints().width(), page.fullRectPoints().height(), static_cast<long long>(pdf.size()));
+                double(page.fullRectPoints().width()), double(page.fullRectPoints().height()),
+                static_cast<long long>(pdf.size()));
     std::printf("  build (pool thread): %.0f ms, longest event-loop gap %lld ms\n", buildMs,
                 static_cast<long long>(gapWhileBuilding));
     std::printf("  page format (calling thread): %.0f ms\n", pageMs);
@@ -141,6 +107,6 @@ int main(int argc, char** argv)
                 printed ? "written" : "FAILED", printMs, static_cast<long long>(QFileInfo(out).size()),
                 static_cast<long long>(gapWhilePrinting));
     std::printf("  time to the print job: %.0f ms; peak resident memory: %lld MB\n", total.nsecsElapsed() / 1e6,
-                peakResidentKb() / 1024);
+                static_cast<long long>(peakResidentKb() / 1024));
     return printed ? 0 : 1;
 }

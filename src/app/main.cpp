@@ -11,6 +11,7 @@
 #include "services/live_order_alarm_service.h"
 #include "services/windows_live_order_alarm_service.h"
 #include "services/restaurant_info.h"
+#include "services/menu_stock_warmup_service.h"
 #include "services/update_service.h"
 #include "theme/app_theme.h"
 #include "widgets/app_feedback.h"
@@ -137,10 +138,12 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
     LiveOrderAlarmService::installWorker(&WindowsLiveOrderAlarmService::instance());
     AppFeedback::installAsUserFeedback();
     AppServicesUi::install(m_navigator);
-    // After a signed-in member's first screen: the update check (the menu
-    // picture warm-up joins it with the menu screens).
-    AdminAuthGate::setSignedInHook(
-        [](QWidget*, const AdminProfile&) { spawnDetached(UpdateService::instance().checkForUpdate()); });
+    // After a signed-in member's first screen: the update check and the warm-up
+    // of the menu pictures (which stops once the gate page has gone).
+    AdminAuthGate::setSignedInHook([](QWidget* gate, const AdminProfile&) {
+        spawnDetached(UpdateService::instance().checkForUpdate());
+        spawnDetached(MenuStockWarmupService::instance().warmup(QPointer<QObject>(gate)));
+    });
 
     m_focusFilter = new FocusClearingFilter(this);
     qApp->installEventFilter(m_focusFilter);

@@ -118,3 +118,25 @@ QString withImageVersionToken(const QString& url, const QString& token)
     parsed.setQuery(encoded.join(QLatin1Char('&')), QUrl::StrictMode);
     return parsed.toString(QUrl::FullyEncoded);
 }
+
+QString stableImageIdentity(const QString& url)
+{
+    const QString trimmed = url.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QUrl parsed(trimmed);
+    if (!parsed.isValid() || parsed.scheme().isEmpty() || parsed.host().isEmpty())
+        return trimmed;
+    // A pre-signed address is signed anew from time to time: its query (the
+    // signature, its date and expiry) and fragment are no part of the
+    // picture's identity, so a new signature finds the picture already cached.
+    // Other addresses keep their query, which may choose the picture (a size).
+    if (isSignedImageUrl(trimmed))
+        return parsed.toString(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return parsed.toString(QUrl::FullyEncoded);
+}
+
+QString imageCacheKey(const QString& url, const QString& versionToken)
+{
+    return stableImageIdentity(url) + QStringLiteral("||") + versionToken.trimmed();
+}

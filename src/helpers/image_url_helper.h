@@ -24,3 +24,11 @@ QString withImageVersionToken(const QString& url, const QString& token);
 // True when the address carries cloud-storage signing parameters (its
 // credentials are time-limited, so it must not be altered or kept).
 bool isSignedImageUrl(const QString& url);
+
+// The identity of a picture's address in the image caches: an address with a
+// scheme and a host in its normalised form (a pre-signed address without its
+// query and fragment, which change with every signature; any other with
+// them); any other text trimmed, as it is.
+QString stableImageIdentity(const QString& url);
+// The cache key of a picture: its identity, "||" and the trimmed token.
+QString imageCacheKey(const QString& url, const QString& versionToken);

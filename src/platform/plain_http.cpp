@@ -16,13 +16,6 @@
 
 namespace {
 
-// Errors that only mirror an HTTP error status (the answer itself arrived).
-bool plainHttpStatusError(QNetworkReply::NetworkError e)
-{
-    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
-        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
-}
-
 struct DeleteLater {
     void operator()(QObject* o) const { o->deleteLater(); }
 };
@@ -161,7 +154,7 @@ private:
             onMetaData();
         if (m_done)
             return;
-        if (m_reply->error() != QNetworkReply::NoError && !(m_headersSeen && plainHttpStatusError(m_reply->error()))) {
+        if (m_reply->error() != QNetworkReply::NoError && !(m_headersSeen && isHttpStatusError(m_reply->error()))) {
             // Transport failures; HTTP error statuses are answers, not failures.
             fail(m_reply->errorString());
             return;

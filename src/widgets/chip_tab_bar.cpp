@@ -44,9 +44,20 @@ void ChipTab::setCount(std::optional<int> count)
     update();
 }
 
+void ChipTab::setGlyph(AppGlyph glyph)
+{
+    if (glyph == m_glyph)
+        return;
+    m_glyph = glyph;
+    updateGeometry();
+    update();
+}
+
 QSize ChipTab::sizeHint() const
 {
     qreal w = 18 + QFontMetricsF(labelFont()).horizontalAdvance(text()) + 18;
+    if (m_glyph != AppGlyph::None)
+        w += 20;
     if (m_count)
         w += badgeWidth(*m_count) - 8;
     return {int(std::ceil(w)) + 4, kHeight};
@@ -74,7 +85,13 @@ void ChipTab::paintEvent(QPaintEvent*)
     p.setFont(labelFont());
     p.setPen(m_selected ? QColor(Qt::black) : AppColors::text);
     const qreal labelW = QFontMetricsF(labelFont()).horizontalAdvance(text());
-    p.drawText(QRectF(r.left() + 16, r.top(), labelW + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    qreal labelX = r.left() + 16;
+    if (m_glyph != AppGlyph::None) {
+        paintGlyph(&p, m_glyph, QRectF(labelX - 2, r.center().y() - 8, 16, 16),
+                   m_selected ? QColor(Qt::black) : AppColors::amberAccent);
+        labelX += 18;
+    }
+    p.drawText(QRectF(labelX, r.top(), labelW + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     if (m_count) {
         const QString count = QString::number(*m_count);
         const qreal bw = badgeWidth(*m_count);
@@ -124,6 +141,12 @@ void ChipTabBar::setCount(int index, std::optional<int> count)
 {
     if (ChipTab* c = chip(index))
         c->setCount(count);
+}
+
+void ChipTabBar::setGlyph(int index, AppGlyph glyph)
+{
+    if (ChipTab* c = chip(index))
+        c->setGlyph(glyph);
 }
 
 void ChipTabBar::setCurrentIndex(int index)

@@ -4,6 +4,8 @@
 // current, each may show a count badge. The chips wrap onto a further line
 // when the row is narrow. Every chip is a button, so tests click it.
 
+#include "theme/app_paint.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QStringList>
@@ -20,6 +22,9 @@ public:
     bool isSelected() const { return m_selected; }
     void setCount(std::optional<int> count);
     std::optional<int> count() const { return m_count; }
+    // A small glyph before the label (None: no glyph).
+    void setGlyph(AppGlyph glyph);
+    AppGlyph glyph() const { return m_glyph; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -30,6 +35,7 @@ protected:
 private:
     bool m_selected = false;
     std::optional<int> m_count;
+    AppGlyph m_glyph = AppGlyph::None;
 };
 
 class ChipTabBar : public QWidget {
@@ -45,6 +51,8 @@ public:
 
     // The badge of a chip (none hides it).
     void setCount(int index, std::optional<int> count);
+    // The glyph before a chip's label.
+    void setGlyph(int index, AppGlyph glyph);
 
     int currentIndex() const { return m_current; }
     // Makes `index` current without a click; signals only on a change.

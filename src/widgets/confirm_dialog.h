@@ -30,10 +30,21 @@ struct ConfirmOptions {
     // Red Confirm button and the red badge.
     bool danger = false;
     // When not empty, Confirm is enabled only once this exact text is typed.
+    // A typed-name confirmation closes by its two buttons only (not by
+    // Escape, nor by a tap beside it).
     QString typedName;
+    // Shown above the field instead of typedNamePrompt(); "" keeps that.
+    QString typedNamePromptText;
+    // The field's hint; "" shows the name itself.
+    QString typedNameHint;
+    // Matches when the trimmed, lower-cased texts are equal.
+    bool typedNameIgnoresCase = false;
     // The badge over the title; none: the danger badge for a danger
     // confirmation, no badge otherwise.
     std::optional<DialogBadge> badge;
+    // False: only the dialog's buttons answer it (a tap beside it and
+    // Escape do nothing).
+    bool dismissible = true;
 };
 
 class ConfirmDialog : public AppDialog {
@@ -53,6 +64,11 @@ public:
     AppButtonBase* cancelButton() const { return m_cancel; }
     QLineEdit* nameField() const { return m_nameField; }
     bool canConfirm() const;
+    // Cancels, unless the dialog is not dismissible (Escape calls this).
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

@@ -22,6 +22,9 @@ public:
     static constexpr qreal sheetRadius = 24;
     // A sheet takes at most this share of the window height.
     static constexpr qreal sheetMaxHeightFraction = 0.9;
+    // A sheet whose dialog carries this property (a share of the window
+    // height, 0..1) takes that height whatever its content (see SheetHandle).
+    static constexpr const char* sheetHeightProperty = "sheetHeightFraction";
 
     DialogBarrier(QWidget* parent, QDialog* dialog, bool dismissible, DialogPlacement placement);
 
@@ -39,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QRect centredGeometry();

@@ -49,8 +49,12 @@ TransitionLayer::TransitionLayer(QWidget* parent)
     hide();
     m_anim.setStartValue(0.0);
     m_anim.setEndValue(1.0);
+    // The animation always runs forwards and a reverse transition reads its
+    // progress backwards: Qt's time arithmetic for a backward run of 1 ms
+    // never reaches the end, so `finished` would never come and the layer
+    // would stay over the pages, eating their clicks.
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_t = v.toReal();
+        m_t = m_reverse ? 1.0 - v.toReal() : v.toReal();
         update();
     });
     connect(&m_anim, &QVariantAnimation::finished, this, [this] { stop(); });
@@ -67,7 +71,7 @@ void TransitionLayer::start(const PageTransition& spec, const QPixmap& below, co
     m_t = reverse ? 1.0 : 0.0;
     m_anim.stop();
     m_anim.setDuration(qMax(1, reverse ? spec.reverseMs : spec.forwardMs));
-    m_anim.setDirection(reverse ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
+
     setGeometry(parentWidget()->rect());
     show();
     raise();

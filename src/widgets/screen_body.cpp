@@ -32,7 +32,14 @@ void ScreenBody::build(const QString& title, std::optional<DrawerDest> dest)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scaffold = new AdaptiveAdminScaffold(m_scroll);
+    // The scaffold's body: an optional fixed header above the scrolling column.
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("screenBodyColumn"));
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addWidget(m_scroll, 1);
+    m_scaffold = new AdaptiveAdminScaffold(column);
     m_bar = new AppTopBar(title);
     if (dest) {
         m_scaffold->setDrawerBuilder(AppDrawer::builderFor(*dest));
@@ -67,6 +74,18 @@ QVBoxLayout* ScreenBody::resetContent()
     return m_layout;
 }
 
+void ScreenBody::setHeader(QWidget* header)
+{
+    if (m_header) {
+        m_column->removeWidget(m_header);
+        m_header->deleteLater();
+    }
+    m_header = header;
+    if (header)
+        m_column->insertWidget(0, header);
+    applyMargins();
+}
+
 void ScreenBody::setMaxContentWidth(qreal desktop, std::optional<qreal> tablet)
 {
     m_scaffold->setDesktopMaxWidth(desktop);
@@ -77,7 +96,9 @@ void ScreenBody::applyMargins()
 {
     const bool narrow = !AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
     const int side = narrow ? 14 : 4;
-    m_outer->setContentsMargins(side, 12, side, 24);
+    m_outer->setContentsMargins(side, m_header ? 8 : 12, side, 24);
+    if (m_header && m_header->layout())
+        m_header->layout()->setContentsMargins(side, 12, side, 4);
 }
 
 void ScreenBody::resizeEvent(QResizeEvent* event)

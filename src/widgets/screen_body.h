@@ -39,6 +39,11 @@ public:
     // their content again on each change); the new column's layout.
     QVBoxLayout* resetContent();
 
+    // A block that stays above the scrolling column (a search field, tabs);
+    // the body takes it and pads it like the column. None removes it.
+    void setHeader(QWidget* header);
+    QWidget* header() const { return m_header; }
+
     // The widest the content gets on desktop and tablet windows (the page
     // frame's defaults: 1040 and 900). Narrow windows use the full width.
     void setMaxContentWidth(qreal desktop, std::optional<qreal> tablet = std::nullopt);
@@ -56,4 +61,6 @@ private:
     QWidget* m_content = nullptr;
     QVBoxLayout* m_outer = nullptr;
     QVBoxLayout* m_layout = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_header = nullptr;
 };

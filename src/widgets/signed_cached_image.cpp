@@ -68,26 +68,11 @@ SignedCachedImage::SignedCachedImage(Options options, QWidget* parent)
     spawnDetached(load());
 }
 
-QString SignedCachedImage::stableIdentity(const QString& url)
-{
-    const QString trimmed = url.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    const QUrl parsed(trimmed);
-    if (!parsed.isValid() || parsed.scheme().isEmpty() || parsed.host().isEmpty())
-        return trimmed;
-    // A pre-signed address is signed anew from time to time: its query (the
-    // signature, its date and expiry) and fragment are no part of the
-    // picture's identity, so a new signature finds the picture already cached.
-    // Other addresses keep their query, which may choose the picture (a size).
-    if (isSignedImageUrl(trimmed))
-        return parsed.toString(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    return parsed.toString(QUrl::FullyEncoded);
-}
+QString SignedCachedImage::stableIdentity(const QString& url) { return stableImageIdentity(url); }
 
 QString SignedCachedImage::cacheKeyFor(const QString& url, const QString& versionToken)
 {
-    return stableIdentity(url) + QStringLiteral("||") + versionToken.trimmed();
+    return imageCacheKey(url, versionToken);
 }
 
 QString SignedCachedImage::memoryKey() const

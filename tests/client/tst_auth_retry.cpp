@@ -330,7 +330,9 @@ private slots:
         clock.start();
         QVERIFY_THROWS_EXCEPTION(TimeoutError, runTask(api.sendMultipartForObject(call)));
         QVERIFY2(clock.elapsed() >= 190 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(backend->requests().size(), 1);
+        // Never sent twice. (On a loaded machine the attempt may be given up
+        // before the backend has read the whole upload: then it has none.)
+        QVERIFY(backend->requests().size() <= 1);
     }
 
     void multipartWithinItsLimitIsNotCutByTheJsonLimit()

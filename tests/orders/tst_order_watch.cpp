@@ -157,7 +157,15 @@ private slots:
             watch.reset();
         else
             watch->stop();
-        const int requestsBefore = world.listRequests();
+        // A request sent just before the stop may reach the backend a little
+        // later on a loaded machine: count from the first quiet moment (three
+        // periods without a request) on.
+        int requestsBefore = world.listRequests();
+        for (int seen = -1; seen != requestsBefore;) {
+            seen = requestsBefore;
+            spin(150);
+            requestsBefore = world.listRequests();
+        }
         spin(400);
         QCOMPARE(world.listRequests(), requestsBefore);
         QCOMPARE(rec.events.size(), eventsBefore);

@@ -181,6 +181,31 @@ private slots:
         QVERIFY(home->isVisible());
     }
 
+    // A transition ends whatever its length: the layer over the pages goes
+    // and the revealed page takes clicks again (a 1 ms run backwards once
+    // never ended).
+    void everyTransitionEnds_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::newRow("1 ms") << 1;
+        QTest::newRow("2 ms") << 2;
+        QTest::newRow("30 ms") << 30;
+    }
+    void everyTransitionEnds()
+    {
+        QFETCH(int, ms);
+        Timings::current().pageTransitionForwardMs = ms;
+        Timings::current().pageTransitionReverseMs = ms;
+        QWidget* home = nav->currentPage();
+        nav->push(page("next"));
+        QVERIFY(spinUntil([&] { return !nav->isTransitionRunning(); }, 2000));
+        nav->pop();
+        QVERIFY(nav->isTransitionRunning());
+        QVERIFY(spinUntil([&] { return !nav->isTransitionRunning(); }, 2000));
+        QCOMPARE(nav->currentPage(), home);
+        QCOMPARE(nav->childAt(nav->rect().center()), home);
+    }
+
     void sidePanelStaysInPlaceDuringTransitions()
     {
         auto scaffoldWith = [](QColor panelColour) {
@@ -251,6 +276,15 @@ private slots:
         // A tap on the dimmed page rejects a dismissible dialog.
         auto* second = new QDialog;
         SharedTask<int> rejected(nav->showDialog(second));
+        // The second press of the double click that opened it is no tap outside.
+        QWidget* barrier = second->parentWidget();
+        QMouseEvent secondPress(QEvent::MouseButtonDblClick, QPointF(3, 3), barrier->mapToGlobal(QPointF(3, 3)),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(barrier, &secondPress);
+        QTest::mouseRelease(barrier, Qt::LeftButton, {}, QPoint(3, 3));
+        spin(20);
+        QVERIFY(!rejected.isDone());
+        QVERIFY(second->isVisible());
         QTest::mouseClick(second->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(spinUntil([&] { return rejected.isDone(); }));
         QCOMPARE(rejected.resultNow(), int(QDialog::Rejected));

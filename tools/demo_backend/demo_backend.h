@@ -65,6 +65,10 @@ private:
     };
     void installRoutes();
     void installOrderRoutes();
+    void installTemplateRoutes(); // demo_templates.cpp
+    void installMenuRoutes();     // demo_menu.cpp
+    void installDeliveryRoutes();
+    void installPromotionRoutes();
     void installDashboardRoutes(); // demo_dashboard.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 

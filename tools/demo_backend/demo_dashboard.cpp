@@ -105,8 +105,15 @@ Span spanOf(const QString& period, const QDateTime& now)
     return {QDateTime(now.date(), QTime(0, 0)), now};
 }
 
-// The span of the same length just before `span`.
-Span previousOf(const Span& span) { return {span.from.addSecs(-span.from.secsTo(span.to)), span.from}; }
+// What a span compares with: today so far with yesterday up to the same
+// time, the last 7 or 30 days with the span of the same length before.
+Span previousOf(const QString& period, const Span& span)
+{
+    const QString p = period.trimmed().toUpper();
+    if (p != QLatin1String("WEEK") && p != QLatin1String("MONTH"))
+        return {span.from.addDays(-1), span.to.addDays(-1)};
+    return {span.from.addSecs(-span.from.secsTo(span.to)), span.from};
+}
 
 double pct(qint64 now, qint64 before)
 {
@@ -143,19 +150,51 @@ QMap<QString, ItemFigures> itemsSold(const Json& orders, const QString& branchId
 
 void DemoStore::seedOrderHistory()
 {
-    // Five weeks of delivered orders (and a few cancelled ones) per branch,
-    // and today's up to the last hour, older than the seeded open orders.
     const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime midnight(now.date(), QTime(0, 0));
+
+    // Yesterday up to this time mirrors today's seeded orders (most of them,
+    // a few twice), so today's changes read like a normal day's at any hour.
+    std::vector<Json> mirrored;
+    Sequence mirror{7};
+    for (const auto& o : orders) {
+        const QDateTime at = createdAt(o);
+        if (!at.isValid() || at < midnight)
+            continue;
+        // Orders still open today were yesterday's deliveries only in part.
+        const QString status = statusOf(o);
+        const bool cancelled = status == QLatin1String("CANCELLED") || status == QLatin1String("REJECTED");
+        const bool delivered = status == QLatin1String("DELIVERED");
+        int copies = mirror.below(10) == 0 ? 0 : (mirror.below(8) == 0 ? 2 : 1);
+        if (!cancelled && !delivered)
+            copies = mirror.below(10) < 6 ? 1 : 0;
+        for (int c = 0; c < copies; ++c) {
+            mirrored.push_back(makeOrder(o.value("branchId", std::string()), cancelled ? "CANCELLED" : "DELIVERED",
+                at.secsTo(now) / 60 + 24 * 60 + c * 7, o.value("items", Json::array()), "cod",
+                kHistoryCustomers[size_t(mirror.below(int(kHistoryCustomers.size())))], "House 7, Street 2, Johar Town",
+                ""));
+        }
+    }
+    for (auto& o : mirrored)
+        orders.push_back(std::move(o));
+
+    // Nine weeks of delivered orders (and a few cancelled ones) per branch
+    // before that, so the month compares with the month before: busier at
+    // lunch and dinner, busier at the weekend.
+    static constexpr std::array<int, 24> hours
+        = {0, 1, 9, 11, 12, 12, 13, 13, 14, 15, 16, 17, 18, 19, 19, 20, 20, 20, 21, 21, 22, 22, 23, 23};
     for (int b = 0; b < int(branches.size()) && b < 2; ++b) {
         const std::string branchId = branches[b]["id"];
-        for (int daysAgo = 35; daysAgo >= 0; --daysAgo) {
+        for (int daysAgo = 63; daysAgo >= 1; --daysAgo) {
             Sequence seq{quint32(daysAgo * 7919 + b * 104729 + 17)};
             const QDate day = now.date().addDays(-daysAgo);
-            const int count = 5 + seq.below(6) + (day.dayOfWeek() >= 5 ? 3 : 0) - b;
+            // About as busy as the seeded today of each branch.
+            const int count = b == 0 ? 26 + seq.below(10) + (day.dayOfWeek() >= 5 ? 6 : 0)
+                                     : 5 + seq.below(4) + (day.dayOfWeek() >= 5 ? 2 : 0);
             for (int i = 0; i < count; ++i) {
-                const QDateTime at(day, QTime(11 + seq.below(11), seq.below(60)));
-                // Today's history stops an hour before now; the seeded orders are the latest.
-                if (at.secsTo(now) < 3600)
+                const QDateTime at(day, QTime(hours[size_t(seq.below(int(hours.size())))], seq.below(60)));
+                // Yesterday up to this time is the mirror above.
+                if (daysAgo == 1 && at.time() <= now.time())
                     continue;
                 Json lines = Json::array();
                 const int kinds = 1 + seq.below(3);
@@ -167,10 +206,9 @@ void DemoStore::seedOrderHistory()
                         {"basePrice", menu.price}, {"discount", 0}, {"lineTotal", menu.price * quantity}});
                 }
                 const char* status = seq.below(12) == 0 ? "CANCELLED" : "DELIVERED";
-                Json order = makeOrder(branchId, status, at.secsTo(now) / 60, lines, "cod",
+                orders.push_back(makeOrder(branchId, status, at.secsTo(now) / 60, lines, "cod",
                     kHistoryCustomers[size_t(seq.below(int(kHistoryCustomers.size())))], "House 7, Street 2, Johar Town",
-                    "");
-                orders.push_back(order);
+                    ""));
             }
         }
     }
@@ -280,7 +318,8 @@ void DemoBackend::installDashboardRoutes()
                 return *refused;
             const Span span = spanOf(query(c, "period"), QDateTime::currentDateTime());
             const QMap<QString, ItemFigures> items = itemsSold(m_store.orders, branchId, span);
-            const QMap<QString, ItemFigures> before = itemsSold(m_store.orders, branchId, previousOf(span));
+            const QMap<QString, ItemFigures> before
+                = itemsSold(m_store.orders, branchId, previousOf(query(c, "period"), span));
             QList<QPair<QString, ItemFigures>> rows;
             for (auto it = items.cbegin(); it != items.cend(); ++it)
                 rows.append({it.key(), it.value()});

@@ -333,7 +333,8 @@ std::optional<Json> DemoStore::addIncomingOrder(const std::optional<std::string>
     if (waitingOrderCount() >= maxWaitingOrders || branches.empty())
         return std::nullopt;
     auto* random = QRandomGenerator::global();
-    std::string branchId = branches[size_t(random->bounded(int(branches.size())))]["id"];
+    // New orders go to the two branches that have seeded orders, unless one is asked for.
+    std::string branchId = branches[size_t(random->bounded(int(qMin<size_t>(branches.size(), 2))))]["id"];
     if (wantedBranch) {
         const bool known = std::any_of(branches.begin(), branches.end(),
             [&](const Json& b) { return b.value("id", std::string()) == *wantedBranch; });
@@ -445,6 +446,11 @@ QByteArray DemoStore::paymentScreenshotPng()
             raw.append(char(r)).append(char(g)).append(char(b));
         }
     }
+    return encodeRgbPng(w, h, raw);
+}
+
+QByteArray DemoStore::encodeRgbPng(int w, int h, const QByteArray& raw, int level)
+{
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray ihdr(13, 0);
     qToBigEndian(quint32(w), ihdr.data());
@@ -452,7 +458,7 @@ QByteArray DemoStore::paymentScreenshotPng()
     ihdr[8] = 8; // bit depth
     ihdr[9] = 2; // RGB
     pngChunk(png, "IHDR", ihdr);
-    pngChunk(png, "IDAT", qCompress(raw, 9).mid(4)); // a zlib stream without Qt's length prefix
+    pngChunk(png, "IDAT", qCompress(raw, level).mid(4)); // a zlib stream without Qt's length prefix
     pngChunk(png, "IEND", QByteArray());
     return png;
 }

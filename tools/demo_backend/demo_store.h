@@ -57,6 +57,12 @@ public:
     Json appVersion;
 
     Json branchesFor(const QString& email) const;
+    // Branches after Gulberg and DHA Phase 5 (demo_branches.cpp).
+    void seedMoreBranches();
+    // Activation, delivery settings and opening slots are kept in
+    // "branch_state.json" of the state folder (none without a folder).
+    void loadBranchState(const QString& stateFolder);
+    void saveBranchState() const;
     Json* branch(const QString& id);
 
     // Orders (demo_orders.cpp): every order of both branches, newest first.
@@ -75,20 +81,76 @@ public:
     static Json withOrigin(Json order, const QString& origin);
     // A small PNG of a bank transfer slip.
     static QByteArray paymentScreenshotPng();
+    // An RGB PNG of `w` x `h` from `raw`: per row a filter byte (0) and the
+    // row's RGB bytes. Written by hand, so the demo needs no GUI library.
+    static QByteArray encodeRgbPng(int w, int h, const QByteArray& raw, int level = 9);
+    // The key the static map route accepts ("" refuses every request).
+    QString mapKey;
+    // A street-grid picture of `size` ("WxH", at `scale`) with one dot per
+    // marker ("color:orange|label:3|lat,lng"); none for a bad size.
+    static std::optional<QByteArray> staticMapPng(const QString& size, int scale, const QStringList& markers,
+        const QString& center);
     // Moves an order by the order table; CANCEL while it is open.
     std::optional<OrderActionError> applyOrderAction(
         const QString& id, const QString& action, const std::optional<QString>& cancelReason);
     int waitingOrderCount() const;
+
+    // The delivery desk (demo_delivery.cpp): riders, delivery orders by queue
+    // view, their assignment histories and cash collections, for both branches.
+    Json riders = Json::array();
+    Json deliveries = Json::array();
+    Json cashCollections = Json::array();
+    void seedDeliveries();
+    Json* rider(const QString& id);
+    Json* delivery(const QString& orderId);
+    int nextRiderNumber = 20;
     // A new waiting order in `branchId` (none: a random branch); none while
     // `maxWaitingOrders` wait or the branch is unknown.
     std::optional<Json> addIncomingOrder(const std::optional<std::string>& branchId = std::nullopt);
 
+    // Variation templates and add-on groups (demo_templates.cpp). Options are
+    // kept apart, each naming its template ("templateId") or group ("groupId").
+    Json variationTemplates = Json::array();
+    Json variationTemplateOptions = Json::array();
+    Json addonGroups = Json::array();
+    Json addonGroupOptions = Json::array();
+    void seedTemplates();
+    // Promotions (demo_promotions.cpp): banners of both branches, with their
+    // pictures served under "/demo/banners/<key>.png".
+    Json banners = Json::array();
+    QHash<QString, QByteArray> bannerImages;  // uploaded (and drawn) pictures by key
+    QHash<QString, QString> bannerColours;    // seeded banner id -> colour of its picture
+    int bannerUploadSerial = 0;
+    void seedBanners();
+    // The picture under `key`; a seeded one is drawn on first use. "" when unknown.
+    QByteArray bannerImage(const QString& key);
+    // A 1536 × 1024 PNG to try a banner upload with.
+    static QByteArray sampleBannerPng();
+
+    // The menu (demo_menu.cpp): categories, items (with the branches that
+    // sell them and restaurant-wide flags) and each branch's own flags.
+    Json menuCategories = Json::array();
+    Json menuItems = Json::array();
+    QHash<QString, QHash<QString, Json>> menuBranchFlags; // branch id -> item id -> {available, featured}
+    void seedMenu();
+    // A branch's menu (every item without a branch) with the flags that hold
+    // there and the pictures' addresses under `origin`.
+    Json menuFor(const QString& branchId, const QString& origin) const;
+    // Sets a flag ("available", "featured") for a branch ("BRANCH") or the
+    // whole restaurant; the refusal's message when it cannot.
+    std::optional<QString> setMenuFlag(
+        const QString& itemId, const char* flag, bool value, const QString& scope, const QString& branchId);
+    // The picture of an item, drawn once.
+    QByteArray menuPicture(const QString& name);
+
 private:
+    QHash<QString, QByteArray> m_menuPictures;
     QByteArray sign(const QByteArray& data) const;
     Json makeOrder(const std::string& branchId, const char* status, qint64 minutesAgo, Json items,
         const char* payment, const char* customer, const std::string& address, const std::string& notes);
     int m_nextOrderNumber = 1040;
     QString m_tenantId;
+    QString m_branchStateFile;
     QByteArray m_key;
     std::vector<Account> m_accounts;
     QSet<QString> m_revokedRefreshTokens;

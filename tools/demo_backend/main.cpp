@@ -1,16 +1,22 @@
 // ovenlark_demo_backend [--port N] [--tenant UUID] [--state FOLDER] [--order-interval SECONDS] [--latency-ms MS]
+//                       [--map-key KEY]
 // Serves the demo restaurant on 127.0.0.1 and prints "DEMO_BACKEND_PORT=<port>".
 #include "demo_backend.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Banner pictures are drawn with QPainter (fonts need a GUI application);
+    // the server shows no window, so it needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 = any free port)."),
@@ -26,6 +32,10 @@ int main(int argc, char** argv)
     QCommandLineOption latencyOption(QStringLiteral("latency-ms"),
                                      QStringLiteral("Milliseconds by which every order status answer is held back."),
                                      QStringLiteral("ms"), QStringLiteral("0"));
+    QCommandLineOption mapKeyOption(QStringLiteral("map-key"),
+                                    QStringLiteral("Key that the static map route accepts (none: it refuses all)."),
+                                    QStringLiteral("key"));
+    parser.addOption(mapKeyOption);
     parser.addOption(intervalOption);
     parser.addOption(latencyOption);
     parser.addOption(portOption);
@@ -52,6 +62,7 @@ int main(int argc, char** argv)
         return 1;
     }
     backend.setStatusLatencyMs(latency);
+    backend.store().mapKey = parser.value(mapKeyOption);
     const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
     if (port == 0) {
@@ -59,6 +70,11 @@ int main(int argc, char** argv)
         return 1;
     }
     out << "DEMO_BACKEND_PORT=" << port << "\n";
+    // A picture that passes the promotion editor's checks, to try an upload with.
+    const QString samplePath = QDir(QDir::tempPath()).filePath(QStringLiteral("ovenlark_sample_banner.png"));
+    QFile sample(samplePath);
+    if (sample.open(QIODevice::WriteOnly) && sample.write(demo::DemoStore::sampleBannerPng()) > 0)
+        out << "Sample banner picture (1536x1024 PNG): " << samplePath << "\n";
     out << "Demo accounts (password demo1234):\n";
     for (const auto& account : backend.store().accounts())
         out << "  " << account.email << "  " << QString::fromStdString(account.user.value("role", "")) << "\n";

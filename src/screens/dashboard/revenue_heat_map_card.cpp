@@ -28,15 +28,38 @@ RevenueChart::RevenueChart(QWidget* parent)
     setObjectName(QStringLiteral("revenueChart"));
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    m_anim = new QVariantAnimation(this);
+    m_anim->setDuration(150);
+    m_anim->setEasingCurve(QEasingCurve::Linear);
+    m_anim->setStartValue(0.0);
+    m_anim->setEndValue(1.0);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+double RevenueChart::shownY(int index) const
+{
+    const double target = m_points.at(index).y;
+    if (m_anim->state() != QAbstractAnimation::Running)
+        return target;
+    const double t = m_anim->currentValue().toDouble();
+    const double from = m_fromY.value(index, 0.0);
+    return from + (target - from) * t;
 }
 
 void RevenueChart::setSeries(const QList<RevenuePoint>& points, RevenueRange range)
 {
     if (points == m_points && range == m_range)
         return;
+    QList<double> from;
+    for (int i = 0; i < m_points.size(); ++i)
+        from << shownY(i);
+    m_fromY = from;
     m_points = points;
     m_range = range;
     m_touched.reset();
+    m_anim->stop();
+    if (!m_fromY.isEmpty() && isVisible())
+        m_anim->start();
     update();
 }
 
@@ -58,7 +81,7 @@ QPointF RevenueChart::pointPosition(int index) const
     const QRectF plot = plotRect();
     const RevenuePoint& p = m_points.at(index);
     const double x = plot.left() + p.x / dashboard::axisMaxX(m_points) * plot.width();
-    const double y = plot.bottom() - qMax(0.0, p.y) / dashboard::axisMaxY(m_points) * plot.height();
+    const double y = plot.bottom() - qMax(0.0, shownY(index)) / dashboard::axisMaxY(m_points) * plot.height();
     return {x, y};
 }
 

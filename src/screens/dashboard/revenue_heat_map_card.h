@@ -7,6 +7,8 @@
 #include "screens/dashboard/dashboard_card_shell.h"
 #include "screens/dashboard/dashboard_card_state.h"
 
+#include <QVariantAnimation>
+
 #include <optional>
 
 class ChipTabBar;
@@ -46,9 +48,14 @@ private:
     void touchAt(const QPointF& pos);
     int bottomReserved() const { return m_range == RevenueRange::today ? 52 : 34; }
 
+    double shownY(int index) const;
+
     QList<RevenuePoint> m_points;
     RevenueRange m_range = RevenueRange::today;
     std::optional<int> m_touched;
+    // A new series moves from the values drawn before over 150 ms.
+    QList<double> m_fromY;
+    QVariantAnimation* m_anim;
 };
 
 class RevenueHeatMapCard : public DashboardCardShell {

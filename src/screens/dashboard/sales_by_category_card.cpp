@@ -4,6 +4,7 @@
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/app_feedback.h"
+#include "widgets/app_skeleton.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/labels.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -36,6 +38,33 @@ CategoryRing::CategoryRing(SalesByCategoryState* state, QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(198);
+    m_anim = new QVariantAnimation(this);
+    m_anim->setDuration(150);
+    m_anim->setEasingCurve(QEasingCurve::Linear);
+    m_anim->setStartValue(0.0);
+    m_anim->setEndValue(1.0);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(m_state, &DashboardCardState::changed, this, [this] {
+        if (m_state->touchedIndex() == m_picked)
+            return;
+        m_previous = m_picked;
+        m_picked = m_state->touchedIndex();
+        m_anim->stop();
+        if (isVisible())
+            m_anim->start();
+        update();
+    });
+}
+
+qreal CategoryRing::pickProgress(int index) const
+{
+    const bool running = m_anim->state() == QAbstractAnimation::Running;
+    const qreal t = running ? m_anim->currentValue().toReal() : 1.0;
+    if (index == m_picked)
+        return t;
+    if (index == m_previous)
+        return 1.0 - t;
+    return 0.0;
 }
 
 void CategoryRing::setDesktop(bool desktop)
@@ -127,7 +156,7 @@ void CategoryRing::paintEvent(QPaintEvent*)
     qreal start = 0; // degrees clockwise from the top
     for (int i = 0; i < values.size(); ++i) {
         const qreal sweep = 360.0 * double(values[i]) / double(total);
-        const qreal outer = outerRadius(i == m_state->touchedIndex());
+        const qreal outer = outerRadius(false) + (outerRadius(true) - outerRadius(false)) * pickProgress(i);
         // 2 px between slices, measured at the hole's edge.
         const qreal gap = values.size() > 1 ? qMin(sweep / 2, qRadiansToDegrees(2.0 / inner)) : 0;
         const qreal from = start + gap / 2;

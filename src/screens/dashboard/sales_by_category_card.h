@@ -40,8 +40,15 @@ private:
     qreal scale() const;
     QList<qint64> revenues() const;
 
+    // How far slice `index` stands out, between its plain and picked radius.
+    qreal pickProgress(int index) const;
+
     SalesByCategoryState* m_state;
     bool m_desktop = true;
+    // A new pick grows its slice (and shrinks the one before) over 150 ms.
+    int m_picked = -1;
+    int m_previous = -1;
+    class QVariantAnimation* m_anim;
 };
 
 // One legend row: the colour dot, the name, the share and the amount.

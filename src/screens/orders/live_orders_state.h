@@ -284,6 +284,10 @@ private:
     QTimer* m_incomingCheckTimer = nullptr;
 
     OptimisticOrderMoves m_moves;
+    // The details read for the cards, by order id. Past maxOrderCardDetails
+    // entries, those of orders no list shows any more are dropped.
+    static constexpr qsizetype maxOrderCardDetails = 400;
+    void trimOrderCardDetails();
     QHash<QString, Json> m_orderCardDetails;
 
     StageContent m_content;

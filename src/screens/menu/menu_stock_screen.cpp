@@ -1,0 +1,804 @@
+#include "screens/menu/menu_stock_screen.h"
+
+#include "screens/menu/menu_widgets.h"
+#include "theme/app_paint.h"
+#include "theme/app_theme.h"
+#include "widgets/active_toggle_pill.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_skeleton.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/card_panel.h"
+#include "widgets/chip_tab_bar.h"
+#include "widgets/labels.h"
+#include "widgets/message_state.h"
+#include "widgets/screen_body.h"
+#include "widgets/status_pill.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int tileGap = 12;
+constexpr int tileMargin = 10;
+
+struct LayoutOption {
+    MenuLayoutMode mode;
+    const char* label;
+    MenuIcon icon;
+};
+const LayoutOption layoutOptions[] = {{MenuLayoutMode::automatic, "Auto", MenuIcon::dashboard},
+    {MenuLayoutMode::grid3, "3 / Row", MenuIcon::columns}, {MenuLayoutMode::grid4, "4 / Row", MenuIcon::grid},
+    {MenuLayoutMode::list, "List", MenuIcon::rows}};
+
+// The star in the corner of a featured item's picture.
+class FeaturedBadge : public QWidget {
+public:
+    explicit FeaturedBadge(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(28, 28);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setToolTip(QStringLiteral("Featured"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(AppColors::amberAccent);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        paintGlyph(&p, AppGlyph::Star, QRectF(rect()).adjusted(7, 7, -7, -7), Qt::white);
+    }
+};
+
+// A tinted pill with an icon and a count ("Featured 3/6", "Total 40").
+QWidget* statPill(const QIcon& icon, const QColor& tint, PlainLabel** label)
+{
+    auto* pill = CardPanel::box(QColor(tint.red(), tint.green(), tint.blue(), 30), 16, QColor(tint.red(), tint.green(), tint.blue(), 90));
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(10, 5, 12, 5);
+    row->setSpacing(6);
+    auto* glyph = new QLabel;
+    glyph->setPixmap(icon.pixmap(16, 16));
+    row->addWidget(glyph);
+    *label = ui::label(QString(), ui::strongStyle().withSize(13).withColor(AppColors::text));
+    row->addWidget(*label);
+    return pill;
+}
+
+// The header of a category group: an accent bar, the name and a count badge.
+QWidget* sectionHeader(const QString& title, int count)
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("stockSectionHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 8, 0, 2);
+    row->setSpacing(8);
+    auto* bar = CardPanel::box(AppColors::primary, 2);
+    bar->setFixedSize(4, 18);
+    row->addWidget(bar);
+    auto* name = ui::label(title, ui::cardTitleStyle());
+    name->setObjectName(QStringLiteral("stockSectionTitle"));
+    row->addWidget(name);
+    row->addWidget(new StatusPill(QString::number(count), AppColors::textSubtle, true));
+    row->addStretch(1);
+    return header;
+}
+
+// A grey tile shape while the menu loads.
+QWidget* skeletonTile(bool row)
+{
+    auto* card = new CardPanel;
+    card->setPadding(QMargins(12, 12, 12, 12));
+    card->setRadius(16);
+    if (row) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(12);
+        const auto shape = [](int w, int h, qreal radius) {
+            auto* s = new AppSkeleton(w, h, AppSkeleton::Shape::Rectangle, radius);
+            s->setFixedSize(w, h);
+            return s;
+        };
+        line->addWidget(shape(74, 74, 12.0));
+        auto* bars = new QVBoxLayout;
+        bars->addWidget(shape(180, 14, 7.0), 0, Qt::AlignLeft);
+        bars->addWidget(shape(240, 10, 5.0), 0, Qt::AlignLeft);
+        bars->addWidget(shape(90, 14, 7.0), 0, Qt::AlignLeft);
+        line->addLayout(bars, 1);
+        card->bodyLayout()->addLayout(line);
+        return card;
+    }
+    card->bodyLayout()->setSpacing(10);
+    card->bodyLayout()->addWidget(AppSkeleton::block(120));
+    card->bodyLayout()->addWidget(new AppSkeleton(std::nullopt, 14, AppSkeleton::Shape::Rectangle, 7.0));
+    card->bodyLayout()->addWidget(new AppSkeleton(std::nullopt, 10, AppSkeleton::Shape::Rectangle, 5.0));
+    auto* pill = new AppSkeleton(80, 20, AppSkeleton::Shape::Rectangle, 10.0);
+    pill->setFixedSize(80, 20);
+    card->bodyLayout()->addWidget(pill, 0, Qt::AlignLeft);
+    card->setFixedHeight(230);
+    return card;
+}
+
+} // namespace
+
+// ---- MenuStockTile ----------------------------------------------------------------------
+
+MenuStockTile::MenuStockTile(MenuStockState* state, QWidget* parent)
+    : QFrame(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("menuStockTile"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    build();
+}
+
+bool MenuStockTile::wideWindow() const
+{
+    return AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
+}
+
+void MenuStockTile::build()
+{
+    delete layout();
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    m_image = nullptr;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(tileMargin, tileMargin, tileMargin, tileMargin);
+    outer->setSpacing(10);
+    m_imageArea = new QWidget;
+    outer->addWidget(m_imageArea);
+    m_badge = new FeaturedBadge(m_imageArea);
+    m_badge->hide();
+
+    auto* bottom = new QWidget;
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    m_name = new ElidedText(appFont(m_compact ? 13.5 : 15.5, 800), AppColors::text, 2);
+    m_description = new ElidedText(appFont(m_compact ? 11.5 : 12.5, 500), AppColors::textMuted, 3);
+    m_pills = new MenuPillRow(m_compact);
+    if (m_compact) {
+        m_name->setFixedBoxHeight(30);
+        m_name->setFixedHeight(30);
+        m_description->setFixedBoxHeight(44);
+        m_description->setFixedHeight(44);
+        m_pills->setFixedHeight(32);
+        m_pills->setSingleLine(true);
+        bottom->setFixedHeight(112);
+    }
+    left->addWidget(m_name);
+    left->addWidget(m_description);
+    left->addWidget(m_pills);
+    left->addStretch(1);
+    row->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(m_compact ? 6 : 10);
+    const auto switchRow = [&](const QString& text, PlainLabel** label, ActiveTogglePill** pill) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        *label = ui::label(text, ui::strongStyle().withSize(m_compact ? 11.5 : 12.5));
+        (*label)->setMinimumWidth((*label)->sizeHint().width());
+        *pill = m_compact ? new ActiveTogglePill(40, 20) : new ActiveTogglePill(44, 22);
+        line->addWidget(*label);
+        line->addStretch(1);
+        line->addWidget(*pill);
+        right->addLayout(line);
+    };
+    switchRow(QStringLiteral("Available"), &m_availableLabel, &m_available);
+    switchRow(QStringLiteral("Featured"), &m_featuredLabel, &m_featured);
+    m_available->setObjectName(QStringLiteral("availableSwitch"));
+    m_featured->setObjectName(QStringLiteral("featuredSwitch"));
+    right->addStretch(1);
+    row->addLayout(right);
+    outer->addWidget(bottom);
+
+    m_available->setOnTap([this] { spawnDetached(m_state->setAvailability(m_item, !m_item.isAvailable)); });
+    m_featured->setOnTap([this] { spawnDetached(m_state->setFeatured(m_item, !m_item.isFeatured)); });
+    if (m_hasItem) {
+        const MenuStockItem item = m_item;
+        m_hasItem = false;
+        setItem(item);
+    }
+}
+
+void MenuStockTile::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    build();
+}
+
+bool MenuStockTile::showsFeaturedBadge() const { return m_item.isShownFeatured(); }
+
+void MenuStockTile::setItem(const MenuStockItem& item)
+{
+    const bool newImage
+        = !m_hasItem || !m_image || item.imageUrl != m_item.imageUrl || item.imageVersionToken() != m_item.imageVersionToken();
+    if (m_hasItem && item == m_item && !newImage) {
+        refreshBusy();
+        return;
+    }
+    m_item = item;
+    m_hasItem = true;
+    m_name->setText(item.name);
+    m_description->setText(item.description.isEmpty() ? QStringLiteral("No description") : item.description);
+    m_pills->setPills(MenuStockState::tilePills(item));
+    if (newImage) {
+        delete m_image;
+        m_image = makeMenuImage(item.imageUrl, item.imageVersionToken(), 1024, 12, m_imageArea);
+        m_image->show();
+        m_badge->raise();
+    }
+    m_badge->setVisible(item.isShownFeatured());
+    refreshBusy();
+    placeImage();
+    update();
+}
+
+void MenuStockTile::refreshBusy()
+{
+    const bool availabilityBusy = m_state->isAvailabilityBusy(m_item.id);
+    const bool featuredBusy = m_state->isFeaturedBusy(m_item.id);
+    m_available->setActive(m_item.isAvailable);
+    m_available->setBusy(availabilityBusy);
+    m_available->setEnabled(!availabilityBusy);
+    m_featured->setActive(m_item.isFeatured);
+    m_featured->setBusy(featuredBusy);
+    const bool featuredEnabled = (m_item.isAvailable || m_item.isFeatured) && !featuredBusy;
+    m_featured->setEnabled(featuredEnabled);
+    setTextColor(m_availableLabel, m_item.isAvailable ? AppColors::success : AppColors::textMuted);
+    setTextColor(m_featuredLabel, m_item.isShownFeatured() && featuredEnabled ? AppColors::amberAccent : AppColors::textMuted);
+}
+
+namespace {
+
+// The image area of a tile `innerWidth` wide: the box of the picture and the
+// area's height.
+QRect imageBoxFor(int innerWidth, bool compact, bool wide, bool hasImage, int* areaHeight)
+{
+    if (compact && wide) {
+        *areaHeight = innerWidth;
+        return QRect(0, 0, innerWidth, innerWidth);
+    }
+    if (!hasImage) {
+        *areaHeight = compact ? 106 : 160;
+        return QRect(0, 0, innerWidth, *areaHeight);
+    }
+    const int side = int(innerWidth * (compact ? 0.54 : 0.82));
+    *areaHeight = side;
+    return QRect((innerWidth - side) / 2, 0, side, side);
+}
+
+} // namespace
+
+void MenuStockTile::placeImage()
+{
+    if (!m_image)
+        return;
+    int areaHeight = 0;
+    const int inner = qMax(0, width() - 2 * tileMargin);
+    const QRect box = imageBoxFor(inner, m_compact, wideWindow(), !m_item.imageUrl.trimmed().isEmpty(), &areaHeight);
+    m_imageArea->setFixedHeight(areaHeight);
+    m_image->setGeometry(box);
+    m_badge->move(box.right() - m_badge->width() - 6, box.top() + 6);
+}
+
+int MenuStockTile::heightForWidth(int width) const { return heightFor(width, m_compact); }
+
+int MenuStockTile::heightFor(int width, bool compact) const
+{
+    int areaHeight = 0;
+    const int inner = qMax(0, width - 2 * tileMargin);
+    imageBoxFor(inner, compact, wideWindow(), !m_item.imageUrl.trimmed().isEmpty(), &areaHeight);
+    int bottomHeight = 112;
+    if (!compact) {
+        // Measured on the tile's own widgets when they have that form.
+        QWidget* bottom = layout()->itemAt(1)->widget();
+        bottomHeight = m_compact ? 150 : qMax(bottom->sizeHint().height(), bottom->heightForWidth(inner));
+    }
+    return 2 * tileMargin + areaHeight + 10 + bottomHeight;
+}
+
+void MenuStockTile::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    placeImage();
+}
+
+void MenuStockTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    CardPanel::paint(&p, box, CardPanel::Tone::surface, 16);
+    if (m_item.isShownFeatured()) {
+        QColor amber = AppColors::amberAccent;
+        amber.setAlphaF(0.5);
+        p.setPen(QPen(amber, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+}
+
+// ---- MenuStockRow ------------------------------------------------------------------------
+
+MenuStockRow::MenuStockRow(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("menuStockRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    m_imageSlot = new QWidget;
+    m_imageSlot->setFixedSize(74, 74);
+    auto* slotLayout = new QVBoxLayout(m_imageSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_imageSlot, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    m_name = new ElidedText(appFont(15, 800), AppColors::text, 1);
+    m_description = new ElidedText(appFont(12.5, 500), AppColors::textMuted, 2);
+    m_pills = new MenuPillRow(true);
+    column->addWidget(m_name);
+    column->addWidget(m_description);
+    column->addWidget(m_pills);
+    row->addLayout(column, 1);
+}
+
+void MenuStockRow::setItem(const MenuStockItem& item, const QString& categoryName)
+{
+    const bool newImage
+        = !m_hasItem || item.imageUrl != m_item.imageUrl || item.imageVersionToken() != m_item.imageVersionToken();
+    m_item = item;
+    m_hasItem = true;
+    m_name->setText(item.name);
+    m_description->setText(item.description.isEmpty() ? QStringLiteral("No description") : item.description);
+    m_pills->setPills(MenuStockState::rowPills(item, categoryName));
+    if (newImage) {
+        delete m_image;
+        m_image = makeMenuImage(item.imageUrl, item.imageVersionToken(), 512, 12);
+        m_imageSlot->layout()->addWidget(m_image);
+    }
+}
+
+void MenuStockRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    CardPanel::paint(&p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), CardPanel::Tone::surface, 16);
+}
+
+// ---- StockTileGrid ------------------------------------------------------------------------
+
+StockTileGrid::StockTileGrid(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("stockTileGrid"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void StockTileGrid::setMode(MenuLayoutMode mode)
+{
+    m_mode = mode;
+    place();
+}
+
+void StockTileGrid::setTiles(const QList<QWidget*>& tiles)
+{
+    m_tiles = tiles;
+    for (QWidget* tile : tiles) {
+        tile->setParent(this);
+        tile->show();
+    }
+    place();
+    updateGeometry();
+}
+
+namespace {
+
+int tileHeight(QWidget* tile, int width, bool compact)
+{
+    if (auto* t = qobject_cast<MenuStockTile*>(tile))
+        return t->heightFor(width, compact);
+    if (tile->hasHeightForWidth())
+        return tile->heightForWidth(width);
+    return qMax(tile->minimumHeight(), tile->sizeHint().height());
+}
+
+void setTileCompact(QWidget* tile, bool compact)
+{
+    if (auto* t = qobject_cast<MenuStockTile*>(tile))
+        t->setCompact(compact);
+}
+
+} // namespace
+
+int StockTileGrid::heightForWidth(int width) const
+{
+    const int cols = MenuStockState::columnsFor(m_mode, width);
+    const int tileWidth = (width - (cols - 1) * tileGap) / cols;
+    int height = 0;
+    for (int i = 0; i < m_tiles.size(); i += cols) {
+        int rowHeight = 0;
+        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j)
+            rowHeight = qMax(rowHeight, tileHeight(m_tiles.at(j), tileWidth, cols >= 3));
+        height += rowHeight + (i > 0 ? tileGap : 0);
+    }
+    return height;
+}
+
+QSize StockTileGrid::sizeHint() const { return QSize(width(), heightForWidth(qMax(1, width()))); }
+
+void StockTileGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void StockTileGrid::place()
+{
+    if (width() <= 0)
+        return;
+    const int cols = columns();
+    const int tileWidth = (width() - (cols - 1) * tileGap) / cols;
+    int y = 0;
+    for (int i = 0; i < m_tiles.size(); i += cols) {
+        int rowHeight = 0;
+        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j) {
+            setTileCompact(m_tiles.at(j), cols >= 3);
+            rowHeight = qMax(rowHeight, tileHeight(m_tiles.at(j), tileWidth, cols >= 3));
+        }
+        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j)
+            m_tiles.at(j)->setGeometry((j - i) * (tileWidth + tileGap), y, tileWidth, rowHeight);
+        y += rowHeight + tileGap;
+    }
+    const int height = heightForWidth(width());
+    if (minimumHeight() != height)
+        setMinimumHeight(height);
+}
+
+// ---- MenuStockScreen -----------------------------------------------------------------------
+
+MenuStockScreen::MenuStockScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_state(new MenuStockState(this))
+{
+    connect(m_state, &MenuStockState::changed, this, &MenuStockScreen::refresh);
+    connect(&m_state->actions(), &ActionGuard::busyChanged, this,
+        [this](const QString& id, bool) { refreshBusy(id); });
+    AppFeedback::follow(this, m_state);
+    build();
+    m_state->restoreLayoutPreference();
+    m_state->start();
+    refresh();
+}
+
+MenuStockScreen::~MenuStockScreen() { m_state->close(); }
+
+AppIconButton* MenuStockScreen::layoutButton(MenuLayoutMode mode) const { return m_layoutButtons.value(int(mode)); }
+
+void MenuStockScreen::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_body = new ScreenBody(QStringLiteral("Menu & Stock"), DrawerDest::menuStock, this);
+    m_body->setMaxContentWidth(1060, 920);
+    outer->addWidget(m_body);
+
+    auto* refreshButton = new AppIconButton(AppGlyph::Refresh, [this] { return m_state->loadData(true); });
+    refreshButton->setObjectName(QStringLiteral("menuRefreshButton"));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    m_body->topBar()->addAction(refreshButton);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, [this] { spawnDetached(m_state->loadData(true)); });
+
+    auto* header = new QWidget;
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setSpacing(10);
+    m_search = new MenuSearchField;
+    connect(m_search, &MenuSearchField::textChanged, m_state, &MenuStockState::setQuery);
+    headerLayout->addWidget(m_search);
+
+    m_statRow = new QWidget;
+    auto* stats = new QHBoxLayout(m_statRow);
+    stats->setContentsMargins(0, 0, 0, 0);
+    stats->setSpacing(8);
+    m_featuredPill = statPill(glyphIcon(AppGlyph::Star, AppColors::amberAccent), AppColors::amberAccent, &m_featuredCount);
+    m_featuredCount->setObjectName(QStringLiteral("featuredCount"));
+    m_totalPill = statPill(menuIcon(MenuIcon::boxes, AppColors::text), AppColors::text, &m_totalCount);
+    m_totalCount->setObjectName(QStringLiteral("totalCount"));
+    stats->addWidget(m_featuredPill);
+    stats->addWidget(m_totalPill);
+    stats->addStretch(1);
+    m_layoutSelector = CardPanel::box(AppColors::surface, 12, AppColors::border);
+    m_layoutSelector->setObjectName(QStringLiteral("layoutSelector"));
+    auto* selector = new QHBoxLayout(m_layoutSelector);
+    selector->setContentsMargins(4, 3, 4, 3);
+    selector->setSpacing(2);
+    bool first = true;
+    for (const LayoutOption& option : layoutOptions) {
+        if (!first) {
+            auto* line = CardPanel::box(AppColors::border, 0);
+            line->setFixedSize(1, 20);
+            selector->addWidget(line);
+        }
+        first = false;
+        const MenuLayoutMode mode = option.mode;
+        auto* button = new AppIconButton(AppIcon(menuIcon(option.icon, AppColors::textSubtle)),
+            [this, mode] { m_state->setLayoutMode(mode); });
+        button->setObjectName(QStringLiteral("layout:") + MenuStockState::layoutModeName(mode));
+        button->setToolTip(QString::fromLatin1(option.label));
+        button->setFixedSize(34, 30);
+        m_layoutButtons.insert(int(mode), button);
+        selector->addWidget(button);
+    }
+    stats->addWidget(m_layoutSelector);
+    headerLayout->addWidget(m_statRow);
+
+    m_tabs = new ChipTabBar;
+    m_tabs->setObjectName(QStringLiteral("stockTabs"));
+    connect(m_tabs, &ChipTabBar::currentChanged, this, [this](int index) {
+        if (!m_syncingTabs)
+            m_state->setSelectedTab(index);
+    });
+    headerLayout->addWidget(m_tabs);
+    m_body->setHeader(header);
+
+    m_sections = new QWidget;
+    m_sectionsLayout = new QVBoxLayout(m_sections);
+    m_sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_sectionsLayout->setSpacing(10);
+    m_body->contentLayout()->addWidget(m_sections);
+    m_message = new MessageState;
+    m_body->contentLayout()->addWidget(m_message);
+}
+
+bool MenuStockScreen::useListRows() const
+{
+    return MenuStockState::usesListRows(m_state->layoutMode(), AdaptiveAdminScaffold::windowWidthOf(this));
+}
+
+void MenuStockScreen::refresh()
+{
+    m_body->topBar()->setSubtitle(m_state->subtitle());
+    const bool wide = AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
+    m_search->setFieldHeight(wide ? 46 : 50);
+    m_featuredCount->setText(
+        QStringLiteral("Featured %1/%2").arg(m_state->featuredCount()).arg(MenuStockState::featuredLimit));
+    m_totalCount->setText(QStringLiteral("Total %1").arg(m_state->totalCount()));
+    m_layoutSelector->setVisible(wide);
+    for (auto it = m_layoutButtons.cbegin(); it != m_layoutButtons.cend(); ++it) {
+        AppButtonStyle style;
+        const bool current = it.key() == int(m_state->layoutMode());
+        style.background = current ? AppColors::secondary : QColor(Qt::transparent);
+        style.radius = 8;
+        it.value()->setButtonStyle(style);
+    }
+
+    QStringList labels;
+    for (const StockTab& tab : m_state->tabs())
+        labels << tab.label;
+    m_syncingTabs = true;
+    if (labels != m_tabLabels) {
+        m_tabs->setTabs(labels);
+        m_tabLabels = labels;
+        for (int i = 0; i < labels.size(); ++i) {
+            if (labels.at(i).toLower().contains(QLatin1String("featured")))
+                m_tabs->setGlyph(i, AppGlyph::Star);
+        }
+    }
+    m_tabs->setCurrentIndex(m_state->selectedTab());
+    m_syncingTabs = false;
+    syncContent();
+}
+
+void MenuStockScreen::syncContent()
+{
+    const bool skeleton = m_state->showsSkeleton();
+    const bool listRows = useListRows();
+    const QList<StockSection> sections = skeleton ? QList<StockSection>{} : m_state->sections();
+    QStringList structure{QString::number(skeleton), QString::number(listRows),
+        MenuStockState::layoutModeName(m_state->layoutMode())};
+    for (const StockSection& section : sections) {
+        structure << section.title + QStringLiteral("=%1").arg(section.items.size());
+        for (const MenuStockItem& item : section.items)
+            structure << item.id;
+    }
+    const QString signature = structure.join(QLatin1Char('\n'));
+    if (signature == m_shownStructure) {
+        // Same items in the same places: only their texts and flags change.
+        for (const StockSection& section : sections) {
+            for (const MenuStockItem& item : section.items) {
+                if (listRows) {
+                    if (MenuStockRow* row = m_rowPool.value(item.id))
+                        row->setItem(item, section.title.isEmpty() ? m_state->categoryNameOf(item) : section.title);
+                } else if (MenuStockTile* tile = m_tilePool.value(item.id)) {
+                    tile->setItem(item);
+                }
+            }
+        }
+        return;
+    }
+    m_shownStructure = signature;
+
+    // Pooled tiles and rows leave the old sections before those go.
+    for (auto& tile : m_tilePool) {
+        if (tile) {
+            tile->hide();
+            tile->setParent(this);
+        }
+    }
+    for (auto& row : m_rowPool) {
+        if (row) {
+            row->hide();
+            row->setParent(this);
+        }
+    }
+    m_skeletonTiles.clear();
+    while (QLayoutItem* item = m_sectionsLayout->takeAt(0)) {
+        if (!qobject_cast<MenuStockRow*>(item->widget()))
+            delete item->widget();
+        delete item;
+    }
+
+    if (skeleton) {
+        m_message->clear();
+        if (listRows) {
+            for (int i = 0; i < 6; ++i)
+                m_sectionsLayout->addWidget(skeletonTile(true));
+        } else {
+            auto* grid = new StockTileGrid;
+            grid->setMode(m_state->layoutMode());
+            QList<QWidget*> shapes;
+            for (int i = 0; i < 6; ++i)
+                shapes << skeletonTile(false);
+            grid->setTiles(shapes);
+            m_skeletonTiles = shapes;
+            m_sectionsLayout->addWidget(grid);
+        }
+        return;
+    }
+
+    QSet<QString> used;
+    for (const StockSection& section : sections) {
+        if (!section.title.isEmpty())
+            m_sectionsLayout->addWidget(sectionHeader(section.title, int(section.items.size())));
+        if (listRows) {
+            for (const MenuStockItem& item : section.items) {
+                QPointer<MenuStockRow>& row = m_rowPool[item.id];
+                if (!row)
+                    row = new MenuStockRow;
+                row->setItem(item, section.title.isEmpty() ? m_state->categoryNameOf(item) : section.title);
+                m_sectionsLayout->addWidget(row);
+                row->show();
+                used.insert(item.id);
+            }
+            continue;
+        }
+        auto* grid = new StockTileGrid;
+        grid->setMode(m_state->layoutMode());
+        QList<QWidget*> tiles;
+        for (const MenuStockItem& item : section.items) {
+            QPointer<MenuStockTile>& tile = m_tilePool[item.id];
+            if (!tile)
+                tile = new MenuStockTile(m_state);
+            tile->setItem(item);
+            tiles << tile.data();
+            used.insert(item.id);
+        }
+        grid->setTiles(tiles);
+        m_sectionsLayout->addWidget(grid);
+    }
+    // What is no longer shown goes.
+    for (auto it = m_tilePool.begin(); it != m_tilePool.end();) {
+        if (!it.value() || !used.contains(it.key()) || listRows) {
+            if (it.value())
+                it.value()->deleteLater();
+            it = m_tilePool.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_rowPool.begin(); it != m_rowPool.end();) {
+        if (!it.value() || !used.contains(it.key()) || !listRows) {
+            if (it.value())
+                it.value()->deleteLater();
+            it = m_rowPool.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (sections.isEmpty())
+        m_message->showEmpty(m_state->emptyText());
+    else
+        m_message->clear();
+}
+
+void MenuStockScreen::refreshBusy(const QString& actionId)
+{
+    const qsizetype colon = actionId.indexOf(QLatin1Char(':'));
+    const QString id = actionId.mid(colon + 1);
+    if (MenuStockTile* tile = m_tilePool.value(id))
+        tile->refreshBusy();
+}
+
+QList<MenuStockTile*> MenuStockScreen::tiles() const
+{
+    QList<MenuStockTile*> list;
+    for (StockTileGrid* grid : grids()) {
+        for (QWidget* w : grid->tiles()) {
+            if (auto* tile = qobject_cast<MenuStockTile*>(w))
+                list << tile;
+        }
+    }
+    return list;
+}
+
+QList<MenuStockRow*> MenuStockScreen::rows() const
+{
+    QList<MenuStockRow*> list;
+    for (int i = 0; i < m_sectionsLayout->count(); ++i) {
+        if (auto* row = qobject_cast<MenuStockRow*>(m_sectionsLayout->itemAt(i)->widget()))
+            list << row;
+    }
+    return list;
+}
+
+QList<StockTileGrid*> MenuStockScreen::grids() const
+{
+    QList<StockTileGrid*> list;
+    for (int i = 0; i < m_sectionsLayout->count(); ++i) {
+        if (auto* grid = qobject_cast<StockTileGrid*>(m_sectionsLayout->itemAt(i)->widget()))
+            list << grid;
+    }
+    return list;
+}
+
+QStringList MenuStockScreen::sectionTitles() const
+{
+    QStringList titles;
+    for (auto* label : m_sections->findChildren<PlainLabel*>(QStringLiteral("stockSectionTitle")))
+        titles << label->text();
+    return titles;
+}
+
+MenuStockTile* MenuStockScreen::tile(const QString& name) const
+{
+    for (MenuStockTile* t : tiles()) {
+        if (t->item().name == name)
+            return t;
+    }
+    return nullptr;
+}
+
+bool MenuStockScreen::showsSkeleton() const { return !m_skeletonTiles.isEmpty() || (m_state->showsSkeleton()); }
+
+void MenuStockScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    m_state->checkBranch();
+}
+
+void MenuStockScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // List rows and the layout selector depend on the window's width.
+    refresh();
+}

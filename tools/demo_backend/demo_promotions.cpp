@@ -1,0 +1,292 @@
+// The promotions of the demo: banners per branch with pictures drawn on
+// demand, the manage list, multipart create and update, delete, the bulk
+// display order, and a small menu for banner targets.
+#include "demo_backend.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QUrlQuery>
+
+namespace demo {
+
+namespace {
+
+Reply failure(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
+
+QString originOf(const QHttpServerRequest& request)
+{
+    const QUrl url = request.url();
+    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
+}
+
+struct Part {
+    QByteArray name;
+    QByteArray bytes;
+};
+
+// The parts of a multipart/form-data body (RFC 7578), read from the raw body.
+std::vector<Part> multipartParts(const QHttpServerRequest& request)
+{
+    std::vector<Part> parts;
+    const QByteArray type = request.value("Content-Type");
+    const qsizetype at = type.indexOf("boundary=");
+    if (at < 0)
+        return parts;
+    QByteArray boundary = type.mid(at + 9).trimmed();
+    if (const qsizetype semi = boundary.indexOf(';'); semi >= 0)
+        boundary.truncate(semi);
+    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray body = request.body();
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
+        if (headersEnd < 0)
+            break;
+        const QByteArray headers = body.mid(pos, headersEnd - pos);
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
+        if (next < 0)
+            break;
+        Part part;
+        const qsizetype nameAt = headers.indexOf("name=\"");
+        if (nameAt >= 0) {
+            const qsizetype nameEnd = headers.indexOf('"', nameAt + 6);
+            part.name = headers.mid(nameAt + 6, nameEnd - nameAt - 6);
+        }
+        part.bytes = body.mid(headersEnd + 4, next - headersEnd - 4);
+        parts.push_back(std::move(part));
+        pos = next + 2;
+    }
+    return parts;
+}
+
+const Part* partNamed(const std::vector<Part>& parts, const char* name)
+{
+    for (const Part& p : parts) {
+        if (p.name == name)
+            return &p;
+    }
+    return nullptr;
+}
+
+// A 1536 × 1024 banner: a colour field with the title in white.
+QByteArray drawBanner(const QString& title, const QColor& colour)
+{
+    QImage image(1536, 1024, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour.lighter(125));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(1300, 160), 420, 420);
+    p.drawEllipse(QPointF(180, 980), 300, 300);
+    QFont font;
+    font.setPixelSize(132);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(110, 300, 1320, 420), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+Json withImageOrigin(Json banner, const QString& origin)
+{
+    const std::string path = banner.value("imageUrl", "");
+    if (path.rfind("/demo/", 0) == 0)
+        banner["imageUrl"] = origin.toStdString() + path;
+    return banner;
+}
+
+} // namespace
+
+void DemoStore::seedBanners()
+{
+    const std::string first = branches.at(0)["id"];
+    const std::string second = branches.at(1)["id"];
+    const auto banner = [](const char* id, const std::string& branch, const char* title, int order, bool active,
+                            const char* type, const char* target, const char* url) {
+        return Json{{"id", id}, {"branchId", branch}, {"title", title}, {"subtitle", nullptr},
+            {"imageUrl", std::string("/demo/banners/") + id + ".png"}, {"displayOrder", order}, {"isActive", active},
+            {"actionType", type}, {"actionTargetId", target ? Json(target) : Json(nullptr)},
+            {"actionUrl", url ? Json(url) : Json(nullptr)}, {"startsAt", nullptr}, {"endsAt", nullptr},
+            {"applyToAllBranches", false}};
+    };
+    banners = Json::array({
+        banner("bn-family", first, "Family Feast", 3, true, "ITEM", "demo-item-feast", nullptr),
+        banner("bn-pizza", first, "Pizza Week", 1, true, "category", "demo-cat-pizza", nullptr),
+        banner("bn-app", first, "Follow us", 0, false, "EXTERNAL_URL", nullptr, "https://social.example/ovenlark"),
+        banner("bn-lunch", first, "Lunch Deals", 2, true, "CATEGORY", "demo-cat-deals", nullptr),
+        banner("bn-dha", second, "DHA Opening", 1, true, "EXTERNAL_URL", nullptr, "https://ovenlark.example/dha"),
+    });
+    bannerColours = {{QStringLiteral("bn-family"), QStringLiteral("#C2410C")},
+        {QStringLiteral("bn-pizza"), QStringLiteral("#B91C1C")}, {QStringLiteral("bn-app"), QStringLiteral("#1D4ED8")},
+        {QStringLiteral("bn-lunch"), QStringLiteral("#15803D")}, {QStringLiteral("bn-dha"), QStringLiteral("#7C3AED")}};
+}
+
+QByteArray DemoStore::bannerImage(const QString& key)
+{
+    if (const auto it = bannerImages.constFind(key); it != bannerImages.constEnd())
+        return *it;
+    // Seeded pictures are drawn the first time they are asked for.
+    for (const Json& b : banners) {
+        if (QString::fromStdString(b.value("id", "")) == key) {
+            const QByteArray png = drawBanner(QString::fromStdString(b.value("title", "")),
+                QColor(bannerColours.value(key, QStringLiteral("#334155"))));
+            bannerImages.insert(key, png);
+            return png;
+        }
+    }
+    return {};
+}
+
+QByteArray DemoStore::sampleBannerPng() { return drawBanner(QStringLiteral("Weekend Special"), QColor(0x0F, 0x76, 0x6E)); }
+
+void DemoBackend::installPromotionRoutes()
+{
+    using M = QHttpServerRequest::Method;
+    const QString id = QStringLiteral("([^/]+)");
+
+    addRoute(M::Get, QStringLiteral("/demo/banners/([A-Za-z0-9_-]+)\\.png"), false, [this](RequestContext& c) {
+        const QByteArray png = m_store.bannerImage(c.match.captured(1));
+        if (png.isEmpty())
+            return failure(404, "Not found");
+        Reply reply;
+        reply.bytes = png;
+        reply.contentType = "image/png";
+        return reply;
+    });
+
+    addRoute(M::Get, QStringLiteral("/api/v1/menu/banners/manage"), true, [this](RequestContext& c) {
+        const QString branchId = c.request.query().queryItemValue(QStringLiteral("branchId"), QUrl::FullyDecoded);
+        if (!m_store.branch(branchId))
+            return failure(404, "Branch not found");
+        Json list = Json::array();
+        for (const Json& b : m_store.banners) {
+            if (b.value("branchId", "") == branchId.toStdString() || b.value("applyToAllBranches", false))
+                list.push_back(withImageOrigin(b, originOf(c.request)));
+        }
+        return Reply{200, Json{{"banners", list}}};
+    });
+
+    // Reads the "data" part and stores the "image" part under a new address.
+    const auto applyUpload = [this](Json& banner, const std::vector<Part>& parts) -> std::optional<Reply> {
+        const Part* data = partNamed(parts, "data");
+        if (!data)
+            return failure(400, "The data part is required");
+        const Json fields = Json::parse(data->bytes.constBegin(), data->bytes.constEnd(), nullptr, false);
+        if (!fields.is_object())
+            return failure(400, "The data part must be a JSON object");
+        for (const char* key : {"title", "subtitle", "actionType", "actionTargetId", "actionUrl", "displayOrder",
+                 "isActive", "startsAt", "endsAt"}) {
+            if (fields.contains(key))
+                banner[key] = fields[key];
+        }
+        if (const Part* image = partNamed(parts, "image")) {
+            if (!image->bytes.startsWith("\x89PNG"))
+                return failure(400, "The image must be a PNG");
+            const QString key = QStringLiteral("%1-v%2").arg(QString::fromStdString(banner["id"]))
+                                    .arg(++m_store.bannerUploadSerial);
+            m_store.bannerImages.insert(key, image->bytes);
+            banner["imageUrl"] = "/demo/banners/" + key.toStdString() + ".png";
+        }
+        return std::nullopt;
+    };
+
+    addRoute(M::Post, QStringLiteral("/api/v1/menu/banners"), true, [this, applyUpload](RequestContext& c) {
+        const std::vector<Part> parts = multipartParts(c.request);
+        if (!partNamed(parts, "image"))
+            return failure(400, "An image is required");
+        const Part* data = partNamed(parts, "data");
+        const Json fields = data ? Json::parse(data->bytes.constBegin(), data->bytes.constEnd(), nullptr, false) : Json();
+        const QString branchId = fields.is_object() ? QString::fromStdString(fields.value("branchId", "")) : QString();
+        if (!m_store.branch(branchId))
+            return failure(404, "Branch not found");
+        Json banner{{"id", "bn-" + std::to_string(++m_store.bannerUploadSerial)}, {"branchId", branchId.toStdString()},
+            {"applyToAllBranches", false}};
+        if (auto refused = applyUpload(banner, parts))
+            return *refused;
+        m_store.banners.push_back(banner);
+        return Reply{201, withImageOrigin(banner, originOf(c.request))};
+    });
+
+    const QString bannerPath = QStringLiteral("/api/v1/menu/branches/") + id + QStringLiteral("/banners/") + id;
+    addRoute(M::Put, bannerPath, true, [this, applyUpload](RequestContext& c) {
+        for (Json& b : m_store.banners) {
+            if (QString::fromStdString(b.value("id", "")) != c.match.captured(2)
+                || QString::fromStdString(b.value("branchId", "")) != c.match.captured(1))
+                continue;
+            Json updated = b;
+            if (auto refused = applyUpload(updated, multipartParts(c.request)))
+                return *refused;
+            b = updated;
+            return Reply{200, withImageOrigin(b, originOf(c.request))};
+        }
+        return failure(404, "Banner not found");
+    });
+    addRoute(M::Delete, bannerPath, true, [this](RequestContext& c) {
+        Json kept = Json::array();
+        bool found = false;
+        for (const Json& b : m_store.banners) {
+            const bool match = QString::fromStdString(b.value("id", "")) == c.match.captured(2)
+                && QString::fromStdString(b.value("branchId", "")) == c.match.captured(1);
+            found = found || match;
+            if (!match)
+                kept.push_back(b);
+        }
+        if (!found)
+            return failure(404, "Banner not found");
+        m_store.banners = kept;
+        Reply reply;
+        reply.status = 204;
+        reply.empty = true;
+        return reply;
+    });
+    addRoute(M::Patch, QStringLiteral("/api/v1/menu/branches/") + id + QStringLiteral("/banners/display-order/bulk"), true,
+        [this](RequestContext& c) {
+            const std::string branchId = c.match.captured(1).toStdString();
+            if (!c.body.is_object() || !c.body.value("bannerIds", Json()).is_array())
+                return failure(400, "bannerIds is required");
+            int position = 1;
+            for (const Json& bannerId : c.body["bannerIds"]) {
+                for (Json& b : m_store.banners) {
+                    if (b["id"] == bannerId && b.value("branchId", "") == branchId)
+                        b["displayOrder"] = position++;
+                }
+            }
+            Json list = Json::array();
+            for (const Json& b : m_store.banners) {
+                if (b.value("branchId", "") == branchId)
+                    list.push_back(withImageOrigin(b, originOf(c.request)));
+            }
+            return Reply{200, Json{{"banners", list}}};
+        });
+
+    // Banner targets, for as long as the demo has no menu of its own (routes
+    // added earlier win).
+    addRoute(M::Get, QStringLiteral("/api/v1/menu/items"), true, [](RequestContext&) {
+        const auto item = [](const char* id, const char* name) { return Json{{"id", id}, {"name", name}}; };
+        return Reply{200, Json{{"content", Json::array({item("demo-item-feast", "Family Feast Box"),
+            item("demo-item-margherita", "Margherita Pizza"), item("demo-item-zinger", "Zinger Burger"),
+            item("demo-item-fries", "Loaded Fries"), item("demo-item-shake", "Chocolate Shake")})}}};
+    });
+    addRoute(M::Get, QStringLiteral("/api/v1/menu/categories"), true, [](RequestContext&) {
+        const auto category = [](const char* id, const char* name) { return Json{{"id", id}, {"name", name}}; };
+        return Reply{200, Json{{"categories", Json::array({category("demo-cat-pizza", "Pizzas"),
+            category("demo-cat-burgers", "Burgers"), category("demo-cat-deals", "Deals"),
+            category("demo-cat-drinks", "Drinks")})}}};
+    });
+}
+
+} // namespace demo
