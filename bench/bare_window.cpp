@@ -15,7 +15,7 @@ protected:
         if (m_done)
             return;
         m_done = true;
-        std::printf("first_frame_ms=%.1f\n", msSinceProcessStart());
+        std::printf("first_frame_ms=%.1f\npeak_kb=%ld\n", msSinceProcessStart(), peakResidentKb());
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, &QApplication::quit);
     }

@@ -18,7 +18,7 @@ public:
     {
         if (!m_done && event->type() == QEvent::Paint && qobject_cast<AdminLoginScreen*>(watched)) {
             m_done = true;
-            std::printf("first_frame_ms=%.1f\n", msSinceProcessStart());
+            std::printf("first_frame_ms=%.1f\npeak_kb=%ld\n", msSinceProcessStart(), peakResidentKb());
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QApplication::quit);
         }

@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     if (!loaded)
         return 1;
     bench::waitFor([] { return false; }, 1500); // let the first screen settle
-    std::printf("resident memory after sign-in: %.1f MB (budget 60 MB)\n", residentKb() / 1024.0);
-    return 0;
+    const double mb = residentKb() / 1024.0;
+    std::printf("resident memory after sign-in: %.1f MB (budget 60 MB)\n", mb);
+    return mb < 60.0 ? 0 : 2;
 }

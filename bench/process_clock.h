@@ -1,6 +1,7 @@
 #pragma once
 
-// Milliseconds since this process was started (Linux: from /proc/self/stat).
+// Milliseconds since this process was started (Linux: from /proc/self/stat),
+// and its peak memory.
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -22,4 +23,17 @@ inline double msSinceProcessStart()
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
     return nowMs - startTicks * 1000.0 / hz;
+}
+
+// The peak resident memory of this process so far, in KiB (VmHWM).
+inline long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
 }

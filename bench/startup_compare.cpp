@@ -1,7 +1,8 @@
 // bench_startup [runs]: starts the bare window and the console start-up
 // benchmark alternately, `runs` times each (default 15), and prints the
-// median time to the first painted frame of each and their ratio.
-// Budget: the console within 2x of the bare window.
+// median time to the first painted frame of each, their ratio, and the
+// median peak memory of each up to that frame.
+// Budget: the console within 1.5x of the bare window.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -11,7 +12,18 @@
 #include <cstdio>
 #include <vector>
 
-static double runOnce(const QString& program, const QString& home)
+struct Run {
+    double firstFrameMs = -1;
+    double peakMiB = -1;
+};
+
+static double valueAfter(const QString& out, const QString& name)
+{
+    const int at = out.indexOf(name);
+    return at < 0 ? -1 : out.mid(at + name.size()).trimmed().section(QLatin1Char('\n'), 0, 0).toDouble();
+}
+
+static Run runOnce(const QString& program, const QString& home)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,10 +34,10 @@ static double runOnce(const QString& program, const QString& home)
     process.setProcessEnvironment(env);
     process.start(program, {});
     if (!process.waitForFinished(30000))
-        return -1;
+        return {};
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const int at = out.indexOf(QStringLiteral("first_frame_ms="));
-    return at < 0 ? -1 : out.mid(at + 15).trimmed().section(QLatin1Char('\n'), 0, 0).toDouble();
+    const double peakKb = valueAfter(out, QStringLiteral("peak_kb="));
+    return {valueAfter(out, QStringLiteral("first_frame_ms=")), peakKb < 0 ? -1 : peakKb / 1024.0};
 }
 
 static double median(std::vector<double> v)
@@ -42,14 +54,20 @@ int main(int argc, char** argv)
     const QString bare = QDir(dir).filePath(QStringLiteral("bench_bare_window"));
     const QString console = QDir(dir).filePath(QStringLiteral("bench_console_startup"));
     QTemporaryDir home;
-    std::vector<double> bareTimes, consoleTimes;
+    std::vector<double> bareTimes, consoleTimes, barePeaks, consolePeaks;
     for (int i = 0; i < runs; ++i) {
-        bareTimes.push_back(runOnce(bare, home.path()));
-        consoleTimes.push_back(runOnce(console, home.path()));
+        const Run b = runOnce(bare, home.path());
+        const Run c = runOnce(console, home.path());
+        bareTimes.push_back(b.firstFrameMs);
+        barePeaks.push_back(b.peakMiB);
+        consoleTimes.push_back(c.firstFrameMs);
+        consolePeaks.push_back(c.peakMiB);
     }
     const double b = median(bareTimes), c = median(consoleTimes);
-    std::printf("bare window first frame:     %.1f ms (median of %d)\n", b, runs);
-    std::printf("console sign-in first frame: %.1f ms (median of %d)\n", c, runs);
-    std::printf("ratio: %.2fx (budget 2.00x)\n", b > 0 ? c / b : 0.0);
-    return 0;
+    std::printf("bare window first frame:     %.1f ms, peak memory %.1f MiB (medians of %d)\n", b, median(barePeaks), runs);
+    std::printf("console sign-in first frame: %.1f ms, peak memory %.1f MiB (medians of %d)\n", c, median(consolePeaks),
+                runs);
+    const double ratio = b > 0 ? c / b : 0.0;
+    std::printf("ratio: %.2fx (budget 1.50x)\n", ratio);
+    return ratio <= 1.5 ? 0 : 2;
 }

@@ -11,6 +11,7 @@ BuildConfig BuildConfig::compiledIn()
     c.companyName = QStringLiteral(OVENLARK_CFG_COMPANY_NAME);
     c.updateManifestUrl = QStringLiteral(OVENLARK_CFG_UPDATE_MANIFEST_URL);
     c.staticMapKey = QStringLiteral(OVENLARK_CFG_STATIC_MAP_KEY);
+    c.staticMapBaseUrl = QStringLiteral(OVENLARK_CFG_STATIC_MAP_BASE_URL);
     c.whatsAppWebHost = QStringLiteral(OVENLARK_CFG_WHATSAPP_WEB_HOST);
     c.updatePublisher = QStringLiteral(OVENLARK_CFG_UPDATE_PUBLISHER);
     c.release = OVENLARK_RELEASE != 0;

@@ -11,6 +11,7 @@ struct BuildConfig {
     QString companyName;
     QString updateManifestUrl;
     QString staticMapKey;
+    QString staticMapBaseUrl; // origin of the static map service (https, or loopback for the demo)
     QString whatsAppWebHost; // host (and optional port) of the WhatsApp web link
     QString updatePublisher; // the signer a downloaded installer must carry
     bool release = true;

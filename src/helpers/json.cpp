@@ -1,7 +1,5 @@
 #include "helpers/json.h"
 
-#include "helpers/json_fast_parse.h"
-
 #include <cmath>
 #include <cstdio>
 
@@ -40,30 +38,6 @@ bool nestsDeeperThan(const QByteArray& utf8, int limit)
         }
     }
     return false;
-}
-
-std::optional<Json> parse(const QByteArray& utf8)
-{
-    // Well-formed text is read in one quick pass; anything else goes to the
-    // general parser, which decides.
-    detail::FastParse fast = detail::fastParse(utf8.constBegin(), utf8.constEnd());
-    if (fast.value)
-        return std::move(fast.value);
-    if (fast.tooDeep)
-        return std::nullopt;
-    // The parser recurses once per level: a deep enough text would overflow
-    // the stack before any error could be reported.
-    if (nestsDeeperThan(utf8, maxNesting))
-        return std::nullopt;
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<Json> parse(const QString& text)
-{
-    return parse(text.toUtf8());
 }
 
 namespace {

@@ -19,12 +19,18 @@ namespace json {
 
 // Deepest nesting of arrays and objects that parse() accepts.
 inline constexpr int maxNesting = 64;
+// Longest text that parse() reads (a leading byte-order mark aside): the
+// client's cap on an answer of the backend.
+inline constexpr qsizetype maxTextBytes = 8 * 1024 * 1024;
 // Whether arrays and objects in `utf8` nest deeper than `limit` (a scan of
 // the text that skips strings; it does not check that the text is JSON).
 bool nestsDeeperThan(const QByteArray& utf8, int limit);
 
-// Parses UTF-8 text; none when it is not valid JSON or nests deeper than
-// maxNesting (refused before the parser sees it).
+// Parses UTF-8 text (a leading byte-order mark is skipped); none when it is
+// not valid JSON, nests deeper than maxNesting or is longer than maxTextBytes.
+// Members keep their order; integers without a sign are unsigned, with one
+// signed, and one too large for 64 bits is a decimal; a repeated member keeps
+// its first place and takes its last value.
 std::optional<Json> parse(const QByteArray& utf8);
 std::optional<Json> parse(const QString& text);
 

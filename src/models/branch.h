@@ -2,6 +2,7 @@
 
 #include "helpers/json.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -49,3 +50,6 @@ private:
     Json m_activeHours = Json::object();
     QString m_inactiveReason;
 };
+
+// A page returns the chosen branch in a QVariant.
+Q_DECLARE_METATYPE(Branch)

@@ -60,6 +60,13 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const
     return std::nullopt;
 }
 
+bool isHttpStatusError(QNetworkReply::NetworkError e)
+{
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolInvalidOperationError)
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
 namespace {
 
 struct MediaType {
@@ -135,14 +142,6 @@ QNetworkRequest makeRequest(const QUrl& url, const HttpHeaders& headers, bool ad
         request.setRawHeader(name.toUtf8(), v.toUtf8());
     }
     return request;
-}
-
-// Errors that only mirror an HTTP error status: the answer itself arrived whole.
-bool isHttpStatusError(QNetworkReply::NetworkError e)
-{
-    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
-        || (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolInvalidOperationError)
-        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
 // What happened to a reply while it ran, besides its own outcome.

@@ -32,7 +32,12 @@
 #include <string>
 #include <utility>
 
+#include <QNetworkReply>
+
 class QNetworkAccessManager;
+
+// Errors that only mirror an HTTP error status: the answer itself arrived whole.
+bool isHttpStatusError(QNetworkReply::NetworkError e);
 
 // Request headers in insertion order, names spelled as given.
 class HttpHeaders {

@@ -9,7 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-ImageMemoryCache::ImageMemoryCache() { m_cache.setMaxCost(64 * 1024 * 1024); }
+ImageMemoryCache::ImageMemoryCache() { m_cache.setMaxCost(defaultMaxBytes); }
 
 ImageMemoryCache& ImageMemoryCache::instance()
 {

@@ -20,7 +20,9 @@ public:
     void insert(const QString& key, const QImage& image);
     void clear();
 
-    // Cost is counted in bytes of decoded pixels.
+    // Cost is counted in bytes of decoded pixels. The bound by default: about
+    // a hundred menu pictures at the size the cards show them.
+    static constexpr qint64 defaultMaxBytes = 16 * 1024 * 1024;
     void setMaxBytes(qint64 bytes) { m_cache.setMaxCost(bytes); }
 
 private:

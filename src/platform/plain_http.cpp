@@ -16,13 +16,6 @@
 
 namespace {
 
-// Errors that only mirror an HTTP error status (the answer itself arrived).
-bool isHttpStatusError(QNetworkReply::NetworkError e)
-{
-    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
-        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
-}
-
 struct DeleteLater {
     void operator()(QObject* o) const { o->deleteLater(); }
 };

@@ -3,9 +3,12 @@
 #include "helpers/build_config.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <atomic>
 
 namespace {
 
@@ -70,11 +73,13 @@ bool& writesFail()
     static bool fail = false;
     return fail;
 }
+std::atomic<int> fileWrites{0};
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
 
 void PreferenceStore::setWritesFailForTests(bool fail) { writesFail() = fail; }
 bool PreferenceStore::writesFailForTests() { return writesFail(); }
+int PreferenceStore::fileWritesForTests() { return fileWrites.load(); }
 
 bool PreferenceStore::writeFileObject(const QString& path, const Json& object)
 {
@@ -93,8 +98,19 @@ bool PreferenceStore::writeFileObject(const QString& path, const Json& object)
     }
     if (!f.commit())
         return false;
+    fileWrites.fetch_add(1);
     QFile::setPermissions(path, kOwnerOnly);
     return true;
+}
+
+bool PreferenceStore::writeFileObjectIfChanged(const QString& path, const Json& object)
+{
+    if (QFileInfo::exists(path)) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && f.readAll() == json::dumpUtf8(object))
+            return true;
+    }
+    return writeFileObject(path, object);
 }
 
 const Json* PreferenceStore::cachedValue(const QString& key)
@@ -146,6 +162,11 @@ bool PreferenceStore::update(const std::function<void(Json&)>& change)
     const Json before = readFileObject(path);
     Json after = before;
     change(after);
+    // A change that changes nothing writes nothing (the file is left as it is).
+    if (after == before && QFileInfo::exists(path)) {
+        m_cache = std::move(after);
+        return true;
+    }
     if (!writeFileObject(path, after)) {
         m_cache = before;
         return false;
@@ -176,6 +197,16 @@ bool PreferenceStore::removeMany(const QStringList& keys)
     return update([&](Json& f) {
         for (const auto& k : keys)
             f.erase(storedKey(k));
+    });
+}
+
+bool PreferenceStore::removeAndSet(const QStringList& removed, const QList<std::pair<QString, Json>>& values)
+{
+    return update([&](Json& f) {
+        for (const auto& k : removed)
+            f.erase(storedKey(k));
+        for (const auto& [k, v] : values)
+            f[storedKey(k)] = v;
     });
 }
 

@@ -17,6 +17,7 @@
 // Every write is a read-modify-write of the file through an atomic replace, so
 // entries written behind the store's back (by another process, or by code that
 // rewrites the file directly) are never undone, and unknown entries are kept.
+// A write that leaves the file's object as it is does not touch the disk.
 class PreferenceStore {
 public:
     static inline const QString keyPrefix = QStringLiteral("ovenlark.");
@@ -46,6 +47,8 @@ public:
     bool setInt(const QString& key, qint64 value);
     bool remove(const QString& key);
     bool removeMany(const QStringList& keys);
+    // Removes `removed` and then sets `values`, in one write.
+    bool removeAndSet(const QStringList& removed, const QList<std::pair<QString, Json>>& values);
 
     // Re-reads the file into the cache.
     void reload();
@@ -59,6 +62,8 @@ public:
     // writable by the user only (mode 0600: it holds the e-mail address and
     // the sealed tokens).
     static bool writeFileObject(const QString& path, const Json& object);
+    // writeFileObject, unless the file already holds exactly that text.
+    static bool writeFileObjectIfChanged(const QString& path, const Json& object);
 
     // Test hook: while set, every write of the preference file fails (as on
     // a full disk) and reads still work. Tests need it because a read-only
@@ -66,6 +71,9 @@ public:
     // that set it clear it again (ScopedPreferenceWriteFailure does).
     static void setWritesFailForTests(bool fail);
     static bool writesFailForTests();
+    // How many times this process has replaced a preference file (each an
+    // atomic replace with a flush to disk).
+    static int fileWritesForTests();
 
 private:
     PreferenceStore() = default;

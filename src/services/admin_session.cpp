@@ -163,8 +163,7 @@ QCoro::Task<void> AdminSession::persist()
 {
     auto& store = PreferenceStore::instance();
     if (m_signedOut) {
-        requirePreferenceWritten(store.removeMany(sessionKeyNames()));
-        requirePreferenceWritten(store.setBool(signedOutMarkerKey, true));
+        requirePreferenceWritten(store.removeAndSet(sessionKeyNames(), {{signedOutMarkerKey, true}}));
         co_return;
     }
     writeSealed(store, accessTokenKey, m_accessToken);

@@ -89,6 +89,9 @@ void AdminSession::writeSignedOutLockSync()
     const QString stamp = Clock::current().now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     for (const QString& folder : sessionDirectories()) {
         try {
+            // The lock counts by being there: one already there is kept as it is.
+            if (QFileInfo::exists(lockFileIn(folder)))
+                continue;
             QDir().mkpath(folder);
             QSaveFile f(lockFileIn(folder));
             if (!f.open(QIODevice::WriteOnly))
@@ -134,7 +137,7 @@ void AdminSession::clearSharedPreferencesFileSync()
                 map.erase(json::toStd(name));
             for (const QString& name : markerNames())
                 map[json::toStd(name)] = true;
-            PreferenceStore::writeFileObject(path, map);
+            PreferenceStore::writeFileObjectIfChanged(path, map);
         } catch (...) {
         }
     }
@@ -150,7 +153,7 @@ void AdminSession::clearSignedOutMarkerSync()
                 continue;
             for (const QString& name : markerNames())
                 map->erase(json::toStd(name));
-            PreferenceStore::writeFileObject(path, *map);
+            PreferenceStore::writeFileObjectIfChanged(path, *map);
         } catch (...) {
         }
     }
@@ -161,9 +164,7 @@ QCoro::Task<void> AdminSession::clearPersistedSessionStateCached(quint64 generat
     if (!stillCurrent(generation))
         co_return;
     try {
-        auto& store = PreferenceStore::instance();
-        store.removeMany(sessionKeyNames());
-        store.setBool(signedOutMarkerKey, true);
+        PreferenceStore::instance().removeAndSet(sessionKeyNames(), {{signedOutMarkerKey, true}});
     } catch (...) {
     }
     co_return;
@@ -177,8 +178,7 @@ QCoro::Task<void> AdminSession::clearPersistedSessionStateUncached(quint64 gener
         // Read the file afresh, so that nothing the cache missed survives.
         auto& store = PreferenceStore::instance();
         store.reload();
-        store.removeMany(sessionKeyNames());
-        store.setBool(signedOutMarkerKey, true);
+        store.removeAndSet(sessionKeyNames(), {{signedOutMarkerKey, true}});
     } catch (...) {
     }
     co_return;

@@ -280,10 +280,12 @@ QCoro::Task<void> BranchService::updateBranchSettings(QString branchId, Settings
         double radiusKm = update.activeRadiusMeters ? double(*update.activeRadiusMeters) / 1000.0
                                                     : currentDouble("activeRadiusKm", 8.0);
         radiusKm = std::clamp(radiusKm, 0.1, 1000.0);
-        const qint64 fixedFeeMinor = update.fixedFee ? *update.fixedFee * 100 : currentInt("fixedFeeMinor");
+        const qint64 fixedFeeMinor = update.fixedFee ? NumberHelper::saturatingMul(*update.fixedFee, 100)
+                                                     : currentInt("fixedFeeMinor");
         double uptoKm = update.fixedFeeUptoKm ? *update.fixedFeeUptoKm : currentDouble("fixedFeeUptoKm", 3.0);
         uptoKm = std::clamp(uptoKm, 0.1, 1000.0);
-        const qint64 extraMinor = update.extraFeePerKm ? *update.extraFeePerKm * 100 : currentInt("extraFeePerKmMinor");
+        const qint64 extraMinor = update.extraFeePerKm ? NumberHelper::saturatingMul(*update.extraFeePerKm, 100)
+                                                      : currentInt("extraFeePerKmMinor");
 
         DeliverySettingsUpdate settings{.branchId = branchId,
             .isActive = active,

@@ -1,5 +1,6 @@
 #include "theme/app_paint.h"
 
+#include "theme/delivery_glyphs.h"
 #include "theme/dashboard_glyphs.h"
 #include "theme/order_glyphs.h"
 
@@ -163,6 +164,14 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     case AppGlyph::Pdf:
         paintOrderGlyph(painter, glyph, color);
         break;
+    case AppGlyph::PersonAdd:
+    case AppGlyph::Unlink:
+    case AppGlyph::History:
+    case AppGlyph::Motorcycle:
+    case AppGlyph::MyLocation:
+    case AppGlyph::Route:
+        paintDeliveryGlyph(painter, glyph, color);
+        break;
     case AppGlyph::StarOutline:
     case AppGlyph::CancelOutline:
     case AppGlyph::CurrencyExchange:
@@ -249,6 +258,18 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     }
     case AppGlyph::ChevronRight:
         painter->drawPolyline(QPolygonF{QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18)});
+        break;
+    case AppGlyph::ChevronDown:
+        painter->drawPolyline(QPolygonF{QPointF(6, 9.5), QPointF(12, 15.5), QPointF(18, 9.5)});
+        break;
+    case AppGlyph::ChevronUp:
+        painter->drawPolyline(QPolygonF{QPointF(6, 14.5), QPointF(12, 8.5), QPointF(18, 14.5)});
+        break;
+    case AppGlyph::Swap:
+        painter->drawLine(QPointF(5, 8.5), QPointF(18.5, 8.5));
+        painter->drawPolyline(QPolygonF{QPointF(15, 5), QPointF(18.5, 8.5), QPointF(15, 12)});
+        painter->drawLine(QPointF(19, 15.5), QPointF(5.5, 15.5));
+        painter->drawPolyline(QPolygonF{QPointF(9, 12), QPointF(5.5, 15.5), QPointF(9, 19)});
         break;
     case AppGlyph::Logout:
         painter->drawPolyline(QPolygonF{QPointF(13, 4.5), QPointF(6, 4.5), QPointF(6, 19.5), QPointF(13, 19.5)});
@@ -513,6 +534,11 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
         painter->setPen(pen);
         painter->drawEllipse(QPointF(12, 12), 8.8, 8.8);
         painter->drawPolyline(QPolygonF{QPointF(7.8, 12.3), QPointF(10.8, 15.2), QPointF(16.4, 9.2)});
+        break;
+    case AppGlyph::CircleOutline:
+        pen.setWidthF(2.0);
+        painter->setPen(pen);
+        painter->drawEllipse(QPointF(12, 12), 9, 9);
         break;
     case AppGlyph::ColumnChart: {
         QPainterPath bars;

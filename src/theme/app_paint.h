@@ -66,6 +66,10 @@ enum class AppGlyph {
     Picture,      // framed landscape
     ArrowForward, // right-pointing arrow
     CheckCircleOutline, // check in a circle, outline
+    CircleOutline,      // an empty circle (an unselected choice)
+    ChevronDown,
+    ChevronUp,
+    Swap,               // two opposed arrows: exchange one thing for another
     // The order details page (theme/order_glyphs.cpp)
     User,          // person outline
     Phone,         // telephone handset
@@ -78,6 +82,13 @@ enum class AppGlyph {
     Tag,           // price tag
     Map,           // folded map
     Pdf,           // document marked PDF
+    // The delivery desk (theme/delivery_glyphs.cpp)
+    PersonAdd,     // person with a plus
+    Unlink,        // broken chain link
+    History,       // clock with a turning arrow
+    Motorcycle,    // motorcycle seen from the side
+    MyLocation,    // crosshair around a dot
+    Route,         // winding path between two points
     // The dashboard (theme/dashboard_glyphs.cpp)
     StarOutline,      // five-pointed star, outline
     CancelOutline,    // circle with a cross, outline

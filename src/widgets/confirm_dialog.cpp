@@ -7,6 +7,7 @@
 #include "widgets/labels.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -57,7 +58,9 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
 
     if (!options.typedName.isEmpty()) {
         col->addSpacing(14);
-        auto* prompt = ui::wrappedLabel(typedNamePrompt(options.typedName), ui::fieldLabelStyle());
+        auto* prompt = ui::wrappedLabel(
+            options.typedNamePromptText.isEmpty() ? typedNamePrompt(options.typedName) : options.typedNamePromptText,
+            ui::fieldLabelStyle());
         prompt->setObjectName(QStringLiteral("typedNamePrompt"));
         col->addWidget(prompt);
         col->addSpacing(6);
@@ -65,7 +68,7 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
         m_nameField->setObjectName(QStringLiteral("typedNameField"));
         m_nameField->setMinimumHeight(40);
         m_nameField->setFont(appFont(14, 600));
-        m_nameField->setPlaceholderText(options.typedName);
+        m_nameField->setPlaceholderText(options.typedNameHint.isEmpty() ? options.typedName : options.typedNameHint);
         connect(m_nameField, &QLineEdit::textChanged, this, [this] { refresh(); });
         connect(m_nameField, &QLineEdit::returnPressed, this, [this] {
             if (canConfirm())
@@ -77,7 +80,7 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
-    auto* cancel = new AppOutlinedButton(options.cancelText, [this] { reject(); });
+    auto* cancel = new AppOutlinedButton(options.cancelText, [this] { done(QDialog::Rejected); });
     cancel->setObjectName(QStringLiteral("confirmCancel"));
     cancel->setButtonStyle(neutralOutlined());
     auto* confirm = new AppElevatedButton(options.confirmText);
@@ -98,7 +101,23 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
 
 bool ConfirmDialog::canConfirm() const
 {
-    return m_options.typedName.isEmpty() || (m_nameField && m_nameField->text() == m_options.typedName);
+    if (m_options.typedName.isEmpty())
+        return true;
+    if (!m_nameField)
+        return false;
+    if (m_options.typedNameIgnoresCase)
+        return m_nameField->text().trimmed().toLower() == m_options.typedName.trimmed().toLower();
+    return m_nameField->text() == m_options.typedName;
+}
+
+void ConfirmDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Typing a name to delete something is deliberate: Escape does not end it.
+    if (event->key() == Qt::Key_Escape && !m_options.typedName.isEmpty()) {
+        event->accept();
+        return;
+    }
+    AppDialog::keyPressEvent(event);
 }
 
 void ConfirmDialog::refresh()

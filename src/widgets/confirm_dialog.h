@@ -30,7 +30,15 @@ struct ConfirmOptions {
     // Red Confirm button and the red badge.
     bool danger = false;
     // When not empty, Confirm is enabled only once this exact text is typed.
+    // A typed-name confirmation closes by its two buttons only (not by
+    // Escape, nor by a tap beside it).
     QString typedName;
+    // Shown above the field instead of typedNamePrompt(); "" keeps that.
+    QString typedNamePromptText;
+    // The field's hint; "" shows the name itself.
+    QString typedNameHint;
+    // Matches when the trimmed, lower-cased texts are equal.
+    bool typedNameIgnoresCase = false;
     // The badge over the title; none: the danger badge for a danger
     // confirmation, no badge otherwise.
     std::optional<DialogBadge> badge;
@@ -53,6 +61,9 @@ public:
     AppButtonBase* cancelButton() const { return m_cancel; }
     QLineEdit* nameField() const { return m_nameField; }
     bool canConfirm() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

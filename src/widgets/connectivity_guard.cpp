@@ -15,10 +15,6 @@ ConnectivityGuard::ConnectivityGuard(QWidget* child, QWidget* parent)
     layout->setSpacing(0);
     if (child)
         layout->addWidget(child);
-    m_subscription = connect(&ConnectivityMonitor::current(), &ConnectivityMonitor::connectivityChanged, this,
-                             [](const ConnectivityResults& results) {
-                                 ConnectivityService::handleConnectivityResults(results);
-                             });
 }
 
 ConnectivityGuard::~ConnectivityGuard() { disconnect(m_subscription); }
@@ -29,13 +25,32 @@ void ConnectivityGuard::showEvent(QShowEvent* event)
     if (m_checked)
         return;
     m_checked = true;
-    // After the first frame: one check of the current state.
-    QPointer<ConnectivityGuard> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        ConnectivityService::handleConnectivityResults(ConnectivityMonitor::current().checkConnectivity());
-    });
+    // The window's first frame is painted while it handles its expose (or
+    // update) event; the watch starts right after that.
+    window()->installEventFilter(this);
+}
+
+bool ConnectivityGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == window() && (type == QEvent::Expose || type == QEvent::UpdateRequest || type == QEvent::Paint)) {
+        watched->removeEventFilter(this);
+        // After the first frame: the platform's connectivity backend starts
+        // (it loads a plugin and opens a system bus connection), then one
+        // check of the current state and the reports of its changes.
+        QPointer<ConnectivityGuard> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            ConnectivityMonitor& monitor = ConnectivityMonitor::current();
+            self->m_subscription = connect(&monitor, &ConnectivityMonitor::connectivityChanged, self,
+                                           [](const ConnectivityResults& results) {
+                                               ConnectivityService::handleConnectivityResults(results);
+                                           });
+            ConnectivityService::handleConnectivityResults(monitor.checkConnectivity());
+        });
+    }
+    return false;
 }
 
 void ConnectivityNavObserver::didPush(QWidget*, const RouteSettings&, QWidget*) { spawnDetached(check()); }

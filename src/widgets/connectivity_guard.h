@@ -10,8 +10,9 @@
 #include <QPointer>
 #include <QWidget>
 
-// Shows `child` unchanged. While it lives it passes every connectivity report
-// of the platform to ConnectivityService, and checks once after it is first shown.
+// Shows `child` unchanged. After its first frame it checks once, and from then
+// on, while it lives, passes every connectivity report of the platform to
+// ConnectivityService.
 class ConnectivityGuard : public QWidget {
     Q_OBJECT
 public:
@@ -19,9 +20,13 @@ public:
     ~ConnectivityGuard() override;
 
     QWidget* child() const { return m_child; }
+    // Whether the platform's reports reach ConnectivityService (from the
+    // first frame on).
+    bool isWatching() const { return bool(m_subscription); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> m_child;

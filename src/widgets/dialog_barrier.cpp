@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVariant>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -80,12 +83,18 @@ QRect DialogBarrier::sheetGeometry()
     // its share of the window. While it slides in it sits lower by what is
     // still to come.
     const int w = width();
-    int h = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint()).height();
-    if (auto* ad = qobject_cast<AppDialog*>(m_dialog.data()))
-        h = ad->preferredHeightForWidth(w);
-    else if (m_dialog->layout() && m_dialog->layout()->hasHeightForWidth())
-        h = m_dialog->layout()->totalHeightForWidth(w);
-    h = std::min({h, m_dialog->maximumHeight(), int(height() * sheetMaxHeightFraction)});
+    int h = 0;
+    const QVariant share = m_dialog->property(sheetHeightProperty);
+    if (share.isValid()) {
+        h = std::min(int(std::round(height() * std::clamp(share.toReal(), 0.0, 1.0))), height());
+    } else {
+        h = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint()).height();
+        if (auto* ad = qobject_cast<AppDialog*>(m_dialog.data()))
+            h = ad->preferredHeightForWidth(w);
+        else if (m_dialog->layout() && m_dialog->layout()->hasHeightForWidth())
+            h = m_dialog->layout()->totalHeightForWidth(w);
+        h = std::min({h, m_dialog->maximumHeight(), int(height() * sheetMaxHeightFraction)});
+    }
     const int slide = int(std::round(h * (1.0 - m_opacity)));
     return QRect(0, height() - h + slide, w, h);
 }

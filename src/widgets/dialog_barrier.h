@@ -22,6 +22,9 @@ public:
     static constexpr qreal sheetRadius = 24;
     // A sheet takes at most this share of the window height.
     static constexpr qreal sheetMaxHeightFraction = 0.9;
+    // A sheet whose dialog carries this property (a share of the window
+    // height, 0..1) takes that height whatever its content (see SheetHandle).
+    static constexpr const char* sheetHeightProperty = "sheetHeightFraction";
 
     DialogBarrier(QWidget* parent, QDialog* dialog, bool dismissible, DialogPlacement placement);
 

@@ -39,7 +39,10 @@ class TestConnectivity : public QObject {
         AppNavigator::setRoot(nav);
         nav->push(new QWidget);
         nav->addObserver(&observer);
+        QVERIFY(!guard->isWatching());
         guard->show();
+        // The platform's reports are listened to from the first frame on.
+        QVERIFY(spinUntil([&] { return guard->isWatching(); }));
     }
 
     void pressConnect()

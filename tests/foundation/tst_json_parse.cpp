@@ -1,7 +1,7 @@
-// json::parse reads well-formed text in one quick pass and leaves everything
-// else to the general parser: for every text it must answer exactly what the
-// general parser answers (same values, same number kinds, same member order),
-// and refuse what nests too deep.
+// json::parse reads every text with simdjson: for every text it must answer
+// exactly what nlohmann's general parser answers (same values, same number
+// kinds, same member order, a repeated member where the general parser puts
+// it), and refuse what nests too deep or is too long.
 
 #include "support/test_registry.h"
 
@@ -50,6 +50,15 @@ bool sameTree(const Json& a, const Json& b)
     return a == b;
 }
 
+// An object of 100 members where 30 keys come twice.
+QByteArray manyMembers()
+{
+    QByteArray text = "{";
+    for (int i = 0; i < 100; ++i)
+        text += "\"k" + QByteArray::number(i % 70) + "\":" + QByteArray::number(i) + ",";
+    return text + "\"end\":{}}";
+}
+
 } // namespace
 
 class TestJsonParse : public QObject {
@@ -72,7 +81,13 @@ private slots:
             "{\"b\":1,\"a\":2,\"c\":{\"z\":[],\"y\":{}}}", "{\"a\":1,\"b\":2,\"a\":3}", "[1,2,]", "{,}", "{\"a\":1,}",
             "{\"a\" 1}", "{1:2}", "[]", "{}", " \t\r\n[ 1 , {\"x\" : [true,false,null]} ] \n",
             "\xEF\xBB\xBF{\"a\":1}", "\xEF\xBB{}", "tru", "nulls", "[1] x", "", "   ", "[1]]", "[[1]",
-            QByteArray("[1,\0]", 5)};
+            QByteArray("[1,\0]", 5),
+            // a value and something after it, or not quite one value
+            "1] [2", "1],[2", "]", "[", "1 2", "\"a\" \"b\"", "[1 2]", "{\"a\":1 \"b\":2}", "[1,,2]", "[,1]",
+            "{\"a\"}", "{\"a\":}", "{\"a\":1}}", "[nul]", "[truex]", "[1x]", "[-]", "[--1]", "00", "-01",
+            "[-0,0,-0.0,1]", "{\"n\":-0}", "[\"a\tb\"]", "1e999999999999", "-1e-400",
+            // repeated members, in small and large objects, nested
+            "[1,{\"a\":[1,{\"b\":2,\"b\":[3]}],\"a\":5}]", manyMembers()};
         for (const QByteArray& t : texts)
             QTest::newRow(t.toPercentEncoding().left(60).constData()) << t;
     }
@@ -126,6 +141,16 @@ private slots:
         QVERIFY(json::parse(ok).has_value());
         QVERIFY(!json::parse(deep).has_value());
         QVERIFY(!json::parse(QByteArray(100000, '[')).has_value());
+    }
+
+    // The longest text read is the client's answer cap; a leading byte-order
+    // mark does not count.
+    void refusesTooLongText()
+    {
+        const QByteArray fits = '"' + QByteArray(json::maxTextBytes - 2, 'x') + '"';
+        QVERIFY(json::parse(fits).has_value());
+        QVERIFY(json::parse("\xEF\xBB\xBF" + fits).has_value());
+        QVERIFY(!json::parse(fits + ' ').has_value());
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/orders_fixture.h"
+#include "support/log_text.h"
 #include "support/fake_desktop_notifier.h"
 
 #include "client/admin_api_service.h"
@@ -15,16 +16,7 @@ namespace alarmtest {
 using testsupport::admin_seed::branchId;
 using testsupport::admin_seed::secondBranchId;
 
-inline QString logText()
-{
-    const auto path = LogFileWriter::logFilePath();
-    if (!path)
-        return {};
-    QFile f(*path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
+using testsupport::logText;
 
 // One test's alarm: the orders world signed in as `role` (profile branch
 // `profileBranch`, API selection `selectedBranch`), no seeded orders, both

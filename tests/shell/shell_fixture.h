@@ -2,6 +2,7 @@
 
 #include "session/session_fixture.h"
 #include "support/config_guard.h"
+#include "support/log_text.h"
 #include "support/fake_backend.h"
 #include "support/fake_connectivity.h"
 #include "support/run_task.h"
@@ -36,16 +37,7 @@ inline void storeSignedIn(const QString& role, const QString& branch = QString()
                               sessiontest::profileJsonFor(role, branch));
 }
 
-inline QString logText()
-{
-    const auto path = LogFileWriter::logFilePath();
-    if (!path)
-        return {};
-    QFile f(*path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
+using testsupport::logText;
 
 // The name of what the root page shows once the gate has loaded ("" while it loads).
 inline QString shownScreen(OvenlarkAdminApp& app)

@@ -426,8 +426,7 @@ void FakeBackend::installAdminRoutes()
     on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::json(200, {{"content", queue}}));
     on("GET", "/api/v1/admin/deliveries/summary",
         FakeResponse::json(200,
-            {{"totalDeliveries", 42}, {"delivered", 38}, {"cancelled", 1}, {"inProgress", 3},
-                {"averageDeliveryMinutes", 27.5}, {"cashCollectedMinor", 6540000}}));
+            {{"activeDeliveries", 3}, {"delayedDeliveries", 1}, {"completedDeliveries", 38}}));
     on("GET", "/api/v1/admin/deliveries/riders/performance",
         FakeResponse::json(200,
             {{"performance",

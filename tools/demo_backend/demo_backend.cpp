@@ -44,6 +44,8 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
 {
     installRoutes();
     installOrderRoutes();
+    installTemplateRoutes();
+    installDeliveryRoutes();
     installDashboardRoutes();
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (const auto order = m_store.addIncomingOrder()) {
@@ -225,6 +227,7 @@ void DemoBackend::installRoutes()
             return error(404, "Branch not found");
         if (c.body.is_object() && c.body.contains("isActive") && c.body["isActive"].is_boolean())
             (*b)["active"] = c.body["isActive"];
+        m_store.saveBranchState();
         return Reply{200, *b};
     });
     addRoute(M::Get, QStringLiteral("/api/v1/admin/branches/") + id + QStringLiteral("/delivery-settings"), true,
@@ -245,6 +248,7 @@ void DemoBackend::installRoutes()
                             {"extraFeePerKmMinor", c.body.value("extraFeePerKmMinor", 0)},
                             {"active", c.body.value("isActive", true)}};
                  m_store.deliverySettings.insert(branchId, saved);
+                 m_store.saveBranchState();
                  return Reply{200, saved};
              });
     addRoute(M::Get, QStringLiteral("/api/v1/admin/branches/") + id + QStringLiteral("/opening-slots"), true,
@@ -261,6 +265,7 @@ void DemoBackend::installRoutes()
                  if (!m_store.branch(branchId) || !c.body.is_object() || !c.body["slots"].is_array())
                      return error(400, "Invalid opening slots");
                  m_store.openingSlots.insert(branchId, c.body["slots"]);
+                 m_store.saveBranchState();
                  return Reply{200, Json{{"branchId", branchId.toStdString()}, {"slots", c.body["slots"]}}};
              });
 }

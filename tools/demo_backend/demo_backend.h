@@ -65,6 +65,8 @@ private:
     };
     void installRoutes();
     void installOrderRoutes();
+    void installTemplateRoutes(); // demo_templates.cpp
+    void installDeliveryRoutes();
     void installDashboardRoutes(); // demo_dashboard.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 

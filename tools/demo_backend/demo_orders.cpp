@@ -329,7 +329,8 @@ std::optional<Json> DemoStore::addIncomingOrder()
     if (waitingOrderCount() >= maxWaitingOrders || branches.empty())
         return std::nullopt;
     auto* random = QRandomGenerator::global();
-    const std::string branchId = branches[size_t(random->bounded(int(branches.size())))]["id"];
+    // New orders go to the two branches that have seeded orders.
+    const std::string branchId = branches[size_t(random->bounded(int(qMin<size_t>(branches.size(), 2))))]["id"];
     Json items = Json::array();
     const int lines = 1 + random->bounded(4);
     for (int i = 0; i < lines; ++i) {
@@ -434,6 +435,11 @@ QByteArray DemoStore::paymentScreenshotPng()
             raw.append(char(r)).append(char(g)).append(char(b));
         }
     }
+    return encodeRgbPng(w, h, raw);
+}
+
+QByteArray DemoStore::encodeRgbPng(int w, int h, const QByteArray& raw, int level)
+{
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray ihdr(13, 0);
     qToBigEndian(quint32(w), ihdr.data());
@@ -441,7 +447,7 @@ QByteArray DemoStore::paymentScreenshotPng()
     ihdr[8] = 8; // bit depth
     ihdr[9] = 2; // RGB
     pngChunk(png, "IHDR", ihdr);
-    pngChunk(png, "IDAT", qCompress(raw, 9).mid(4)); // a zlib stream without Qt's length prefix
+    pngChunk(png, "IDAT", qCompress(raw, level).mid(4)); // a zlib stream without Qt's length prefix
     pngChunk(png, "IEND", QByteArray());
     return png;
 }

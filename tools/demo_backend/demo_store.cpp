@@ -93,6 +93,8 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
     for (int day = 1; day < 7; ++day)
         weekDha.push_back(slot(day, "11:00", "23:00"));
     openingSlots.insert(QString::fromStdString(dha), weekDha);
+    seedMoreBranches();
+    loadBranchState(stateFolder);
 
     appVersion = Json{{"minimumVersion", "1.0.0"}, {"latestVersion", "1.0.0"}, {"downloadUrl", ""},
                       {"websiteUrl", ""}, {"releaseNotes", ""}, {"fileName", ""}, {"forceUpdate", false}};
@@ -111,6 +113,8 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
                           user("u-dispatcher", "dispatcher@ovenlark.demo", "Danish Dispatcher", "DISPATCHER", gulberg)});
 
     seedOrders();
+    seedTemplates();
+    seedDeliveries();
     seedOrderHistory();
 }
 

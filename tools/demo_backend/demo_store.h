@@ -57,6 +57,12 @@ public:
     Json appVersion;
 
     Json branchesFor(const QString& email) const;
+    // Branches after Gulberg and DHA Phase 5 (demo_branches.cpp).
+    void seedMoreBranches();
+    // Activation, delivery settings and opening slots are kept in
+    // "branch_state.json" of the state folder (none without a folder).
+    void loadBranchState(const QString& stateFolder);
+    void saveBranchState() const;
     Json* branch(const QString& id);
 
     // Orders (demo_orders.cpp): every order of both branches, newest first.
@@ -75,12 +81,39 @@ public:
     static Json withOrigin(Json order, const QString& origin);
     // A small PNG of a bank transfer slip.
     static QByteArray paymentScreenshotPng();
+    // An RGB PNG of `w` x `h` from `raw`: per row a filter byte (0) and the
+    // row's RGB bytes. Written by hand, so the demo needs no GUI library.
+    static QByteArray encodeRgbPng(int w, int h, const QByteArray& raw, int level = 9);
+    // The key the static map route accepts ("" refuses every request).
+    QString mapKey;
+    // A street-grid picture of `size` ("WxH", at `scale`) with one dot per
+    // marker ("color:orange|label:3|lat,lng"); none for a bad size.
+    static std::optional<QByteArray> staticMapPng(const QString& size, int scale, const QStringList& markers,
+        const QString& center);
     // Moves an order by the order table; CANCEL while it is open.
     std::optional<OrderActionError> applyOrderAction(
         const QString& id, const QString& action, const std::optional<QString>& cancelReason);
     int waitingOrderCount() const;
+
+    // The delivery desk (demo_delivery.cpp): riders, delivery orders by queue
+    // view, their assignment histories and cash collections, for both branches.
+    Json riders = Json::array();
+    Json deliveries = Json::array();
+    Json cashCollections = Json::array();
+    void seedDeliveries();
+    Json* rider(const QString& id);
+    Json* delivery(const QString& orderId);
+    int nextRiderNumber = 20;
     // A new waiting order in a random branch; none while `maxWaitingOrders` wait.
     std::optional<Json> addIncomingOrder();
+
+    // Variation templates and add-on groups (demo_templates.cpp). Options are
+    // kept apart, each naming its template ("templateId") or group ("groupId").
+    Json variationTemplates = Json::array();
+    Json variationTemplateOptions = Json::array();
+    Json addonGroups = Json::array();
+    Json addonGroupOptions = Json::array();
+    void seedTemplates();
 
 private:
     QByteArray sign(const QByteArray& data) const;
@@ -88,6 +121,7 @@ private:
         const char* payment, const char* customer, const std::string& address, const std::string& notes);
     int m_nextOrderNumber = 1040;
     QString m_tenantId;
+    QString m_branchStateFile;
     QByteArray m_key;
     std::vector<Account> m_accounts;
     QSet<QString> m_revokedRefreshTokens;

@@ -1,4 +1,5 @@
 // ovenlark_demo_backend [--port N] [--tenant UUID] [--state FOLDER] [--order-interval SECONDS] [--latency-ms MS]
+//                       [--map-key KEY]
 // Serves the demo restaurant on 127.0.0.1 and prints "DEMO_BACKEND_PORT=<port>".
 #include "demo_backend.h"
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv)
     QCommandLineOption latencyOption(QStringLiteral("latency-ms"),
                                      QStringLiteral("Milliseconds by which every order status answer is held back."),
                                      QStringLiteral("ms"), QStringLiteral("0"));
+    QCommandLineOption mapKeyOption(QStringLiteral("map-key"),
+                                    QStringLiteral("Key that the static map route accepts (none: it refuses all)."),
+                                    QStringLiteral("key"));
+    parser.addOption(mapKeyOption);
     parser.addOption(intervalOption);
     parser.addOption(latencyOption);
     parser.addOption(portOption);
@@ -52,6 +57,7 @@ int main(int argc, char** argv)
         return 1;
     }
     backend.setStatusLatencyMs(latency);
+    backend.store().mapKey = parser.value(mapKeyOption);
     const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
     if (port == 0) {

@@ -449,6 +449,7 @@ void LiveOrdersState::rebuildContent()
         fresh = applyOptimisticFilter(*m_snapshotRows, key);
     if (fresh) {
         liveOrdersReleaseRows(std::exchange(m_rowsByStreamKey[key], *fresh));
+        trimOrderCardDetails();
         m_loadedStreamKeys.insert(key);
         m_hasLoadedOrders = true;
     } else if (hasError) {
@@ -879,3 +880,17 @@ QCoro::Task<std::optional<Json>> LiveOrdersState::fetchAndCacheOrderDetails(QStr
     co_return details;
 }
 
+void LiveOrdersState::trimOrderCardDetails()
+{
+    if (m_orderCardDetails.size() <= maxOrderCardDetails)
+        return;
+    // Over the bound: only the details of orders some list still shows stay.
+    QSet<QString> shown;
+    for (const QList<Json>& rows : std::as_const(m_rowsByStreamKey)) {
+        for (const Json& row : rows)
+            shown.insert(order_record::orderId(row));
+    }
+    for (const Json& row : std::as_const(m_terminalExtraRows))
+        shown.insert(order_record::orderId(row));
+    m_orderCardDetails.removeIf([&shown](const auto& entry) { return !shown.contains(entry.key()); });
+}

@@ -310,6 +310,10 @@ private:
     QTimer* m_incomingCheckTimer = nullptr;
 
     QHash<QString, OptimisticOrderTransition> m_optimisticTransitions;
+    // The details read for the cards, by order id. Past maxOrderCardDetails
+    // entries, those of orders no list shows any more are dropped.
+    static constexpr qsizetype maxOrderCardDetails = 400;
+    void trimOrderCardDetails();
     QHash<QString, Json> m_orderCardDetails;
 
     StageContent m_content;

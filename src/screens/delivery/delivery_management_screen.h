@@ -1,0 +1,78 @@
+#pragma once
+
+// The delivery desk: for the chosen branch, today's active, delayed and done
+// deliveries, and four tabs (overview, queue, riders, cash). A thin view over
+// DeliveryManagementState; the content is built again after each change.
+
+#include "models/drawer_dest.h"
+#include "screens/delivery/delivery_management_state.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class ChipTabBar;
+namespace delivery {
+class StaticMapImages;
+}
+class ScreenBody;
+class AppButtonBase;
+
+class DeliveryManagementScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int compactBelow = 620;   // body width
+    static constexpr int twoColumnsFrom = 860; // tab width
+    static inline const QList<DrawerDest> drawerDests = {DrawerDest::dashboard, DrawerDest::liveOrders,
+        DrawerDest::deliveries, DrawerDest::feedback, DrawerDest::menuStock, DrawerDest::editMenu,
+        DrawerDest::settings};
+
+    explicit DeliveryManagementScreen(QWidget* parent = nullptr);
+    ~DeliveryManagementScreen() override;
+
+    DeliveryManagementState* state() const { return m_state; }
+    ScreenBody* body() const { return m_body; }
+    bool isCompact() const { return m_compact; }
+    bool usesTwoColumns() const { return m_twoColumns; }
+    // The width the content column has.
+    int contentWidth() const;
+
+    static bool compactFor(int bodyWidth) { return bodyWidth < compactBelow; }
+    delivery::StaticMapImages* mapImages() const { return m_mapImages; }
+    QString selectedRiderKey() const { return m_selectedRiderKey; }
+    const QHash<QString, QByteArray>& markerIcons() const { return m_markerIcons; }
+    static bool twoColumnsFor(int tabWidth, bool compact) { return !compact && tabWidth >= twoColumnsFrom; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    void updateWidthClass();
+    QWidget* buildHeader();
+    QWidget* buildTabBar();
+    QWidget* buildQueueTab();
+    QWidget* buildOrderCard(const Json& row, bool unassignedView);
+    QWidget* buildOverviewTab();
+    QWidget* buildRiderCard(const Json& row);
+    void prepareMarkerIcons(const QList<Json>& mapped);
+    QWidget* buildRidersTab();
+    QWidget* buildCashTab();
+    void showBusy(const QString& key, bool busy);
+    void run(QCoro::Task<void> task);
+
+    DeliveryManagementState* m_state = nullptr;
+    ScreenBody* m_body = nullptr;
+    bool m_started = false;
+    bool m_rebuildPending = false;
+    bool m_compact = false;
+    bool m_twoColumns = false;
+    // The overview map's pictures, the picked rider and the marker pictures by status.
+    delivery::StaticMapImages* m_mapImages = nullptr;
+    QString m_selectedRiderKey;
+    QHash<QString, QByteArray> m_markerIcons;
+    // The action buttons of each order and rider card, by action key.
+    QMultiHash<QString, QPointer<AppButtonBase>> m_actionButtons;
+};

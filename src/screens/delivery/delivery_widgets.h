@@ -1,0 +1,105 @@
+#pragma once
+
+// The small views the delivery desk's tabs share: the hero figures, badges,
+// the filter strip, the small action buttons, the empty and loading cards,
+// the generic record card and a label that cuts long text with an ellipsis.
+
+#include "theme/app_paint.h"
+#include "theme/app_theme.h"
+#include "widgets/app_buttons.h"
+#include "widgets/card_panel.h"
+#include "widgets/plain_label.h"
+#include "helpers/json.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class ChipTabBar;
+class QGridLayout;
+
+namespace delivery {
+
+inline const QColor accentYellow{0xF6, 0xD6, 0x4A};
+inline const QColor dangerRed{0xDC, 0x26, 0x26};
+
+// Plain text cut with an ellipsis after `maxLines` lines.
+class ElidedLabel : public PlainLabel {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString& text, const AppTextStyle& style, int maxLines = 1, QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    const QString& fullText() const { return m_full; }
+    void setMaxLines(int lines);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+    QString m_full;
+    int m_maxLines = 1;
+    int m_lineCount = 1;
+};
+
+// A rounded square badge with a glyph (38 px, 34 compact).
+QWidget* iconBadge(AppGlyph glyph, bool compact, const QColor& color = QColor(0x11, 0x18, 0x27),
+    const QColor& fill = QColor(0xFF, 0xF7, 0xD1));
+
+// A label above a large figure.
+class HeroMetric : public CardPanel {
+    Q_OBJECT
+public:
+    HeroMetric(const QString& label, const QString& value, bool compact, QWidget* parent = nullptr);
+    QString value() const;
+
+private:
+    PlainLabel* m_value = nullptr;
+};
+
+// A full-width card with an information badge and the message centred below it.
+CardPanel* emptyCard(const QString& message, bool compact);
+// A card 220 px high (170 compact) with a turning spinner in its middle.
+CardPanel* loadingPanel(bool compact);
+
+// One pill per value, labelled with its display words; the selected one is
+// filled. A click on any pill, the selected one included, calls `onSelect`.
+class FilterStrip : public QWidget {
+    Q_OBJECT
+public:
+    FilterStrip(const QStringList& values, const QString& selected, bool compact,
+        std::function<void(QString)> onSelect, QWidget* parent = nullptr);
+    ChipTabBar* bar() const { return m_bar; }
+    QAbstractButton* pill(const QString& value) const;
+
+private:
+    ChipTabBar* m_bar = nullptr;
+    QStringList m_values;
+};
+
+// An outlined button with a 16 px glyph; red text and a light red outline for danger.
+AppOutlinedButton* smallAction(const QString& label, AppGlyph glyph, AppButtonHandler onPressed, bool danger = false);
+
+// A record shown as it came: a title and its first five non-blank entries
+// (four when compact), in the record's member order.
+class DataCard : public CardPanel {
+    Q_OBJECT
+public:
+    DataCard(const Json& row, bool compact, QWidget* parent = nullptr);
+    static QString titleOf(const Json& row);
+    // The entries shown: "Key Words: value", at most `limit`.
+    static QStringList linesOf(const Json& row, int limit);
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    QStringList m_lines;
+};
+
+// Lays `cards` out in two columns (10 px apart) when `twoColumns`, else one
+// (9 px apart when compact, 10 otherwise).
+QWidget* cardGrid(const QList<QWidget*>& cards, bool twoColumns, bool compact);
+
+} // namespace delivery

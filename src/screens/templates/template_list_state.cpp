@@ -1,0 +1,193 @@
+#include "screens/templates/template_list_state.h"
+
+#include "client/admin_api_exception.h"
+#include "client/template_api_handler.h"
+#include "services/admin_session.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString deleteVariationKey = QStringLiteral("delete:variation");
+const QString deleteAddonKey = QStringLiteral("delete:addon");
+
+} // namespace
+
+EditTemplateArgs EditTemplateArgs::forVariation(const std::optional<VariationTemplateSummary>& record)
+{
+    EditTemplateArgs args;
+    args.kind = TemplateKind::variation;
+    if (record) {
+        args.templateId = record->id;
+        args.initialName = record->name;
+        args.initialSelectionTitle = record->selectionTitle;
+        args.initialDescription = record->description;
+    }
+    return args;
+}
+
+EditTemplateArgs EditTemplateArgs::forAddon(const std::optional<AddonTemplateSummary>& record)
+{
+    EditTemplateArgs args;
+    args.kind = TemplateKind::addonGroup;
+    if (record) {
+        args.templateId = record->id;
+        args.initialName = record->name;
+        args.initialMinSelect = record->minSelect;
+        args.initialMaxSelect = record->maxSelect;
+        args.initialSortOrder = record->sortOrder;
+    }
+    return args;
+}
+
+TemplateListState::TemplateListState(int initialTab, QObject* parent)
+    : ScreenState(parent)
+    , m_tabIndex(qBound(variationTab, initialTab, addonTab))
+{
+}
+
+void TemplateListState::setTabIndex(int index)
+{
+    index = qBound(variationTab, index, addonTab);
+    if (index == m_tabIndex)
+        return;
+    m_tabIndex = index;
+    emit changed();
+}
+
+QString TemplateListState::countText() const
+{
+    const qsizetype count = m_tabIndex == variationTab ? m_variationTemplates.size() : m_addonTemplates.size();
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("template") : QStringLiteral("templates"));
+}
+
+QString TemplateListState::deleteMessage(const QString& name)
+{
+    return QStringLiteral("This will permanently remove \"%1\". Linked items may be affected.").arg(name);
+}
+
+QCoro::Task<std::optional<QString>> TemplateListState::accessToken()
+{
+    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    if (!token || token->trimmed().isEmpty())
+        throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
+    co_return token;
+}
+
+QCoro::Task<void> TemplateListState::loadLists()
+{
+    QPointer self = this;
+    m_loading = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> token = co_await accessToken();
+        if (!self || isClosed())
+            co_return;
+        const auto fetchTemplates = [&] { return TemplateApiHandler::instance().fetchVariationTemplates(*token); };
+        const QList<Json> templateMaps = co_await load(fetchTemplates);
+        if (!self || isClosed())
+            co_return;
+        const auto fetchGroups = [&] { return TemplateApiHandler::instance().fetchAddonGroups(*token); };
+        const QList<Json> groupMaps = co_await load(fetchGroups);
+        if (!self || isClosed())
+            co_return;
+        m_variationTemplates = template_records::variationTemplatesFrom(templateMaps);
+        m_addonTemplates = template_records::addonTemplatesFrom(groupMaps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    m_loading = false;
+    emit changed();
+    if (failure)
+        reportFailure(genericFailureText, failure);
+}
+
+QCoro::Task<void> TemplateListState::openVariationEditor(std::optional<VariationTemplateSummary> record)
+{
+    return openEditor(EditTemplateArgs::forVariation(record));
+}
+
+QCoro::Task<void> TemplateListState::openAddonEditor(std::optional<AddonTemplateSummary> record)
+{
+    return openEditor(EditTemplateArgs::forAddon(record));
+}
+
+QCoro::Task<void> TemplateListState::openEditor(EditTemplateArgs args)
+{
+    if (!m_openEditor)
+        co_return;
+    QPointer self = this;
+    const bool saved = co_await m_openEditor(std::move(args));
+    if (!self || isClosed() || !saved)
+        co_return;
+    co_await loadLists();
+}
+
+QCoro::Task<void> TemplateListState::deleteVariationTemplate(VariationTemplateSummary record)
+{
+    // The kind's deletion is held from the question on, so a second one of
+    // the same kind is refused while the dialog is open too.
+    ActionGuard::Ticket ticket = actions().begin(deleteVariationKey);
+    if (!ticket || !m_confirmDelete)
+        co_return;
+    QPointer self = this;
+    const QString title = QStringLiteral("Delete Variation Template");
+    const bool confirmed = co_await m_confirmDelete(deleteMessage(record.name), record.name, title);
+    if (!self || isClosed() || !confirmed)
+        co_return;
+    m_deletingVariationId = record.id;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> token = co_await accessToken();
+        const auto remove = [&] { return TemplateApiHandler::instance().deleteVariationTemplate(*token, record.id); };
+        co_await write(remove);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    if (failure) {
+        reportFailure(genericFailureText, failure);
+    } else {
+        m_variationTemplates.removeIf([&](const VariationTemplateSummary& t) { return t.id == record.id; });
+        reportInfo(variationDeletedText);
+    }
+    m_deletingVariationId.clear();
+    emit changed();
+}
+
+QCoro::Task<void> TemplateListState::deleteAddonTemplate(AddonTemplateSummary record)
+{
+    ActionGuard::Ticket ticket = actions().begin(deleteAddonKey);
+    if (!ticket || !m_confirmDelete)
+        co_return;
+    QPointer self = this;
+    const QString title = QStringLiteral("Delete Add-on Template");
+    const bool confirmed = co_await m_confirmDelete(deleteMessage(record.name), record.name, title);
+    if (!self || isClosed() || !confirmed)
+        co_return;
+    m_deletingAddonId = record.id;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> token = co_await accessToken();
+        const auto remove = [&] { return TemplateApiHandler::instance().deleteAddonGroup(*token, record.id); };
+        co_await write(remove);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    if (failure) {
+        reportFailure(genericFailureText, failure);
+    } else {
+        m_addonTemplates.removeIf([&](const AddonTemplateSummary& t) { return t.id == record.id; });
+        reportInfo(addonDeletedText);
+    }
+    m_deletingAddonId.clear();
+    emit changed();
+}

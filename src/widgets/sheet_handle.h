@@ -1,0 +1,38 @@
+#pragma once
+
+// The grab bar at the top of a bottom sheet that can grow: the sheet opens at
+// `openShare` of the window height, and dragging the bar up makes it taller,
+// up to `maxShare` (down again, not below `openShare`).
+//
+//     auto* handle = new SheetHandle(0.72, 0.92);
+//     layout->addWidget(handle, 0, Qt::AlignHCenter);
+//     handle->attach(dialog);   // before the dialog is shown
+
+#include <QPointer>
+#include <QWidget>
+
+class QDialog;
+
+class SheetHandle : public QWidget {
+    Q_OBJECT
+public:
+    SheetHandle(qreal openShare, qreal maxShare, QWidget* parent = nullptr);
+
+    // Sizes `dialog` (shown as a bottom sheet) at the opening share.
+    void attach(QDialog* dialog);
+    qreal share() const { return m_share; }
+    void setShare(qreal share);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<QDialog> m_dialog;
+    qreal m_open;
+    qreal m_max;
+    qreal m_share;
+    qreal m_pressShare = 0;
+    qreal m_pressY = 0;
+};

@@ -1,0 +1,271 @@
+#include "support/screen_fixture.h"
+#include "support/test_registry.h"
+
+#include "screens/delivery/delivery_dialogs.h"
+#include "screens/delivery/delivery_management_screen.h"
+#include "screens/delivery/delivery_widgets.h"
+#include "screens/delivery/rider_form_dialog.h"
+#include "support/log_text.h"
+#include "widgets/app_buttons.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_drawer.h"
+#include "widgets/chip_tab_bar.h"
+#include "widgets/screen_body.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+
+using testsupport::FakeResponse;
+using testsupport::ScreenFixture;
+using testsupport::spinUntil;
+
+
+namespace {
+
+// The desk in a window of `width`, loaded.
+struct DeskWorld {
+    ScreenFixture world;
+    DeliveryManagementScreen* screen = nullptr;
+
+    explicit DeskWorld(int width, bool waitForLoad = true, testsupport::ScreenFixtureOptions options = {})
+        : world(width, options)
+    {
+        screen = world.show(new DeliveryManagementScreen);
+        if (waitForLoad)
+            loaded();
+    }
+    void loaded()
+    {
+        QVERIFY(spinUntil([&] { return !screen->state()->isLoading(); }));
+        settle();
+    }
+    // Lets the coalesced rebuild run.
+    void settle() { testsupport::spin(30); }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return world.find<T>(name);
+    }
+    // Clicks the widget named `name` once it shows (the content is built after each change).
+    void clickNamed(const QString& name)
+    {
+        QVERIFY(spinUntil([&] { return find(name) != nullptr; }));
+        world.click(find(name));
+    }
+    QWidget* orderCard(const QString& number) const { return find(QStringLiteral("orderCard:") + number); }
+    QAbstractButton* actionOn(const QString& number, const QString& action) const
+    {
+        QWidget* card = orderCard(number);
+        return card ? card->findChild<QAbstractButton*>(QStringLiteral("action:") + action) : nullptr;
+    }
+};
+
+} // namespace
+
+class TestDeliveryScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mainPathWithClicksAndKeys()
+    {
+        DeskWorld desk(1440);
+        // The header names the branch once the branch list has come.
+        QVERIFY(spinUntil([&] {
+            auto* name = desk.find<QLabel>("branchName");
+            return name && name->text() == QStringLiteral("Ovenlark Central")
+                && desk.find("branch:" + testsupport::admin_seed::secondBranchId);
+        }));
+        QCOMPARE(desk.find<QWidget>("hero:Active")->findChild<QLabel*>("value")->text(), QStringLiteral("3"));
+
+        // A branch chip: stored and loaded again.
+        desk.world.backend.clearRequests();
+        desk.world.click(desk.find("branch:" + testsupport::admin_seed::secondBranchId));
+        QVERIFY(spinUntil([&] { return desk.world.count("GET", "/api/v1/admin/deliveries/summary") == 1
+                                    && !desk.screen->state()->isLoading(); }));
+        desk.settle();
+        QCOMPARE(desk.find<QLabel>("branchName")->text(), QStringLiteral("Ovenlark Harbour"));
+
+        // The queue: assign the waiting order to a rider.
+        desk.world.click(desk.find("tab:Queue"));
+        desk.settle();
+        desk.world.click(desk.actionOn("998", "Assign"));
+        auto* picker = desk.world.topDialog<RiderPickerDialog>();
+        QVERIFY(picker);
+        testsupport::spin(400); // the dialog has faded in (render only)
+        desk.world.save("delivery_rider_picker_1440");
+        desk.world.click(picker->findChild<QAbstractButton*>("rider:Kamran Iqbal"));
+        QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order assigned."); }));
+        const auto assign = desk.world.backend.requestsTo("POST", "/api/v1/admin/deliveries/assign");
+        QCOMPARE(assign.size(), 1);
+        QCOMPARE(assign.first().body, QByteArray(R"({"riderId":"rider-7","orderIds":["ord-0998"]})"));
+
+        // The Active view, then Unassign with a typed reason.
+        desk.world.click(desk.find("filter:ACTIVE"));
+        QVERIFY(spinUntil([&] { return desk.actionOn("997", "Unassign") != nullptr; }));
+        desk.world.click(desk.actionOn("997", "Unassign"));
+        auto* prompt = desk.world.topDialog<ReasonDialog>();
+        QVERIFY(prompt);
+        desk.world.typeInto(prompt->field(), QStringLiteral("Customer moved"));
+        testsupport::spin(400); // the dialog has faded in (render only)
+        desk.world.save("delivery_reason_prompt_1440");
+        desk.world.click(prompt->findChild<QAbstractButton*>("reasonDone"));
+        QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order unassigned."); }));
+        const auto unassign = desk.world.backend.requestsTo("PUT", "/api/v1/admin/deliveries/orders/ord-0997/unassign");
+        QCOMPARE(unassign.size(), 1);
+        QCOMPARE(unassign.first().body, QByteArray(R"({"reason":"Customer moved"})"));
+
+        // History opens the sheet at 72% of the window.
+        QVERIFY(spinUntil([&] { return desk.world.count("GET", "/api/v1/admin/deliveries/queue") >= 3; }));
+        desk.settle();
+        QVERIFY(spinUntil([&] { return desk.actionOn("997", "History") != nullptr; }));
+        desk.world.click(desk.actionOn("997", "History"));
+        QVERIFY(spinUntil([&] {
+            return desk.world.count("GET", "/api/v1/admin/deliveries/orders/ord-0997/history") == 1;
+        }));
+        auto* sheet = desk.world.topDialog<ListSheet>();
+        QVERIFY(sheet);
+        QVERIFY(spinUntil([&] {
+            const int h = desk.world.nav()->height();
+            return qAbs(sheet->height() - 0.72 * h) < 2 && qAbs(sheet->y() + sheet->height() - h) < 2;
+        }));
+        testsupport::spin(400); // the dialog has faded in (render only)
+        desk.world.save("delivery_history_sheet_1440");
+    }
+
+    void dataCardKeepsTheKeyOrder()
+    {
+        const Json row = *json::parse(QByteArray(
+            R"({"zeta":"1","alpha":"  ","beta":null,"orderNumber":"5","gamma":2,"delta":true,"eps":"x","f":"y"})"));
+        QCOMPARE(delivery::DataCard::linesOf(row, 5),
+            QStringList({"Zeta: 1", "Order Number: 5", "Gamma: 2", "Delta: true", "Eps: x"}));
+        QCOMPARE(delivery::DataCard::linesOf(row, 4).size(), 4);
+        QCOMPARE(delivery::DataCard::titleOf(row), QStringLiteral("5"));
+        QCOMPARE(delivery::DataCard::titleOf(Json::object()), QStringLiteral("Record"));
+    }
+
+    void widthClasses()
+    {
+        // Compact below 620 px of body; two card columns from 860 px of tab width.
+        DeskWorld desk(619);
+        QVERIFY(desk.screen->isCompact());
+        desk.world.resize(620);
+        QVERIFY(spinUntil([&] { return !desk.screen->isCompact(); }));
+        QVERIFY(!desk.screen->usesTwoColumns());
+        desk.world.resize(1440);
+        QVERIFY(spinUntil([&] { return desk.screen->usesTwoColumns(); }));
+        QCOMPARE(desk.screen->body()->scaffold()->desktopMaxWidth(), 1160.0);
+        QCOMPARE(desk.screen->body()->scaffold()->tabletMaxWidth(), 980.0);
+        QVERIFY(DeliveryManagementScreen::twoColumnsFor(860, false));
+        QVERIFY(!DeliveryManagementScreen::twoColumnsFor(859, false));
+
+        // The drawer lists the fixed seven in the drawer's own order (no Dispatch).
+        auto* drawer = qobject_cast<AppDrawer*>(desk.screen->body()->scaffold()->sidePanel());
+        QVERIFY(drawer);
+        QCOMPARE(drawer->entryLabels(), QStringList({"Dashboard", "Live Orders", "Feedback", "Deliveries", "Menu & Stock",
+                                       "Edit Menu", "Settings"}));
+    }
+
+    void ridersMainPathWithClicksAndKeys()
+    {
+        // The backend keeps the riders it is given.
+        DeskWorld desk(1440, false);
+        auto riders = std::make_shared<Json>(Json::array({Json{{"id", "rider-7"}, {"fullName", "Kamran Iqbal"},
+            {"phone", "+923331112223"}, {"branchIds", Json::array({testsupport::admin_seed::branchId.toStdString()})}}}));
+        desk.world.backend.on("GET", "/api/v1/admin/riders", [riders](const testsupport::FakeRequest&) {
+            return FakeResponse::json(200, {{"content", *riders}});
+        });
+        desk.world.backend.on("POST", "/api/v1/admin/riders", [riders](const testsupport::FakeRequest& r) {
+            Json created = *r.json();
+            created.erase("password");
+            created["id"] = "rider-9";
+            riders->push_back(created);
+            return FakeResponse::json(201, created);
+        });
+        desk.world.backend.on("DELETE", "/api/v1/admin/riders/*", [riders](const testsupport::FakeRequest& r) {
+            Json kept = Json::array();
+            for (const Json& x : *riders)
+                if (QString::fromStdString(x.value("id", "")) != r.pathSegments().last())
+                    kept.push_back(x);
+            *riders = kept;
+            return FakeResponse::status(204);
+        });
+        desk.loaded();
+        desk.world.click(desk.find("tab:Riders"));
+        desk.world.click(desk.find("refreshButton"));
+        desk.loaded();
+        QCOMPARE(desk.find<QLabel>("riderCount")->text(), QStringLiteral("1 active riders"));
+        desk.world.click(desk.find("addRider"));
+        auto* form = desk.world.topDialog<RiderFormDialog>();
+        QVERIFY(form);
+        // Add stays busy while its form is open.
+        QVERIFY(spinUntil([&] {
+            auto* add = desk.world.nav()->findChild<AppButtonBase*>("addRider");
+            return add && add->isLoading();
+        }));
+        desk.world.typeInto(form->field("fullName"), QStringLiteral("Sana Javed"));
+        desk.world.typeInto(form->field("phone"), QStringLiteral("+92300 1110004"));
+        desk.world.typeInto(form->field("password"), QStringLiteral("s3cret pw"));
+        desk.world.typeInto(form->field("vehicleNumber"), QStringLiteral("LED-1290"));
+        desk.world.click(form->branchChip(testsupport::admin_seed::secondBranchId));
+        testsupport::spin(400); // the dialog has faded in (render only)
+        desk.world.save("delivery_rider_form_adding_1440");
+        desk.world.click(form->saveButton());
+        QVERIFY(spinUntil([&] { return desk.world.nav()->topDialog() == nullptr; }));
+        const auto posts = desk.world.backend.requestsTo("POST", "/api/v1/admin/riders");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().json()->value("branchIds", Json()), Json::array({testsupport::admin_seed::secondBranchId.toStdString()}));
+        QCOMPARE(posts.first().json()->value("password", ""), std::string("s3cret pw"));
+        QVERIFY(spinUntil([&] { return desk.find("riderCard:Sana Javed") != nullptr; }));
+
+        // Deactivate the new rider.
+        QWidget* card = desk.find("riderCard:Sana Javed");
+        desk.world.click(card->findChild<QAbstractButton*>("action:Deactivate"));
+        auto* confirm = desk.world.topDialog<ConfirmDialog>();
+        QVERIFY(confirm);
+        testsupport::spin(400); // the dialog has faded in (render only)
+        desk.world.save("delivery_deactivate_1440");
+        desk.world.click(confirm->confirmButton());
+        QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Rider deactivated."); }));
+        QCOMPARE(desk.world.count("DELETE", "/api/v1/admin/riders/rider-9"), 1);
+        QVERIFY(spinUntil([&] { return desk.find("riderCard:Sana Javed") == nullptr; }));
+        QVERIFY(!testsupport::logText().contains("s3cret"));
+    }
+
+    void renders()
+    {
+        for (int width : {1440, 1000, 700, 600}) {
+            const QString w = QString::number(width);
+            {
+                DeskWorld desk(width, false);
+                desk.world.backend.on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::hang());
+                desk.world.resize(width + 1);
+                desk.settle();
+                desk.world.save("delivery_loading_" + w);
+            }
+            DeskWorld desk(width);
+            desk.world.save("delivery_overview_" + w);
+            desk.clickNamed("tab:Queue");
+            desk.settle();
+            desk.world.save("delivery_queue_unassigned_" + w);
+            desk.clickNamed("filter:ACTIVE");
+            QVERIFY(spinUntil([&] { return desk.actionOn("997", "Unassign") != nullptr; }));
+            desk.world.save("delivery_queue_active_" + w);
+            desk.world.backend.on("GET", "/api/v1/admin/deliveries/queue",
+                FakeResponse::json(200, {{"content", Json::array()}}));
+            desk.clickNamed("filter:FAILED");
+            QVERIFY(spinUntil([&] { return desk.find("emptyCard") != nullptr; }));
+            desk.world.save("delivery_queue_empty_" + w);
+            desk.clickNamed("tab:Riders");
+            desk.settle();
+            desk.world.save("delivery_riders_" + w);
+            desk.clickNamed("tab:Cash");
+            desk.settle();
+            desk.world.save("delivery_cash_" + w);
+        }
+    }
+};
+
+OVENLARK_TEST(TestDeliveryScreen)
+#include "tst_delivery_screen.moc"
