@@ -47,8 +47,9 @@ struct SettingsWorld : orderstest::OrdersWorld {
 
 // A controller started and loaded for the first branch; its messages recorded.
 struct Loaded {
-    SettingsController state;
+    // Declared first so that it outlives the controller.
     QList<UserMessage> messages;
+    SettingsController state;
 
     Loaded()
     {

@@ -52,10 +52,8 @@ struct OpenSettings {
     {
         QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
         auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
-        QTimeEdit* field = picker->timeField();
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_Home);
-        QTest::keyClicks(field, typed);
+        // The picker opens with its hour selected: the time is typed at once.
+        QTest::keyClicks(picker->timeField(), typed);
         click(picker->okButton());
         QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
     }
@@ -113,10 +111,11 @@ private slots:
 
         // The fee, typed; a tenth digit is refused.
         QLineEdit* rate = screen->feeField(FeeField::initialRate);
-        rate->selectAll();
-        testsupport::typeInto(rate, QStringLiteral("1234567890"));
+        click(rate);
+        QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(rate, QStringLiteral("1234567890"));
         QCOMPARE(rate->text(), QStringLiteral("123456789"));
-        rate->selectAll();
+        QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(rate, QStringLiteral("250"));
         QTest::keyClick(rate, Qt::Key_Return);
         QCOMPARE(screen->state()->deliveryFee(), qint64(250));

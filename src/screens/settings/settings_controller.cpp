@@ -19,7 +19,8 @@ SettingsController::SettingsController(QObject* parent)
 
 SettingsController::~SettingsController()
 {
-    disconnect(m_connection);
+    // Loads still running end while the whole controller is there.
+    SettingsController::close();
 }
 
 void SettingsController::start()

@@ -59,6 +59,14 @@ SettingsTimePicker::SettingsTimePicker(settings_values::TimeOfDay initial, doubl
     m_time->setFocus();
 }
 
+void SettingsTimePicker::showEvent(QShowEvent* event)
+{
+    AppDialog::showEvent(event);
+    // The field takes the keys at once, its hour selected: "930a" types 9:30 AM.
+    m_time->setFocus(Qt::OtherFocusReason);
+    m_time->setSelectedSection(QDateTimeEdit::HourSection);
+}
+
 settings_values::TimeOfDay SettingsTimePicker::chosen() const
 {
     const QTime t = m_time->time();

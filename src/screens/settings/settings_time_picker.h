@@ -28,6 +28,9 @@ public:
     AppButtonBase* cancelButton() const { return m_cancel; }
     settings_values::TimeOfDay chosen() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QTimeEdit* m_time = nullptr;
     AppButtonBase* m_ok = nullptr;

@@ -6,9 +6,9 @@
 #include "screens/delivery/delivery_management_screen.h"
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
-#include "screens/printing/printer_management_screen.h"
+#include "screens/menu/edit_menu_screen.h"
+#include "screens/menu/menu_stock_screen.h"
 #include "screens/settings/settings_screen.h"
-#include "screens/templates/template_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_back_button.h"
@@ -47,8 +47,9 @@ const QList<ScreenEntry>& screenTable()
         {ScreenId::dispatch, "DispatchScreen", "Dispatch", "/dispatch", DrawerDest::dispatch, kOwnerOrManager,
          make<DispatchScreen>()},
         {ScreenId::menuStock, "MenuStockScreen", "Menu & Stock", "/menu-stock", DrawerDest::menuStock, kOwnerOrManager,
-         {}},
-        {ScreenId::editMenu, "EditMenuScreen", "Edit Menu", "/edit-menu", DrawerDest::editMenu, kOwnerOrManager, {}},
+         make<MenuStockScreen>()},
+        {ScreenId::editMenu, "EditMenuScreen", "Edit Menu", "/edit-menu", DrawerDest::editMenu, kOwnerOrManager,
+         make<EditMenuScreen>()},
         {ScreenId::settings, "SettingsScreen", "Settings", "/settings", DrawerDest::settings, kOwnerOrManager,
          make<SettingsScreen>()},
         {ScreenId::debugging, "DebuggingScreen", "Debugging", "/debugging", DrawerDest::debugging, {},
@@ -111,18 +112,6 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     name->setAlignment(Qt::AlignCenter);
     name->setFont(appFont(22, 800));
     bodyLayout->addWidget(name);
-    if (id == ScreenId::editMenu) {
-        // Until the menu list lands, the template manager is reached from here.
-        QPointer<QWidget> self(this);
-        auto* templates = new AppOutlinedButton(QStringLiteral("Manage Templates"), [self] {
-            if (self)
-                spawnDetached(AppNav::pushWithTransition(self, new TemplateScreen(TemplateListState::variationTab)));
-        });
-        templates->setObjectName(QStringLiteral("manageTemplatesButton"));
-        templates->setAppIcon(AppGlyph::PenSquare);
-        bodyLayout->addSpacing(16);
-        bodyLayout->addWidget(templates, 0, Qt::AlignHCenter);
-    }
     bodyLayout->addStretch(1);
 
     auto* scaffold = new AdaptiveAdminScaffold(body);
