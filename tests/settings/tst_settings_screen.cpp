@@ -14,6 +14,8 @@
 #include "widgets/status_pill.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QTimeEdit>
@@ -145,6 +147,30 @@ private slots:
         QVERIFY(!screen->saveButton()->isEnabled());
     }
 
+    // The link cards push their screens; a button stays busy until its
+    // screen closes.
+    void linkCardsOpenTheirScreens()
+    {
+        SettingsWorld world;
+        OpenSettings open(1280, 720);
+        QVERIFY(open.waitLoaded());
+        const std::pair<const char*, const char*> links[] = {{"managePrintersButton", "PrinterManagementScreen"},
+                                                             {"managePromotionsButton", "PromotionsScreen"}};
+        for (const auto& [button, screen] : links) {
+            auto* b = open.find<AppButtonBase>(QString::fromLatin1(button));
+            QVERIFY(b);
+            open.screen->findChild<QScrollArea*>("settingsScroll")->ensureWidgetVisible(b);
+            click(b);
+            QVERIFY(spinUntil([&, screen = screen] {
+                return open.win.nav->currentPage()->inherits(screen) && !open.win.nav->isTransitionRunning();
+            }));
+            QVERIFY(!b->isEnabled());
+            QVERIFY(spinUntil([&] { return b->isLoading(); }));
+            open.win.nav->pop();
+            QVERIFY(spinUntil([&] { return open.win.nav->currentPage() == open.screen && !b->isLoading(); }));
+        }
+    }
+
     // The header: the switch pushes the selection page marked with the
     // current branch; deactivation opens the reason dialog over the screen.
     void headerSwitchAndDeactivate()
@@ -219,24 +245,27 @@ private slots:
     void renders_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("1440") << 1440;
-        QTest::newRow("1000") << 1000;
-        QTest::newRow("700") << 700;
+        QTest::addColumn<int>("height");
+        QTest::newRow("1440") << 1440 << 900;
+        QTest::newRow("1280") << 1280 << 720;
+        QTest::newRow("1000") << 1000 << 900;
+        QTest::newRow("700") << 700 << 900;
     }
     void renders()
     {
         QFETCH(int, width);
+        QFETCH(int, height);
         {
             SettingsWorld world;
             world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::hang());
-            OpenSettings open(width);
+            OpenSettings open(width, height);
             spin(200);
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_loading_%1").arg(width));
         }
         {
             SettingsWorld world;
             world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
-            OpenSettings open(width);
+            OpenSettings open(width, height);
             QVERIFY(spinUntil([&] { return open.screen->state()->body() == SettingsController::Body::empty; }));
             spin(100);
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_empty_%1").arg(width));
@@ -244,10 +273,15 @@ private slots:
         SettingsWorld world;
         world.backend.on("PUT", "/api/v1/admin/branches/*/opening-slots",
                          FakeResponse::json(200, {{"slots", Json::array()}}).after(2000));
-        OpenSettings open(width);
+        OpenSettings open(width, height);
         QVERIFY(open.waitLoaded());
         spin(100);
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_clean_%1").arg(width));
+        auto* scroll = open.find<QScrollArea>("settingsScroll");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        spin(50);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_bottom_%1").arg(width));
+        scroll->verticalScrollBar()->setValue(0);
         open.screen->state()->removeSlot("mon", 0);
         open.screen->state()->setRadiusKm(5);
         spin(100);

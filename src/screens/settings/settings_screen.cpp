@@ -269,15 +269,14 @@ QWidget* SettingsScreen::buildLoaded()
                                   if (self)
                                       co_await AppNav::pushWithTransition(self, new PrinterManagementScreen());
                               }));
-    const auto& profile = AdminSession::instance().profile();
-    if (profile && (profile->role == AdminRole::tenantOwner || profile->role == AdminRole::branchManager))
-        cards->addWidget(linkCard(QStringLiteral("promotionsCard"), QStringLiteral("Promotions"),
+    m_promotionsCard = linkCard(QStringLiteral("promotionsCard"), QStringLiteral("Promotions"),
                                   QStringLiteral("Manage promo images, order, and active status."), AppGlyph::Picture,
                                   AppGlyph::PenSquare, QStringLiteral("Manage Promotions"), 210,
                                   QStringLiteral("managePromotionsButton"), [self]() -> QCoro::Task<void> {
                                       if (self)
                                           co_await AppNav::pushWithTransition(self, new PromotionsScreen());
-                                  }));
+                                  });
+    cards->addWidget(m_promotionsCard);
     cards->addStretch(1);
     m_scroll->setWidget(m_cards);
     m_cards->setAutoFillBackground(false);
@@ -571,6 +570,7 @@ void SettingsScreen::refresh()
         m_activePill->setColor(branch->isActive() ? AppColors::success : AppColors::error);
     }
     m_switchButton->setVisible(m_state->canSwitchBranch());
+    m_promotionsCard->setVisible(m_state->canManage());
     m_toggle->setActive(branch && branch->isActive());
     m_toggle->setBusy(m_state->isBranchToggleBusy());
     m_toggle->setEnabled(m_state->canManage() && !m_state->isBranchToggleBusy() && branch.has_value());

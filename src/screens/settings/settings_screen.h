@@ -100,6 +100,7 @@ private:
     PlainLabel* m_feeSummary = nullptr;
 
     SettingsHoursCard* m_hoursCard = nullptr;
+    QWidget* m_promotionsCard = nullptr;
 
     QWidget* m_saveBar = nullptr;
     PlainLabel* m_saveStatus = nullptr;
