@@ -215,7 +215,7 @@ QWidget* FeedbackScreen::buildList(Layout layout)
         auto* card = new FeedbackCard(review, compact);
         if (card->canOpen()) {
             connect(card, &FeedbackCard::clicked, this,
-                [self, card](const QString& orderId) { if (self) self->openOrder(card, orderId); });
+                [self](const QString& orderId) { if (self) self->openOrder(orderId); });
         }
         return card;
     };
@@ -240,8 +240,8 @@ QWidget* FeedbackScreen::buildList(Layout layout)
     return column;
 }
 
-void FeedbackScreen::openOrder(FeedbackCard* card, const QString& orderId)
+void FeedbackScreen::openOrder(const QString& orderId)
 {
     // Nothing reloads on return: the page shows what it showed.
-    spawnDetached(AppNav::pushWithTransition(card, new OrderDetailsScreen(orderId)));
+    spawnDetached(AppNav::pushWithTransition(this, new OrderDetailsScreen(orderId)));
 }

@@ -70,7 +70,7 @@ private:
     QWidget* centred(QWidget* inner, Layout layout);
     QWidget* buildList(Layout layout);
     QWidget* buildLoading(Layout layout);
-    void openOrder(FeedbackCard* card, const QString& orderId);
+    void openOrder(const QString& orderId);
 
     FeedbackState* m_state;
     ScreenBody* m_body;
