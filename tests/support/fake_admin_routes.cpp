@@ -508,8 +508,10 @@ void FakeBackend::installAdminRoutes()
     on("GET", "/api/v1/admin/reviews/branches/*",
         FakeResponse::json(200,
             {{"content",
-                 Json::array({Json{{"id", "review-1"}, {"orderId", "ord-0996"}, {"rating", 5},
-                     {"comment", "Hot and on time"}, {"customerName", "Usman Ali"}, {"createdAt", kIsoNow}}})},
+                 Json::array({Json{{"id", "review-1"}, {"orderId", "ord-0996"}, {"orderNumber", "996"},
+                     {"customerName", "Usman Ali"}, {"customerPhone", "+923001234567"}, {"createdAt", kIsoNow},
+                     {"food", {{"rating", 5}, {"text", "Hot and fresh"}}},
+                     {"rider", {{"rating", 4}, {"text", "On time"}}}}})},
                 {"totalElements", 1}}));
 
     // ---- Order charges and payment method settings

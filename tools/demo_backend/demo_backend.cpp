@@ -50,6 +50,7 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     installDeliveryRoutes();
     installPromotionRoutes();
     installDashboardRoutes();
+    installFeedbackRoutes();
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (const auto order = m_store.addIncomingOrder()) {
             QTextStream(stdout) << "New order #" << QString::fromStdString(order->value("orderNumber", ""))

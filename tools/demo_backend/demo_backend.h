@@ -80,6 +80,7 @@ private:
     void installDeliveryRoutes();
     void installPromotionRoutes();
     void installDashboardRoutes(); // demo_dashboard.cpp
+    void installFeedbackRoutes();  // demo_feedback.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;
