@@ -11,6 +11,7 @@
 #include "screens/menu/menu_stock_screen.h"
 #include "screens/printing/printer_management_screen.h"
 #include "screens/promotions/promotions_screen.h"
+#include "screens/settings/tax_management_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_back_button.h"
@@ -159,11 +160,19 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
         });
         promotions->setObjectName(QStringLiteral("managePromotionsButton"));
         promotions->setAppIcon(AppGlyph::Picture);
+        auto* taxes = new AppOutlinedButton(QStringLiteral("Manage Taxes"), [self] {
+            if (self)
+                spawnDetached(AppNav::pushWithTransition(
+                    self, new TaxManagementScreen(BranchService::instance().selectedBranchIdForApi())));
+        });
+        taxes->setObjectName(QStringLiteral("manageTaxesButton"));
+        taxes->setAppIcon(AppGlyph::Receipt);
         auto* links = new QHBoxLayout;
         links->setSpacing(10);
         links->addStretch(1);
         links->addWidget(printers);
         links->addWidget(promotions);
+        links->addWidget(taxes);
         links->addStretch(1);
         bodyLayout->addSpacing(16);
         bodyLayout->addLayout(links);
