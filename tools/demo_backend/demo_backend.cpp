@@ -49,6 +49,7 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     installDeliveryRoutes();
     installPromotionRoutes();
     installDashboardRoutes();
+    installBillingRoutes();
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (const auto order = m_store.addIncomingOrder()) {
             QTextStream(stdout) << "New order #" << QString::fromStdString(order->value("orderNumber", ""))

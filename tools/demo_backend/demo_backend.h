@@ -70,6 +70,7 @@ private:
     void installDeliveryRoutes();
     void installPromotionRoutes();
     void installDashboardRoutes(); // demo_dashboard.cpp
+    void installBillingRoutes();   // demo_billing.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;
