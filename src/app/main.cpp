@@ -1,5 +1,7 @@
 #include "app/main.h"
 
+#include "platform/desktop_notifier.h"
+
 #include "helpers/build_config.h"
 #include "platform/stack_trace.h"
 #include "screens/shell/admin_auth_gate.h"
@@ -253,10 +255,13 @@ bool OvenlarkAdminApp::showSignInReplacingAll()
 int ovenlarkMain(int argc, char** argv)
 {
     installErrorHooks();
+    const bool noSessionBus = FreedesktopNotifier::disableSessionBusAutolaunch();
     OvenlarkApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ovenlark_admin"));
     QApplication::setOrganizationName(BuildConfig::current().companyName);
     AppLogger::i(startupLogLine());
+    if (noSessionBus)
+        AppLogger::i(QStringLiteral("No session bus: desktop notifications are skipped."));
 
     OvenlarkAdminApp window;
     window.resize(1280, 720);

@@ -1,5 +1,7 @@
 #include "models/order_details.h"
 
+#include "models/item_add_ons.h"
+
 #include "helpers/local_time.h"
 #include "helpers/number_helper.h"
 
@@ -61,19 +63,14 @@ public:
         addSelection(title.isEmpty() ? QStringLiteral("Variation") : title, option);
     }
 
-    void addAddOns(const Json* value)
+    // Every key and shape the order card reads (item_add_ons), each group on
+    // its own line under its title ("Add-ons" without one).
+    void addAddOns(const Json& item)
     {
-        if (!value || !value->is_array())
-            return;
-        QStringList names;
-        for (const Json& e : *value) {
-            const QString name = e.is_object() ? json::textAt(e, {"optionName", "name", "title", "label"}).trimmed()
-                                               : json::textOf(e).trimmed();
-            if (!name.isEmpty())
-                names << name;
+        for (const item_add_ons::Group& group : item_add_ons::read(item)) {
+            const QString title = group.title.trimmed();
+            addSelection(title.isEmpty() ? QStringLiteral("Add-ons") : title, group.options.join(QStringLiteral(", ")));
         }
-        if (!names.isEmpty())
-            addSelection(QStringLiteral("Add-ons"), names.join(QStringLiteral(", ")));
     }
 };
 
@@ -134,8 +131,7 @@ Json extractOrderItemSelections(const Json& item)
     }
     for (const char* k : {"variation", "variations", "variationGroups", "selectedVariations"})
         b.addVariation(json::find(item, k));
-    for (const char* k : {"addOns", "addons", "modifiers", "modifierOptions"})
-        b.addAddOns(json::find(item, k));
+    b.addAddOns(item);
     b.addSelection(QStringLiteral("Note"), selectionValueText(json::find(item, "note")));
     return b.out;
 }

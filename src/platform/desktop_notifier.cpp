@@ -27,6 +27,16 @@ FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection, QObject* pa
 
 FreedesktopNotifier::~FreedesktopNotifier() = default;
 
+bool FreedesktopNotifier::disableSessionBusAutolaunch()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    // An address of no known transport: connecting fails at once, and the
+    // library's automatic launch of a bus is never tried.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
+    return true;
+}
+
 void FreedesktopNotifier::connectSignals()
 {
     if (m_signalsConnected)

@@ -51,6 +51,13 @@ public:
 
     explicit FreedesktopNotifier(QDBusConnection connection = QDBusConnection::sessionBus(),
                                  QObject* parent = nullptr);
+
+    // Without a session bus in the environment nothing may start one: the
+    // D-Bus library would launch a bus daemon for the console that outlives
+    // it. Marks the session bus as absent (before the application object is
+    // made) and answers true when there is none: desktop notifications are
+    // then skipped, their setup failing at once.
+    static bool disableSessionBusAutolaunch();
     ~FreedesktopNotifier() override;
 
     QCoro::Task<void> setup(QString appName) override;

@@ -1,5 +1,7 @@
 #include "services/order_receipt_service.h"
 
+#include "models/item_add_ons.h"
+
 #include "platform/pdf_layout.h"
 #include "services/restaurant_info.h"
 #include "helpers/local_time.h"
@@ -117,27 +119,13 @@ public:
         }
     }
 
-    void addAddOns(const Json& value)
+    // Every key and shape the order card reads (item_add_ons).
+    void addAddOns(const Json& item)
     {
-        if (!value.is_array())
-            return;
-        QStringList untitled;
-        for (const Json& element : value) {
-            if (element.is_object()) {
-                const QString title = json::trimmedText(json::firstPresent(element, {"groupTitle", "selectionTitle", "title"}));
-                const QString option = json::trimmedText(json::firstPresent(element, {"optionName", "name", "label", "value"}));
-                if (!title.isEmpty() && !option.isEmpty())
-                    add(title, option);
-                else if (!option.isEmpty())
-                    untitled << option;
-            } else {
-                const QString text = selectionValueText(element);
-                if (!text.isEmpty())
-                    untitled << text;
-            }
+        for (const item_add_ons::Group& group : item_add_ons::read(item)) {
+            const QString title = group.title.trimmed();
+            add(title.isEmpty() ? QStringLiteral("Add-ons") : title, group.options.join(QStringLiteral(", ")));
         }
-        if (!untitled.isEmpty())
-            add(QStringLiteral("Add-ons"), untitled.join(QStringLiteral(", ")));
     }
 
     // "Label: value" lines sorted by label (plain character order).
@@ -170,11 +158,7 @@ QString selectionsTextOf(const Json& item)
         if (const Json* value = json::find(item, key))
             selections.addVariation(*value);
     }
-    for (const char* key : {"addOns", "addons", "addOnGroups", "addonGroups", "selectedAddOns", "modifiers",
-                            "modifierOptions"}) {
-        if (const Json* value = json::find(item, key))
-            selections.addAddOns(*value);
-    }
+    selections.addAddOns(item);
     if (const Json* note = json::find(item, "note"))
         selections.add(QStringLiteral("Note"), *note);
     return selections.lines();

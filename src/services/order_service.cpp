@@ -5,6 +5,7 @@
 #include "client/order_api_handler.h"
 #include "helpers/async.h"
 #include "helpers/clock.h"
+#include "platform/request_scope.h"
 
 #include <QTimer>
 
@@ -39,6 +40,8 @@ QCoro::Task<std::optional<QString>> OrderService::effectiveBranchId(std::optiona
 QCoro::Task<QList<Json>> OrderService::fetchOrders(std::optional<QString> branchId, AdminOrderBucket bucket,
     int size, AdminOrderTimeFilter timeFilter, int page)
 {
+    // The caller's scope, kept for the request sent after the awaits below.
+    const RequestScope::Ref scope = RequestScope::current();
     const std::optional<QString> token = co_await accessToken();
     if (!token)
         co_return QList<Json>();
@@ -50,7 +53,12 @@ QCoro::Task<QList<Json>> OrderService::fetchOrders(std::optional<QString> branch
         .time = order_record::apiValue(timeFilter),
         .page = page,
         .size = size};
-    QList<Json> rows = co_await OrderApiHandler::instance().fetchAdminOrders(*token, std::move(query));
+    QCoro::Task<QList<Json>> call;
+    {
+        const RequestScope::Enter enter(scope);
+        call = OrderApiHandler::instance().fetchAdminOrders(*token, std::move(query));
+    }
+    QList<Json> rows = co_await std::move(call);
     // The page asked for, each order once: rows past the page size are
     // dropped, and a repeated order keeps its first copy, before any list,
     // alarm, notification or dialog sees them.
@@ -61,16 +69,23 @@ QCoro::Task<QList<Json>> OrderService::fetchOrders(std::optional<QString> branch
 
 QCoro::Task<std::optional<Json>> OrderService::fetchOrderDetails(QString orderId)
 {
+    const RequestScope::Ref scope = RequestScope::current();
     const std::optional<QString> token = co_await accessToken();
     if (!token)
         co_return std::nullopt;
-    Json order = co_await OrderApiHandler::instance().fetchAdminOrderDetails(*token, std::move(orderId));
+    QCoro::Task<Json> call;
+    {
+        const RequestScope::Enter enter(scope);
+        call = OrderApiHandler::instance().fetchAdminOrderDetails(*token, std::move(orderId));
+    }
+    Json order = co_await std::move(call);
     co_return std::optional<Json>(std::move(order));
 }
 
 QCoro::Task<std::optional<Json>> OrderService::updateOrderAction(
     QString action, QString orderId, std::optional<QString> cancelReason)
 {
+    const RequestScope::Ref scope = RequestScope::current();
     const std::optional<QString> token = co_await accessToken();
     if (!token)
         co_return std::nullopt;
@@ -79,7 +94,12 @@ QCoro::Task<std::optional<Json>> OrderService::updateOrderAction(
         reason = cancelReason->trimmed();
     AdminOrderStatusUpdate update{
         .orderId = std::move(orderId), .action = std::move(action), .cancelReason = std::move(reason)};
-    Json order = co_await OrderApiHandler::instance().updateAdminOrderStatus(*token, std::move(update));
+    QCoro::Task<Json> call;
+    {
+        const RequestScope::Enter enter(scope);
+        call = OrderApiHandler::instance().updateAdminOrderStatus(*token, std::move(update));
+    }
+    Json order = co_await std::move(call);
     co_return std::optional<Json>(std::move(order));
 }
 
@@ -97,6 +117,7 @@ OrderWatch::OrderWatch(
     , m_bucket(bucket)
     , m_timeFilter(timeFilter)
     , m_size(size)
+    , m_requests(std::make_unique<RequestScope>(RequestScope::current()))
 {
     QTimer::singleShot(0, this, &OrderWatch::start);
 }
@@ -124,6 +145,7 @@ void OrderWatch::stop()
     m_stopped = true;
     if (m_timer)
         m_timer->stop();
+    m_requests->abortAll();
 }
 
 void OrderWatch::tick()
@@ -140,7 +162,10 @@ QCoro::Task<void> OrderWatch::runTick()
     std::optional<QList<Json>> orders;
     std::exception_ptr error;
     try {
-        orders = co_await OrderService::instance().fetchOrders(m_branchId, m_bucket, m_size, m_timeFilter, 0);
+        const auto fetch = [this] {
+            return OrderService::instance().fetchOrders(m_branchId, m_bucket, m_size, m_timeFilter, 0);
+        };
+        orders = co_await m_requests->start(fetch);
     } catch (...) {
         error = std::current_exception();
     }

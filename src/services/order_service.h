@@ -14,12 +14,14 @@
 #include <optional>
 
 class QTimer;
+class RequestScope;
 
 // One order list polled for one caller: a fetch at once (on the next turn of
 // the event loop, so the owner can connect first), then one every
 // Timings::orderWatchPeriodMs. A tick that comes while a fetch is running is
-// dropped, never queued. Once stopped or destroyed it never polls again and
-// drops the result of a fetch still running.
+// dropped, never queued. Its fetches belong to the scope that was current
+// when the watch was made (a screen's): ending that scope ends them. Once
+// stopped or destroyed it never polls again and aborts a fetch still running.
 class OrderWatch final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrderWatch)
@@ -54,6 +56,7 @@ private:
     bool m_started = false;
     bool m_stopped = false;
     bool m_inFlight = false;
+    std::unique_ptr<RequestScope> m_requests;
 };
 
 // Lists, reads, moves and watches orders. Holds no state; one instance for

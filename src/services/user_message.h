@@ -17,6 +17,9 @@ struct UserMessage {
     AppToastType type = AppToastType::info;
     // The caught failure, when the message reports one; empty otherwise.
     std::exception_ptr error;
+    // The text may carry technical detail (a failure's own text): the view
+    // shows the generic failure sentence instead.
+    bool hideText = false;
 
     static UserMessage info(const QString& text) { return {text, AppToastType::info, {}}; }
     static UserMessage success(const QString& text) { return {text, AppToastType::success, {}}; }
@@ -27,6 +30,19 @@ struct UserMessage {
     static UserMessage failure(const QString& text, std::exception_ptr error = {})
     {
         return {text, AppToastType::error, std::move(error)};
+    }
+
+    // A failure reported without its text: the generic sentence, or the
+    // shared dialog when `error` is a bad gateway. Without an error, `text`
+    // is the only clue: a bad gateway is then read from it.
+    static UserMessage hidden(
+        const QString& text, AppToastType type = AppToastType::info, std::exception_ptr error = {})
+    {
+        return {text, type, std::move(error), true};
+    }
+    static UserMessage hidden(std::exception_ptr error, AppToastType type = AppToastType::info)
+    {
+        return {QString(), type, std::move(error), true};
     }
 
     bool isFailure() const { return bool(error) || type == AppToastType::error; }

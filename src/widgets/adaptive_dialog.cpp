@@ -113,9 +113,10 @@ qreal AppDialog::maxWidthFor(double windowWidth) const
 
 qreal AppDialog::maxHeightFor(double windowHeight) const { return windowHeight * m_maxHeightFraction; }
 
-void AppDialog::setContent(QWidget* content)
+void AppDialog::setContent(QWidget* content, QWidget* footer)
 {
     m_content = content;
+    m_footer = footer;
     auto* area = new QScrollArea(this);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
@@ -125,7 +126,12 @@ void AppDialog::setContent(QWidget* content)
     content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area);
+    layout->setSpacing(0);
+    layout->addWidget(area, 1);
+    if (footer) {
+        footer->setAutoFillBackground(false);
+        layout->addWidget(footer, 0);
+    }
 }
 
 void AppDialog::contentChanged()
@@ -138,10 +144,15 @@ void AppDialog::contentChanged()
 int AppDialog::preferredHeightForWidth(int width) const
 {
     if (m_content) {
+        int footer = 0;
+        if (m_footer) {
+            QLayout* f = m_footer->layout();
+            footer = f && f->hasHeightForWidth() ? f->totalHeightForWidth(width) : m_footer->sizeHint().height();
+        }
         QLayout* l = m_content->layout();
         if (l && l->hasHeightForWidth())
-            return l->totalHeightForWidth(width);
-        return m_content->sizeHint().height();
+            return l->totalHeightForWidth(width) + footer;
+        return m_content->sizeHint().height() + footer;
     }
     if (layout() && layout()->hasHeightForWidth())
         return layout()->totalHeightForWidth(width);

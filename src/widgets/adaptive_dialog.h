@@ -80,8 +80,11 @@ public:
     qreal maxHeightFor(double windowHeight) const;
 
     // Puts `content` in the dialog, scrolling when the dialog is held shorter.
-    void setContent(QWidget* content);
+    // A `footer` (the answer buttons) stays in view under the scrolling
+    // content at every window size.
+    void setContent(QWidget* content, QWidget* footer = nullptr);
     QWidget* content() const { return m_content; }
+    QWidget* footer() const { return m_footer; }
     // The content grew or shrank (a message shown, a field added): the
     // window sizes the dialog again for it.
     void contentChanged();
@@ -111,6 +114,7 @@ public:
 
 private:
     QWidget* m_content = nullptr;
+    QWidget* m_footer = nullptr;
     qreal m_desktopMax = 560, m_phoneMax = 520, m_tabletMax = 500;
     qreal m_maxHeightFraction = 1.0;
     qreal m_elevation = 0;

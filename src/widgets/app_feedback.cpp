@@ -102,11 +102,17 @@ public:
 
 void AppFeedback::showSnackBar(QWidget* context, const QString& message, bool sensitive, AppToastType type)
 {
-    // A bad gateway opens the shared dialog instead of any message, whether or not it is sensitive.
+    // A plain text is the only clue there is: a bad gateway opens the shared
+    // dialog instead of any message, whether or not it is sensitive.
     if (isServiceUnavailableError(message)) {
         spawnDetached(maybeShowServiceUnavailableDialog(context, message));
         return;
     }
+    showText(context, message, sensitive, type);
+}
+
+void AppFeedback::showText(QWidget* context, const QString& message, bool sensitive, AppToastType type)
+{
     QString text = message;
     if (sensitive) {
         text = genericErrorText;
@@ -123,11 +129,16 @@ void AppFeedback::showSnackBar(QWidget* context, const QString& message, bool se
 void AppFeedback::showSnackBar(QWidget* context, std::exception_ptr error, const QString& message, bool sensitive,
                                AppToastType type)
 {
-    if (error && isServiceUnavailableError(error)) {
+    if (!error) {
+        showSnackBar(context, message, sensitive, type);
+        return;
+    }
+    // Decided by the failure's kind and status; its text is never read for it.
+    if (isServiceUnavailableError(error)) {
         spawnDetached(maybeShowServiceUnavailableDialog(context, error));
         return;
     }
-    showSnackBar(context, message, sensitive, type);
+    showText(context, message, sensitive, type);
 }
 
 void AppFeedback::showToast(QWidget* context, const QString& message, AppToastType type)
@@ -137,6 +148,13 @@ void AppFeedback::showToast(QWidget* context, const QString& message, AppToastTy
 
 void AppFeedback::show(QWidget* context, const UserMessage& message)
 {
+    if (message.hideText) {
+        if (message.error)
+            showSnackBar(context, message.error, message.text, true, message.type);
+        else
+            showSnackBar(context, message.text, true, message.type);
+        return;
+    }
     if (message.error && isServiceUnavailableError(message.error)) {
         spawnDetached(maybeShowServiceUnavailableDialog(context, message.error));
         return;

@@ -58,6 +58,8 @@ public:
     static void resetState();
 
 private:
+    // The message (or the generic sentence when `sensitive`) as a toast; no bad gateway test.
+    static void showText(QWidget* context, const QString& message, bool sensitive, AppToastType type);
     static QCoro::Task<void> showServiceUnavailable(QPointer<QWidget> context);
 };
 

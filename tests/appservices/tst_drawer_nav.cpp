@@ -175,6 +175,9 @@ private slots:
     void tapsWithinTheGuardOpenOnePage()
     {
         openApp(1280, AdminRole::tenantOwner);
+        // A guard long enough that the second tap lands within it however
+        // slowly the first page opens on a busy machine.
+        Timings::current().navigationGuardMs = 1500;
         QWidget* ctx = top();
         // A guard long enough that the second tap falls inside it however
         // slow the machine is.

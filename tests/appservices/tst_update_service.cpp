@@ -80,6 +80,10 @@ private slots:
     void init()
     {
         home = std::make_unique<TempHome>();
+        // Downloads go to a temporary folder of this run's own: other runs
+        // of the suite on the machine use the same folder name.
+        QDir(home->path()).mkpath(QStringLiteral("tmp"));
+        home->setEnv("TMPDIR", home->filePath(QStringLiteral("tmp")).toUtf8());
         AdminSession::resetForTests();
         UpdateService::resetForTests();
         saved = BuildConfig::current();

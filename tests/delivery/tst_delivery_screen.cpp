@@ -54,6 +54,12 @@ struct DeskWorld {
         QVERIFY(spinUntil([&] { return find(name) != nullptr; }));
         world.click(find(name));
     }
+    // Clicks `action` on the card of order `number` once the card shows.
+    void clickAction(const QString& number, const QString& action)
+    {
+        QVERIFY(spinUntil([&] { return actionOn(number, action) != nullptr; }));
+        world.click(actionOn(number, action));
+    }
     QWidget* orderCard(const QString& number) const { return find(QStringLiteral("orderCard:") + number); }
     QAbstractButton* actionOn(const QString& number, const QString& action) const
     {
@@ -81,16 +87,16 @@ private slots:
 
         // A branch chip: stored and loaded again.
         desk.world.backend.clearRequests();
-        desk.world.click(desk.find("branch:" + testsupport::admin_seed::secondBranchId));
+        desk.clickNamed("branch:" + testsupport::admin_seed::secondBranchId);
         QVERIFY(spinUntil([&] { return desk.world.count("GET", "/api/v1/admin/deliveries/summary") == 1
                                     && !desk.screen->state()->isLoading(); }));
         desk.settle();
         QCOMPARE(desk.find<QLabel>("branchName")->text(), QStringLiteral("Ovenlark Harbour"));
 
         // The queue: assign the waiting order to a rider.
-        desk.world.click(desk.find("tab:Queue"));
+        desk.clickNamed("tab:Queue");
         desk.settle();
-        desk.world.click(desk.actionOn("998", "Assign"));
+        desk.clickAction("998", "Assign");
         auto* picker = desk.world.topDialog<RiderPickerDialog>();
         QVERIFY(picker);
         testsupport::spin(400); // the dialog has faded in (render only)
@@ -102,9 +108,8 @@ private slots:
         QCOMPARE(assign.first().body, QByteArray(R"({"riderId":"rider-7","orderIds":["ord-0998"]})"));
 
         // The Active view, then Unassign with a typed reason.
-        desk.world.click(desk.find("filter:ACTIVE"));
-        QVERIFY(spinUntil([&] { return desk.actionOn("997", "Unassign") != nullptr; }));
-        desk.world.click(desk.actionOn("997", "Unassign"));
+        desk.clickNamed("filter:ACTIVE");
+        desk.clickAction("997", "Unassign");
         auto* prompt = desk.world.topDialog<ReasonDialog>();
         QVERIFY(prompt);
         desk.world.typeInto(prompt->field(), QStringLiteral("Customer moved"));
@@ -120,7 +125,7 @@ private slots:
         QVERIFY(spinUntil([&] { return desk.world.count("GET", "/api/v1/admin/deliveries/queue") >= 3; }));
         desk.settle();
         QVERIFY(spinUntil([&] { return desk.actionOn("997", "History") != nullptr; }));
-        desk.world.click(desk.actionOn("997", "History"));
+        desk.clickAction("997", "History");
         QVERIFY(spinUntil([&] {
             return desk.world.count("GET", "/api/v1/admin/deliveries/orders/ord-0997/history") == 1;
         }));
@@ -192,11 +197,11 @@ private slots:
             return FakeResponse::status(204);
         });
         desk.loaded();
-        desk.world.click(desk.find("tab:Riders"));
-        desk.world.click(desk.find("refreshButton"));
+        desk.clickNamed("tab:Riders");
+        desk.clickNamed("refreshButton");
         desk.loaded();
         QCOMPARE(desk.find<QLabel>("riderCount")->text(), QStringLiteral("1 active riders"));
-        desk.world.click(desk.find("addRider"));
+        desk.clickNamed("addRider");
         auto* form = desk.world.topDialog<RiderFormDialog>();
         QVERIFY(form);
         // Add stays busy while its form is open.

@@ -33,6 +33,31 @@ inline QString query(const FakeRequest& r, const char* key)
     return seed::queryValue(r, key).value_or(QString());
 }
 
+// What a page's state reported (its message signal): texts shown as they
+// are, texts shown as the generic failure sentence, and the failures behind.
+struct Reports {
+    QObject context;
+    QList<UserMessage> all;
+    QStringList plain;
+    QStringList hidden;
+    QList<std::exception_ptr> failures;
+    // "text|type|plain" or "text|type|sensitive", in order.
+    QStringList lines;
+
+    explicit Reports(ScreenState& s)
+    {
+        QObject::connect(&s, &ScreenState::message, &context, [this](const UserMessage& m) {
+            all << m;
+            if (m.error)
+                failures << m.error;
+            if (m.text.isEmpty())
+                return;
+            (m.hideText ? hidden : plain) << m.text;
+            lines << QStringLiteral("%1|%2|%3").arg(m.text).arg(int(m.type)).arg(m.hideText ? "sensitive" : "plain");
+        });
+    }
+};
+
 // The orders world of one test, with a state of the live orders page over it.
 // Periods are long unless a test shortens them: only the first poll comes.
 struct LiveWorld : orderstest::OrdersWorld {
@@ -133,6 +158,15 @@ struct LiveWorld : orderstest::OrdersWorld {
         return n;
     }
 
+    // The bodies of the status changes sent for order `id`.
+    QList<Json> statusBodies(const QString& id) const
+    {
+        QList<Json> out;
+        for (const auto& r : backend.requestsTo("PUT", QByteArray("/api/v1/admin/orders/") + id.toUtf8() + "/status"))
+            out << r.json().value_or(Json());
+        return out;
+    }
+
     QStringList shownIds() const
     {
         QStringList ids;
@@ -174,8 +208,11 @@ struct ScreenWorld : LiveWorld {
         AppNavigator::setRoot(nullptr);
         nav.reset();
     }
+    // Opens the page with the alerts switched off: an incoming-order dialog
+    // would otherwise open over the page at a moment of its own choosing.
     LiveOrdersScreen& show(int width, int height = 900)
     {
+        withoutIncomingCheck();
         nav = std::make_unique<AppNavigator>();
         nav->resize(width, height);
         AppNavigator::setRoot(nav.get());

@@ -134,9 +134,11 @@ private slots:
             const QRect r(w->mapTo(window.nav.get(), QPoint(0, 0)), w->size());
             return w->isVisible() && view.contains(r) && !w->visibleRegion().isEmpty();
         };
-        // The answer buttons stay reachable once the dialog keeps them in a
-        // footer of their own; the close cross is in view already.
+        // The answer buttons stay in view in the dialog's footer, whatever
+        // the content above them; so does the close cross.
         QVERIFY(inView(dialog->closeButton()));
+        QVERIFY(inView(dialog->rejectButton()));
+        QVERIFY(inView(dialog->primaryButton()));
         QVERIFY(window.nav->grab().toImage().save(hostileShotDir() + QStringLiteral("/huge_dialog_1280x720.png")));
 
         // The address, one click away.
@@ -154,9 +156,12 @@ private slots:
         QVERIFY(full && full->isVisible());
         QVERIFY(full->toPlainText().endsWith(QString::fromStdString(huge))); // the whole of it
         QVERIFY(inView(dialog->closeButton()));
+        QVERIFY(inView(dialog->primaryButton()));
         QVERIFY(window.nav->grab().toImage().save(hostileShotDir() + QStringLiteral("/huge_dialog_expanded_1280x720.png")));
-        click(dialog->closeButton());
+        // A real click on Accept answers the order.
+        click(dialog->primaryButton());
         QVERIFY(testsupport::spinUntil([&] { return asked.isDone(); }));
+        QVERIFY(asked.resultNow() == IncomingOrderAnswer::accept);
     }
 };
 

@@ -135,13 +135,6 @@ struct IncomingWorld : LiveWorld {
     {
         return spinUntil([this] { return !state->incomingCheckRunning && !state->incomingDialogOpen; }, limitMs);
     }
-    QList<Json> statusBodies(const QString& id) const
-    {
-        QList<Json> out;
-        for (const auto& r : backend.requestsTo("PUT", QByteArray("/api/v1/admin/orders/") + id.toUtf8() + "/status"))
-            out << r.json().value_or(Json());
-        return out;
-    }
     void addWaiting(const QString& branch, const QString& id, const QString& status, qint64 ageMinutes)
     {
         Json row = testsupport::OrderFixture::order(id, branch, status, ageMinutes);
@@ -336,7 +329,7 @@ private slots:
         });
         LiveOrdersState& s = w.openIncoming();
         QVERIFY(w.waitReady());
-        QSignalSpy toasts(&s, &LiveOrdersState::feedback);
+        Reports reports(s);
         QVERIFY(spinUntil([&] { return !w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").isEmpty(); }));
         auto shownStatus = [&] {
             for (int i = 0; i < s.rowsModel()->rowCount(); ++i) {
@@ -348,8 +341,8 @@ private slots:
         QVERIFY(s.optimisticTransitions().isEmpty());
         QCOMPARE(shownStatus(), QStringLiteral("PLACED"));
         const int countsBefore = w.listCount("PREPARING");
-        QVERIFY(spinUntil([&] { return toasts.size() == 1; }));
-        QCOMPARE(toasts.first().at(0).toString(), toast);
+        QVERIFY(spinUntil([&] { return reports.plain.size() == 1; }));
+        QCOMPARE(reports.plain.first(), toast);
         // Accepted stays among the new orders with its new status; a rejected
         // order leaves them, held there by its pending move.
         if (action == "CANCEL") {
@@ -381,11 +374,10 @@ private slots:
         w.backend.onSequence("PUT", "/api/v1/admin/orders/*/status",
             {FakeResponse::json(500, {{"message", "database is down"}})});
         LiveOrdersState& s = w.openIncoming();
-        QSignalSpy failures(&s, &LiveOrdersState::failure);
-        QSignalSpy toasts(&s, &LiveOrdersState::feedback);
+        Reports reports(s);
         QVERIFY(spinUntil([&] { return w.offered.size() == 2; }));
-        QCOMPARE(failures.size(), 1);
-        QVERIFY(toasts.isEmpty());
+        QCOMPARE(reports.failures.size(), 1);
+        QVERIFY(reports.plain.isEmpty());
         QVERIFY(s.optimisticTransitions().isEmpty());
         QCOMPARE(w.orders.statusOf("o1"), QStringLiteral("PLACED"));
         QVERIFY(s.shownIncomingOrderIds.contains("o1")); // closed the second time
@@ -564,7 +556,8 @@ private slots:
             QCOMPARE(dialog->message(), OnlinePaymentReviewDialog::missingText);
             QCOMPARE(dialog->imageState(), OnlinePaymentReviewDialog::ImageState::none);
             QVERIFY(!dialog->acceptButton()->isEnabled());
-            QCOMPARE(dialog->subtitle(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR 850"));
+            // The amount is kept whole on its line (a no-break space inside it).
+            QCOMPARE(dialog->subtitle(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR\u00A0850"));
             click(dialog->callButton());
             testsupport::spin(30);
             QCOMPARE(calls, 1);
@@ -682,9 +675,9 @@ private slots:
         accept = true;
         w.state.reset();
         s = open();
-        QSignalSpy toasts(s, &LiveOrdersState::feedback);
-        QVERIFY(spinUntil([&] { return toasts.size() == 1; }));
-        QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("Order #1042 accepted."));
+        Reports reports(*s);
+        QVERIFY(spinUntil([&] { return reports.plain.size() == 1; }));
+        QCOMPARE(reports.plain.first(), QStringLiteral("Order #1042 accepted."));
         QCOMPARE(w.statusBodies("on1").size(), 1);
         QCOMPARE(w.statusBodies("on1").first()["action"], Json("ACCEPT"));
     }
@@ -706,6 +699,110 @@ private slots:
         QCOMPARE(w.orders.statusOf("o9"), QStringLiteral("ACCEPTED"));
         QVERIFY(spinUntil([&] { return !page->state()->incomingCheckRunning; }));
         window.closeNavigator();
+    }
+
+    // A double click on the dialog's Accept sends one action; so does one on
+    // the payment review's Accept, reached from the card's Review Payment.
+    void doubleClickOnTheDialogsSendsOneAction()
+    {
+        IncomingWorld w;
+        w.addWaiting(seed::branchId, "o9", "PLACED", 3);
+        Json online = testsupport::OrderFixture::order("on1", seed::branchId, "PLACED", 40);
+        online["paymentMethod"] = "bank_transfer";
+        online["paymentScreenshotUrl"] = "https://img.example/p.png";
+        w.waiting[seed::branchId].append(online);
+        w.orders.add(online);
+        w.orders.statusDelayMs = 300;
+        testsupport::NavigatorWindow window(1440, 900);
+        auto* page = window.pushPage(new LiveOrdersScreen);
+        QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+        testsupport::doubleClick(dialog->primaryButton());
+        QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order #O9 accepted."); }));
+        QCOMPARE(w.statusBodies("o9").size(), 1);
+        // The online order is answered from its card.
+        page->state()->incomingPrompt = {};
+        if (auto* offered = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()))
+            click(offered->closeButton());
+        QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
+
+        LiveOrderCard* card = nullptr;
+        QVERIFY(spinUntil([&] {
+            for (LiveOrderCard* c : page->grid()->cards())
+                if (c->view().id == "on1")
+                    card = c;
+            return card != nullptr;
+        }));
+        QCOMPARE(card->primaryButton()->text(), QStringLiteral("Review Payment"));
+        click(card->primaryButton());
+        QVERIFY(spinUntil([&] { return qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog()) != nullptr; }));
+        QVERIFY(card->primaryButton()->isBusy()); // busy while its review is open
+        auto* review = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
+        testsupport::doubleClick(review->acceptButton());
+        QVERIFY(spinUntil([&] { return w.statusBodies("on1").size() == 1 && !page->state()->actions().isBusy("on1"); }));
+        QCOMPARE(w.statusBodies("on1").first()["action"], Json("ACCEPT"));
+        QCOMPARE(w.orders.statusOf("on1"), QStringLiteral("ACCEPTED"));
+        window.closeNavigator();
+    }
+
+    // The answer buttons of a long order stay in view and answer a real
+    // click, from the console's default window down to 700 x 600; so do
+    // those of the payment review and the cancel dialog.
+    void answerButtonsStayInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void answerButtonsStayInView()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        auto fullyShown = [](QWidget* w) {
+            return w && w->isVisible() && !w->visibleRegion().isEmpty()
+                && w->visibleRegion().boundingRect() == w->rect();
+        };
+        Json order{{"id", "o1"}, {"orderNumber", "1042"}, {"status", "PLACED"}, {"createdAt", "2026-03-05T19:45:00Z"},
+            {"paymentMethod", "cod"}, {"total", 12000}, {"customerPhone", "+92 300 1234567"},
+            {"deliveryAddress", {{"formattedAddress", "House 14, Street 7, Gulberg III, Lahore"}}}};
+        Json items = Json::array();
+        for (int i = 0; i < 12; ++i) {
+            items.push_back(Json{{"name", QStringLiteral("Family Platter %1").arg(i + 1).toStdString()}, {"quantity", 1},
+                {"unitPrice", 1000}, {"note", "Extra crispy, dips packed separately"},
+                {"addOns", Json::array({Json{{"groupName", "Extra Toppings"}, {"selectedOptions", {"Olives", "Jalapenos"}}}})}});
+        }
+        order["items"] = items;
+        Json online = order;
+        online["paymentMethod"] = "bank_transfer";
+        online["paymentScreenshotUrl"] = "https://img.example/p.png";
+
+        for (const auto& [source, expected] : std::initializer_list<std::pair<Json, IncomingOrderAnswer>>{
+                 {order, IncomingOrderAnswer::accept}, {online, IncomingOrderAnswer::reviewPayment}}) {
+            testsupport::NavigatorWindow window(width, height);
+            const IncomingOrderContent c = incoming_order::readContent(source, source, QDateTime::currentDateTime());
+            SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
+            QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
+            auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+            QVERIFY(spinUntil([&] { return fullyShown(dialog->primaryButton()); }));
+            QVERIFY(fullyShown(dialog->rejectButton()));
+            QVERIFY(window.nav->rect().contains(dialog->primaryButton()->mapTo(window.nav.get(), dialog->primaryButton()->rect().bottomRight())));
+            click(dialog->primaryButton());
+            QVERIFY(spinUntil([&] { return asked.isDone(); }));
+            QCOMPARE(asked.resultNow(), expected);
+        }
+        {
+            testsupport::NavigatorWindow window(width, height);
+            SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
+                window.nav->currentPage(), [] {}, "1042", "Online Payment", "https://img.example/p.png", 12000));
+            QVERIFY(spinUntil([&] { return qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog()) != nullptr; }));
+            auto* review = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
+            QVERIFY(spinUntil([&] { return fullyShown(review->acceptButton()); }));
+            QVERIFY(fullyShown(review->backButton()));
+            click(review->acceptButton());
+            QVERIFY(spinUntil([&] { return asked.isDone(); }));
+            QVERIFY(asked.resultNow());
+        }
     }
 
     // ---- renders ---------------------------------------------------------------------------

@@ -50,15 +50,10 @@ private slots:
         const int waiting = s.bucketCounts().value(AdminOrderBucket::newOrders);
         QCOMPARE(s.rowsModel()->rowCount(), waiting);
 
-        // Orders arrive in a random branch; add until one is this branch's.
-        QString arrived;
-        for (int i = 0; i < 6 && arrived.isEmpty(); ++i) {
-            const std::optional<Json> order = backend.store().addIncomingOrder();
-            if (order && json::textAt(*order, {"branchId"}) == kGulberg)
-                arrived = order_record::orderId(*order);
-        }
-        if (arrived.isEmpty())
-            QSKIP("no order arrived in the selected branch");
+        // An order arrives in the shown branch.
+        const std::optional<Json> order = backend.store().addIncomingOrder(kGulberg.toStdString());
+        QVERIFY(order);
+        const QString arrived = order_record::orderId(*order);
         QVERIFY(spinUntil([&] {
             for (int i = 0; i < s.rowsModel()->rowCount(); ++i) {
                 if (order_record::orderId(s.rowsModel()->rowAt(i)) == arrived)

@@ -18,7 +18,6 @@
 #include "widgets/plain_label.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTest>
 
@@ -92,6 +91,23 @@ private slots:
         QCOMPARE(screen.swipeHint()->isVisible(), shown);
     }
 
+    // Every order role's app bar names its branch soon after the page opens.
+    void appBarNamesTheBranch_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("owner") << "TENANT_OWNER";
+        QTest::newRow("manager") << "BRANCH_MANAGER";
+        QTest::newRow("dispatcher") << "DISPATCHER";
+    }
+    void appBarNamesTheBranch()
+    {
+        QFETCH(QString, role);
+        ScreenWorld w(role);
+        LiveOrdersScreen& screen = w.show(1280);
+        QVERIFY2(spinUntil([&] { return screen.topBar()->subtitle() == QStringLiteral("Ovenlark Central"); }),
+                 qPrintable(screen.topBar()->subtitle()));
+    }
+
     // Taps on tabs and pills; a poll that changes nothing rebuilds no card.
     void tapsAndQuietPolls()
     {
@@ -123,8 +139,9 @@ private slots:
         QCOMPARE(w.s().deliveredFilter(), DeliveredFilter::today);
     }
 
-    // End to end, the answer held 2 s: Start Cooking shows the card among the
-    // preparing orders before the backend has answered.
+    // End to end, the answer held back: Start Cooking shows the card among
+    // the preparing orders before the backend has answered (what the answer
+    // then does is the actions test's).
     void startCookingMovesBeforeTheAnswer()
     {
         ScreenWorld w;
@@ -132,22 +149,16 @@ private slots:
         w.addOrders("n", "PLACED", 1);
         LiveOrdersScreen& screen = w.show(1000);
         QVERIFY(spinUntil([&] { return w.card("o-77") != nullptr; }));
-        w.backend.on("PUT", "/api/v1/admin/orders/*/status", [&](const FakeRequest&) {
-            w.orders.row("o-77"); // answered later; the status is not changed in the fixture
-            return FakeResponse::json(200, {{"id", "o-77"}, {"status", "PREPARING"}}).after(2000);
-        });
-        QElapsedTimer clock;
-        clock.start();
+        w.backend.on("PUT", "/api/v1/admin/orders/*/status", FakeResponse::hang());
         LiveOrderCard* card = w.card("o-77");
         QCOMPARE(card->primaryButton()->text(), QStringLiteral("Start Cooking"));
         click(card->primaryButton());
-        QVERIFY(spinUntil([&] { return w.card("o-77") == nullptr; }, 500));
+        QVERIFY(spinUntil([&] { return w.card("o-77") == nullptr; }));
         click(screen.chip(AdminOrderBucket::preparing));
-        QVERIFY(spinUntil([&] { return w.card("o-77") != nullptr; }, 500));
+        QVERIFY(spinUntil([&] { return w.card("o-77") != nullptr; }));
         QCOMPARE(w.card("o-77")->view().status, QStringLiteral("PREPARING"));
         QCOMPARE(screen.grid()->cards().first()->view().id, QStringLiteral("o-77"));
-        QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(spinUntil([&] { return AppToast::current() && AppToast::current()->message() == "Start Cooking"; }, 4000));
+        QVERIFY(spinUntil([&] { return w.backend.requestsTo("PUT", "/api/v1/admin/orders/o-77/status").size() == 1; }));
     }
 
     // Details opens the order's details page.

@@ -90,19 +90,24 @@ private slots:
         QVERIFY(w.waitReady());
         w.settle();
 
+        // Counted are the requests the tap would send (a list of Delivered
+        // Today or the counts), not the polls that may come meanwhile.
         OrderWatch* watch = s.orderWatch();
-        const qsizetype before = w.backend.requests().size();
+        const int before = w.listCount("DELIVERED", "DAY", "10");
+        const qsizetype sentBefore = w.backend.requests().size();
         QSet<QByteArray> knownTargets;
         for (const auto& r : w.backend.requests())
             knownTargets.insert(r.target);
         QSignalSpy changed(&s, &LiveOrdersState::changed);
         s.selectFilter(DeliveredFilter::today);
+        QVERIFY(!s.countsFlight().isRunning());
         w.settle();
         QCOMPARE(s.orderWatch(), watch);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10"), before);
         // A poll that comes meanwhile repeats a query already sent; the pill
         // itself asks for nothing new.
         const auto after = w.backend.requests();
-        for (qsizetype i = before; i < after.size(); ++i)
+        for (qsizetype i = sentBefore; i < after.size(); ++i)
             QVERIFY2(knownTargets.contains(after.at(i).target), after.at(i).target.constData());
         QCOMPARE(changed.size(), 0);
         // Cancelled keeps a period of its own.
@@ -203,7 +208,9 @@ private slots:
         s.selectStage(AdminOrderBucket::delivered);
         QVERIFY(w.waitReady());
         w.settle(300);
-        QCOMPARE(s.terminalHasMore(), pageOneRequested ? s.terminalHasMore() : false);
+        // A short first page ends the paging; a full one asks for the next,
+        // whose empty answer ends it.
+        QVERIFY(!s.terminalHasMore());
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1") > 0, pageOneRequested);
         QCOMPARE(w.shownIds().size(), rows);
     }
@@ -396,14 +403,14 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
         QCOMPARE(w.shownIds().size(), 2);
-        QSignalSpy failed(&s, &LiveOrdersState::streamFailed);
+        Reports reports(s);
         w.listOverride = [](const FakeRequest&) -> std::optional<FakeResponse> {
             return FakeResponse::json(502, {{"message", "Bad gateway"}});
         };
         QVERIFY(spinUntil([&] { return s.content().phase == StageContent::Phase::error; }));
         QVERIFY(s.rowsByStreamKey().value(s.ordersStreamKey()).size() == 2); // cache kept
-        QVERIFY(spinUntil([&] { return !failed.isEmpty(); }));
-        const auto error = failed.first().first().value<std::exception_ptr>();
+        QVERIFY(spinUntil([&] { return !reports.failures.isEmpty(); }));
+        const auto error = reports.failures.first();
         try {
             std::rethrow_exception(error);
         } catch (const AdminApiException& e) {
@@ -516,26 +523,65 @@ private slots:
         QCOMPARE(s.subtitle(), QStringLiteral("No Branch"));
     }
 
-    void closeDropsResultsAndStopsTimers()
+    // Closing the page aborts its loads and polls (the backend sees them
+    // given up), lets an order action already sent run to its end, drops
+    // every result and stops both timers.
+    void closeAbortsLoadsAndFinishesWrites()
     {
         LiveWorld w;
         w.addOrders("n", "PLACED", 2);
-        Timings::current().countsRefreshPeriodMs = 60;
-        Timings::current().incomingCheckPeriodMs = 60;
-        w.listDelayMs = 200;
+        Timings::current().incomingCheckPeriodMs = 60; // the alerts are off: a check reads nothing
         LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        w.settle();
+        w.orders.statusDelayMs = 400;
+        const Json row = s.rowsModel()->rowAt(0);
+        const QString id = order_record::orderId(row);
+        bool acted = false;
+        auto act = [&]() -> QCoro::Task<void> {
+            co_await s.handleStatusAction("ACCEPT", "PLACED", id, row);
+            acted = true;
+        };
+        spawnDetached(act());
+        QVERIFY(spinUntil([&] { return w.statusBodies(id).size() == 1; }));
+
+        // The next loads never get an answer: a stage switch starts the
+        // stream of the new stage and the counts.
+        const quint64 mark = w.backend.requests().last().serial;
+        w.listOverride = [](const FakeRequest&) -> std::optional<FakeResponse> { return FakeResponse::hang(); };
+        s.selectStage(AdminOrderBucket::preparing);
+        auto loadsSince = [&] {
+            QList<FakeRequest> out;
+            for (const FakeRequest& r : w.backend.requestsTo("GET", "/api/v1/admin/orders"))
+                if (r.serial > mark)
+                    out << r;
+            return out;
+        };
+        QVERIFY(spinUntil([&] { return loadsSince().size() >= 5; }));
         QSignalSpy checks(&s, &LiveOrdersState::incomingCheckRequested);
-        QVERIFY(s.countsFlight().isRunning());
-        spin(80); // the first requests are on their way
         s.close();
-        const int checksAtClose = int(checks.size());
-        w.settle(500); // what was sent before the close is answered
-        QVERIFY(s.bucketCounts().isEmpty());
-        const int requests = w.listRequests();
-        w.settle(400); // several periods of both timers
-        QCOMPARE(int(checks.size()), checksAtClose);
-        QCOMPARE(w.listRequests(), requests);
-        QCOMPARE(s.content().phase, StageContent::Phase::waiting);
+        QVERIFY(s.isClosed());
+
+        QVERIFY(spinUntil([&] {
+            const QList<FakeRequest> loads = loadsSince();
+            return std::all_of(loads.cbegin(), loads.cend(), [](const FakeRequest& r) { return r.aborted; });
+        }));
+        // The action completes on the backend; its result changes nothing here.
+        QVERIFY(spinUntil([&] { return acted; }));
+        const auto puts = w.backend.requestsTo("PUT", "/api/v1/admin/orders/" + id.toUtf8() + "/status");
+        QCOMPARE(puts.size(), 1);
+        QVERIFY(puts.first().answered);
+        QVERIFY(!puts.first().aborted);
+        QCOMPARE(w.orders.statusOf(id), QStringLiteral("ACCEPTED"));
+        QVERIFY(!s.actions().isBusy(id));
+
+        // The closed page lists nothing more (its stream, counts and incoming
+        // check all read the order lists); the receipt steps that follow the
+        // acceptance may still read the order, and are not counted here.
+        const qsizetype lists = w.backend.requestsTo("GET", "/api/v1/admin/orders").size();
+        w.settle(300); // several periods of the incoming check
+        QCOMPARE(checks.size(), 0);
+        QCOMPARE(w.backend.requestsTo("GET", "/api/v1/admin/orders").size(), lists);
     }
 };
 

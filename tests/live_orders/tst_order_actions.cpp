@@ -82,8 +82,7 @@ private slots:
         } else {
             w.listDelayMs = 0;
         }
-        QSignalSpy feedback(&s, &LiveOrdersState::feedback);
-        QSignalSpy failure(&s, &LiveOrdersState::failure);
+        Reports reports(s);
 
         const Json source = s.rowsModel()->rowAt(w.shownIds().indexOf("o1"));
         spawnDetached(s.handleStatusAction(action, status, "o1", source));
@@ -102,13 +101,12 @@ private slots:
             QCOMPARE(s.bucketCounts(), countsBefore);
         }
 
-        QVERIFY(spinUntil([&] { return !feedback.isEmpty() || !failure.isEmpty(); }));
+        QVERIFY(spinUntil([&] { return !reports.all.isEmpty(); }));
         if (message.isEmpty()) {
-            QCOMPARE(failure.size(), 1);
-            QCOMPARE(feedback.size(), 0);
+            QCOMPARE(reports.failures.size(), 1);
+            QCOMPARE(reports.plain.size(), 0);
         } else {
-            QCOMPARE(feedback.size(), 1);
-            QCOMPARE(feedback.first().first().toString(), message);
+            QCOMPARE(reports.plain, QStringList{message});
         }
         const QMap<QString, QString> settled = whereShown(s, "o1");
         QCOMPARE(settled.value(order_record::name(stageOf(shownAs))), shownAs);
@@ -124,12 +122,11 @@ private slots:
         LiveWorld w(false);
         LiveOrdersState& s = w.open();
         w.settle();
-        QSignalSpy feedback(&s, &LiveOrdersState::feedback);
-        QSignalSpy failure(&s, &LiveOrdersState::failure);
+        Reports reports(s);
         const Json row = testsupport::OrderFixture::order("o1", seed::branchId, "ACCEPTED");
         testsupport::runTask(s.handleStatusAction("START_COOKING", "ACCEPTED", "o1", row));
-        QCOMPARE(feedback.size(), 0);
-        QCOMPARE(failure.size(), 1);
+        QCOMPARE(reports.plain.size(), 0);
+        QCOMPARE(reports.failures.size(), 1);
         QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").size(), 0);
         // Back at its old status and stage, held there by a fresh transition.
         QVERIFY(!whereShown(s, "o1").contains("preparing"));
@@ -198,6 +195,40 @@ private slots:
         QVERIFY(!seed.contains("customerAddressLine")); // the first present key is blank
         QCOMPARE(seed["itemNames"], Json::array({"Naan", "Tea"}));
         QCOMPARE(seed["createdAt"], Json("2026-01-15T12:00:00.000Z"));
+    }
+
+    // A double click on a card's Accept sends one action: while it runs the
+    // order's buttons stay in place and show busy, and further taps on the
+    // order (its Cancel too) do nothing; the answer ends the busy look.
+    void doubleClickOnACardSendsOneAction()
+    {
+        ScreenWorld w;
+        w.addOrders("n", "PLACED", 2);
+        w.orders.statusDelayMs = 300;
+        w.show(1440);
+        QVERIFY(spinUntil([&] { return w.card("n-000") != nullptr; }));
+        LiveOrderCard* card = w.card("n-000");
+        QCOMPARE(card->primaryButton()->text(), QStringLiteral("Accept"));
+
+        testsupport::doubleClick(card->primaryButton());
+        QVERIFY(spinUntil([&] { return w.statusBodies("n-000").size() == 1; }));
+        card = w.card("n-000"); // accepted, the order stays among the new ones
+        QVERIFY(card);
+        QVERIFY(w.s().actions().isBusy("n-000"));
+        QVERIFY(card->primaryButton()->isVisible());
+        QVERIFY(card->primaryButton()->isBusy());
+        QVERIFY(!card->primaryButton()->isEnabled());
+        QVERIFY(card->cancelButton()->isBusy());
+        QVERIFY(!w.card("n-001")->primaryButton()->isBusy()); // other orders go on
+        testsupport::doubleClick(card->primaryButton());
+        spawnDetached(w.s().handleStatusAction("START_COOKING", "ACCEPTED", "n-000", card->source()));
+
+        QVERIFY(spinUntil([&] { return !w.s().actions().isBusy("n-000"); }));
+        QVERIFY(spinUntil([&] { return w.card("n-000") && !w.card("n-000")->primaryButton()->isBusy(); }));
+        QCOMPARE(w.statusBodies("n-000").size(), 1);
+        QCOMPARE(w.statusBodies("n-000").first()["action"], Json("ACCEPT"));
+        QCOMPARE(w.orders.statusOf("n-000"), QStringLiteral("ACCEPTED"));
+        QCOMPARE(w.card("n-000")->primaryButton()->text(), QStringLiteral("Start Cooking"));
     }
 
     // Review Payment without a proof in the row reads the details once and

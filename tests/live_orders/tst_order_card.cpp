@@ -104,7 +104,7 @@ private slots:
                                  {"modifiers", Json::array({Json{{"modifierGroupName", "Crust"}, {"name", "Thin"}}, Json{{"name", "Napkins"}}})},
                                  {"selections", {{"spice_level", "Hot"}, {"cutStyle", "8"}}}, {"note", " No onions "}})}),
             false, P, "selections",
-            "Spice Level: Hot | CutStyle: 8 | Add-ons: Olives, Cheese | Extra Dips: Garlic, Mint | Crust: Thin | Add-ons: Napkins | Note: No onions");
+            "Spice Level: Hot | CutStyle: 8 | Add-ons: Olives, Cheese, Napkins | Extra Dips: Garlic, Mint | Crust: Thin | Note: No onions");
         // payment and review
         add("bank transfer awaiting acceptance", Json{{"status", "placed"}, {"paymentMethod", " Bank-Transfer "}}, false, P,
             "payment", "Online Payment | review | Review Payment");
@@ -131,7 +131,8 @@ private slots:
         add("90 min", Json{{"createdAt", "2026-01-15T10:30:00Z"}}, false, P, "age", "1h ago");
         add("30 h", Json{{"createdAt", "2026-01-14T06:00:00Z"}}, false, P, "age", "1d ago");
         add("no time", Json::object(), false, P, "age", "0s ago");
-        add("ahead of the clock", Json{{"createdAt", "2026-01-15T12:00:30Z"}}, false, P, "age", "-30s ago");
+        add("ahead of the clock", Json{{"createdAt", "2026-01-15T12:00:30Z"}}, false, P, "age", "0s ago");
+        add("a day ahead", Json{{"createdAt", "2026-01-16T12:00:00Z"}}, false, P, "age", "0s ago");
         // total
         add("bill total", Json{{"total", 5}, {"bill", {{"total", "1234.9"}}}}, false, P, "total", "PKR 1,234");
         add("total", Json{{"total", 2500}, {"bill", {{"total", nullptr}}}}, false, P, "total", "PKR 2,500");

@@ -17,6 +17,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace livetest;
@@ -82,17 +84,8 @@ void answerAcceptWith(LiveWorld& w, bool withItems)
 }
 
 // Messages the page got: "text|type|sensitive".
-struct Said {
-    QStringList lines;
-    explicit Said(LiveOrdersState& s)
-    {
-        QObject::connect(&s, &LiveOrdersState::feedback, &s, [this](const QString& t, AppToastType type) {
-            lines << QStringLiteral("%1|%2|plain").arg(t).arg(int(type));
-        });
-        QObject::connect(&s, &LiveOrdersState::sensitiveFeedback, &s, [this](const QString& t, AppToastType type) {
-            lines << QStringLiteral("%1|%2|sensitive").arg(t).arg(int(type));
-        });
-    }
+struct Said : livetest::Reports {
+    using Reports::Reports;
     QStringList without(const QString& text) const
     {
         QStringList out = lines;
@@ -199,6 +192,20 @@ private slots:
         click(dialog->optionButton(CancelReasonDialog::outOfStockReason));
         click(dialog->optionButton(CancelReasonDialog::customReason));
         QCOMPARE(dialog->resolvedReason(), forty.left(39) + "!");
+
+        // Characters are counted and cut whole: a pasted text past the limit
+        // keeps an emoji with its skin tone and a flag entire, or leaves them out.
+        dialog->customField()->selectAll();
+        QTest::keyClick(dialog->customField(), Qt::Key_Delete);
+        const QString letters(37, QLatin1Char('a'));
+        const QString thumbs = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // with a skin tone
+        const QString flag = QString::fromUtf8("\xF0\x9F\x87\xB5\xF0\x9F\x87\xB0");
+        QGuiApplication::clipboard()->setText(letters + thumbs + flag + thumbs + flag);
+        QTest::keyClick(dialog->customField(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(dialog->customField()->toPlainText(), letters + thumbs + flag + thumbs);
+        QCOMPARE(dialog->counterLabel()->text(), QStringLiteral("40/40"));
+        QTest::keyClicks(dialog->customField(), "z");
+        QCOMPARE(dialog->customField()->toPlainText(), letters + thumbs + flag + thumbs); // full: refused
         click(dialog->backButton());
         QVERIFY(spinUntil([&] { return result.has_value(); }));
         QVERIFY(!result->has_value());
@@ -266,7 +273,6 @@ private slots:
             });
         s.cancelReasonPrompt = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Custom why"); };
         Said said(s);
-        QSignalSpy failure(&s, &LiveOrdersState::failure);
         const int listsBefore = w.listRequests();
         const Json row = s.rowsModel()->rowAt(0);
 
@@ -290,7 +296,7 @@ private slots:
             QCOMPARE(s.optimisticTransitions().value("o1").bucket, AdminOrderBucket::cancelled);
             QVERIFY(spinUntil([&] { return w.listRequests() >= listsBefore + 6; })); // the counts again
         } else {
-            QCOMPARE(failure.size(), 1);
+            QCOMPARE(said.failures.size(), 1);
             QVERIFY(said.lines.isEmpty());
             QCOMPARE(w.shownIds(), QStringList{"o1"});
             QVERIFY(s.optimisticTransitions().isEmpty());

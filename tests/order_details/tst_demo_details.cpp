@@ -51,7 +51,7 @@ private slots:
         const Json first = shaped->at("items").at(0).at("selections");
         QCOMPARE(json::dump(first),
                  QStringLiteral(R"({"Spice Level":"Hot","Extra Cheese":"yes","Size":"Large","Crust":"Thin",)"
-                                R"("Variation":"Well done","Add Ons":"Olives, Jalapenos","Note":"Cut into 8 slices"})"));
+                                R"("Variation":"Well done","Add Ons":"Olives, Jalapenos, Ignored: add-ons already listed","Note":"Cut into 8 slices"})"));
         const order_details::DetailsValues v = order_details::detailsValues(*shaped, "x");
         QCOMPARE(v.notes, QStringLiteral("Leave at reception"));
         QVERIFY(v.hasCoordinates());

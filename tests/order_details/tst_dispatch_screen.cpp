@@ -207,6 +207,53 @@ private slots:
         QCOMPARE(alarm.worker.refreshes, 1);
     }
 
+    // A double click on a card's action sends it once; the page's buttons
+    // show busy until the answer.
+    void doubleClickSendsOneAction()
+    {
+        Window w(1100, 800);
+        w.world.orders.seed();
+        w.world.orders.statusDelayMs = 300;
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        auto* action = card(page, "b1-ready")->findChild<AppButtonBase*>("action");
+        testsupport::doubleClick(action);
+        QVERIFY(page->state()->actions().isBusy("b1-ready"));
+        QVERIFY(action->isVisible());
+        QVERIFY(!action->isEnabled());
+        QVERIFY(spinUntil([] { return toastText() == QStringLiteral("Dispatch done."); }));
+        QCOMPARE(w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status").size(), 1);
+        QVERIFY(!page->state()->actions().isBusy("b1-ready"));
+    }
+
+    // Closing the page aborts its poll; an action already sent completes on the backend.
+    void closeAbortsThePollAndFinishesTheAction()
+    {
+        Window w(1100, 800);
+        w.world.orders.seed();
+        w.world.orders.statusDelayMs = 300;
+        w.world.backend.on("GET", listPath, FakeResponse::hang());
+        QPointer<DispatchScreen> page = w.pushPage(new DispatchScreen());
+        QVERIFY(spinUntil([&] { return !w.world.backend.requestsTo("GET", listPath).isEmpty(); }));
+        bool done = false;
+        auto act = [&]() -> QCoro::Task<void> {
+            co_await page->state()->runAction(QStringLiteral("b1-ready"), QStringLiteral("DISPATCH"), QStringLiteral("Dispatch"));
+            done = true;
+        };
+        spawnDetached(act());
+        QVERIFY(spinUntil([&] { return w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status").size() == 1; }));
+        w.closeNavigator(); // the page goes
+        QVERIFY(page.isNull());
+        QVERIFY(spinUntil([&] {
+            const auto lists = w.world.backend.requestsTo("GET", listPath);
+            return std::all_of(lists.cbegin(), lists.cend(), [](const testsupport::FakeRequest& r) { return r.aborted; });
+        }));
+        QVERIFY(spinUntil([&] { return done; }));
+        const auto puts = w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status");
+        QVERIFY(puts.first().answered);
+        QCOMPARE(w.world.orders.statusOf("b1-ready"), QStringLiteral("DISPATCHED"));
+    }
+
     void actionFailures()
     {
         Window w(1100, 800);
@@ -225,7 +272,7 @@ private slots:
         Window signedOut(1100, 800, false);
         auto* other = open(signedOut);
         QCOMPARE(other->state()->view(), DispatchState::View::empty);
-        spawnDetached(other->runAction(QStringLiteral("b1-ready"), QStringLiteral("DISPATCH"), QStringLiteral("Dispatch")));
+        spawnDetached(other->state()->runAction(QStringLiteral("b1-ready"), QStringLiteral("DISPATCH"), QStringLiteral("Dispatch")));
         QVERIFY(spinUntil([] { return toastText() == AppFeedback::genericErrorText; }));
         QVERIFY(signedOut.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status").isEmpty());
         QCOMPARE(alarm.worker.refreshes, 0);

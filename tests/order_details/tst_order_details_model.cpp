@@ -145,9 +145,9 @@ private slots:
         QTest::newRow("a variation does not replace a selection")
             << QByteArray(R"({"selections":{"spice_level":"Hot"},"variation":{"groupTitle":"Spice Level","name":"Mild"}})")
             << QByteArray(R"({"Spice Level":"Hot"})");
-        QTest::newRow("only the first add-on list counts")
+        QTest::newRow("every add-on list counts, as on the card")
             << QByteArray(R"({"addOns":[{"name":"Cheese"},"Olives",{"name":" "}],"modifiers":[{"label":"Sauce"}]})")
-            << QByteArray(R"({"Add Ons":"Cheese, Olives"})");
+            << QByteArray(R"({"Add Ons":"Cheese, Olives, Sauce"})");
         QTest::newRow("empty add-on list lets the next one write")
             << QByteArray(R"({"addOns":[" "],"modifierOptions":[{"optionName":"Dip"}]})")
             << QByteArray(R"({"Add Ons":"Dip"})");

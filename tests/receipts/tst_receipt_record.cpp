@@ -3,8 +3,11 @@
 #include "support/run_task.h"
 
 #include "receipt_fixture.h"
+#include "models/order_details.h"
+#include "screens/orders/live_order_card_readers.h"
 #include "services/order_receipt_service.h"
 #include "services/restaurant_info.h"
+#include "services/whatsapp_receipt_service.h"
 
 #include <QTest>
 
@@ -175,18 +178,18 @@ private slots:
         QTest::newRow("untitled variation")
             << QByteArray(R"({"selectedVariations":[{"optionName":"Large"}],"variationGroups":"Small"})")
             << "Variation: Large";
-        QTest::newRow("add-on with a title and no option")
+        QTest::newRow("add-on read as the card reads it")
             << QByteArray(R"({"addons":[{"groupTitle":"Sauce"},{"title":"Dip","label":" Garlic "}]})")
-            << "Dip: Garlic";
+            << "Add Ons: Dip";
         QTest::newRow("a list value")
             << QByteArray(R"({"selections":{"extra_cheese":["a",""," b "],"spice-level":"hot","empty":[],"n":null}})")
             << "Extra Cheese: a, b\nSpice Level: hot";
         QTest::newRow("labels sort case-sensitively")
             << QByteArray(R"({"selections":{"ab":"1","AC":"2","b":"3"}})")
             << "AC: 2\nAb: 1\nB: 3";
-        QTest::newRow("one Add-ons line: the first list's")
+        QTest::newRow("one Add-ons line of every list, as on the card")
             << QByteArray(R"({"addOns":["Coke"],"modifiers":[{"name":"Mayo"}],"modifierOptions":"Ketchup"})")
-            << "Add Ons: Coke";
+            << "Add Ons: Coke, Mayo";
         QTest::newRow("selections win over variations")
             << QByteArray(R"({"selections":{"size":"M"},"variation":{"title":"Size","name":"L"},"note":"  "})")
             << "Size: M";
@@ -222,6 +225,60 @@ private slots:
         QFETCH(QString, raw);
         QFETCH(QString, label);
         QCOMPARE(OrderReceiptService::paymentMethodLabel(raw), label);
+    }
+
+    // Every view of an order lists the add-ons its card lists, whatever key
+    // and shape the item holds them under: the card, the details page (and
+    // its receipt preview, drawn from it), the printed receipt and the
+    // WhatsApp receipt.
+    void addOnsInEveryView_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("line"); // "Title: options" as the card shows it
+        const QString toppings = QStringLiteral("Extra Toppings: Olives, Jalapenos");
+        QTest::newRow("addOns, selectedOptions")
+            << R"({"addOns":[{"groupName":"Extra Toppings","selectedOptions":[{"name":"Olives"},{"name":"Jalapenos"}]}]})"
+            << toppings;
+        QTest::newRow("addOnGroups, options") << R"({"addOnGroups":[{"name":"Extra Toppings","options":["Olives","Jalapenos"]}]})"
+                                              << toppings;
+        QTest::newRow("addonGroups, items")
+            << R"({"addonGroups":[{"title":"Extra Toppings","items":[{"optionName":"Olives"},{"label":"Jalapenos"}]}]})"
+            << toppings;
+        QTest::newRow("addons, children") << R"({"addons":[{"groupName":"Extra Toppings","children":["Olives",{"title":"Jalapenos"}]}]})"
+                                          << toppings;
+        QTest::newRow("selectedAddOns, one by one")
+            << R"({"selectedAddOns":[{"optionName":"Olives","groupName":"Extra Toppings"},{"optionName":"Jalapenos","groupName":"Extra Toppings"}]})"
+            << toppings;
+        QTest::newRow("modifiers, plain names") << R"({"modifiers":["Olives","Jalapenos"]})"
+                                                << QStringLiteral("Add-ons: Olives, Jalapenos");
+        QTest::newRow("modifierOptions, names") << R"({"modifierOptions":[{"modifierName":"Olives"},{"name":"Jalapenos"}]})"
+                                                << QStringLiteral("Add-ons: Olives, Jalapenos");
+    }
+    void addOnsInEveryView()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, line);
+        Json pizza = parse(item.toUtf8());
+        pizza["name"] = "Chicken Tikka Pizza";
+        pizza["quantity"] = 1;
+        pizza["unitPrice"] = 1450;
+        const Json order{{"id", "o1"}, {"orderNumber", "1042"}, {"items", Json::array({pizza})}, {"total", 1450}};
+
+        QStringList card;
+        for (const IncomingOrderSelection& s : live_orders::incomingItemSelections(pizza))
+            card << s.label + QStringLiteral(": ") + s.value;
+        QCOMPARE(card, QStringList{line});
+
+        // The details and the receipts write the title by their own label rule.
+        const QString title = order_details::formatKeyLabel(line.section(QStringLiteral(": "), 0, 0));
+        const QString options = line.section(QStringLiteral(": "), 1);
+        const Json details = order_details::normalizeItem(pizza)["selections"];
+        QCOMPARE(json::textAt(details, {title.toStdString().c_str()}), options);
+
+        const OrderReceiptData receipt = OrderReceiptService::instance().fromOrder(order, "o1");
+        QCOMPARE(receipt.items.first().selectionsText, title + QStringLiteral(": ") + options);
+        QVERIFY2(WhatsAppReceiptService::instance().buildReceiptMessage(receipt).contains(options),
+            qPrintable(WhatsAppReceiptService::instance().buildReceiptMessage(receipt)));
     }
 
     void moneyAndDetails()

@@ -431,6 +431,11 @@ void FakeBackend::onNewConnection()
         m_connections.insert(socket, Connection{socket, {}, false});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            // The client closed the connection while its request waited for an answer.
+            if (const auto it = m_connections.constFind(socket); it != m_connections.constEnd() && it->pending) {
+                if (FakeRequest* r = recorded(it->pending))
+                    r->aborted = true;
+            }
             m_connections.remove(socket);
             socket->deleteLater();
         });
@@ -512,6 +517,7 @@ void FakeBackend::processBuffer(QTcpSocket* socket)
     request.parts = parseMultipart(request.header("Content-Type").value_or(QByteArray()), request.body);
 
     const bool keepAlive = request.header("Connection").value_or(QByteArray()).toLower() != "close";
+    request.serial = ++m_requestSerial;
     m_requests.append(request);
     const FakeResponse response = dispatch(request);
 
@@ -519,6 +525,7 @@ void FakeBackend::processBuffer(QTcpSocket* socket)
     if (it == m_connections.end())
         return;
     it->busy = true;
+    it->pending = request.serial;
     if (response.action == FakeResponse::Action::Hang)
         return;
     if (response.delayMs <= 0) {
@@ -548,8 +555,34 @@ FakeResponse FakeBackend::dispatch(const FakeRequest& request)
     return FakeResponse::json(404, {{"message", "Not found"}});
 }
 
+FakeRequest* FakeBackend::recorded(quint64 serial)
+{
+    for (qsizetype i = m_requests.size() - 1; i >= 0; --i) {
+        if (m_requests[i].serial == serial)
+            return &m_requests[i];
+        if (m_requests[i].serial < serial)
+            break;
+    }
+    return nullptr;
+}
+
+QList<FakeRequest> FakeBackend::abortedRequests() const
+{
+    QList<FakeRequest> out;
+    for (const FakeRequest& r : m_requests) {
+        if (r.aborted)
+            out.append(r);
+    }
+    return out;
+}
+
 void FakeBackend::answer(QTcpSocket* socket, const FakeResponse& response, bool keepAlive)
 {
+    if (const auto it = m_connections.find(socket); it != m_connections.end()) {
+        if (FakeRequest* r = it->pending ? recorded(it->pending) : nullptr)
+            r->answered = response.action != FakeResponse::Action::CloseConnection;
+        it->pending = 0;
+    }
     if (response.action == FakeResponse::Action::RespondThenClose)
         keepAlive = false;
     if (response.action == FakeResponse::Action::CloseConnection) {

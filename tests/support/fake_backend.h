@@ -27,6 +27,7 @@
 //
 //   backend.requests();                        // everything received, in order
 //   backend.requestsTo("POST", "/api/v1/auth/staff/refresh").size();
+//   backend.abortedRequests();                 // those the client gave up on before the answer
 //
 // Why not QAbstractHttpServer: in Qt 6.4 its request object exposes only a
 // re-encoded QUrl (not the request target as sent), and its responder keeps
@@ -69,6 +70,12 @@ struct FakeRequest {
     RawHeaders headers;              // names spelled as received, in order
     QByteArray body;
     QList<FakePart> parts;           // multipart/form-data bodies only
+    quint64 serial = 0;              // 1, 2, ... in the order received
+    // How the exchange ended: answered (the whole answer was written), or
+    // aborted (the client closed the connection before the answer was sent).
+    // Both false while the answer is still pending.
+    bool answered = false;
+    bool aborted = false;
 
     std::optional<QByteArray> header(const QByteArray& name) const; // case-insensitive
     QList<QByteArray> headerNames() const;
@@ -137,6 +144,8 @@ public:
     const QList<FakeRequest>& requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QByteArray& method, const QByteArray& path) const;
     void clearRequests() { m_requests.clear(); }
+    // Requests the client gave up on (closed the connection before the answer).
+    QList<FakeRequest> abortedRequests() const;
 
     // Bearer tokens: JWT-shaped ("header.payload.signature", the payload
     // holding `claims` and a serial "jti").
@@ -173,6 +182,7 @@ private:
         QPointer<QTcpSocket> socket;
         QByteArray buffer;
         bool busy = false;
+        quint64 pending = 0; // the serial of the request being answered; 0: none
     };
 
     void onNewConnection();
@@ -181,6 +191,7 @@ private:
     FakeResponse dispatch(const FakeRequest& request);
     void answer(QTcpSocket* socket, const FakeResponse& response, bool keepAlive);
     void badRequest(QTcpSocket* socket);
+    FakeRequest* recorded(quint64 serial);
 
     QTcpServer m_server;
     QList<Route> m_routes;
@@ -189,6 +200,7 @@ private:
     QSet<QString> m_validTokens;
     QSet<QString> m_validRefreshTokens;
     int m_serial = 0;
+    quint64 m_requestSerial = 0;
 };
 
 } // namespace testsupport

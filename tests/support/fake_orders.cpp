@@ -83,7 +83,7 @@ void OrderFixture::installOn(FakeBackend& backend)
         (*target)["status"] = stdText(*next);
         if (body && body->contains("cancelReason"))
             (*target)["cancelReason"] = (*body)["cancelReason"];
-        return FakeResponse::json(200, *target);
+        return FakeResponse::json(200, *target).after(statusDelayMs);
     });
 }
 

@@ -44,6 +44,8 @@ public:
 
     // The routes answer from this fixture: it must outlive the backend's use.
     void installOn(FakeBackend& backend);
+    // How long a status change takes to answer (it is made when it arrives).
+    int statusDelayMs = 0;
 
     // A plain row: `id`, `orderNumber`, `status`, `createdAt` (`ageMinutes`
     // before now), `branchId`, `branchName`, `customerName`, `paymentMethod`,

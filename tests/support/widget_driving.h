@@ -40,6 +40,21 @@ inline void click(QWidget* w)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
+// A double click as the window system delivers it to a widget: press,
+// release, double-click press, release, with no turn of the event loop in
+// between, so the second press lands before the first click's work has had
+// any answer.
+inline void doubleClick(QWidget* w)
+{
+    QVERIFY2(w, "nothing to click");
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName() + " is hidden"));
+    const QPoint at = w->rect().center();
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
 inline void typeInto(QWidget* field, const QString& text)
 {
     click(field);

@@ -201,14 +201,18 @@ void DemoStore::seedOrderHistory()
                 for (int k = 0; k < kinds; ++k) {
                     const auto& menu = kItems[size_t(seq.below(int(kItems.size())))];
                     const int quantity = 1 + seq.below(3);
-                    lines.push_back(Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
-                        {"name", menu.name}, {"quantity", quantity}, {"unitPrice", menu.price},
-                        {"basePrice", menu.price}, {"discount", 0}, {"lineTotal", menu.price * quantity}});
+                    lines.push_back(Json{{"name", menu.name}, {"quantity", quantity}, {"unitPrice", menu.price},
+                        {"lineTotal", menu.price * quantity}});
                 }
                 const char* status = seq.below(12) == 0 ? "CANCELLED" : "DELIVERED";
-                orders.push_back(makeOrder(branchId, status, at.secsTo(now) / 60, lines, "cod",
+                Json order = makeOrder(branchId, status, at.secsTo(now) / 60, lines, "cod",
                     kHistoryCustomers[size_t(seq.below(int(kHistoryCustomers.size())))], "House 7, Street 2, Johar Town",
-                    ""));
+                    "");
+                // Kept lean: thousands of these stay in memory for the whole run.
+                order.erase("deliveryAddress");
+                order.erase("bill");
+                order.erase("updatedAt");
+                orders.push_back(std::move(order));
             }
         }
     }

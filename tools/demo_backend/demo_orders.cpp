@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 
 namespace demo {
@@ -149,15 +150,18 @@ Json DemoStore::makeOrder(const std::string& branchId, const char* status, qint6
         if (b["id"] == branchId)
             branchName = b.value("name", "");
     }
+    // The bill adds up: the items at their menu prices, plus delivery, less
+    // what the discounted lines saved (never below nothing).
     qint64 subtotal = 0;
     qint64 saved = 0;
     for (const auto& line : items) {
-        subtotal += line.value("lineTotal", qint64(0));
-        saved += (line.value("basePrice", qint64(0)) - line.value("unitPrice", qint64(0)))
-            * line.value("quantity", qint64(1));
+        const qint64 quantity = line.value("quantity", qint64(1));
+        const qint64 base = line.value("basePrice", qint64(0));
+        subtotal += base * quantity;
+        saved += std::max<qint64>(0, base - line.value("unitPrice", base)) * quantity;
     }
     const qint64 fee = branchName == "Gulberg" ? 150 : 200;
-    const qint64 total = subtotal + fee;
+    const qint64 total = subtotal + fee - saved;
     const std::string phone = "+92 300 " + std::to_string(1000000 + (m_nextOrderNumber * 7919) % 9000000);
     Json order{{"id", uuid()}, {"orderNumber", std::to_string(m_nextOrderNumber++)}, {"status", status},
         {"createdAt", isoAgo(minutesAgo)}, {"updatedAt", isoAgo(minutesAgo)}, {"branchId", branchId},
@@ -324,13 +328,20 @@ int DemoStore::waitingOrderCount() const
     return count;
 }
 
-std::optional<Json> DemoStore::addIncomingOrder()
+std::optional<Json> DemoStore::addIncomingOrder(const std::optional<std::string>& wantedBranch)
 {
     if (waitingOrderCount() >= maxWaitingOrders || branches.empty())
         return std::nullopt;
     auto* random = QRandomGenerator::global();
-    // New orders go to the two branches that have seeded orders.
-    const std::string branchId = branches[size_t(random->bounded(int(qMin<size_t>(branches.size(), 2))))]["id"];
+    // New orders go to the two branches that have seeded orders, unless one is asked for.
+    std::string branchId = branches[size_t(random->bounded(int(qMin<size_t>(branches.size(), 2))))]["id"];
+    if (wantedBranch) {
+        const bool known = std::any_of(branches.begin(), branches.end(),
+            [&](const Json& b) { return b.value("id", std::string()) == *wantedBranch; });
+        if (!known)
+            return std::nullopt;
+        branchId = *wantedBranch;
+    }
     Json items = Json::array();
     const int lines = 1 + random->bounded(4);
     for (int i = 0; i < lines; ++i) {

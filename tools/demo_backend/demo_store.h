@@ -104,8 +104,9 @@ public:
     Json* rider(const QString& id);
     Json* delivery(const QString& orderId);
     int nextRiderNumber = 20;
-    // A new waiting order in a random branch; none while `maxWaitingOrders` wait.
-    std::optional<Json> addIncomingOrder();
+    // A new waiting order in `branchId` (none: a random branch); none while
+    // `maxWaitingOrders` wait or the branch is unknown.
+    std::optional<Json> addIncomingOrder(const std::optional<std::string>& branchId = std::nullopt);
 
     // Variation templates and add-on groups (demo_templates.cpp). Options are
     // kept apart, each naming its template ("templateId") or group ("groupId").

@@ -4,6 +4,7 @@
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/app_feedback.h"
+#include "widgets/app_skeleton.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/labels.h"
 

@@ -28,107 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
-// ---- state --------------------------------------------------------------------------
-
-DispatchState::ListInfo DispatchState::infoFor(AdminOrderBucket bucket)
-{
-    if (bucket == AdminOrderBucket::dispatched)
-        return {QStringLiteral("Dispatched"), order_record::action::markDelivered, QStringLiteral("Mark Delivered"),
-                QColor(0xFF, 0x57, 0x22)};
-    return {QStringLiteral("Ready"), order_record::action::dispatch, QStringLiteral("Dispatch"), QColor(0x16, 0xA3, 0x4A)};
-}
-
-DispatchState::DispatchState(QObject* parent) : QObject(parent)
-{
-    m_branchId = BranchService::instance().selectedBranchIdForApi();
-}
-
-DispatchState::~DispatchState() = default;
-
-DispatchState::View DispatchState::view() const
-{
-    if (m_error)
-        return View::error;
-    if (!m_received && m_rows.isEmpty())
-        return View::skeleton;
-    return m_rows.isEmpty() ? View::empty : View::list;
-}
-
-void DispatchState::build(const QList<Branch>& branches)
-{
-    BranchService& service = BranchService::instance();
-    const QString api = service.selectedBranchIdForApi().value_or(QString()).trimmed();
-    if (!api.isEmpty() && api != m_branchId.value_or(QString()).trimmed())
-        m_branchId = api;
-    if (m_branchId.value_or(QString()).trimmed().isEmpty() && !branches.isEmpty()) {
-        m_branchId = branches.first().id();
-        service.setSelectedBranchId(m_branchId);
-        service.setSelectedBranchIdForApi(m_branchId);
-    }
-    restartWatch();
-}
-
-void DispatchState::selectBucket(AdminOrderBucket bucket)
-{
-    m_bucket = bucket;
-    restartWatch();
-}
-
-void DispatchState::restartWatch()
-{
-    // Only the newest watch polls; the rows shown stay until it answers. A
-    // restart for the list already shown (a branch-list delivery) refetches
-    // without redrawing the cards, and its answer redraws only when it differs.
-    const std::pair<QString, AdminOrderBucket> listFor{m_branchId.value_or(QString()).trimmed(), m_bucket};
-    const View before = view();
-    m_watch = OrderService::instance().watchOrders(m_branchId, m_bucket, AdminOrderTimeFilter::all, 20);
-    m_received = false;
-    ++m_watchesStarted;
-    connect(m_watch.get(), &OrderWatch::ordersReceived, this, [this, listFor](const QList<Json>& orders) {
-        const View shown = view();
-        const bool same = !m_error && m_rowsFor == listFor && orders == m_rows;
-        m_rows = orders;
-        m_error = nullptr;
-        m_received = true;
-        m_rowsFor = listFor;
-        if (same && view() == shown)
-            return;
-        emit changed();
-    });
-    connect(m_watch.get(), &OrderWatch::errorOccurred, this, [this](std::exception_ptr error) {
-        m_rows.clear();
-        m_rowsFor.reset();
-        m_error = error;
-        m_received = true;
-        emit changed();
-        emit failed(error);
-    });
-    m_watch->start();
-    if (m_rowsFor != listFor || view() != before)
-        emit changed();
-}
-
-QCoro::Task<void> DispatchState::setAction(QString orderId, QString action)
-{
-    const std::optional<Json> updated = co_await OrderService::instance().updateOrderAction(action, orderId);
-    if (!updated)
-        throw std::runtime_error(notUpdatedText.toStdString());
-    spawnDetached(LiveOrderAlarmService::instance().refreshNow());
-}
-
-QString DispatchState::rowId(const Json& row) { return json::textOf(json::find(row, "id")); }
-QString DispatchState::rowNumber(const Json& row) { return json::textOf(json::find(row, "orderNumber")); }
-qint64 DispatchState::rowTotal(const Json& row) { return NumberHelper::toInt(json::find(row, "total"), 0); }
-QString DispatchState::rowStatus(const Json& row) { return json::textOf(json::find(row, "status")); }
-
-QDateTime DispatchState::rowCreated(const Json& row)
-{
-    if (const std::optional<QDateTime> t = LocalTime::parse(json::find(row, "createdAt")))
-        return *t;
-    return QDateTime::currentDateTime();
-}
 
 // ---- page ---------------------------------------------------------------------------
 
@@ -171,19 +70,6 @@ QWidget* skeletonCard()
     buttons->addWidget(new AppSkeleton(std::nullopt, 40, AppSkeleton::Shape::Rectangle, 12.0));
     v->addLayout(buttons);
     return c;
-}
-
-QString errorMessage(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AdminApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return AppFeedback::genericErrorText;
 }
 
 } // namespace
@@ -243,19 +129,15 @@ DispatchScreen::DispatchScreen(QWidget* parent) : QWidget(parent), m_state(new D
         styleToggles();
         rebuildOrders();
     });
-    connect(m_state, &DispatchState::failed, this, [this](std::exception_ptr error) {
-        // After the frame, when the page is still open.
-        QPointer<DispatchScreen> page = this;
-        QTimer::singleShot(0, this, [page, error] {
-            if (page)
-                spawnDetached(AppFeedback::maybeShowServiceUnavailableDialog(page, error));
-        });
-    });
+    connect(m_state, &ScreenState::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
     styleToggles();
     rebuildOrders();
 }
 
-DispatchScreen::~DispatchScreen() = default;
+DispatchScreen::~DispatchScreen()
+{
+    m_state->close();
+}
 
 void DispatchScreen::showEvent(QShowEvent* event)
 {
@@ -351,9 +233,10 @@ QWidget* DispatchScreen::buildCard(const Json& row)
     details->setObjectName(QStringLiteral("details"));
     const QString action = info.action;
     const QString actionLabel = info.actionLabel;
-    auto* act = new AppElevatedButton(actionLabel, [self, id, action, actionLabel]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->runAction(id, action, actionLabel);
+    QPointer<DispatchState> state = m_state;
+    auto* act = new AppElevatedButton(actionLabel, [state, id, action, actionLabel]() -> QCoro::Task<void> {
+        if (state)
+            co_await state->runAction(id, action, actionLabel);
     });
     act->setObjectName(QStringLiteral("action"));
     buttons->addWidget(details, 1);
@@ -365,22 +248,4 @@ QWidget* DispatchScreen::buildCard(const Json& row)
 QCoro::Task<void> DispatchScreen::openDetails(QString orderId)
 {
     co_await AppNav::pushWithTransition(this, new OrderDetailsScreen(orderId));
-}
-
-QCoro::Task<void> DispatchScreen::runAction(QString orderId, QString action, QString label)
-{
-    QPointer<DispatchScreen> self = this;
-    std::exception_ptr failure;
-    try {
-        co_await m_state->setAction(orderId, action);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isVisible())
-        co_return;
-    if (failure) {
-        AppFeedback::showSnackBar(this, failure, errorMessage(failure), true);
-        co_return;
-    }
-    AppFeedback::showSnackBar(this, label + QStringLiteral(" done."), false, AppToastType::info);
 }

@@ -383,17 +383,25 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
     m_primary = primary;
     buttons->addWidget(reject, 1);
     buttons->addWidget(primary, 1);
-    col->addSpacing(dense ? 2 : 4);
-    col->addLayout(buttons);
 
+    // The answer buttons stay in view under the scrolling order, however
+    // long it is and however small the window.
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("incomingFooter"));
+    auto* fv = new QVBoxLayout(footer);
+    const QMargins pad = AdaptiveDialog::panelPadding(w);
+    fv->setContentsMargins(pad.left(), dense ? 6 : 8, pad.right(), pad.bottom());
+    fv->setSpacing(dense ? 8 : 10);
+    fv->addLayout(buttons);
     if (!c.status.isEmpty()) {
         auto* status = incoming_order::dialogLabel(QStringLiteral("Status: ") + order_record::statusLabel(c.status),
             dense ? 12 : 12.5, 700, AppColors::textMuted);
         status->setObjectName(QStringLiteral("incomingStatus"));
         status->setAlignment(Qt::AlignCenter);
-        col->addWidget(status);
+        fv->addWidget(status);
     }
-    setContent(content);
+    col->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
+    setContent(content, footer);
 }
 
 void IncomingOrderDialog::answerWith(IncomingOrderAnswer answer)

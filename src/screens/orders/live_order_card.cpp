@@ -346,6 +346,9 @@ void OrderCardButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Busy: the button stays where it is, faded, with a ring in place of its glyph.
+    if (m_busy)
+        p.setOpacity(0.55);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -2);
     QColor bg, border, fg;
     switch (m_tone) {
@@ -383,7 +386,13 @@ void OrderCardButton::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(m_tone == Tone::primary ? QColor(0, 0, 0, 30) : AppColors::withAlpha(fg, 0.10));
     p.drawEllipse(chipBox);
-    paintGlyph(&p, m_glyph, chipBox.adjusted(4, 4, -4, -4), fg);
+    if (m_busy) {
+        p.setPen(QPen(fg, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(chipBox.adjusted(5, 5, -5, -5), 90 * 16, -270 * 16);
+    } else {
+        paintGlyph(&p, m_glyph, chipBox.adjusted(4, 4, -4, -4), fg);
+    }
     if (!m_iconOnly) {
         p.setFont(font);
         p.setPen(fg);
@@ -444,6 +453,21 @@ LiveOrderCard::LiveOrderCard(const OrderCardActions* actions, QWidget* parent)
     });
 }
 
+void OrderCardButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    setEnabled(!busy);
+    update();
+}
+
+void LiveOrderCard::setBusy(bool busy)
+{
+    m_primary->setBusy(busy);
+    m_cancel->setBusy(busy);
+}
+
 void LiveOrderCard::setSource(const Json& source, AdminOrderBucket shownBucket, bool dense)
 {
     m_source = source;
@@ -458,6 +482,7 @@ void LiveOrderCard::setSource(const Json& source, AdminOrderBucket shownBucket, 
     m_primary->setVisible(hasAction);
     m_cancel->setVisible(hasAction);
     m_primary->setGlyph(m_view.reviewRequired ? AppGlyph::Picture : AppGlyph::ArrowForward);
+    setBusy(m_actions && m_actions->isBusy && m_actions->isBusy(m_view.id));
     updateGeometry();
     update();
 }

@@ -24,7 +24,8 @@ QColor glyphOn(const QColor& accent);
 } // namespace live_orders
 
 // A plain button of the card footer: a glyph in a small round chip before a
-// one-line text. Always enabled; it carries no busy state.
+// one-line text. Busy, it stays in place, faded and disabled, with a ring in
+// place of its glyph.
 class OrderCardButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
     }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {m_iconOnly ? 40 : 60, 40}; }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +49,7 @@ private:
     AppGlyph m_glyph;
     Tone m_tone;
     bool m_iconOnly;
+    bool m_busy = false;
 };
 
 // What the card's buttons do; each receives the card's id and source.
@@ -55,6 +59,8 @@ struct OrderCardActions {
     std::function<void(const QString& id)> details;
     std::function<void(const QString& id, const Json& source)> print;
     std::function<void(const QString& status, const QString& id, const Json& source)> cancel;
+    // Whether the order has an action running (its buttons show busy).
+    std::function<bool(const QString& id)> isBusy;
 };
 
 class OrderCardBody;
@@ -67,6 +73,8 @@ public:
     // The card of `source` while `shownBucket` is on screen.
     void setSource(const Json& source, AdminOrderBucket shownBucket, bool dense);
     const live_orders::OrderCardView& view() const { return m_view; }
+    // Shows the order's action buttons busy (an action on the order runs).
+    void setBusy(bool busy);
     // Brings the age text up to date; repaints only when it changed.
     void refreshAge();
     const Json& source() const { return m_source; }

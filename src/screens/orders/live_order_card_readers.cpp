@@ -1,5 +1,7 @@
 #include "screens/orders/live_order_card_readers.h"
 
+#include "models/item_add_ons.h"
+
 #include "services/order_receipt_service.h"
 
 #include "helpers/local_time.h"
@@ -123,22 +125,7 @@ bool hasDetailedOrderItems(const Json& order)
 
 QString selectionValue(const Json* value)
 {
-    if (!value || value->is_null())
-        return {};
-    if (value->is_array()) {
-        QStringList parts;
-        for (const Json& entry : *value) {
-            const QString text = selectionValue(&entry);
-            if (!text.isEmpty())
-                parts << text;
-        }
-        return parts.join(QStringLiteral(", "));
-    }
-    if (value->is_object()) {
-        return selectionValue(firstOf(*value, {"optionName", "selectedOptionName", "selectedOption", "variationName",
-            "selectedVariationName", "name", "title", "label", "value"}));
-    }
-    return json::textOf(*value).trimmed();
+    return item_add_ons::valueText(value);
 }
 
 namespace {
@@ -194,43 +181,11 @@ public:
             addText(labelFromText(label, QStringLiteral("Variation")), text);
     }
 
-    void addAddOns(const Json* value)
+    void addAddOns(const Json& item)
     {
-        if (!value || !value->is_array())
-            return;
-        QStringList untitled;
-        for (const Json& entry : *value) {
-            if (!entry.is_object()) {
-                const QString text = selectionValue(&entry);
-                if (!text.isEmpty())
-                    untitled << text;
-                continue;
-            }
-            const Json* options = firstOf(entry, {"selectedOptions", "options", "items", "children"});
-            if (options && options->is_array()) {
-                QStringList values;
-                for (const Json& option : *options) {
-                    const QString text = selectionValue(&option);
-                    if (!text.isEmpty())
-                        values << text;
-                }
-                if (!values.isEmpty()) {
-                    const Json* group = firstOf(entry, {"groupName", "name", "title"});
-                    const QString label = group ? json::textOf(*group) : QStringLiteral("Add-ons");
-                    addText(labelFromText(label, QStringLiteral("Add-ons")), values.join(QStringLiteral(", ")));
-                    continue;
-                }
-            }
-            const QString text = selectionValue(
-                firstOf(entry, {"optionName", "selectedOptionName", "modifierName", "name", "title", "label"}));
-            const QString group = selectionValue(firstOf(entry, {"groupName", "modifierGroupName", "groupTitle"}));
-            if (!text.isEmpty() && !group.isEmpty())
-                addText(labelFromText(group, QStringLiteral("Add-ons")), text);
-            else if (!text.isEmpty())
-                untitled << text;
-        }
-        if (!untitled.isEmpty())
-            addText(QStringLiteral("Add-ons"), untitled.join(QStringLiteral(", ")));
+        for (const item_add_ons::Group& group : item_add_ons::read(item))
+            addText(group.title.trimmed().isEmpty() ? QStringLiteral("Add-ons") : labelFromText(group.title, QStringLiteral("Add-ons")),
+                group.options.join(QStringLiteral(", ")));
     }
 
 private:
@@ -255,9 +210,7 @@ QList<IncomingOrderSelection> incomingItemSelections(const Json& item)
     }
     for (const char* key : {"variation", "variations", "variationGroups", "selectedVariations"})
         b.addVariation(json::present(item, key));
-    for (const char* key :
-        {"addOns", "addons", "addOnGroups", "addonGroups", "selectedAddOns", "modifiers", "modifierOptions"})
-        b.addAddOns(json::present(item, key));
+    b.addAddOns(item);
     b.add(QStringLiteral("Note"), json::present(item, "note"), QStringLiteral("Note"));
     return b.lines;
 }
@@ -296,7 +249,9 @@ QList<IncomingOrderItemSummary> orderCardItems(const Json& order)
 
 QString timeAgo(const QDateTime& time, const QDateTime& now)
 {
-    const qint64 seconds = (now.toMSecsSinceEpoch() - time.toMSecsSinceEpoch()) / 1000;
+    // A creation time ahead of this machine's clock (the backend's clock runs
+    // a little ahead) is an order placed just now, never a negative age.
+    const qint64 seconds = qMax<qint64>(0, (now.toMSecsSinceEpoch() - time.toMSecsSinceEpoch()) / 1000);
     if (seconds < 60)
         return QStringLiteral("%1s ago").arg(seconds);
     const qint64 minutes = seconds / 60;

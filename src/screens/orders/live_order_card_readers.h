@@ -61,7 +61,8 @@ QString selectionValue(const Json* value);
 QString selectionLabel(const Json* raw, const QString& fallback);
 // Lenient integer: numbers truncated toward zero, numeric text read, else `fallback`.
 qint64 toInt(const Json* value, qint64 fallback = 0);
-// "12s ago", "5m ago", "3h ago", "2d ago" for the age at `now`.
+// "12s ago", "5m ago", "3h ago", "2d ago" for the age at `now`; a time ahead
+// of `now` reads "0s ago".
 QString timeAgo(const QDateTime& time, const QDateTime& now);
 // The delivery address, cleaned; "" when there is none.
 QString orderCardAddress(const Json& order);

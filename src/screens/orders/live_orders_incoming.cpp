@@ -8,10 +8,12 @@
 #include "services/live_order_alarm_service.h"
 #include "services/order_alert_settings_service.h"
 #include "services/order_service.h"
+#include "helpers/app_logger.h"
 #include "helpers/async.h"
 #include "helpers/clock.h"
 #include "helpers/local_time.h"
 
+#include <QCoro/QCoroSignal>
 #include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
@@ -22,18 +24,27 @@
 namespace {
 
 const QString incomingRejectReason = QStringLiteral("Rejected from incoming order dialog");
+// How long a dialog waits for the branch list that names its order's branch.
+constexpr int incomingBranchWaitMs = 10000;
 
 QDateTime incomingNow()
 {
     return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMsSinceEpoch());
 }
 
-// The waiting orders of one branch, stored at `index`.
-QCoro::Task<void> fetchIncomingBranch(QString target, std::shared_ptr<QList<QList<Json>>> rows, qsizetype index)
+// The waiting orders of one branch, stored at `index`, fetched under the
+// page's scope (closing the page aborts it).
+QCoro::Task<void> fetchIncomingBranch(QPointer<LiveOrdersState> page, QString target,
+                                      std::shared_ptr<QList<QList<Json>>> rows, qsizetype index)
 {
+    if (!page)
+        co_return;
     const std::optional<QString> branch = target;
-    QList<Json> got = co_await OrderService::instance().fetchOrders(
-        branch, AdminOrderBucket::newOrders, LiveOrdersState::openStageSize, AdminOrderTimeFilter::all);
+    const auto fetch = [&] {
+        return OrderService::instance().fetchOrders(
+            branch, AdminOrderBucket::newOrders, LiveOrdersState::openStageSize, AdminOrderTimeFilter::all);
+    };
+    QList<Json> got = co_await page->load(fetch);
     (*rows)[index] = std::move(got);
 }
 
@@ -61,20 +72,56 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
         co_return;
 
     // A few branches at a time, however many there are (an owner may have
-    // thousands); the first failure ends the check once the running requests
-    // have ended, and a closed page starts no further request.
+    // thousands), each under the page's scope; the first failure ends the
+    // check once the running requests have ended, and a closed page starts no
+    // further request.
     auto rowsByTarget = std::make_shared<QList<QList<Json>>>(targets.size());
-    std::function<QCoro::Task<void>(qsizetype)> fetchBranch = [targets, rowsByTarget](qsizetype i) -> QCoro::Task<void> {
-        return fetchIncomingBranch(targets.at(i), rowsByTarget, i);
+    std::function<QCoro::Task<void>(qsizetype)> fetchBranch = [self, targets, rowsByTarget](qsizetype i) -> QCoro::Task<void> {
+        return fetchIncomingBranch(self, targets.at(i), rowsByTarget, i);
     };
     std::function<bool()> stillOpen = [self] { return self && self->m_open; };
-    co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
+    std::exception_ptr failure;
+    try {
+        co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self || !m_open)
         co_return;
+    // An expected failure of a poll: one line in the log, and the next period tries again.
+    if (failure) {
+        AppLogger::i(QStringLiteral("Incoming order check failed: ") + AppLogger::outside(describeException(failure)));
+        co_return;
+    }
 
-    QHash<QString, QString> names;
-    for (const Branch& branch : BranchService::instance().branches())
-        names.insert(branch.id().trimmed(), branch.name());
+    // The first orders after sign-in may come before the branch list: the
+    // dialog waits for the list, so that it names the order's branch.
+    auto branchNames = [] {
+        QHash<QString, QString> names;
+        for (const Branch& branch : BranchService::instance().branches())
+            names.insert(branch.id().trimmed(), branch.name());
+        return names;
+    };
+    QHash<QString, QString> names = branchNames();
+    const bool namesMissing = std::any_of(targets.cbegin(), targets.cend(),
+        [&](const QString& target) { return !names.contains(target.trimmed()); });
+    if (namesMissing && std::any_of(rowsByTarget->cbegin(), rowsByTarget->cend(), [](const QList<Json>& rows) { return !rows.isEmpty(); })) {
+        BranchService& branches = BranchService::instance();
+        try {
+            if (branches.isRefreshing()) {
+                // The list on its way (the page's first read): waited for, within a limit.
+                co_await qCoro(branches.branchesStream(), &BranchListChannel::published,
+                    std::chrono::milliseconds(incomingBranchWaitMs));
+            } else {
+                co_await branches.refreshBranches();
+            }
+        } catch (...) {
+            // Shown without the branch's name rather than not at all.
+        }
+        if (!self || !m_open)
+            co_return;
+        names = branchNames();
+    }
 
     QList<Json> candidates;
     for (int i = 0; i < targets.size(); ++i) {
@@ -125,7 +172,8 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
 
     std::optional<Json> details;
     try {
-        details = co_await OrderService::instance().fetchOrderDetails(id);
+        const auto read = [&] { return OrderService::instance().fetchOrderDetails(id); };
+        details = co_await load(read);
     } catch (...) {
         details.reset(); // the dialog shows the row's own data
     }
@@ -165,6 +213,12 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
     const bool accepting = answer == IncomingOrderAnswer::accept;
     const QString action = accepting ? order_record::action::accept : order_record::action::cancel;
     const std::optional<QString> reason = accepting ? std::nullopt : std::optional<QString>(incomingRejectReason);
+    // One action per order: nothing is sent while a card's action on this order runs.
+    const ActionGuard::Ticket ticket = actions().begin(id);
+    if (!ticket) {
+        shownIncomingOrderIds.remove(id); // offered again by a later check
+        co_return;
+    }
     try {
         const std::optional<Json> response = co_await setAction(action, id, reason);
         // No order back means nothing was sent (no token): not a success.
@@ -179,14 +233,14 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
         if (self && m_open) {
             const QString text = QStringLiteral("Order #%1 %2.")
                                      .arg(content.orderNumber, accepting ? QStringLiteral("accepted") : QStringLiteral("rejected"));
-            emit feedback(text, AppToastType::info);
+            reportInfo(text);
         }
     } catch (...) {
         if (self) {
             // Offered again by a later check.
             shownIncomingOrderIds.remove(id);
             if (m_open)
-                emit failure(std::current_exception());
+                report(UserMessage::hidden(std::current_exception()));
         }
     }
     if (self && m_open) {

@@ -446,6 +446,7 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
         if (self)
             spawnDetached(self->m_state->handleCancel(status, id, source));
     };
+    m_actions.isBusy = [self](const QString& id) { return self && self->m_state->actions().isBusy(id.trimmed()); };
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -604,17 +605,13 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
         for (LiveOrderCard* card : m_grid->cards())
             card->refreshAge();
     });
-    connect(m_state, &LiveOrdersState::feedback, this, [this](const QString& text, AppToastType type) {
-        AppFeedback::showSnackBar(this, text, false, type);
-    });
-    connect(m_state, &LiveOrdersState::failure, this, [this](std::exception_ptr error) {
-        AppFeedback::showSnackBar(this, error, describeException(error), true);
-    });
-    connect(m_state, &LiveOrdersState::sensitiveFeedback, this, [this](const QString& text, AppToastType type) {
-        AppFeedback::showSnackBar(this, text, true, type);
-    });
-    connect(m_state, &LiveOrdersState::streamFailed, this, [this](std::exception_ptr error) {
-        spawnDetached(AppFeedback::maybeShowServiceUnavailableDialog(this, error));
+    connect(m_state, &ScreenState::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
+    // An order with an action running shows its buttons busy.
+    connect(&m_state->actions(), &ActionGuard::busyChanged, this, [this](const QString& id, bool busy) {
+        for (LiveOrderCard* card : m_grid->cards()) {
+            if (card->view().id.trimmed() == id)
+                card->setBusy(busy);
+        }
     });
 
     // The page's dialogs; the state asks through them and awaits the answer.

@@ -32,6 +32,10 @@ QCoro::Task<std::optional<QString>> LiveOrdersState::promptCancelReason()
 
 QCoro::Task<void> LiveOrdersState::handleCancel(QString status, QString orderId, Json source)
 {
+    // The order is busy from the reason's dialog to the backend's answer.
+    const ActionGuard::Ticket ticket = actions().begin(orderId.trimmed());
+    if (!ticket)
+        co_return;
     QPointer<LiveOrdersState> self(this);
     const Json sourceCopy = source;
     const std::optional<QString> reason = co_await promptCancelReason();
@@ -50,12 +54,12 @@ QCoro::Task<void> LiveOrdersState::handleCancel(QString status, QString orderId,
         applyOptimisticOrderTransition(order_record::action::cancel, status, orderId, sourceCopy, &*response);
         if (!m_open)
             co_return;
-        emit feedback(QStringLiteral("Order cancelled."), AppToastType::info);
+        reportInfo(QStringLiteral("Order cancelled."));
         spawnDetached(LiveOrderAlarmService::instance().refreshNow());
         spawnDetached(refreshBucketCounts());
     } catch (...) {
         if (self && self->m_open)
-            emit self->failure(std::current_exception());
+            self->report(UserMessage::hidden(std::current_exception()));
     }
 }
 
@@ -96,7 +100,7 @@ QCoro::Task<void> LiveOrdersState::handleCallCustomer(QString orderId, Json sour
     const QString number = normalizePhone(phone);
     if (number.isEmpty()) {
         if (self && self->m_open)
-            emit self->feedback(noPhoneText, AppToastType::warning);
+            self->report(UserMessage::warning(noPhoneText));
         co_return;
     }
     bool opened = false;
@@ -106,7 +110,7 @@ QCoro::Task<void> LiveOrdersState::handleCallCustomer(QString orderId, Json sour
         opened = false;
     }
     if (!opened && self && self->m_open)
-        emit self->feedback(dialerFailedText, AppToastType::warning);
+        self->report(UserMessage::warning(dialerFailedText));
 }
 
 // ---- the printable order -------------------------------------------------------------------
@@ -172,13 +176,14 @@ QCoro::Task<void> LiveOrdersState::maybeAutoprintAcceptedOrder(
         if (!notice)
             co_return;
         if (notice->sensitive)
-            emit page->sensitiveFeedback(notice->text, notice->type);
+            page->report(UserMessage::hidden(notice->text, notice->type));
         else
-            emit page->feedback(notice->text, notice->type);
+            page->report(UserMessage{notice->text, notice->type, {}});
     } catch (...) {
+        // Reported with the failure itself: a bad gateway is decided by its kind.
         if (page && page->m_open) {
-            emit page->sensitiveFeedback(
-                QStringLiteral("Autoprint failed: ") + describeException(std::current_exception()), AppToastType::info);
+            page->report(UserMessage::hidden(QStringLiteral("Autoprint failed: ") + describeException(std::current_exception()),
+                AppToastType::info, std::current_exception()));
         }
     }
 }
@@ -196,12 +201,12 @@ QCoro::Task<void> LiveOrdersState::maybeSendWhatsAppReceiptForAcceptedOrder(
         const WhatsAppReceiptResult result = co_await services.openFormattedReceiptForCustomer(data);
         if (!page || !page->m_open)
             co_return;
-        emit page->feedback(result.message, result.ok ? AppToastType::success : AppToastType::warning);
+        page->report(UserMessage{result.message, result.ok ? AppToastType::success : AppToastType::warning, {}});
     } catch (...) {
         if (page && page->m_open) {
-            emit page->sensitiveFeedback(QStringLiteral("WhatsApp receipt failed: ")
-                    + describeException(std::current_exception()),
-                AppToastType::warning);
+            page->report(UserMessage::hidden(
+                QStringLiteral("WhatsApp receipt failed: ") + describeException(std::current_exception()),
+                AppToastType::warning, std::current_exception()));
         }
     }
 }
@@ -243,7 +248,8 @@ QCoro::Task<void> LiveOrdersState::loadOrderDetailsForCard(QString orderId)
     QPointer<LiveOrdersState> self(this);
     std::optional<Json> details;
     try {
-        details = co_await OrderService::instance().fetchOrderDetails(orderId);
+        const auto read = [&] { return OrderService::instance().fetchOrderDetails(orderId); };
+        details = co_await load(read);
     } catch (...) {
         details.reset();
     }

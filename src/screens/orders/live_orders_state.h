@@ -10,7 +10,10 @@
 #include "models/order_record.h"
 #include "screens/orders/incoming_order_content.h"
 #include "screens/orders/live_order_card_readers.h"
-#include "services/user_feedback.h"
+#include "services/keyed_list_model.h"
+#include "services/optimistic_order_moves.h"
+#include "services/paged_loader.h"
+#include "services/screen_state.h"
 #include "helpers/json.h"
 #include "helpers/single_flight.h"
 
@@ -32,41 +35,19 @@
 class OrderWatch;
 class QTimer;
 
-// The rows on screen, keyed by order id and updated by difference: a list
-// equal to the one shown changes nothing, a changed row is one dataChanged,
-// a new or removed order one insert or remove. Rows hold the card source.
-class LiveOrdersRowModel : public QAbstractListModel {
+// The rows on screen: the orders of the shown stage keyed by order id (see
+// KeyedListModel), each over its cached details (the card source); a new
+// stage resets the model.
+class LiveOrdersRowModel : public KeyedListModel {
     Q_OBJECT
 public:
-    enum Role { SourceRole = Qt::UserRole + 1, KeyRole };
-
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    // `rows` shown while `shownBucket` is on screen, each over its entry of
-    // `details` (the card source); a new stage resets the model. Rows are
-    // copied only when they are new or changed.
+    using KeyedListModel::KeyedListModel;
     void setRows(const QList<Json>& rows, AdminOrderBucket shownBucket, const QHash<QString, Json>& details = {});
-    const Json& rowAt(int i) const { return m_rows.at(i).source; }
-    QString keyAt(int i) const { return m_rows.at(i).key; }
     AdminOrderBucket shownBucket() const { return m_bucket; }
 
 private:
-    struct Entry {
-        QString key;
-        Json source;
-    };
-    QList<Entry> m_rows;
     AdminOrderBucket m_bucket = AdminOrderBucket::newOrders;
     bool m_hasBucket = false;
-};
-
-// A pending status change of one order, shown until its list shows it.
-struct OptimisticOrderTransition {
-    QString status;
-    AdminOrderBucket bucket;
-    qint64 expiresAtMs; // Clock::current().nowMsSinceEpoch() scale
 };
 
 // What the stage content shows besides the cards.
@@ -87,7 +68,7 @@ struct ListMetrics {
     double maxExtent = 0; // the end of the scroll range (0: cannot scroll)
 };
 
-class LiveOrdersState : public QObject {
+class LiveOrdersState : public ScreenState {
     Q_OBJECT
 public:
     static inline const QString noOrdersText = QStringLiteral("No orders available right now.");
@@ -105,8 +86,10 @@ public:
     // Reads the branch, starts the stream, the counts, the incoming check and
     // both timers, and listens to the branch list.
     void start();
-    // Stops the timers and the stream; results still arriving are dropped.
-    void close();
+    // Stops the timers and the stream and aborts the loads and polls still
+    // running; the order actions already sent run to their end on the backend
+    // and only their results are dropped.
+    void close() override;
     bool isOpen() const { return m_open; }
 
     // The page's vertical list (set by the view; tests set their own).
@@ -135,13 +118,15 @@ public:
     const QHash<QString, QList<Json>>& rowsByStreamKey() const { return m_rowsByStreamKey; }
     const QSet<QString>& loadedStreamKeys() const { return m_loadedStreamKeys; }
     bool hasLoadedOrders() const { return m_hasLoadedOrders; }
-    QString terminalStreamKey() const { return m_terminalStreamKey; }
-    const QList<Json>& terminalExtraRows() const { return m_terminalExtraRows; }
-    int terminalNextPage() const { return m_terminalNextPage; }
-    bool terminalHasMore() const { return m_terminalHasMore; }
-    bool terminalLoadingMore() const { return m_terminalLoadingMore; }
-    std::optional<QString> terminalLoadMoreError() const { return m_terminalLoadMoreError; }
-    const QHash<QString, OptimisticOrderTransition>& optimisticTransitions() const { return m_optimisticTransitions; }
+    // The paging of a closed stage's list (its key "" on an open stage).
+    const PagedLoader& paging() const { return m_paging; }
+    QString terminalStreamKey() const { return m_paging.key(); }
+    const QList<Json>& terminalExtraRows() const { return m_paging.extraRows(); }
+    int terminalNextPage() const { return m_paging.nextPage(); }
+    bool terminalHasMore() const { return m_paging.hasMore(); }
+    bool terminalLoadingMore() const { return m_paging.isLoading(); }
+    std::optional<QString> terminalLoadMoreError() const { return m_paging.error(); }
+    const QHash<QString, OptimisticOrderTransition>& optimisticTransitions() const { return m_moves.transitions(); }
     const QHash<QString, Json>& orderCardDetails() const { return m_orderCardDetails; }
     const StageContent& content() const { return m_content; }
     LiveOrdersRowModel* rowsModel() { return &m_model; }
@@ -168,6 +153,8 @@ public:
     QCoro::Task<void> refreshBucketCounts();
 
     // ---- order actions ---------------------------------------------------------------------
+    // One action per order at a time (actions()): a tap on an order whose
+    // action is still running does nothing; its buttons show busy meanwhile.
     QCoro::Task<void> handleStatusAction(QString action, QString status, QString orderId, Json source);
     QCoro::Task<void> handleOnlinePaymentReviewAccept(QString status, QString orderId, Json row);
     QCoro::Task<std::optional<Json>> setAction(QString action, QString orderId, std::optional<QString> cancelReason = std::nullopt);
@@ -250,21 +237,13 @@ signals:
     void changed();
     void countsChanged();
     void contentChanged();
-    // A message for the user as it is.
-    void feedback(const QString& text, AppToastType type);
-    // A failure to report through the sensitive path (generic text or the
-    // service-unavailable dialog).
-    void failure(std::exception_ptr error);
-    // A message that may carry technical detail: shown as the generic
-    // failure text (or the service-unavailable dialog), with `type`.
-    void sensitiveFeedback(const QString& text, AppToastType type);
-    // A failed poll; the view offers the service-unavailable dialog.
-    void streamFailed(std::exception_ptr error);
     void incomingCheckRequested();
     // The current stream delivered a list (changed or not).
     void ordersDelivered();
 
 private:
+    // The status change of an order whose action `ticket` holds.
+    QCoro::Task<void> runStatusAction(ActionGuard::Ticket ticket, QString action, QString status, Json source);
     void onOrdersError(std::exception_ptr error);
     void rebuildContent();
     void rememberSelectedBucketCount(int count);
@@ -298,18 +277,13 @@ private:
     QHash<QString, QList<Json>> m_rowsByStreamKey;
     QSet<QString> m_loadedStreamKeys;
     bool m_hasLoadedOrders = false;
-    QString m_terminalStreamKey;
-    QList<Json> m_terminalExtraRows;
-    int m_terminalNextPage = 1;
-    bool m_terminalHasMore = true;
-    bool m_terminalLoadingMore = false;
-    std::optional<QString> m_terminalLoadMoreError;
+    PagedLoader m_paging{closedPageSize, order_record::orderId};
 
     QueuedSingleFlight m_counts;
     QTimer* m_countsTimer = nullptr;
     QTimer* m_incomingCheckTimer = nullptr;
 
-    QHash<QString, OptimisticOrderTransition> m_optimisticTransitions;
+    OptimisticOrderMoves m_moves;
     // The details read for the cards, by order id. Past maxOrderCardDetails
     // entries, those of orders no list shows any more are dropped.
     static constexpr qsizetype maxOrderCardDetails = 400;

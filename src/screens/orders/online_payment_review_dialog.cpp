@@ -59,8 +59,12 @@ OnlinePaymentReviewDialog::OnlinePaymentReviewDialog(std::function<void()> callC
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(incoming_order::dialogLabel(title, AdaptiveDialog::titleFontSize(w), 900, AppColors::text));
-    m_subtitle = incoming_order::dialogLabel(subtitleText(orderNumber, paymentLabel, total), dense ? 12.5 : 13.5, 700,
-        AppColors::textMuted);
+    // The amount stays whole on its line: the line may break between the
+    // parts, never between "PKR" and its number.
+    const QString amount = order_record::formatMoney(total);
+    QString shown = subtitleText(orderNumber, paymentLabel, total);
+    shown.replace(amount, QString(amount).replace(QLatin1Char(' '), QChar(0x00A0)));
+    m_subtitle = incoming_order::dialogLabel(shown, dense ? 12.5 : 13.5, 700, AppColors::textMuted);
     m_subtitle->setObjectName(QStringLiteral("reviewSubtitle"));
     titles->addWidget(m_subtitle);
     head->addLayout(titles, 1);
@@ -140,8 +144,14 @@ OnlinePaymentReviewDialog::OnlinePaymentReviewDialog(std::function<void()> callC
     m_accept = accept;
     buttons->addWidget(back, 1);
     buttons->addWidget(accept, 1);
-    col->addLayout(buttons);
-    setContent(content);
+    // The answer buttons stay in view under the scrolling picture.
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("reviewFooter"));
+    const QMargins pad = AdaptiveDialog::panelPadding(w);
+    buttons->setContentsMargins(pad.left(), dense ? 6 : 8, pad.right(), pad.bottom());
+    footer->setLayout(buttons);
+    col->setContentsMargins(pad.left(), pad.top(), pad.right(), 0);
+    setContent(content, footer);
 }
 
 QString OnlinePaymentReviewDialog::subtitleText(const QString& orderNumber, const QString& paymentLabel, qint64 total)

@@ -28,6 +28,7 @@
 #include "widgets/wrap_layout.h"
 #include "widgets/zoomable_image_view.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
@@ -43,42 +44,6 @@
 namespace od = order_details;
 namespace odv = order_details_view;
 
-// ---- state --------------------------------------------------------------------------
-
-OrderDetailsState::OrderDetailsState(QString orderId, QObject* parent) : QObject(parent), m_orderId(std::move(orderId))
-{
-}
-
-QCoro::Task<void> OrderDetailsState::load()
-{
-    QPointer<OrderDetailsState> self = this;
-    m_loading = true;
-    m_errorText.reset();
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        std::optional<Json> result = co_await OrderService::instance().fetchOrderDetails(m_orderId);
-        if (!self)
-            co_return;
-        if (result)
-            m_order = od::normalizeOrderData(*result);
-        else
-            m_order.reset();
-        m_loading = false;
-        emit changed();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    emit loadFailed(failure);
-    if (!self)
-        co_return;
-    m_errorText = AppFeedback::isServiceUnavailableError(failure) ? std::nullopt : std::optional(loadErrorText);
-    m_loading = false;
-    emit changed();
-}
 
 // ---- sizes and arrangement ----------------------------------------------------------
 
@@ -481,14 +446,16 @@ OrderDetailsScreen::OrderDetailsScreen(QString orderId, QWidget* parent)
     outer->addWidget(scaffold);
 
     connect(m_state, &OrderDetailsState::changed, this, [this] { rebuild(); });
-    connect(m_state, &OrderDetailsState::loadFailed, this, [this](std::exception_ptr error) {
-        spawnDetached(AppFeedback::maybeShowServiceUnavailableDialog(this, error));
-    });
+    // A failed load says nothing but offers the shared dialog on a bad gateway.
+    connect(m_state, &ScreenState::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
     m_scroll->installEventFilter(this);
     rebuild();
 }
 
-OrderDetailsScreen::~OrderDetailsScreen() = default;
+OrderDetailsScreen::~OrderDetailsScreen()
+{
+    m_state->close();
+}
 
 void OrderDetailsScreen::showEvent(QShowEvent* event)
 {
@@ -659,8 +626,12 @@ QWidget* OrderDetailsScreen::buildDetails(const Json& order)
         h->setSpacing(10);
         h->addWidget(new GlyphTile(glyph, m.infoIconTile, AppColors::skeleton, QColor(0x37, 0x41, 0x51), 10), 0, Qt::AlignTop);
         auto* l = label(name, 13, 800, AppColors::textMuted);
-        l->setMinimumWidth(m.labelMinWidth);
-        l->setMaximumWidth(m.labelMaxWidth);
+        // The name column is as wide as its longest name ("Cancel Reason"),
+        // so no name is cut, and the values line up below each other.
+        const QFontMetrics names(l->font());
+        const int longest = names.horizontalAdvance(QStringLiteral("Cancel Reason")) + 2;
+        l->setMinimumWidth(qMax(m.labelMinWidth, longest));
+        l->setMaximumWidth(qMax(m.labelMaxWidth, longest));
         h->addWidget(l, 0, Qt::AlignTop);
         auto* val = label(value.trimmed().isEmpty() ? QStringLiteral("--") : value, 14, emphasize ? 900 : 800, AppColors::text,
                           true);
@@ -1024,9 +995,9 @@ QCoro::Task<void> OrderDetailsScreen::showReceiptPdf(Json order)
         co_await AppNav::pushWithTransition(this, preview);
     } catch (const std::exception& e) {
         if (self)
-            AppFeedback::showSnackBar(this, pdfFailurePrefix + QString::fromUtf8(e.what()), true);
+            AppFeedback::showSnackBar(this, std::current_exception(), pdfFailurePrefix + QString::fromUtf8(e.what()), true);
     } catch (...) {
         if (self)
-            AppFeedback::showSnackBar(this, pdfFailurePrefix, true);
+            AppFeedback::showSnackBar(this, std::current_exception(), pdfFailurePrefix, true);
     }
 }

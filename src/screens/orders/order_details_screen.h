@@ -7,6 +7,7 @@
 // dialog.
 
 #include "models/order_details.h"
+#include "screens/orders/order_details_state.h"
 #include "widgets/app_buttons.h"
 
 #include <QCoro/QCoroTask>
@@ -22,35 +23,6 @@
 class AppTopBar;
 class QScrollArea;
 
-// The page's state: the one load and its outcome.
-class OrderDetailsState : public QObject {
-    Q_OBJECT
-public:
-    static inline const QString loadErrorText = QStringLiteral("Unable to load order right now.");
-
-    explicit OrderDetailsState(QString orderId, QObject* parent = nullptr);
-
-    const QString& orderId() const { return m_orderId; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& errorText() const { return m_errorText; }
-    const std::optional<Json>& order() const { return m_order; }
-
-    // Fetches and normalises the order. A result that arrives after the
-    // state is gone is dropped.
-    QCoro::Task<void> load();
-
-signals:
-    void changed();
-    // Every failed load, before the state changes (the page may show the
-    // service-unavailable dialog for it).
-    void loadFailed(std::exception_ptr error);
-
-private:
-    QString m_orderId;
-    bool m_loading = true;
-    std::optional<QString> m_errorText;
-    std::optional<Json> m_order;
-};
 
 namespace order_details_view {
 

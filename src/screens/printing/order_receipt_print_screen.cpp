@@ -24,135 +24,6 @@
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------------------
-// State
-
-OrderReceiptPrintState::OrderReceiptPrintState(QString orderId, std::optional<Json> order, QObject* parent)
-    : QObject(parent)
-    , m_orderId(std::move(orderId))
-    , m_order(std::move(order))
-{
-}
-
-QString OrderReceiptPrintState::title() const
-{
-    return m_receipt ? QStringLiteral("Receipt #") + m_receipt->displayOrderNumber() : QStringLiteral("Receipt");
-}
-
-QCoro::Task<void> OrderReceiptPrintState::load(bool reloadOrder)
-{
-    QPointer<OrderReceiptPrintState> self(this);
-    m_loading = true;
-    m_error.reset();
-    emit changed();
-
-    std::optional<Json> order = m_order;
-    std::exception_ptr fetchFailure;
-    if (reloadOrder) {
-        try {
-            std::optional<Json> fetched = co_await OrderService::instance().fetchOrderDetails(m_orderId);
-            if (fetched)
-                order = std::move(fetched);
-        } catch (...) {
-            fetchFailure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-    }
-    try {
-        const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
-        QSet<QString> selection;
-        for (const AdminPrinter& p : printers) {
-            if (m_selectedPrinterIds.contains(p.id))
-                selection.insert(p.id);
-        }
-        if (selection.isEmpty()) {
-            for (const AdminPrinter& p : printers)
-                selection.insert(p.id);
-        }
-        std::optional<OrderReceiptData> receipt;
-        if (order)
-            receipt = OrderReceiptService::instance().fromOrder(*order, m_orderId);
-        m_order = order;
-        m_receipt = receipt;
-        m_printers = printers;
-        m_selectedPrinterIds = selection;
-        m_error = receipt ? std::nullopt : std::optional<QString>(loadFailedText);
-        m_loading = false;
-        ++m_loadCount;
-        emit changed();
-        if (fetchFailure && !order)
-            emit failed(fetchFailure);
-    } catch (...) {
-        m_error = prepareFailedText;
-        m_loading = false;
-        ++m_loadCount;
-        emit changed();
-        emit failed(std::current_exception());
-    }
-}
-
-void OrderReceiptPrintState::togglePrinter(const QString& id)
-{
-    QSet<QString> next = m_selectedPrinterIds;
-    if (next.contains(id))
-        next.remove(id);
-    else
-        next.insert(id);
-    m_selectedPrinterIds = next;
-    emit changed();
-}
-
-QCoro::Task<void> OrderReceiptPrintState::printSelected()
-{
-    if (!m_receipt || m_printing)
-        co_return;
-    QPointer<OrderReceiptPrintState> self(this);
-    QList<AdminPrinter> targets;
-    for (const AdminPrinter& p : m_printers) {
-        if (m_selectedPrinterIds.contains(p.id))
-            targets.append(p);
-    }
-    if (targets.isEmpty()) {
-        emit message(selectPrinterText, false, AppToastType::warning);
-        co_return;
-    }
-    m_printing = true;
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        const OrderReceiptData receipt = *m_receipt;
-        const QByteArray pdf = co_await OrderReceiptService::instance().buildPdf(receipt);
-        if (!self)
-            co_return;
-        const QString jobName = OrderReceiptService::jobNameFor(receipt);
-        const QPageLayout format = OrderReceiptService::instance().pageFormatForReceipt(receipt);
-        const QList<PrinterPrintResult> results =
-            co_await PrinterSettingsService::instance().printPdfToPrinters(jobName, format, pdf, targets);
-        if (!self)
-            co_return;
-        const auto ok = std::count_if(results.begin(), results.end(), [](const PrinterPrintResult& r) { return r.ok; });
-        if (!results.isEmpty() && ok == results.size()) {
-            emit message(QStringLiteral("Receipt sent to %1 printer%2.").arg(ok).arg(ok == 1 ? "" : "s"), false,
-                         AppToastType::info);
-        } else if (ok == 0) {
-            const QString first = results.isEmpty() ? QString() : results.first().message;
-            emit message(first.isEmpty() ? printFailedText : first, true, AppToastType::info);
-        } else {
-            emit message(QStringLiteral("Printed on %1 of %2 printers.").arg(ok).arg(targets.size()), false,
-                         AppToastType::warning);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        emit failed(failure);
-    m_printing = false;
-    emit changed();
-}
-
-// ---------------------------------------------------------------------------
 // Preview card
 
 namespace {
@@ -422,14 +293,8 @@ OrderReceiptPrintScreen::OrderReceiptPrintScreen(const QString& orderId, const s
 {
     setObjectName(QStringLiteral("OrderReceiptPrintScreen"));
     connect(m_state, &OrderReceiptPrintState::changed, this, &OrderReceiptPrintScreen::scheduleRebuild);
-    connect(m_state, &OrderReceiptPrintState::message, this,
-            [this](const QString& text, bool sensitive, AppToastType type) {
-                AppFeedback::showSnackBar(this, text, sensitive, type);
-            });
-    // A bad gateway opens the shared dialog; anything else shows the generic text.
-    connect(m_state, &OrderReceiptPrintState::failed, this, [this](std::exception_ptr error) {
-        AppFeedback::showSnackBar(this, error, describeException(error), true);
-    });
+    // A bad gateway opens the shared dialog; a failure shows the generic text.
+    connect(m_state, &ScreenState::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,10 +3,7 @@
 // One order's receipt as it will print, the saved receipt printers to tick,
 // printing on them, and the way to printer management.
 
-#include "models/admin_printer.h"
-#include "services/order_receipt_service.h"
-#include "services/user_feedback.h"
-#include "helpers/json.h"
+#include "screens/printing/order_receipt_print_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -23,53 +20,6 @@ class AppIconButton;
 class QScrollArea;
 class QFrame;
 
-// The page's state and operations, without widgets.
-class OrderReceiptPrintState : public QObject {
-    Q_OBJECT
-public:
-    static inline const QString loadFailedText = QStringLiteral("Unable to load receipt for this order.");
-    static inline const QString prepareFailedText = QStringLiteral("Unable to prepare receipt printing.");
-    static inline const QString selectPrinterText = QStringLiteral("Select at least one printer.");
-    static inline const QString printFailedText = QStringLiteral("Receipt could not be printed.");
-
-    OrderReceiptPrintState(QString orderId, std::optional<Json> order, QObject* parent = nullptr);
-
-    const QString& orderId() const { return m_orderId; }
-    const std::optional<Json>& order() const { return m_order; }
-    const std::optional<OrderReceiptData>& receipt() const { return m_receipt; }
-    const QList<AdminPrinter>& printers() const { return m_printers; }
-    const QSet<QString>& selectedPrinterIds() const { return m_selectedPrinterIds; }
-    bool loading() const { return m_loading; }
-    // Counts finished loads: the page redraws the preview only after one.
-    int loadCount() const { return m_loadCount; }
-    bool printing() const { return m_printing; }
-    const std::optional<QString>& error() const { return m_error; }
-
-    // "Receipt #<number>" once a receipt is loaded, else "Receipt".
-    QString title() const;
-    bool canPrint() const { return m_receipt && !m_printing && !m_selectedPrinterIds.isEmpty(); }
-
-    QCoro::Task<void> load(bool reloadOrder = true);
-    void togglePrinter(const QString& id);
-    QCoro::Task<void> printSelected();
-
-signals:
-    void changed();
-    void message(const QString& text, bool sensitive, AppToastType type);
-    // A caught failure, to be reported marked sensitive.
-    void failed(std::exception_ptr error);
-
-private:
-    QString m_orderId;
-    std::optional<Json> m_order;
-    std::optional<OrderReceiptData> m_receipt;
-    QList<AdminPrinter> m_printers;
-    QSet<QString> m_selectedPrinterIds;
-    bool m_loading = true;
-    bool m_printing = false;
-    std::optional<QString> m_error;
-    int m_loadCount = 0;
-};
 
 // The receipt drawn from its record, as the printed document shows it.
 class ReceiptPreviewCard : public QFrame {

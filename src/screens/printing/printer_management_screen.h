@@ -4,10 +4,7 @@
 // order receipts: the saved receipt printers with their auto-print switches,
 // the form that adds or edits one, and the remove confirmation.
 
-#include "models/admin_printer.h"
-#include "platform/printing.h"
-#include "services/printer_settings_service.h"
-#include "services/user_feedback.h"
+#include "screens/printing/printer_management_state.h"
 #include "widgets/adaptive_dialog.h"
 #include "widgets/confirm_dialog.h"
 
@@ -31,61 +28,6 @@ class QScrollArea;
 class QVBoxLayout;
 class PlainLabel;
 class FormModel;
-
-// What the printer form hands back.
-struct PrinterDialogResult {
-    QString shortName; // normalised, 1 to 19 characters
-    QString systemName;
-    QString systemUrl;
-    bool autoPrint = false;
-};
-
-// The page's state and operations, without widgets. The page supplies the
-// two dialogs; messages go out through `message`.
-class PrinterManagementState : public QObject {
-    Q_OBJECT
-public:
-    using OpenForm = std::function<QCoro::Task<std::optional<PrinterDialogResult>>(std::optional<AdminPrinter>,
-                                                                                   QList<SystemPrinter>)>;
-    using ConfirmRemove = std::function<QCoro::Task<bool>(AdminPrinter)>;
-
-    static inline const QString& limitText = PrinterSettingsService::limitText;
-    static inline const QString addedText = QStringLiteral("Printer added.");
-    static inline const QString updatedText = QStringLiteral("Printer updated.");
-    static inline const QString removedText = QStringLiteral("Printer removed.");
-    static inline const QString noneDetectedText = QStringLiteral("No Windows printers detected.");
-    static inline const QString refreshedText = QStringLiteral("Printer list refreshed.");
-
-    explicit PrinterManagementState(QObject* parent = nullptr);
-
-    void setOpenForm(OpenForm f) { m_openForm = std::move(f); }
-    void setConfirmRemove(ConfirmRemove f) { m_confirmRemove = std::move(f); }
-
-    const QList<AdminPrinter>& printers() const { return m_printers; }
-    const QList<SystemPrinter>& systemPrinters() const { return m_systemPrinters; }
-    bool loading() const { return m_loading; }
-    bool refreshing() const { return m_refreshing; }
-
-    QCoro::Task<void> load(bool refreshSystemPrinters = true);
-    QCoro::Task<void> refreshSystemPrinters();
-    QCoro::Task<void> openPrinterDialog(std::optional<AdminPrinter> printer = std::nullopt);
-    QCoro::Task<void> deletePrinter(AdminPrinter printer);
-    QCoro::Task<void> toggleAutoPrint(AdminPrinter printer, bool value);
-
-signals:
-    void changed();
-    void message(const QString& text, bool sensitive, AppToastType type);
-
-private:
-    void setFlags(bool loading, bool refreshing);
-
-    QList<AdminPrinter> m_printers;
-    QList<SystemPrinter> m_systemPrinters;
-    bool m_loading = true;
-    bool m_refreshing = false;
-    OpenForm m_openForm;
-    ConfirmRemove m_confirmRemove;
-};
 
 // The add / edit form. A tap outside does not close it.
 class PrinterFormDialog : public AppDialog {

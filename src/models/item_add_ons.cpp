@@ -1,0 +1,112 @@
+#include "models/item_add_ons.h"
+
+#include <algorithm>
+
+namespace {
+
+const Json* addOnsFirstOf(const Json& object, std::initializer_list<const char*> keys)
+{
+    if (!object.is_object())
+        return nullptr;
+    return json::firstPresent(object, keys);
+}
+
+void addOnsReadList(const Json& list, QList<item_add_ons::Group>& groups, QStringList& untitled)
+{
+    using item_add_ons::valueText;
+    for (const Json& entry : list) {
+        if (!entry.is_object()) {
+            const QString text = valueText(&entry);
+            if (!text.isEmpty())
+                untitled << text;
+            continue;
+        }
+        const Json* options = addOnsFirstOf(entry, {"selectedOptions", "options", "items", "children"});
+        if (options && options->is_array()) {
+            QStringList values;
+            for (const Json& option : *options) {
+                const QString text = valueText(&option);
+                if (!text.isEmpty())
+                    values << text;
+            }
+            if (!values.isEmpty()) {
+                const Json* group = addOnsFirstOf(entry, {"groupName", "name", "title"});
+                groups.append({group ? json::textOf(*group).trimmed() : QString(), values});
+                continue;
+            }
+        }
+        const QString text = valueText(
+            addOnsFirstOf(entry, {"optionName", "selectedOptionName", "modifierName", "name", "title", "label"}));
+        const QString group = valueText(addOnsFirstOf(entry, {"groupName", "modifierGroupName", "groupTitle"}));
+        if (!text.isEmpty() && !group.isEmpty())
+            groups.append({group, {text}});
+        else if (!text.isEmpty())
+            untitled << text;
+    }
+}
+
+} // namespace
+
+namespace item_add_ons {
+
+const QList<const char*>& keys()
+{
+    static const QList<const char*> list{
+        "addOns", "addons", "addOnGroups", "addonGroups", "selectedAddOns", "modifiers", "modifierOptions"};
+    return list;
+}
+
+QString valueText(const Json* value)
+{
+    if (!value || value->is_null())
+        return {};
+    if (value->is_array()) {
+        QStringList parts;
+        for (const Json& entry : *value) {
+            const QString text = valueText(&entry);
+            if (!text.isEmpty())
+                parts << text;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+    if (value->is_object()) {
+        return valueText(addOnsFirstOf(*value, {"optionName", "selectedOptionName", "selectedOption", "variationName",
+            "selectedVariationName", "name", "title", "label", "value"}));
+    }
+    return json::textOf(*value).trimmed();
+}
+
+QList<Group> read(const Json& item)
+{
+    QList<Group> groups;
+    if (!item.is_object())
+        return groups;
+    for (const char* key : keys()) {
+        const Json* value = json::present(item, key);
+        if (!value || !value->is_array())
+            continue;
+        QStringList untitled;
+        addOnsReadList(*value, groups, untitled);
+        if (!untitled.isEmpty())
+            groups.append({QString(), untitled});
+    }
+    // Options of one group given one by one ({"optionName", "groupName"}
+    // each) make one line: groups of the same title are merged, in order.
+    QList<Group> merged;
+    for (const Group& group : std::as_const(groups)) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const Group& g) {
+            return g.title.compare(group.title, Qt::CaseInsensitive) == 0;
+        });
+        if (same == merged.end()) {
+            merged.append(group);
+            continue;
+        }
+        for (const QString& option : group.options) {
+            if (!same->options.contains(option))
+                same->options.append(option);
+        }
+    }
+    return merged;
+}
+
+} // namespace item_add_ons

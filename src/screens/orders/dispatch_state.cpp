@@ -1,0 +1,152 @@
+#include "screens/orders/dispatch_state.h"
+
+#include "client/admin_api_exception.h"
+#include "services/branch_service.h"
+#include "services/live_order_alarm_service.h"
+#include "services/order_service.h"
+#include "helpers/async.h"
+#include "helpers/local_time.h"
+#include "helpers/number_helper.h"
+
+#include <QPointer>
+#include <QTimer>
+
+DispatchState::ListInfo DispatchState::infoFor(AdminOrderBucket bucket)
+{
+    if (bucket == AdminOrderBucket::dispatched)
+        return {QStringLiteral("Dispatched"), order_record::action::markDelivered, QStringLiteral("Mark Delivered"),
+                QColor(0xFF, 0x57, 0x22)};
+    return {QStringLiteral("Ready"), order_record::action::dispatch, QStringLiteral("Dispatch"), QColor(0x16, 0xA3, 0x4A)};
+}
+
+DispatchState::DispatchState(QObject* parent) : ScreenState(parent)
+{
+    m_branchId = BranchService::instance().selectedBranchIdForApi();
+}
+
+DispatchState::~DispatchState() = default;
+
+void DispatchState::close()
+{
+    if (m_watch)
+        m_watch->stop();
+    ScreenState::close();
+}
+
+DispatchState::View DispatchState::view() const
+{
+    if (m_error)
+        return View::error;
+    if (!m_received && m_rows.isEmpty())
+        return View::skeleton;
+    return m_rows.isEmpty() ? View::empty : View::list;
+}
+
+void DispatchState::build(const QList<Branch>& branches)
+{
+    if (isClosed())
+        return;
+    BranchService& service = BranchService::instance();
+    const QString api = service.selectedBranchIdForApi().value_or(QString()).trimmed();
+    if (!api.isEmpty() && api != m_branchId.value_or(QString()).trimmed())
+        m_branchId = api;
+    if (m_branchId.value_or(QString()).trimmed().isEmpty() && !branches.isEmpty()) {
+        m_branchId = branches.first().id();
+        service.setSelectedBranchId(m_branchId);
+        service.setSelectedBranchIdForApi(m_branchId);
+    }
+    restartWatch();
+}
+
+void DispatchState::selectBucket(AdminOrderBucket bucket)
+{
+    if (isClosed())
+        return;
+    m_bucket = bucket;
+    restartWatch();
+}
+
+void DispatchState::restartWatch()
+{
+    // Only the newest watch polls; the rows shown stay until it answers. It
+    // polls under the page's scope: closing the page aborts its fetch. A
+    // restart for the list already shown (a branch-list delivery) refetches
+    // without redrawing the cards, and its answer redraws only when it differs.
+    const std::pair<QString, AdminOrderBucket> listFor{m_branchId.value_or(QString()).trimmed(), m_bucket};
+    const View before = view();
+    const auto watch = [this] {
+        return OrderService::instance().watchOrders(m_branchId, m_bucket, AdminOrderTimeFilter::all, 20);
+    };
+    m_watch = load(watch);
+    m_received = false;
+    ++m_watchesStarted;
+    connect(m_watch.get(), &OrderWatch::ordersReceived, this, [this, listFor](const QList<Json>& orders) {
+        const View shown = view();
+        const bool same = !m_error && m_rowsFor == listFor && orders == m_rows;
+        m_rows = orders;
+        m_error = nullptr;
+        m_received = true;
+        m_rowsFor = listFor;
+        if (same && view() == shown)
+            return;
+        emit changed();
+    });
+    connect(m_watch.get(), &OrderWatch::errorOccurred, this, [this](std::exception_ptr error) {
+        m_rows.clear();
+        m_rowsFor.reset();
+        m_error = error;
+        m_received = true;
+        emit changed();
+        // After the frame: a bad gateway offers the shared dialog; nothing else is said.
+        QPointer<DispatchState> self = this;
+        QTimer::singleShot(0, this, [self, error] {
+            if (self)
+                self->report(UserMessage::failure(QString(), error));
+        });
+    });
+    m_watch->start();
+    if (m_rowsFor != listFor || view() != before)
+        emit changed();
+}
+
+QCoro::Task<void> DispatchState::setAction(QString orderId, QString action)
+{
+    // A write: it runs to its end on the backend even when the page closes.
+    const auto send = [&] { return OrderService::instance().updateOrderAction(action, orderId); };
+    const std::optional<Json> updated = co_await write(send);
+    if (!updated)
+        throw AdminApiException(notUpdatedText, AdminApiException::Kind::sessionExpired);
+    spawnDetached(LiveOrderAlarmService::instance().refreshNow());
+}
+
+QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QString label)
+{
+    const ActionGuard::Ticket ticket = actions().begin(orderId.trimmed());
+    if (!ticket)
+        co_return; // this order's action is still running
+    QPointer<DispatchState> self = this;
+    std::exception_ptr failure;
+    try {
+        co_await setAction(orderId, action);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        report(UserMessage::hidden(failure));
+    else
+        reportInfo(label + QStringLiteral(" done."));
+}
+
+QString DispatchState::rowId(const Json& row) { return json::textOf(json::find(row, "id")); }
+QString DispatchState::rowNumber(const Json& row) { return json::textOf(json::find(row, "orderNumber")); }
+qint64 DispatchState::rowTotal(const Json& row) { return NumberHelper::toInt(json::find(row, "total"), 0); }
+QString DispatchState::rowStatus(const Json& row) { return json::textOf(json::find(row, "status")); }
+
+QDateTime DispatchState::rowCreated(const Json& row)
+{
+    if (const std::optional<QDateTime> t = LocalTime::parse(json::find(row, "createdAt")))
+        return *t;
+    return QDateTime::currentDateTime();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// The dispatch work list without its widgets: the Ready orders of the selected
+// branch (to hand to delivery) or its Dispatched orders (to mark delivered),
+// the newest order watch, and the one action per order that moves it on.
+
+#include "models/branch.h"
+#include "models/order_record.h"
+#include "services/screen_state.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class OrderWatch;
+
+class DispatchState : public ScreenState {
+    Q_OBJECT
+public:
+    enum class View { skeleton, error, empty, list };
+
+    // The two lists: toggle label, action code, action label, pill colour.
+    struct ListInfo {
+        QString toggleLabel;
+        QString action;
+        QString actionLabel;
+        QColor pillColor;
+        QString emptyText() const { return QStringLiteral("No ") + toggleLabel.toLower() + QStringLiteral(" orders right now."); }
+    };
+    static ListInfo infoFor(AdminOrderBucket bucket);
+    static inline const QString errorText = QStringLiteral("No orders available right now.");
+    // The failure of setAction when the call returned no order (nothing was sent).
+    static inline const QString notUpdatedText = QStringLiteral("The order was not updated.");
+
+    explicit DispatchState(QObject* parent = nullptr);
+    ~DispatchState() override;
+
+    // Stops the watch and aborts its fetch; an action already sent runs to its end.
+    void close() override;
+
+    AdminOrderBucket selectedBucket() const { return m_bucket; }
+    const std::optional<QString>& branchId() const { return m_branchId; }
+    const QList<Json>& rows() const { return m_rows; }
+    std::exception_ptr error() const { return m_error; }
+    View view() const;
+    OrderWatch* watch() const { return m_watch.get(); }
+    int watchesStarted() const { return m_watchesStarted; }
+
+    // One build of the page with `branches` (the latest list): follows the
+    // selected API branch, takes the first branch when none is selected, and
+    // starts a new order watch with an immediate fetch.
+    void build(const QList<Branch>& branches);
+    // The toggle: shows `bucket` and starts a new watch (also when shown already).
+    void selectBucket(AdminOrderBucket bucket);
+
+    // Moves the order on; then refreshes the new-order alarm without waiting.
+    // Raises when the update fails or returns no order (an AdminApiException).
+    QCoro::Task<void> setAction(QString orderId, QString action);
+    // The card's action: one per order at a time (a tap on a busy order does
+    // nothing); reports "<label> done." or the failure.
+    QCoro::Task<void> runAction(QString orderId, QString action, QString label);
+
+    // Row readers.
+    static QString rowId(const Json& row);
+    static QString rowNumber(const Json& row);
+    static qint64 rowTotal(const Json& row);
+    static QString rowStatus(const Json& row);
+    static QDateTime rowCreated(const Json& row);
+
+signals:
+    void changed();
+
+private:
+    void restartWatch();
+
+    AdminOrderBucket m_bucket = AdminOrderBucket::ready;
+    std::optional<QString> m_branchId;
+    std::unique_ptr<OrderWatch> m_watch;
+    QList<Json> m_rows;
+    std::exception_ptr m_error;
+    bool m_received = false; // the current watch has answered
+    // The branch and bucket the rows shown belong to.
+    std::optional<std::pair<QString, AdminOrderBucket>> m_rowsFor;
+    int m_watchesStarted = 0;
+};

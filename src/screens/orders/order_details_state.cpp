@@ -1,0 +1,43 @@
+#include "screens/orders/order_details_state.h"
+
+#include "models/order_details.h"
+#include "services/order_service.h"
+#include "services/user_feedback.h"
+
+#include <QPointer>
+
+namespace od = order_details;
+
+OrderDetailsState::OrderDetailsState(QString orderId, QObject* parent) : ScreenState(parent), m_orderId(std::move(orderId))
+{
+}
+
+QCoro::Task<void> OrderDetailsState::load()
+{
+    QPointer<OrderDetailsState> self = this;
+    m_loading = true;
+    m_errorText.reset();
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        const auto read = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
+        std::optional<Json> result = co_await ScreenState::load(read);
+        if (!self)
+            co_return;
+        if (result)
+            m_order = od::normalizeOrderData(*result);
+        else
+            m_order.reset();
+        m_loading = false;
+        emit changed();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    report(UserMessage::failure(QString(), failure));
+    m_errorText = UserFeedback::isServiceUnavailableError(failure) ? std::nullopt : std::optional(loadErrorText);
+    m_loading = false;
+    emit changed();
+}
