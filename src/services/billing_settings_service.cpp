@@ -2,17 +2,18 @@
 
 #include "client/admin_api_exception.h"
 #include "client/admin_api_service.h"
+#include "platform/request_scope.h"
 #include "services/admin_session.h"
 
 #include <cmath>
 
 namespace {
 
-const QStringList kChargeKinds{QStringLiteral("TAX"), QStringLiteral("FEE"), QStringLiteral("DEDUCTION")};
-const QStringList kValueTypes{QStringLiteral("PERCENTAGE"), QStringLiteral("FIXED_PRICE")};
-const QStringList kMethods{QStringLiteral("CASH"), QStringLiteral("ONLINE"), QStringLiteral("CARD")};
+const QStringList kBillingChargeKinds{QStringLiteral("TAX"), QStringLiteral("FEE"), QStringLiteral("DEDUCTION")};
+const QStringList kBillingValueTypes{QStringLiteral("PERCENTAGE"), QStringLiteral("FIXED_PRICE")};
+const QStringList kBillingMethods{QStringLiteral("CASH"), QStringLiteral("ONLINE"), QStringLiteral("CARD")};
 
-double usableAmount(const std::optional<double>& value)
+double billingAmount(const std::optional<double>& value)
 {
     if (!value)
         return 0;
@@ -22,9 +23,19 @@ double usableAmount(const std::optional<double>& value)
     return v;
 }
 
-Json optionalText(const std::optional<QString>& text)
+Json billingOptionalText(const std::optional<QString>& text)
 {
     return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+// Starts `startCall` in `scope`: the scope that was current when the
+// operation began, so a load stays its screen's even when the token had to
+// be refreshed first.
+template <typename F>
+auto startIn(const RequestScope::Ref& scope, const F& startCall)
+{
+    const RequestScope::Enter enter(scope);
+    return startCall();
 }
 
 } // namespace
@@ -56,16 +67,16 @@ QList<std::pair<QString, double>> BillingSettingsService::normalizePaymentMethod
     const QMap<QString, std::optional<double>>& values)
 {
     QList<std::pair<QString, double>> out;
-    for (const QString& method : kMethods) {
+    for (const QString& method : kBillingMethods) {
         const auto it = values.constFind(method);
         if (it != values.constEnd())
-            out.append({method, usableAmount(*it)});
+            out.append({method, billingAmount(*it)});
     }
     const auto all = values.constFind(QStringLiteral("ALL"));
     if (all != values.constEnd()) {
-        const double amount = usableAmount(*all);
+        const double amount = billingAmount(*all);
         out.clear();
-        for (const QString& method : kMethods)
+        for (const QString& method : kBillingMethods)
             out.append({method, amount});
     }
     return out;
@@ -125,8 +136,8 @@ QString BillingSettingsService::kindLabel(const QString& kind)
 
 Json BillingSettingsService::chargeRuleBody(const ChargeRuleInput& input)
 {
-    const QString kind = normalizeToken(input.chargeKind, kChargeKinds, QStringLiteral("TAX"));
-    const QString valueType = normalizeToken(input.deductionType, kValueTypes, QStringLiteral("PERCENTAGE"));
+    const QString kind = normalizeToken(input.chargeKind, kBillingChargeKinds, QStringLiteral("TAX"));
+    const QString valueType = normalizeToken(input.deductionType, kBillingValueTypes, QStringLiteral("PERCENTAGE"));
     const QList<std::pair<QString, double>> values = normalizePaymentMethodValues(input.paymentMethodValues);
     QStringList methods;
     Json amounts = Json::array();
@@ -157,7 +168,7 @@ Json BillingSettingsService::paymentSettingBody(const PaymentSettingInput& input
     body["paymentMethod"] = method.toStdString();
     body["isEnabled"] = input.isEnabled;
     body["applyToAllBranches"] = input.applyToAllBranches;
-    body["branchId"] = input.applyToAllBranches ? Json(nullptr) : optionalText(input.branchId);
+    body["branchId"] = input.applyToAllBranches ? Json(nullptr) : billingOptionalText(input.branchId);
     if (method == QLatin1String("ONLINE")) {
         body["accountMethodName"] = input.accountMethodName.trimmed().toStdString();
         body["accountTitle"] = input.accountTitle.trimmed().toStdString();
@@ -173,12 +184,16 @@ Json BillingSettingsService::paymentSettingBody(const PaymentSettingInput& input
 
 QCoro::Task<QList<Json>> BillingSettingsService::fetchChargeRules(QString branchId)
 {
+    const RequestScope::Ref scope = RequestScope::current();
     const QString token = co_await accessToken();
-    co_return co_await AdminApiService::instance().fetchOrderChargeRules(token, branchId.trimmed());
+    const QString id = branchId.trimmed();
+    const auto fetch = [&] { return AdminApiService::instance().fetchOrderChargeRules(token, id); };
+    co_return co_await startIn(scope, fetch);
 }
 
 QCoro::Task<Json> BillingSettingsService::saveChargeRule(ChargeRuleInput input)
 {
+    const RequestScope::Ref scope = RequestScope::current();
     const QString token = co_await accessToken();
     if (normalizePaymentMethodValues(input.paymentMethodValues).isEmpty())
         throw AdminApiException(selectMethodText, AdminApiException::Kind::invalidRequest);
@@ -186,29 +201,41 @@ QCoro::Task<Json> BillingSettingsService::saveChargeRule(ChargeRuleInput input)
         throw AdminApiException(selectBranchText, AdminApiException::Kind::invalidRequest);
     const Json body = chargeRuleBody(input);
     const QString ruleId = input.ruleId.value_or(QString()).trimmed();
-    if (!ruleId.isEmpty())
-        co_return co_await AdminApiService::instance().updateOrderChargeRule(token, body, ruleId);
-    co_return co_await AdminApiService::instance().createOrderChargeRule(token, body);
+    if (!ruleId.isEmpty()) {
+        const auto update = [&] { return AdminApiService::instance().updateOrderChargeRule(token, body, ruleId); };
+        co_return co_await startIn(scope, update);
+    }
+    const auto create = [&] { return AdminApiService::instance().createOrderChargeRule(token, body); };
+    co_return co_await startIn(scope, create);
 }
 
 QCoro::Task<void> BillingSettingsService::deleteTaxRule(QString ruleId)
 {
+    const RequestScope::Ref scope = RequestScope::current();
     const QString token = co_await accessToken();
-    co_await AdminApiService::instance().deleteOrderChargeRule(token, ruleId);
+    const auto remove = [&] { return AdminApiService::instance().deleteOrderChargeRule(token, ruleId); };
+    co_await startIn(scope, remove);
 }
 
 QCoro::Task<QList<Json>> BillingSettingsService::fetchPaymentSettings(QString branchId)
 {
+    const RequestScope::Ref scope = RequestScope::current();
     const QString token = co_await accessToken();
-    co_return co_await AdminApiService::instance().fetchPaymentMethodSettings(token, branchId.trimmed());
+    const QString id = branchId.trimmed();
+    const auto fetch = [&] { return AdminApiService::instance().fetchPaymentMethodSettings(token, id); };
+    co_return co_await startIn(scope, fetch);
 }
 
 QCoro::Task<Json> BillingSettingsService::savePaymentSetting(PaymentSettingInput input)
 {
+    const RequestScope::Ref scope = RequestScope::current();
     const QString token = co_await accessToken();
     const Json body = paymentSettingBody(input);
     const QString settingId = input.settingId.value_or(QString()).trimmed();
-    if (!settingId.isEmpty())
-        co_return co_await AdminApiService::instance().updatePaymentMethodSetting(token, body, settingId);
-    co_return co_await AdminApiService::instance().createPaymentMethodSetting(token, body);
+    if (!settingId.isEmpty()) {
+        const auto update = [&] { return AdminApiService::instance().updatePaymentMethodSetting(token, body, settingId); };
+        co_return co_await startIn(scope, update);
+    }
+    const auto create = [&] { return AdminApiService::instance().createPaymentMethodSetting(token, body); };
+    co_return co_await startIn(scope, create);
 }

@@ -34,8 +34,8 @@
 
 namespace {
 
-constexpr int kGlyphRole = Qt::UserRole + 1;
-constexpr int kSubtitleRole = Qt::UserRole + 2;
+constexpr int kChargeGlyphRole = Qt::UserRole + 1;
+constexpr int kChargeSubtitleRole = Qt::UserRole + 2;
 
 // The options of the kind and value type lists: icon, label and a muted
 // line; the current option tinted yellow with a green check.
@@ -60,7 +60,7 @@ public:
             p->setBrush(current ? charge_ui::accentTint : AppColors::background);
             p->drawRoundedRect(r, 10, 10);
         }
-        const auto glyph = AppGlyph(index.data(kGlyphRole).toInt());
+        const auto glyph = AppGlyph(index.data(kChargeGlyphRole).toInt());
         paintGlyph(p, glyph, QRectF(r.left() + 10, r.center().y() - 9, 18, 18), AppColors::text);
         const QRectF text = r.adjusted(40, 5, -34, -5);
         p->setPen(AppColors::text);
@@ -70,7 +70,7 @@ public:
         p->setPen(AppColors::textMuted);
         p->setFont(appFont(12, 600));
         p->drawText(text.adjusted(0, text.height() / 2 + 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-            index.data(kSubtitleRole).toString());
+            index.data(kChargeSubtitleRole).toString());
         if (current)
             paintGlyph(p, AppGlyph::CheckCircle, QRectF(r.right() - 28, r.center().y() - 9, 18, 18), charge_ui::activeGreen);
         p->restore();
@@ -80,14 +80,14 @@ private:
     QComboBox* m_box;
 };
 
-QComboBox* optionBox(const QStringList& codes, QString (*label)(const QString&), QString (*subtitle)(const QString&),
+QComboBox* chargeOptionBox(const QStringList& codes, QString (*label)(const QString&), QString (*subtitle)(const QString&),
                      AppGlyph (*icon)(const QString&))
 {
     auto* box = new QComboBox;
     for (const QString& c : codes) {
         box->addItem(glyphIcon(icon(c), AppColors::text), label(c), c);
-        box->setItemData(box->count() - 1, int(icon(c)), kGlyphRole);
-        box->setItemData(box->count() - 1, subtitle(c), kSubtitleRole);
+        box->setItemData(box->count() - 1, int(icon(c)), kChargeGlyphRole);
+        box->setItemData(box->count() - 1, subtitle(c), kChargeSubtitleRole);
     }
     box->setItemDelegate(new ChargeOptionDelegate(box));
     box->setMaxVisibleItems(5);
@@ -104,9 +104,9 @@ QComboBox* optionBox(const QStringList& codes, QString (*label)(const QString&),
 }
 
 // A grey panel that runs `onTap` when clicked anywhere.
-class TapPanel final : public CardPanel {
+class ChargeTapPanel final : public CardPanel {
 public:
-    explicit TapPanel(std::function<void()> onTap) : CardPanel(CardPanel::Tone::muted), m_onTap(std::move(onTap))
+    explicit ChargeTapPanel(std::function<void()> onTap) : CardPanel(CardPanel::Tone::muted), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
         setRadius(14);
@@ -127,7 +127,7 @@ private:
 };
 
 // A unit text ("%", "PKR") shown inside the right end of a line edit.
-PlainLabel* attachUnit(QLineEdit* field, const QString& unit)
+PlainLabel* attachChargeUnit(QLineEdit* field, const QString& unit)
 {
     auto* label = new PlainLabel(unit, field);
     label->setFont(appFont(12, 800));
@@ -158,7 +158,7 @@ PlainLabel* attachUnit(QLineEdit* field, const QString& unit)
     return label;
 }
 
-AppButtonStyle dangerOutlined()
+AppButtonStyle chargeDangerOutlined()
 {
     AppButtonStyle s;
     s.foreground = AppColors::error;
@@ -412,7 +412,7 @@ QWidget* ChargeEditorScreen::paymentValuesEditor(bool phone)
         field->setText(m_state->methodText(method));
         connect(field, &QLineEdit::textEdited, this,
             [this, method](const QString& text) { m_state->setMethodText(method, text); });
-        m_unitLabels << attachUnit(field, QString());
+        m_unitLabels << attachChargeUnit(field, QString());
         m_amounts.insert(method, field);
         if (phone) {
             row->addWidget(field);
@@ -442,9 +442,9 @@ QWidget* ChargeEditorScreen::setupCard(bool phone)
     connect(m_name, &QLineEdit::textEdited, m_state, &ChargeEditorState::setName);
     card->bodyLayout()->addWidget(new FormField(QStringLiteral("Charge name"), m_name));
 
-    m_kind = optionBox(charge_rule::chargeKinds, charge_rule::kindLabel, charge_rule::kindSubtitle, charge_rule::kindIcon);
+    m_kind = chargeOptionBox(charge_rule::chargeKinds, charge_rule::kindLabel, charge_rule::kindSubtitle, charge_rule::kindIcon);
     m_kind->setObjectName(QStringLiteral("chargeKindBox"));
-    m_valueType = optionBox(
+    m_valueType = chargeOptionBox(
         charge_rule::valueTypes, charge_rule::valueTypeLabel, charge_rule::valueTypeSubtitle, charge_rule::valueTypeIcon);
     m_valueType->setObjectName(QStringLiteral("valueTypeBox"));
     connect(m_kind, &QComboBox::activated, this,
@@ -464,7 +464,7 @@ QWidget* ChargeEditorScreen::scopeCard()
 {
     auto* card = static_cast<CardPanel*>(
         sectionCard(QStringLiteral("scopeCard"), AppGlyph::Storefront, QStringLiteral("Branch Scope")));
-    auto* panel = new TapPanel([this] { m_state->toggleAllBranches(); });
+    auto* panel = new ChargeTapPanel([this] { m_state->toggleAllBranches(); });
     panel->setObjectName(QStringLiteral("allBranchesPanel"));
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -540,7 +540,7 @@ QWidget* ChargeEditorScreen::actionCard(bool stacked)
         });
         del->setObjectName(QStringLiteral("deleteChargeButton"));
         del->setAppIcon(AppGlyph::Delete);
-        del->setButtonStyle(dangerOutlined());
+        del->setButtonStyle(chargeDangerOutlined());
         m_delete = del;
     }
     QPointer self = this;

@@ -44,11 +44,11 @@ namespace charge_rule {
 
 namespace {
 
-QString code(const QString& text) { return text.trimmed().toUpper(); }
+QString chargeCode(const QString& text) { return text.trimmed().toUpper(); }
 
 // The add-method-amount step: "ALL" sets the three methods, one of them sets
 // itself, anything else is ignored. Amounts stay as read.
-void addMethodAmount(MethodAmounts& amounts, const Json* method, const Json* amount)
+void addChargeMethodAmount(MethodAmounts& amounts, const Json* method, const Json* amount)
 {
     const QString m = json::trimmedText(method).toUpper();
     const double v = doubleValue(amount);
@@ -60,11 +60,11 @@ void addMethodAmount(MethodAmounts& amounts, const Json* method, const Json* amo
     }
 }
 
-void addBranchItem(QStringList& ids, const Json* item)
+void addChargeBranchItem(QStringList& ids, const Json* item)
 {
     if (item && item->is_object()) {
         const Json* id = json::present(*item, "id");
-        addBranchItem(ids, id ? id : json::find(*item, "branchId"));
+        addChargeBranchItem(ids, id ? id : json::find(*item, "branchId"));
         return;
     }
     const QString text = json::trimmedText(item);
@@ -103,17 +103,17 @@ MethodAmounts paymentMethodValuesFromApi(const Json& json)
         if (values->is_array()) {
             for (const Json& element : *values) {
                 if (element.is_object())
-                    addMethodAmount(amounts, json::find(element, "paymentMethod"), json::find(element, "value"));
+                    addChargeMethodAmount(amounts, json::find(element, "paymentMethod"), json::find(element, "value"));
             }
         } else if (values->is_object()) {
             for (auto it = values->begin(); it != values->end(); ++it) {
                 const Json key(it.key());
-                addMethodAmount(amounts, &key, &it.value());
+                addChargeMethodAmount(amounts, &key, &it.value());
             }
         }
     }
     if (amounts.isEmpty())
-        addMethodAmount(amounts, json::find(json, "paymentMethod"), json::find(json, "value"));
+        addChargeMethodAmount(amounts, json::find(json, "paymentMethod"), json::find(json, "value"));
     return amounts;
 }
 
@@ -123,12 +123,12 @@ QStringList branchIdsFromApi(const Json& json)
     if (const Json* source = json::firstPresent(json, {"branchIds", "branches", "branchIdList", "branch_ids"})) {
         if (source->is_array()) {
             for (const Json& element : *source)
-                addBranchItem(ids, &element);
+                addChargeBranchItem(ids, &element);
         } else {
-            addBranchItem(ids, source);
+            addChargeBranchItem(ids, source);
         }
     }
-    addBranchItem(ids, json::find(json, "branchId"));
+    addChargeBranchItem(ids, json::find(json, "branchId"));
     return ids;
 }
 
@@ -168,7 +168,7 @@ namespace charge_rule {
 
 QString kindLabel(const QString& kind)
 {
-    const QString c = code(kind);
+    const QString c = chargeCode(kind);
     if (c == QLatin1String("FEE"))
         return QStringLiteral("Fee");
     if (c == QLatin1String("DEDUCTION"))
@@ -178,7 +178,7 @@ QString kindLabel(const QString& kind)
 
 QString kindSubtitle(const QString& kind)
 {
-    const QString c = code(kind);
+    const QString c = chargeCode(kind);
     if (c == QLatin1String("FEE"))
         return QStringLiteral("Extra service charge");
     if (c == QLatin1String("DEDUCTION"))
@@ -188,7 +188,7 @@ QString kindSubtitle(const QString& kind)
 
 QString nameHint(const QString& kind)
 {
-    const QString c = code(kind);
+    const QString c = chargeCode(kind);
     if (c == QLatin1String("FEE"))
         return QStringLiteral("Packaging Fee");
     if (c == QLatin1String("DEDUCTION"))
@@ -198,7 +198,7 @@ QString nameHint(const QString& kind)
 
 AppGlyph kindIcon(const QString& kind)
 {
-    const QString c = code(kind);
+    const QString c = chargeCode(kind);
     if (c == QLatin1String("FEE"))
         return AppGlyph::Coins;
     if (c == QLatin1String("DEDUCTION"))
@@ -208,7 +208,7 @@ AppGlyph kindIcon(const QString& kind)
 
 QString methodLabel(const QString& method)
 {
-    const QString c = code(method);
+    const QString c = chargeCode(method);
     if (c == QLatin1String("ALL"))
         return QStringLiteral("All methods");
     if (c == QLatin1String("ONLINE"))
@@ -220,7 +220,7 @@ QString methodLabel(const QString& method)
 
 AppGlyph methodIcon(const QString& method)
 {
-    const QString c = code(method);
+    const QString c = chargeCode(method);
     if (c == QLatin1String("ALL"))
         return AppGlyph::Wallet;
     if (c == QLatin1String("ONLINE"))
@@ -232,18 +232,18 @@ AppGlyph methodIcon(const QString& method)
 
 QString valueTypeLabel(const QString& type)
 {
-    return code(type) == QLatin1String("FIXED_PRICE") ? QStringLiteral("Fixed amount") : QStringLiteral("Percentage");
+    return chargeCode(type) == QLatin1String("FIXED_PRICE") ? QStringLiteral("Fixed amount") : QStringLiteral("Percentage");
 }
 
 QString valueTypeSubtitle(const QString& type)
 {
-    return code(type) == QLatin1String("FIXED_PRICE") ? QStringLiteral("Flat PKR amount")
+    return chargeCode(type) == QLatin1String("FIXED_PRICE") ? QStringLiteral("Flat PKR amount")
                                                       : QStringLiteral("Percent of order subtotal");
 }
 
 AppGlyph valueTypeIcon(const QString& type)
 {
-    return code(type) == QLatin1String("FIXED_PRICE") ? AppGlyph::Banknote : AppGlyph::Percent;
+    return chargeCode(type) == QLatin1String("FIXED_PRICE") ? AppGlyph::Banknote : AppGlyph::Percent;
 }
 
 // ---- amounts ---------------------------------------------------------------------------------
@@ -275,7 +275,7 @@ MethodAmounts effectivePaymentValues(const ChargeRuleAdmin& rule)
     if (!rule.paymentMethodValues.isEmpty())
         return rule.paymentMethodValues;
     MethodAmounts out;
-    const QString method = code(rule.paymentMethod);
+    const QString method = chargeCode(rule.paymentMethod);
     if (method == QLatin1String("ALL")) {
         for (const QString& each : methods)
             out.set(each, rule.value);

@@ -46,19 +46,19 @@ private:
     std::function<void()> m_onTap;
 };
 
-StatusPill* statePill(bool active)
+StatusPill* chargeStatePill(bool active)
 {
     return new StatusPill(active ? QStringLiteral("Active") : QStringLiteral("Inactive"),
         active ? charge_ui::activeGreen : charge_ui::inactiveRed, true);
 }
 
-QWidget* chevron()
+QWidget* chargeChevron()
 {
     return new GlyphTile(AppGlyph::ChevronRight, 20, Qt::transparent, AppColors::iconGrey, 0);
 }
 
 // The amount chips under a compact tile: one per method with an amount.
-QWidget* paymentBreakdown(const ChargeRuleAdmin& rule)
+QWidget* chargePaymentBreakdown(const ChargeRuleAdmin& rule)
 {
     auto* host = new QWidget;
     auto* wrap = new WrapLayout(host, 6);
@@ -281,8 +281,8 @@ QWidget* TaxManagementScreen::buildTile(const ChargeRuleAdmin& rule, bool compac
         branchLine->setObjectName(QStringLiteral("chargeBranch"));
         titles->addWidget(branchLine);
         head->addLayout(titles, 1);
-        head->addWidget(statePill(rule.isActive), 0, Qt::AlignTop);
-        head->addWidget(chevron(), 0, Qt::AlignVCenter);
+        head->addWidget(chargeStatePill(rule.isActive), 0, Qt::AlignTop);
+        head->addWidget(chargeChevron(), 0, Qt::AlignVCenter);
         tile->bodyLayout()->setSpacing(9);
         tile->bodyLayout()->addLayout(head);
         auto* pills = new QWidget;
@@ -292,7 +292,7 @@ QWidget* TaxManagementScreen::buildTile(const ChargeRuleAdmin& rule, bool compac
         wrap->addWidget(charge_ui::pill(charge_rule::paymentMethodsLabel(rule)));
         wrap->addWidget(charge_ui::pill(charge_rule::valueLabel(rule)));
         tile->bodyLayout()->addWidget(pills);
-        tile->bodyLayout()->addWidget(paymentBreakdown(rule));
+        tile->bodyLayout()->addWidget(chargePaymentBreakdown(rule));
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
@@ -303,7 +303,7 @@ QWidget* TaxManagementScreen::buildTile(const ChargeRuleAdmin& rule, bool compac
         auto* pills = new QWidget;
         auto* wrap = new WrapLayout(pills, 6);
         wrap->setContentsMargins(0, 0, 0, 0);
-        wrap->addWidget(statePill(rule.isActive));
+        wrap->addWidget(chargeStatePill(rule.isActive));
         wrap->addWidget(charge_ui::pill(charge_rule::kindLabel(rule.chargeKind)));
         wrap->addWidget(charge_ui::pill(charge_rule::paymentMethodsLabel(rule)));
         wrap->addWidget(charge_ui::pill(charge_rule::valueLabel(rule)));
@@ -312,7 +312,7 @@ QWidget* TaxManagementScreen::buildTile(const ChargeRuleAdmin& rule, bool compac
         wrap->addWidget(branchPill);
         text->addWidget(pills);
         row->addLayout(text, 1);
-        row->addWidget(chevron(), 0, Qt::AlignVCenter);
+        row->addWidget(chargeChevron(), 0, Qt::AlignVCenter);
         tile->bodyLayout()->addLayout(row);
     }
     return tile;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::optional<QString> nonBlank(const std::optional<QString>& text)
+std::optional<QString> chargeBranchOrNone(const std::optional<QString>& text)
 {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<QString> nonBlank(const std::optional<QString>& text)
 } // namespace
 
 TaxManagementState::TaxManagementState(const std::optional<QString>& branchId, QObject* parent)
-    : ScreenState(parent), m_branchId(nonBlank(branchId))
+    : ScreenState(parent), m_branchId(chargeBranchOrNone(branchId))
 {
 }
 
@@ -58,7 +58,7 @@ TaxManagementState::Body TaxManagementState::body() const
         return m_delivered ? Body::noBranches : Body::waitingForBranches;
     if (m_loading)
         return Body::loading;
-    const std::optional<QString> id = nonBlank(m_branchId);
+    const std::optional<QString> id = chargeBranchOrNone(m_branchId);
     if (m_loadError && m_loadErrorBranchId && id == m_loadErrorBranchId)
         return Body::error;
     return m_charges.isEmpty() ? Body::empty : Body::rules;
@@ -119,7 +119,7 @@ void TaxManagementState::onBranches(const QList<Branch>& branches, bool delivere
         else
             m_selectedBranch = *found;
     }
-    const std::optional<QString> id = nonBlank(m_branchId);
+    const std::optional<QString> id = chargeBranchOrNone(m_branchId);
     if (id && id != m_loadedBranchId && !m_loading) {
         QPointer self = this;
         QTimer::singleShot(0, this, [self] {
@@ -132,7 +132,7 @@ void TaxManagementState::onBranches(const QList<Branch>& branches, bool delivere
 
 QCoro::Task<void> TaxManagementState::loadCharges(bool force)
 {
-    const std::optional<QString> id = nonBlank(m_branchId);
+    const std::optional<QString> id = chargeBranchOrNone(m_branchId);
     if (!id || isClosed())
         co_return;
     if (!force && id == m_loadedBranchId && !m_loading)
