@@ -289,23 +289,6 @@ QString customerName(const Json& order)
                                 {"deliveryAddress", "name"}});
 }
 
-QString customerPhone(const Json& order)
-{
-    return chainText(order, {{nullptr, "customerPhone"}, {nullptr, "phone"}, {"deliveryAddress", "phone"},
-                                {"deliveryAddress", "customerPhone"}, {"customer", "phone"},
-                                {"customer", "phoneNumber"}});
-}
-
-QString dialablePhone(const QString& phone)
-{
-    QString out;
-    for (const QChar c : phone.trimmed()) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+'))
-            out.append(c);
-    }
-    return out;
-}
-
 QString addressText(const Json& order)
 {
     return chainText(order, {{"deliveryAddress", "formattedAddress"}, {"deliveryAddress", "line1"},
@@ -378,6 +361,49 @@ QStringList itemNamesOf(const Json& order)
             names << text;
     }
     return names;
+}
+
+// ---- phones -----------------------------------------------------------------------
+
+QString callPhone(const Json& order)
+{
+    // Each group ends at its first present key; a blank group falls through.
+    struct Group {
+        const char* parent; // nullptr: the record itself
+        const char* first;
+        const char* second;
+    };
+    static constexpr std::array<Group, 3> groups = {{{nullptr, "customerPhone", "phone"},
+        {"deliveryAddress", "phone", "customerPhone"}, {"customer", "phone", "phoneNumber"}}};
+    for (const Group& group : groups) {
+        const Json* scope = &order;
+        if (group.parent) {
+            scope = json::find(order, group.parent);
+            if (!scope || !scope->is_object())
+                continue;
+        }
+        const QString phone = json::trimmedText(json::firstPresent(*scope, {group.first, group.second}));
+        if (!phone.isEmpty())
+            return phone;
+    }
+    return {};
+}
+
+QString receiptPhone(const Json& order)
+{
+    return chainText(order, {{nullptr, "customerPhone"}, {nullptr, "phone"}, {"customer", "phone"},
+                                {"customer", "phoneNumber"}, {"deliveryAddress", "phone"},
+                                {"deliveryAddress", "customerPhone"}});
+}
+
+QString dialablePhone(const QString& phone)
+{
+    QString out;
+    for (const QChar c : phone.trimmed()) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+'))
+            out.append(c);
+    }
+    return out;
 }
 
 // ---- payment methods --------------------------------------------------------------
@@ -459,13 +485,41 @@ qint64 readNumber(const Json* value, qint64 fallback)
     return NumberHelper::toTruncatedInt(value, fallback);
 }
 
-qint64 orderTotal(const Json& order)
+qint64 alarmTotal(const Json& order)
 {
     if (const Json* total = json::present(order, "total"))
         return NumberHelper::toInt(*total, 0);
     if (const Json* bill = billOf(order))
         return NumberHelper::toInt(json::present(*bill, "total"), 0);
     return 0;
+}
+
+qint64 receiptAmount(const Json& order, const char* key)
+{
+    const Json* value = nullptr;
+    if (const Json* bill = billOf(order))
+        value = json::present(*bill, key);
+    if (!value && order.is_object())
+        value = json::present(order, key);
+    return NumberHelper::toTruncatedInt(value, 0);
+}
+
+qint64 cardTotal(const Json& order)
+{
+    // The card reads the total as the receipt does.
+    return receiptAmount(order, "total");
+}
+
+qint64 incomingTotal(const Json& order)
+{
+    if (const Json* bill = billOf(order))
+        return NumberHelper::toTruncatedInt(json::present(*bill, "total"), 0);
+    return NumberHelper::toTruncatedInt(json::present(order, "total"), 0);
+}
+
+qint64 dispatchTotal(const Json& order)
+{
+    return NumberHelper::toInt(json::present(order, "total"), 0);
 }
 
 QString formatMoney(qint64 amount)

@@ -107,12 +107,6 @@ QString createdAtText(const Json& order, bool alsoPlacedAt = false);
 QString branchName(const Json& order);
 // `customerName`, `customer`.`name`, `customer`.`fullName`, `deliveryAddress`.`name`.
 QString customerName(const Json& order);
-// The live order cards' chain: `customerPhone`, `phone`, `deliveryAddress`.`phone`,
-// `deliveryAddress`.`customerPhone`, `customer`.`phone`, `customer`.`phoneNumber`.
-QString customerPhone(const Json& order);
-// The number to dial: the trimmed phone with every character but the
-// digits 0-9 and "+" removed.
-QString dialablePhone(const QString& phone);
 // `deliveryAddress` (an object): `formattedAddress`, `line1`, `addressLine`,
 // `address`, `label`; else `customerAddressLine`. Trimmed, not cleaned.
 QString addressText(const Json& order);
@@ -131,6 +125,21 @@ const Json* billOf(const Json& order);
 QList<Json> itemsOf(const Json& order);
 // `itemNames`: a list of texts (trimmed, blanks dropped) or one text.
 QStringList itemNamesOf(const Json& order);
+
+// ---- phones -----------------------------------------------------------------------
+
+// The phone a card's Call dials, trimmed, in three groups: the first present
+// of `customerPhone` and `phone`; then of `deliveryAddress`.`phone` and
+// `deliveryAddress`.`customerPhone`; then of `customer`.`phone` and
+// `customer`.`phoneNumber`. A group whose text is blank gives way to the next.
+QString callPhone(const Json& order);
+// The receipt's phone: the first present of `customerPhone`, `phone`,
+// `customer`.`phone`, `customer`.`phoneNumber`, `deliveryAddress`.`phone`,
+// `deliveryAddress`.`customerPhone`, trimmed ("" when that one is blank).
+QString receiptPhone(const Json& order);
+// The one phone cleaner: the trimmed phone with every character but the
+// digits 0-9 and "+" removed (what "tel:" and the chat link get).
+QString dialablePhone(const QString& phone);
 
 // ---- payment methods --------------------------------------------------------------
 
@@ -154,9 +163,25 @@ qint64 readWholeNumber(const Json* value, qint64 fallback = 0);
 // Number reading: text is read as a decimal and truncated ("12.5" gives 12);
 // NaN, infinity and anything unreadable give `fallback`.
 qint64 readNumber(const Json* value, qint64 fallback = 0);
-// `total`, or `bill`.`total` when `total` is missing or null, by whole-number
-// reading; 0 otherwise. A present but unreadable `total` gives 0.
-qint64 orderTotal(const Json& order);
+// The totals, each named after where it is shown. Number reading truncates
+// decimals ("12.5" gives 12); whole-number reading gives 0 for "12.5".
+//
+// The new-order alarm: `total`, or `bill`.`total` when `total` is missing or
+// null, by whole-number reading; 0 otherwise. A present but unreadable
+// `total` gives 0.
+qint64 alarmTotal(const Json& order);
+// The order card and the payment review: `bill`.`total` when the bill holds
+// one, else `total`, by number reading; 0 when missing or unreadable.
+qint64 cardTotal(const Json& order);
+// The incoming-order dialog: `bill`.`total` whenever `bill` is an object (0
+// when it holds none), else `total`, by number reading.
+qint64 incomingTotal(const Json& order);
+// The dispatch card: `total` alone, by whole-number reading.
+qint64 dispatchTotal(const Json& order);
+// A receipt's amount `key` ("subtotal", "deliveryFee", "discount", "total"):
+// the bill's when present, else the order's own, by number reading; 0 otherwise.
+qint64 receiptAmount(const Json& order, const char* key);
+inline qint64 receiptTotal(const Json& order) { return receiptAmount(order, "total"); }
 // The console's money format ("PKR 1,234,567"); see helpers/money_format.h.
 QString formatMoney(qint64 amount);
 

@@ -1,6 +1,7 @@
 #include "services/accepted_order_receipts.h"
 
 #include "services/printer_settings_service.h"
+#include "helpers/async.h"
 
 #include <QSet>
 
@@ -80,6 +81,69 @@ std::optional<Notice> autoprintNotice(int printerCount, const QList<PrinterPrint
     }
     return Notice{QStringLiteral("Receipt autoprinted on %1 of %2 printers.").arg(ok).arg(printerCount),
         AppToastType::warning, false};
+}
+
+void startAfterAcceptance(const AcceptedOrder& order)
+{
+    if (!claim(order.orderId))
+        return;
+    spawnDetached(autoprint(order));
+    spawnDetached(sendWhatsAppReceipt(order));
+}
+
+QCoro::Task<void> autoprint(AcceptedOrder order)
+{
+    AcceptedOrderReceiptServices& services = AcceptedOrderReceiptServices::current();
+    try {
+        const QList<AdminPrinter> printers = services.autoPrintPrinters();
+        if (printers.isEmpty())
+            co_return;
+        const Json source = co_await order.printableOrder();
+        const OrderReceiptData data = OrderReceiptService::instance().fromOrder(source, order.orderId);
+        const QByteArray pdf = co_await services.buildPdf(data);
+        const QString jobName = OrderReceiptService::jobNameFor(data);
+        const QPageLayout pageFormat = OrderReceiptService::instance().pageFormatForReceipt(data);
+        const QList<PrinterPrintResult> results
+            = co_await services.printPdfToPrinters(jobName, pageFormat, pdf, printers);
+        if (!order.page)
+            co_return;
+        const auto notice = autoprintNotice(int(printers.size()), results);
+        if (!notice)
+            co_return;
+        if (notice->sensitive)
+            order.page->report(UserMessage::hidden(notice->text, notice->type));
+        else
+            order.page->report(UserMessage{notice->text, notice->type, {}});
+    } catch (...) {
+        // Reported with the failure itself: a bad gateway is decided by its kind.
+        if (order.page) {
+            order.page->report(UserMessage::hidden(
+                QStringLiteral("Autoprint failed: ") + describeException(std::current_exception()), AppToastType::info,
+                std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<void> sendWhatsAppReceipt(AcceptedOrder order)
+{
+    AcceptedOrderReceiptServices& services = AcceptedOrderReceiptServices::current();
+    try {
+        const bool enabled = co_await services.isAutoSendEnabled();
+        if (!enabled)
+            co_return;
+        const Json source = co_await order.printableOrder();
+        const OrderReceiptData data = OrderReceiptService::instance().fromOrder(source, order.orderId);
+        const WhatsAppReceiptResult result = co_await services.openFormattedReceiptForCustomer(data);
+        if (!order.page)
+            co_return;
+        order.page->report(UserMessage{result.message, result.ok ? AppToastType::success : AppToastType::warning, {}});
+    } catch (...) {
+        if (order.page) {
+            order.page->report(UserMessage::hidden(
+                QStringLiteral("WhatsApp receipt failed: ") + describeException(std::current_exception()),
+                AppToastType::warning, std::current_exception()));
+        }
+    }
 }
 
 } // namespace accepted_order_receipts

@@ -1,11 +1,13 @@
 #pragma once
 
-// The receipt work that follows an accepted order: the receipt services it
-// goes through (tests install stand-ins), the message it reports after
-// printing, and the once-per-order guard of this run of the console.
+// The receipt work that follows an accepted order: printing on the auto-print
+// printers and the WhatsApp receipt, the receipt services they go through
+// (tests install stand-ins), the messages they report, and the once-per-order
+// guard of this run of the console.
 
 #include "models/admin_printer.h"
 #include "services/order_receipt_service.h"
+#include "services/screen_state.h"
 #include "services/user_feedback.h"
 #include "services/whatsapp_receipt_service.h"
 #include "helpers/installable.h"
@@ -14,8 +16,10 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPageLayout>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The receipt services as the steps after an acceptance use them: saved
@@ -35,6 +39,24 @@ public:
 };
 
 namespace accepted_order_receipts {
+
+// The accepted order the receipt steps work on.
+struct AcceptedOrder {
+    QString orderId;
+    // The order to print, with its detailed items when they can be read.
+    std::function<QCoro::Task<Json>()> printableOrder;
+    // Where the steps report; nothing is said once it is gone or closed. The
+    // steps themselves run to their end either way.
+    QPointer<ScreenState> page;
+};
+
+// Starts both steps, once per order in this run of the console (a repeated
+// acceptance prints nothing again).
+void startAfterAcceptance(const AcceptedOrder& order);
+// Prints the receipt on the auto-print printers and reports how that went.
+QCoro::Task<void> autoprint(AcceptedOrder order);
+// Opens the WhatsApp receipt for the customer when auto-send is on.
+QCoro::Task<void> sendWhatsAppReceipt(AcceptedOrder order);
 
 // Marks the receipts of `orderId` as started in this run: true the first
 // time, false for every later call with the same (trimmed) id. An empty id

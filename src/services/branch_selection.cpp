@@ -56,6 +56,11 @@ void BranchSelection::stop()
     m_connection = {};
 }
 
+void BranchSelection::refresh()
+{
+    apply(m_branches, false);
+}
+
 std::optional<Branch> BranchSelection::branch() const
 {
     if (!m_branchId)
@@ -88,7 +93,8 @@ void BranchSelection::apply(const QList<Branch>& branches, bool fromList)
     }
     BranchService& service = BranchService::instance();
     const auto next = choose(service.selectedBranchIdForApi(), m_branchId, m_branches);
-    const bool adopted = next && trimmedId(service.selectedBranchIdForApi()) != next && fromList;
+    // The choice is adopted for the console only once a list backs it.
+    const bool adopted = next && trimmedId(service.selectedBranchIdForApi()) != next && m_hasList;
     if (adopted) {
         service.setSelectedBranchId(next);
         service.setSelectedBranchIdForApi(next);

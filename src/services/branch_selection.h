@@ -22,6 +22,9 @@ public:
     // Reads the current choice and the known list, and follows later lists.
     void start();
     void stop();
+    // Reads the console's choice again with the list at hand (a screen shown
+    // again follows a choice made elsewhere meanwhile).
+    void refresh();
 
     std::optional<QString> branchId() const { return m_branchId; }
     // The shown branch as the last list gave it; none when the list lacks it.

@@ -1,6 +1,7 @@
 #include "services/order_receipt_service.h"
 
 #include "models/item_add_ons.h"
+#include "models/order_record.h"
 
 #include "platform/pdf_layout.h"
 #include "services/restaurant_info.h"
@@ -211,7 +212,6 @@ OrderReceiptService& OrderReceiptService::instance()
 OrderReceiptData OrderReceiptService::fromOrder(const Json& order, const QString& fallbackOrderId) const
 {
     const Json& source = order.is_object() ? order : emptyObject();
-    const Json& bill = subRecord(source, "bill");
     const Json& address = subRecord(source, "deliveryAddress");
     const Json& customer = subRecord(source, "customer");
     const Json& branch = subRecord(source, "branch");
@@ -226,12 +226,7 @@ OrderReceiptData OrderReceiptService::fromOrder(const Json& order, const QString
     r.branchName = textFrom({{&source, "branchName"}, {&branch, "name"}});
     r.customerName
         = textFrom({{&source, "customerName"}, {&customer, "name"}, {&customer, "fullName"}, {&address, "name"}});
-    r.customerPhone = textFrom({{&source, "customerPhone"},
-                                {&source, "phone"},
-                                {&customer, "phone"},
-                                {&customer, "phoneNumber"},
-                                {&address, "phone"},
-                                {&address, "customerPhone"}});
+    r.customerPhone = order_record::receiptPhone(source);
     r.address = textFrom({{&address, "formattedAddress"},
                           {&address, "line1"},
                           {&address, "addressLine"},
@@ -252,16 +247,10 @@ OrderReceiptData OrderReceiptService::fromOrder(const Json& order, const QString
     r.createdAt = LocalTime::parse(json::firstPresent(source, {"createdAt", "placedAt"}));
     r.paymentLabel = paymentMethodLabel(json::textAt(source, {"paymentMethod", "payment"}));
 
-    auto amount = [&](const char* key) {
-        const Json* value = json::present(bill, key);
-        if (!value)
-            value = json::present(source, key);
-        return NumberHelper::toTruncatedInt(value, 0);
-    };
-    r.subtotal = amount("subtotal");
-    r.deliveryFee = amount("deliveryFee");
-    r.discount = amount("discount");
-    r.total = amount("total");
+    r.subtotal = order_record::receiptAmount(source, "subtotal");
+    r.deliveryFee = order_record::receiptAmount(source, "deliveryFee");
+    r.discount = order_record::receiptAmount(source, "discount");
+    r.total = order_record::receiptTotal(source);
     return r;
 }
 

@@ -82,9 +82,6 @@ public:
     std::unique_ptr<OrderWatch> watchOrders(std::optional<QString> branchId, AdminOrderBucket bucket,
         AdminOrderTimeFilter timeFilter, int size = 20);
 
-    // The order's total as an integer (order_record::orderTotal).
-    static qint64 orderTotal(const Json& order) { return order_record::orderTotal(order); }
-
 private:
     OrderService() = default;
     static QCoro::Task<std::optional<QString>> accessToken();

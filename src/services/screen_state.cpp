@@ -8,6 +8,10 @@ ScreenState::ScreenState(QObject* parent)
 
 ScreenState::~ScreenState()
 {
+    // The requests are aborted here, after the subclass is gone: their
+    // coroutines resume at once, find the state closed and return without
+    // touching the rest of it or reporting anything.
+    m_closed = true;
     m_requests->abortAll();
 }
 

@@ -185,7 +185,7 @@ QList<_WindowsPendingOrder> WindowsLiveOrderAlarmService::pendingOrdersFromRows(
             continue;
         order.orderNumber = order_record::alarmOrderNumber(row);
         order.branchName = branchName;
-        order.total = OrderService::orderTotal(row);
+        order.total = order_record::alarmTotal(row);
         order.createdAt = parseCreatedAt(row);
         pending.append(order);
     }

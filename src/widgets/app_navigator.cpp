@@ -328,12 +328,16 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     dialog->open();
     barrier->layoutDialog();
     barrier->fadeIn();
-    // Keyboard focus moves into the dialog.
-    const auto children = dialog->findChildren<QWidget*>();
-    for (QWidget* w : children) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog)) {
-            w->setFocus(Qt::OtherFocusReason);
-            break;
+    // Keyboard focus moves into the dialog, unless the dialog placed it
+    // there itself while opening.
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || !dialog->isAncestorOf(focused)) {
+        const auto children = dialog->findChildren<QWidget*>();
+        for (QWidget* w : children) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog)) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
         }
     }
 

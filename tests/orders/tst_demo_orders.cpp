@@ -60,7 +60,7 @@ private slots:
                     if (stage || bucket != AdminOrderBucket::ready)
                         QCOMPARE(stage, bucket);
                     QVERIFY(!order_record::orderId(row).isEmpty());
-                    QVERIFY(OrderService::orderTotal(row) > 0);
+                    QVERIFY(order_record::alarmTotal(row) > 0);
                     // Some orders are listed by their item names only.
                     const Json* names = json::find(row, "itemNames");
                     QVERIFY(!order_record::itemsOf(row).isEmpty() || (names && !names->empty()));

@@ -1,7 +1,6 @@
 #include "support/test_registry.h"
 
 #include "models/order_record.h"
-#include "services/order_service.h"
 
 #include <QTest>
 
@@ -117,25 +116,46 @@ private slots:
         QCOMPARE(or_::resolvedStatusAfterAction(action, current, body ? &*body : nullptr), expected);
     }
 
-    void orderTotal_data()
+    // Each shown total reads its own keys: the alarm's `total` first by
+    // whole numbers, the card's and receipt's bill first by truncation, the
+    // incoming dialog's bill whenever there is one, the dispatch card's
+    // `total` alone.
+    void totals_data()
     {
         QTest::addColumn<QString>("order");
-        QTest::addColumn<qint64>("total");
-        QTest::newRow("number") << R"({"total":125})" << qint64(125);
-        QTest::newRow("text") << R"({"total":"125"})" << qint64(125);
-        QTest::newRow("decimal") << R"({"total":125.9})" << qint64(125);
-        QTest::newRow("decimal text") << R"({"total":"12.5"})" << qint64(0);
-        QTest::newRow("missing, bill") << R"({"bill":{"total":90}})" << qint64(90);
-        QTest::newRow("null, bill") << R"({"total":null,"bill":{"total":90}})" << qint64(90);
-        QTest::newRow("unreadable ignores bill") << R"({"total":"n/a","bill":{"total":90}})" << qint64(0);
-        QTest::newRow("bill not an object") << R"({"bill":[90]})" << qint64(0);
-        QTest::newRow("empty") << R"({})" << qint64(0);
+        QTest::addColumn<qint64>("alarm");
+        QTest::addColumn<qint64>("card");
+        QTest::addColumn<qint64>("incoming");
+        QTest::addColumn<qint64>("dispatch");
+        QTest::newRow("number") << R"({"total":125})" << qint64(125) << qint64(125) << qint64(125) << qint64(125);
+        QTest::newRow("text") << R"({"total":"125"})" << qint64(125) << qint64(125) << qint64(125) << qint64(125);
+        QTest::newRow("decimal") << R"({"total":125.9})" << qint64(125) << qint64(125) << qint64(125) << qint64(125);
+        QTest::newRow("decimal text") << R"({"total":"12.5"})" << qint64(0) << qint64(12) << qint64(12) << qint64(0);
+        QTest::newRow("missing, bill") << R"({"bill":{"total":90}})" << qint64(90) << qint64(90) << qint64(90) << qint64(0);
+        QTest::newRow("null, bill") << R"({"total":null,"bill":{"total":90}})" << qint64(90) << qint64(90) << qint64(90)
+                                    << qint64(0);
+        QTest::newRow("both") << R"({"total":100,"bill":{"total":90}})" << qint64(100) << qint64(90) << qint64(90)
+                              << qint64(100);
+        QTest::newRow("unreadable ignores bill") << R"({"total":"n/a","bill":{"total":90}})" << qint64(0) << qint64(90)
+                                                 << qint64(90) << qint64(0);
+        QTest::newRow("bill without a total") << R"({"total":100,"bill":{"subtotal":90}})" << qint64(100)
+                                              << qint64(100) << qint64(0) << qint64(100);
+        QTest::newRow("bill not an object") << R"({"bill":[90]})" << qint64(0) << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("empty") << R"({})" << qint64(0) << qint64(0) << qint64(0) << qint64(0);
     }
-    void orderTotal()
+    void totals()
     {
         QFETCH(QString, order);
-        QFETCH(qint64, total);
-        QCOMPARE(OrderService::orderTotal(parse(order)), total);
+        QFETCH(qint64, alarm);
+        QFETCH(qint64, card);
+        QFETCH(qint64, incoming);
+        QFETCH(qint64, dispatch);
+        const Json o = parse(order);
+        QCOMPARE(or_::alarmTotal(o), alarm);
+        QCOMPARE(or_::cardTotal(o), card);
+        QCOMPARE(or_::receiptTotal(o), card);
+        QCOMPARE(or_::incomingTotal(o), incoming);
+        QCOMPARE(or_::dispatchTotal(o), dispatch);
     }
 
     // Whole-number reading refuses decimal text; number reading truncates it.
@@ -225,7 +245,13 @@ private slots:
                                                << "Omar";
         QTest::newRow("phone chain") << R"({"customer":{"phoneNumber":"0300"},"deliveryAddress":{"customerPhone":"0311"}})"
                                      << "phone" << "0311";
-        QTest::newRow("empty text ends the chain") << R"({"customerPhone":"","phone":"0300"})" << "phone" << "";
+        QTest::newRow("empty text ends its group") << R"({"customerPhone":"","phone":"0300"})" << "phone" << "";
+        QTest::newRow("a blank group gives way") << R"({"customerPhone":" ","phone":"0300","customer":{"phone":"0311"}})"
+                                                 << "phone" << "0311";
+        QTest::newRow("receipt: customer before address")
+            << R"({"customer":{"phoneNumber":"0300"},"deliveryAddress":{"phone":"0311"}})" << "receiptPhone" << "0300";
+        QTest::newRow("receipt: a blank phone ends the chain") << R"({"phone":" ","customer":{"phone":"0300"}})"
+                                                              << "receiptPhone" << "";
         QTest::newRow("address object") << R"({"deliveryAddress":{"line1":" 12 Main ,, Block B, "}})" << "address"
                                         << "12 Main, Block B";
         QTest::newRow("address line") << R"({"deliveryAddress":"x","customerAddressLine":"House 4, DHA"})"
@@ -249,7 +275,9 @@ private slots:
         else if (field == "customer")
             actual = or_::customerName(o);
         else if (field == "phone")
-            actual = or_::customerPhone(o);
+            actual = or_::callPhone(o);
+        else if (field == "receiptPhone")
+            actual = or_::receiptPhone(o);
         else if (field == "address")
             actual = or_::cleanAddress(or_::addressText(o));
         QCOMPARE(actual, expected);

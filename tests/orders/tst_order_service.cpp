@@ -136,7 +136,7 @@ private slots:
         const std::optional<Json> order = runTask(OrderService::instance().fetchOrderDetails("b1-accepted"));
         QVERIFY(order);
         QCOMPARE(order_record::alarmOrderNumber(*order), QStringLiteral("B1-ACCEPTED"));
-        QCOMPARE(OrderService::orderTotal(*order), qint64(2100));
+        QCOMPARE(order_record::alarmTotal(*order), qint64(2100));
 
         try {
             runTask(OrderService::instance().fetchOrderDetails("missing"));

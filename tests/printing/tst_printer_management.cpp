@@ -3,6 +3,9 @@
 #include "support/preference_write_failure.h"
 #include "support/test_registry.h"
 
+#include "screens/settings/settings_screen.h"
+#include "services/branch_service.h"
+
 #include "screens/shell/screen_registry.h"
 #include "screens/printing/printer_management_screen.h"
 #include "screens/printing/receipt_printing_widgets.h"
@@ -292,7 +295,15 @@ private slots:
     void settingsPageOpensPrinters()
     {
         Window window;
-        auto* settings = window.pushPage(new PlaceholderScreen(ScreenId::settings));
+        auto* settings = window.pushPage(new SettingsScreen());
+        // The page shows its cards once a branch list is known.
+        const Branch branch(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), QStringLiteral("Central"), {}, 0,
+                            0, {}, {}, true, 3000, 0, Json::object(), std::nullopt);
+        emit BranchService::instance().branchesStream()->published({branch});
+        QVERIFY(spinUntil([&] {
+            auto* button = settings->findChild<QWidget*>("managePrintersButton");
+            return button && button->isVisible();
+        }));
         click(settings->findChild<QWidget*>("managePrintersButton"));
         QVERIFY(spinUntil([&] { return qobject_cast<PrinterManagementScreen*>(window.nav->currentPage()); }));
     }

@@ -65,6 +65,27 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
+// A state whose load, once it ends, reads a member of its own and reports.
+class KitLoadState : public ScreenState {
+public:
+    QCoro::Task<void> fetch(std::shared_ptr<bool> ended)
+    {
+        QPointer self = this;
+        try {
+            const auto call = [] { return BranchService::instance().getBranchActiveHours(admin_seed::branchId); };
+            co_await load(call);
+        } catch (...) {
+        }
+        *ended = true;
+        if (!self || isClosed())
+            co_return;
+        reportInfo(m_text);
+    }
+
+private:
+    QString m_text = QStringLiteral("Loaded.");
+};
+
 } // namespace
 
 class TestScreenKit : public QObject {
@@ -302,6 +323,24 @@ private slots:
         state->reportSuccess("Printer added.");
         QCOMPARE(toastText(), QStringLiteral("Printer added."));
         QCOMPARE(toastType(), AppToastType::success);
+    }
+
+    // A state destroyed without close() while a load runs: the load is
+    // aborted as its base goes, finds the state closed and reports nothing.
+    void destroyedStateDropsItsLoad()
+    {
+        ScreenFixture world(900);
+        const QByteArray path = "/api/v1/admin/branches/" + admin_seed::branchId.toUtf8() + "/opening-slots";
+        world.backend.on("GET", path, FakeResponse::hang());
+        int messages = 0;
+        auto ended = std::make_shared<bool>(false);
+        auto* state = new KitLoadState;
+        QObject::connect(state, &ScreenState::message, [&messages](const UserMessage&) { ++messages; });
+        spawnDetached(state->fetch(ended));
+        QVERIFY(spinUntil([&] { return world.backend.requestsTo("GET", path).size() == 1; }));
+        delete state;
+        QVERIFY(*ended);
+        QCOMPARE(messages, 0);
     }
 
     // Every row of the registry is reachable by its route, and its roles are

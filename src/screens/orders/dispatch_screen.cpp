@@ -3,7 +3,6 @@
 #include "models/drawer_dest.h"
 #include "screens/orders/order_details_screen.h"
 #include "client/admin_api_exception.h"
-#include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
 #include "services/order_service.h"
 #include "theme/app_theme.h"
@@ -145,11 +144,7 @@ void DispatchScreen::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
-    BranchService& branches = BranchService::instance();
-    connect(branches.branchesStream(), &BranchListChannel::published, this,
-            [this](const QList<Branch>& list) { m_state->build(list); });
-    // Before the stream delivers: the service's current list.
-    m_state->build(branches.branches());
+    m_state->start();
 }
 
 void DispatchScreen::styleToggles()
@@ -216,7 +211,7 @@ QWidget* DispatchScreen::buildCard(const Json& row)
     pillWidget->setObjectName(QStringLiteral("status"));
     top->addWidget(pillWidget);
     v->addLayout(top);
-    auto* total = label(QStringLiteral("Total: ") + money::format(DispatchState::rowTotal(row)), 14, 800);
+    auto* total = label(QStringLiteral("Total: ") + money::format(order_record::dispatchTotal(row)), 14, 800);
     total->setObjectName(QStringLiteral("total"));
     v->addWidget(total);
     auto* time = label(LocalTime::format(DispatchState::rowCreated(row), QStringLiteral("dd MMM, hh:mm a")), 13, 700,

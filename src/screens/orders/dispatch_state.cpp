@@ -6,7 +6,6 @@
 #include "services/order_service.h"
 #include "helpers/async.h"
 #include "helpers/local_time.h"
-#include "helpers/number_helper.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -30,6 +29,7 @@ void DispatchState::close()
 {
     if (m_watch)
         m_watch->stop();
+    m_branch.stop();
     ScreenState::close();
 }
 
@@ -42,19 +42,28 @@ DispatchState::View DispatchState::view() const
     return m_rows.isEmpty() ? View::empty : View::list;
 }
 
-void DispatchState::build(const QList<Branch>& branches)
+void DispatchState::start()
+{
+    if (isClosed() || m_started)
+        return;
+    m_started = true;
+    m_branch.start();
+    m_branchId = m_branch.branchId();
+    // A list delivery refetches the list shown; when it also moves the branch,
+    // branchesChanged comes first and has already followed it.
+    connect(&m_branch, &BranchSelection::branchesChanged, this, [this] { followBranch(m_branch.branchId()); });
+    connect(&m_branch, &BranchSelection::branchChanged, this, [this](const std::optional<QString>& id) {
+        if (id != m_branchId)
+            followBranch(id);
+    });
+    restartWatch();
+}
+
+void DispatchState::followBranch(const std::optional<QString>& branchId)
 {
     if (isClosed())
         return;
-    BranchService& service = BranchService::instance();
-    const QString api = service.selectedBranchIdForApi().value_or(QString()).trimmed();
-    if (!api.isEmpty() && api != m_branchId.value_or(QString()).trimmed())
-        m_branchId = api;
-    if (m_branchId.value_or(QString()).trimmed().isEmpty() && !branches.isEmpty()) {
-        m_branchId = branches.first().id();
-        service.setSelectedBranchId(m_branchId);
-        service.setSelectedBranchIdForApi(m_branchId);
-    }
+    m_branchId = branchId;
     restartWatch();
 }
 
@@ -141,7 +150,6 @@ QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QStr
 
 QString DispatchState::rowId(const Json& row) { return json::textOf(json::find(row, "id")); }
 QString DispatchState::rowNumber(const Json& row) { return json::textOf(json::find(row, "orderNumber")); }
-qint64 DispatchState::rowTotal(const Json& row) { return NumberHelper::toInt(json::find(row, "total"), 0); }
 QString DispatchState::rowStatus(const Json& row) { return json::textOf(json::find(row, "status")); }
 
 QDateTime DispatchState::rowCreated(const Json& row)

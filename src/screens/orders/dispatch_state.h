@@ -6,6 +6,7 @@
 
 #include "models/branch.h"
 #include "models/order_record.h"
+#include "services/branch_selection.h"
 #include "services/screen_state.h"
 
 #include <QColor>
@@ -52,10 +53,10 @@ public:
     OrderWatch* watch() const { return m_watch.get(); }
     int watchesStarted() const { return m_watchesStarted; }
 
-    // One build of the page with `branches` (the latest list): follows the
-    // selected API branch, takes the first branch when none is selected, and
-    // starts a new order watch with an immediate fetch.
-    void build(const QList<Branch>& branches);
+    // Starts following the shown branch (see BranchSelection) and its first
+    // order watch. Every branch list delivered starts a new watch with an
+    // immediate fetch, and so does a change of branch.
+    void start();
     // The toggle: shows `bucket` and starts a new watch (also when shown already).
     void selectBucket(AdminOrderBucket bucket);
 
@@ -69,7 +70,6 @@ public:
     // Row readers.
     static QString rowId(const Json& row);
     static QString rowNumber(const Json& row);
-    static qint64 rowTotal(const Json& row);
     static QString rowStatus(const Json& row);
     static QDateTime rowCreated(const Json& row);
 
@@ -78,7 +78,10 @@ signals:
 
 private:
     void restartWatch();
+    void followBranch(const std::optional<QString>& branchId);
 
+    BranchSelection m_branch;
+    bool m_started = false;
     AdminOrderBucket m_bucket = AdminOrderBucket::ready;
     std::optional<QString> m_branchId;
     std::unique_ptr<OrderWatch> m_watch;

@@ -32,13 +32,6 @@ QString incomingAddress(const Json& source, const Json& candidate)
     return order_record::cleanAddress(incomingText(candidate, "customerAddressLine"));
 }
 
-qint64 incomingTotal(const Json& source)
-{
-    if (const Json* bill = order_record::billOf(source))
-        return order_record::readNumber(json::present(*bill, "total"), 0);
-    return order_record::readNumber(json::present(source, "total"), 0);
-}
-
 } // namespace
 
 QList<IncomingOrderItemSummary> itemLines(const Json& source, const Json& candidate)
@@ -98,7 +91,7 @@ IncomingOrderContent readContent(const Json& source, const Json& candidate, cons
         c.orderNumber = QStringLiteral("--");
     c.branchName = incomingText(candidate, branchNameKey);
     c.createdAt = createdAtOrNow(source, now);
-    c.total = incomingTotal(source);
+    c.total = order_record::incomingTotal(source);
     c.status = order_record::normalizeStatus(incomingTextEither(source, candidate, "status"));
     c.phone = incomingText(source, "customerPhone");
     const QString method = incomingTextEither(source, candidate, "paymentMethod");

@@ -275,15 +275,6 @@ QString orderCardAddress(const Json& order)
     return line ? order_record::cleanAddress(json::textOf(*line)) : QString();
 }
 
-qint64 orderCardTotal(const Json& order)
-{
-    if (const Json* bill = json::find(order, "bill"); bill && bill->is_object()) {
-        if (const Json* total = json::present(*bill, "total"))
-            return toInt(total, 0);
-    }
-    return toInt(json::present(order, "total"), 0);
-}
-
 OrderCardView orderCardView(const Json& source, AdminOrderBucket shownBucket, bool dense, const QDateTime& now)
 {
     OrderCardView v;
@@ -308,7 +299,7 @@ OrderCardView orderCardView(const Json& source, AdminOrderBucket shownBucket, bo
     v.hiddenItems = int(items.size() - v.shownItems.size());
     if (v.hiddenItems > 0)
         v.hiddenItemsText = QStringLiteral("+%1 more item%2").arg(v.hiddenItems).arg(v.hiddenItems == 1 ? "" : "s");
-    v.totalText = order_record::formatMoney(orderCardTotal(source));
+    v.totalText = order_record::formatMoney(order_record::cardTotal(source));
     if (!isClosedStage(shownBucket) && next)
         v.action = *next;
     v.primaryLabel = v.reviewRequired ? QStringLiteral("Review Payment")

@@ -66,8 +66,6 @@ qint64 toInt(const Json* value, qint64 fallback = 0);
 QString timeAgo(const QDateTime& time, const QDateTime& now);
 // The delivery address, cleaned; "" when there is none.
 QString orderCardAddress(const Json& order);
-// `bill`.`total` when the bill holds one, else `total`; 0 when missing.
-qint64 orderCardTotal(const Json& order);
 
 // ---- the card as shown ---------------------------------------------------------
 

@@ -116,7 +116,7 @@ QCoro::Task<void> LiveOrdersState::runStatusAction(ActionGuard::Ticket ticket, Q
             throw AdminApiException(QStringLiteral("The order was not updated."), AdminApiException::Kind::sessionExpired);
         // The receipts follow an acceptance even when the page has closed meanwhile.
         if (order_record::normalizeStatus(action) == order_record::action::accept)
-            startReceiptsAfterAcceptance(self, orderId, response, sourceCopy);
+            accepted_order_receipts::startAfterAcceptance(acceptedOrder(self, orderId, response, sourceCopy));
         if (!self)
             co_return;
         m_orderCardDetails.insert(id, *response);
@@ -184,7 +184,7 @@ QCoro::Task<void> LiveOrdersState::handleOnlinePaymentReviewAccept(QString statu
         const QString orderNumber = number ? json::textOf(*number).trimmed() : QStringLiteral("--");
         const QString payment = order_record::paymentMethodLabel(json::textOf(json::present(src, "paymentMethod")));
         const QString proof = order_record::paymentProofOf(src);
-        const qint64 total = live_orders::orderCardTotal(src);
+        const qint64 total = order_record::cardTotal(src);
         const std::function<void()> callCustomer = [self, orderId, src] {
             if (self)
                 spawnDetached(self->handleCallCustomer(orderId, src));

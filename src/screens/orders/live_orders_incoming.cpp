@@ -229,7 +229,7 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
             applyOptimisticOrderTransition(action, content.status, id, moved, &*response);
         }
         if (accepting)
-            startReceiptsAfterAcceptance(self, id, response, source);
+            accepted_order_receipts::startAfterAcceptance(acceptedOrder(self, id, response, source));
         if (self && m_open) {
             const QString text = QStringLiteral("Order #%1 %2.")
                                      .arg(content.orderNumber, accepting ? QStringLiteral("accepted") : QStringLiteral("rejected"));

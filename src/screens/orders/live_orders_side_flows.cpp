@@ -1,11 +1,10 @@
 // The live orders page's side flows: cancelling with a reason, calling the
-// customer, the printable order of the print button, the receipt steps that
+// customer, the printable order of the print button and of the receipts that
 // follow an acceptance, and the background read of the cards' details.
 
 #include "screens/orders/live_orders_state.h"
 
 #include "platform/url_launcher.h"
-#include "services/accepted_order_receipts.h"
 #include "client/admin_api_exception.h"
 #include "services/live_order_alarm_service.h"
 #include "services/order_receipt_service.h"
@@ -65,39 +64,20 @@ QCoro::Task<void> LiveOrdersState::handleCancel(QString status, QString orderId,
 
 // ---- calling the customer -------------------------------------------------------------------
 
-QString LiveOrdersState::customerPhoneFromSource(const Json& order)
-{
-    QString phone = json::trimmedText(json::firstPresent(order, {"customerPhone", "phone"}));
-    if (phone.isEmpty()) {
-        if (const Json* address = json::find(order, "deliveryAddress"); address && address->is_object())
-            phone = json::trimmedText(json::firstPresent(*address, {"phone", "customerPhone"}));
-    }
-    if (phone.isEmpty()) {
-        if (const Json* customer = json::find(order, "customer"); customer && customer->is_object())
-            phone = json::trimmedText(json::firstPresent(*customer, {"phone", "phoneNumber"}));
-    }
-    return phone;
-}
-
-QString LiveOrdersState::normalizePhone(const QString& text)
-{
-    return order_record::dialablePhone(text);
-}
-
 QCoro::Task<void> LiveOrdersState::handleCallCustomer(QString orderId, Json source)
 {
     QPointer<LiveOrdersState> self(this);
-    QString phone = customerPhoneFromSource(orderCardSource(source));
+    QString phone = order_record::callPhone(orderCardSource(source));
     if (phone.isEmpty()) {
         try {
             const std::optional<Json> details = co_await fetchAndCacheOrderDetails(orderId);
             if (details)
-                phone = customerPhoneFromSource(*details);
+                phone = order_record::callPhone(*details);
         } catch (...) {
             phone.clear();
         }
     }
-    const QString number = normalizePhone(phone);
+    const QString number = order_record::dialablePhone(phone);
     if (number.isEmpty()) {
         if (self && self->m_open)
             self->report(UserMessage::warning(noPhoneText));
@@ -146,69 +126,12 @@ QCoro::Task<Json> LiveOrdersState::printableOrderSource(
 
 // ---- receipts after an acceptance ------------------------------------------------------------
 
-void LiveOrdersState::startReceiptsAfterAcceptance(
+accepted_order_receipts::AcceptedOrder LiveOrdersState::acceptedOrder(
     QPointer<LiveOrdersState> page, const QString& orderId, const std::optional<Json>& response, const Json& source)
 {
-    if (!accepted_order_receipts::claim(orderId))
-        return;
-    spawnDetached(maybeAutoprintAcceptedOrder(page, orderId, response, source));
-    spawnDetached(maybeSendWhatsAppReceiptForAcceptedOrder(page, orderId, response, source));
-}
-
-QCoro::Task<void> LiveOrdersState::maybeAutoprintAcceptedOrder(
-    QPointer<LiveOrdersState> page, QString orderId, std::optional<Json> response, Json source)
-{
-    AcceptedOrderReceiptServices& services = AcceptedOrderReceiptServices::current();
-    try {
-        const QList<AdminPrinter> printers = services.autoPrintPrinters();
-        if (printers.isEmpty())
-            co_return;
-        const Json order = co_await printableOrderSource(page, orderId, source, response);
-        const OrderReceiptData data = OrderReceiptService::instance().fromOrder(order, orderId);
-        const QByteArray pdf = co_await services.buildPdf(data);
-        const QString jobName = OrderReceiptService::jobNameFor(data);
-        const QPageLayout pageFormat = OrderReceiptService::instance().pageFormatForReceipt(data);
-        const QList<PrinterPrintResult> results
-            = co_await services.printPdfToPrinters(jobName, pageFormat, pdf, printers);
-        if (!page || !page->m_open)
-            co_return;
-        const auto notice = accepted_order_receipts::autoprintNotice(int(printers.size()), results);
-        if (!notice)
-            co_return;
-        if (notice->sensitive)
-            page->report(UserMessage::hidden(notice->text, notice->type));
-        else
-            page->report(UserMessage{notice->text, notice->type, {}});
-    } catch (...) {
-        // Reported with the failure itself: a bad gateway is decided by its kind.
-        if (page && page->m_open) {
-            page->report(UserMessage::hidden(QStringLiteral("Autoprint failed: ") + describeException(std::current_exception()),
-                AppToastType::info, std::current_exception()));
-        }
-    }
-}
-
-QCoro::Task<void> LiveOrdersState::maybeSendWhatsAppReceiptForAcceptedOrder(
-    QPointer<LiveOrdersState> page, QString orderId, std::optional<Json> response, Json source)
-{
-    AcceptedOrderReceiptServices& services = AcceptedOrderReceiptServices::current();
-    try {
-        const bool enabled = co_await services.isAutoSendEnabled();
-        if (!enabled)
-            co_return;
-        const Json order = co_await printableOrderSource(page, orderId, source, response);
-        const OrderReceiptData data = OrderReceiptService::instance().fromOrder(order, orderId);
-        const WhatsAppReceiptResult result = co_await services.openFormattedReceiptForCustomer(data);
-        if (!page || !page->m_open)
-            co_return;
-        page->report(UserMessage{result.message, result.ok ? AppToastType::success : AppToastType::warning, {}});
-    } catch (...) {
-        if (page && page->m_open) {
-            page->report(UserMessage::hidden(
-                QStringLiteral("WhatsApp receipt failed: ") + describeException(std::current_exception()),
-                AppToastType::warning, std::current_exception()));
-        }
-    }
+    return {orderId,
+        [page, orderId, response, source] { return printableOrderSource(page, orderId, source, response); },
+        QPointer<ScreenState>(page.data())};
 }
 
 // ---- card details in the background ----------------------------------------------------------

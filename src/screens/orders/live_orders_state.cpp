@@ -89,6 +89,7 @@ void LiveOrdersState::start()
         return;
     m_started = true;
     m_open = true;
+    // The console's choice first; the branch selection then follows the list.
     m_branchId = BranchService::instance().selectedBranchIdForApi();
     ensureOrdersStream();
     spawnDetached(refreshBucketCounts());
@@ -102,16 +103,10 @@ void LiveOrdersState::start()
     connect(m_incomingCheckTimer, &QTimer::timeout, this, [this] { startIncomingCheck(); });
     m_incomingCheckTimer->start();
 
-    BranchListChannel* channel = BranchService::instance().branchesStream();
-    m_branchChannel = channel;
-    connect(channel, &BranchListChannel::published, this, [this](const QList<Branch>& branches) {
-        if (!m_open)
-            return;
-        m_branches = branches;
-        m_branchesDelivered = true;
-        applyBranchList();
-    });
-    applyBranchList();
+    connect(&m_branch, &BranchSelection::branchChanged, this, &LiveOrdersState::followBranch);
+    connect(&m_branch, &BranchSelection::branchesChanged, this, &LiveOrdersState::updateSubtitle);
+    m_branch.start();
+    updateSubtitle();
 }
 
 void LiveOrdersState::close()
@@ -128,8 +123,7 @@ void LiveOrdersState::close()
     if (m_watch)
         m_watch->stop();
     m_watch.reset();
-    if (m_branchChannel)
-        disconnect(m_branchChannel, nullptr, this, nullptr);
+    m_branch.stop();
     ScreenState::close();
 }
 
@@ -214,54 +208,37 @@ void LiveOrdersState::applyBranchList()
 {
     if (!m_open)
         return;
-    BranchService& branches = BranchService::instance();
-    const QList<Branch> list = m_branchesDelivered ? m_branches : branches.branches();
+    m_branch.refresh();
+    updateSubtitle();
+}
 
-    const QString api = branches.selectedBranchIdForApi().value_or(QString()).trimmed();
-    if (!api.isEmpty() && api != trimmedBranch()) {
-        m_branchId = api;
+void LiveOrdersState::followBranch(const std::optional<QString>& branchId)
+{
+    if (!m_open || branchId.value_or(QString()).trimmed() == trimmedBranch())
+        return;
+    const bool switched = !trimmedBranch().isEmpty();
+    m_branchId = branchId;
+    if (switched) {
         m_bucketCounts.clear();
         m_rowsByStreamKey.clear();
         m_loadedStreamKeys.clear();
         m_hasLoadedOrders = false;
         emit countsChanged();
-        ensureOrdersStream();
-        rebuildContent();
-        spawnDetached(refreshBucketCounts());
-        startIncomingCheck();
     }
-    if (!trimmedBranch().isEmpty()) {
-        m_selectedBranch.reset();
-        for (const Branch& b : list) {
-            if (b.id() == *m_branchId) {
-                m_selectedBranch = b;
-                break;
-            }
-        }
-    }
-    if (!m_selectedBranch && !list.isEmpty()) {
-        m_selectedBranch = list.first();
-        m_branchId = list.first().id();
-        branches.setSelectedBranchId(m_branchId);
-        branches.setSelectedBranchIdForApi(m_branchId);
-        ensureOrdersStream();
-        rebuildContent();
-        spawnDetached(refreshBucketCounts());
-        startIncomingCheck();
-    }
+    ensureOrdersStream();
+    rebuildContent();
+    spawnDetached(refreshBucketCounts());
+    startIncomingCheck();
     updateSubtitle();
 }
 
 void LiveOrdersState::updateSubtitle()
 {
-    const QList<Branch>& list = m_branchesDelivered ? m_branches : BranchService::instance().branches();
-    QString text;
-    if (m_selectedBranch)
-        text = m_selectedBranch->name();
-    else if (list.isEmpty())
-        text = m_branchesDelivered ? QStringLiteral("No Branch") : QStringLiteral("Loading...");
-    else
-        text = QStringLiteral("Loading...");
+    QString text = QStringLiteral("Loading...");
+    if (const std::optional<Branch> branch = m_branch.branch())
+        text = branch->name();
+    else if (m_branch.hasList() && m_branch.branches().isEmpty())
+        text = QStringLiteral("No Branch");
     if (text != m_subtitle) {
         m_subtitle = text;
         emit changed();

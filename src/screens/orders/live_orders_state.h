@@ -10,6 +10,8 @@
 #include "models/order_record.h"
 #include "screens/orders/incoming_order_content.h"
 #include "screens/orders/live_order_card_readers.h"
+#include "services/accepted_order_receipts.h"
+#include "services/branch_selection.h"
 #include "services/keyed_list_model.h"
 #include "services/optimistic_order_moves.h"
 #include "services/paged_loader.h"
@@ -109,7 +111,7 @@ public:
     // The period pill that is selected on the shown stage.
     DeliveredFilter shownFilter() const;
     std::optional<QString> branchId() const { return m_branchId; }
-    const std::optional<Branch>& selectedBranch() const { return m_selectedBranch; }
+    std::optional<Branch> selectedBranch() const { return m_branch.branch(); }
     QString subtitle() const { return m_subtitle; }
     const QMap<AdminOrderBucket, int>& bucketCounts() const { return m_bucketCounts; }
     int chipCountFor(AdminOrderBucket stage) const;
@@ -138,7 +140,9 @@ public:
     // ---- taps ---------------------------------------------------------------------
     void selectStage(AdminOrderBucket stage);
     void selectFilter(DeliveredFilter filter);
-    // The branch list (or a rebuild): follows the selected API branch and adopts the first branch.
+    // The page shown again: follows a branch chosen elsewhere meanwhile (see
+    // BranchSelection: the console's choice, else the branch shown while it
+    // exists, else the first branch, adopted for the console).
     void applyBranchList();
     // The scroll listener of the page's list.
     void onOrdersListScroll();
@@ -198,30 +202,12 @@ public:
     static inline const QString dialerFailedText = QStringLiteral("Unable to open phone dialer.");
     // Opens "tel:" for the order's customer, reading the order's details when the card has no phone.
     QCoro::Task<void> handleCallCustomer(QString orderId, Json source);
-    // The customer's phone of an order map, trimmed: "customerPhone", "phone",
-    // then the delivery address's "phone", "customerPhone", then the
-    // customer's "phone", "phoneNumber"; "" when none has one.
-    static QString customerPhoneFromSource(const Json& order);
-    // Digits and "+" of the trimmed text.
-    static QString normalizePhone(const QString& text);
 
     // The order map to print: `response` or the row over its cached details,
     // with `id`; read from the backend (and cached while `page` is open) when
     // it has no detailed items. A failing read leaves the row in use.
     static QCoro::Task<Json> printableOrderSource(QPointer<LiveOrdersState> page, QString orderId, Json row,
         std::optional<Json> response = std::nullopt);
-
-    // Starts the two receipt steps of an accepted order, once per order in
-    // this run of the console (a repeated acceptance prints nothing again).
-    static void startReceiptsAfterAcceptance(
-        QPointer<LiveOrdersState> page, const QString& orderId, const std::optional<Json>& response, const Json& source);
-    // Prints the receipt on the auto-print printers. `page` only receives the
-    // details it reads and the message; the step finishes when it is closed.
-    static QCoro::Task<void> maybeAutoprintAcceptedOrder(
-        QPointer<LiveOrdersState> page, QString orderId, std::optional<Json> response, Json source);
-    // Opens the WhatsApp receipt for the customer when auto-send is on.
-    static QCoro::Task<void> maybeSendWhatsAppReceiptForAcceptedOrder(
-        QPointer<LiveOrdersState> page, QString orderId, std::optional<Json> response, Json source);
 
     // One list delivered by the current stream (the watch calls it).
     void onOrdersReceived(const QList<Json>& rows);
@@ -242,6 +228,10 @@ signals:
     void ordersDelivered();
 
 private:
+    // The accepted order the receipt steps after an acceptance print and
+    // send (see accepted_order_receipts); they report to `page` while it is open.
+    static accepted_order_receipts::AcceptedOrder acceptedOrder(
+        QPointer<LiveOrdersState> page, const QString& orderId, const std::optional<Json>& response, const Json& source);
     // The status change of an order whose action `ticket` holds.
     QCoro::Task<void> runStatusAction(ActionGuard::Ticket ticket, QString action, QString status, Json source);
     void onOrdersError(std::exception_ptr error);
@@ -251,6 +241,9 @@ private:
     void afterFrame(std::function<void()> work);
     void startIncomingCheck();
     void updateSubtitle();
+    // The shown branch changed: a switch from another branch clears what was
+    // cached for it; the lists, counts and incoming check start again.
+    void followBranch(const std::optional<QString>& branchId);
     AdminOrderTimeFilter periodOf(AdminOrderBucket bucket) const;
     QString trimmedBranch() const { return m_branchId.value_or(QString()).trimmed(); }
 
@@ -259,11 +252,8 @@ private:
     AdminOrderBucket m_selectedBucket = AdminOrderBucket::newOrders;
     DeliveredFilter m_deliveredFilter = DeliveredFilter::today;
     DeliveredFilter m_cancelledFilter = DeliveredFilter::today;
-    std::optional<QString> m_branchId;
-    std::optional<Branch> m_selectedBranch;
-    QList<Branch> m_branches;
-    bool m_branchesDelivered = false;
-    QPointer<QObject> m_branchChannel;
+    BranchSelection m_branch;
+    std::optional<QString> m_branchId; // m_branch's, as the streams use it
     QString m_subtitle = QStringLiteral("Loading...");
     QMap<AdminOrderBucket, int> m_bucketCounts;
 

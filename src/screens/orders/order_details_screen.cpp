@@ -102,14 +102,9 @@ Arrangement skeletonArrangementFor(int windowWidth)
     return a;
 }
 
-QString cleanPhone(const QString& phone)
-{
-    return order_record::dialablePhone(phone);
-}
-
 QUrl whatsAppUrl(const QString& phone)
 {
-    QString number = cleanPhone(phone);
+    QString number = order_record::dialablePhone(phone);
     if (number.startsWith(QLatin1Char('+')))
         number.remove(0, 1);
     if (number.isEmpty())
@@ -119,7 +114,7 @@ QUrl whatsAppUrl(const QString& phone)
 
 QUrl phoneCallUrl(const QString& phone)
 {
-    const QString number = cleanPhone(phone);
+    const QString number = order_record::dialablePhone(phone);
     if (number.isEmpty())
         return {};
     return QUrl(QStringLiteral("tel:") + number);

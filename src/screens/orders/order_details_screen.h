@@ -63,8 +63,6 @@ Arrangement arrangementFor(int bodyWidth);
 // The skeleton's: from the window width.
 Arrangement skeletonArrangementFor(int windowWidth);
 
-// Trimmed, then every character but digits and "+" removed.
-QString cleanPhone(const QString& phone);
 // The click-to-chat link (empty when the phone cleans to nothing).
 QUrl whatsAppUrl(const QString& phone);
 // "tel:" and the cleaned phone (empty when it cleans to nothing).

@@ -2,28 +2,22 @@
 
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/shell/debugging_screen.h"
-#include "screens/branches/branch_deactivate_dialog.h"
 #include "screens/branches/branch_select_screen.h"
 #include "screens/delivery/delivery_management_screen.h"
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/menu/edit_menu_screen.h"
 #include "screens/menu/menu_stock_screen.h"
-#include "screens/printing/printer_management_screen.h"
-#include "screens/promotions/promotions_screen.h"
-#include "screens/settings/tax_management_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_back_button.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_drawer.h"
-#include "widgets/app_feedback.h"
-#include "services/branch_service.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/plain_label.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,7 +50,8 @@ const QList<ScreenEntry>& screenTable()
          make<MenuStockScreen>()},
         {ScreenId::editMenu, "EditMenuScreen", "Edit Menu", "/edit-menu", DrawerDest::editMenu, kOwnerOrManager,
          make<EditMenuScreen>()},
-        {ScreenId::settings, "SettingsScreen", "Settings", "/settings", DrawerDest::settings, kOwnerOrManager, {}},
+        {ScreenId::settings, "SettingsScreen", "Settings", "/settings", DrawerDest::settings, kOwnerOrManager,
+         make<SettingsScreen>()},
         {ScreenId::debugging, "DebuggingScreen", "Debugging", "/debugging", DrawerDest::debugging, {},
          make<DebuggingScreen>()},
         {ScreenId::selectBranch, "BranchSelectScreen", "Select Branch", "/select-branch", std::nullopt,
@@ -103,34 +98,6 @@ QWidget* createScreen(ScreenId id)
     return page;
 }
 
-namespace {
-
-QCoro::Task<void> placeholderSelectBranch(QPointer<QWidget> self)
-{
-    const QVariant chosen = co_await AppNav::pushWithTransition(
-        self, new BranchSelectScreen(BranchService::instance().selectedBranchIdForApi()));
-    if (!self || !chosen.canConvert<Branch>())
-        co_return;
-    AppFeedback::showToast(self, chosen.value<Branch>().name(), AppToastType::success);
-}
-
-QCoro::Task<void> placeholderDeactivateBranch(QPointer<QWidget> self)
-{
-    const BranchService& service = BranchService::instance();
-    const std::optional<QString> selected = service.selectedBranchIdForApi();
-    QString name = QStringLiteral("this branch");
-    for (const Branch& branch : service.branches()) {
-        if (selected && branch.id() == *selected)
-            name = branch.name();
-    }
-    const std::optional<QString> reason = co_await showBranchDeactivateDialog(self, name);
-    if (!self || !reason)
-        co_return;
-    AppFeedback::showToast(self, *reason, AppToastType::info);
-}
-
-} // namespace
-
 PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     : QWidget(parent)
     , m_id(id)
@@ -145,57 +112,6 @@ PlaceholderScreen::PlaceholderScreen(ScreenId id, QWidget* parent)
     name->setAlignment(Qt::AlignCenter);
     name->setFont(appFont(22, 800));
     bodyLayout->addWidget(name);
-    if (id == ScreenId::settings) {
-        // Until the settings page lands, the printers are reached from here.
-        QPointer<QWidget> self(this);
-        auto* printers = new AppOutlinedButton(QStringLiteral("Manage Printers"), [self] {
-            if (self)
-                spawnDetached(AppNav::pushWithTransition(self, new PrinterManagementScreen()));
-        });
-        printers->setObjectName(QStringLiteral("managePrintersButton"));
-        printers->setAppIcon(AppGlyph::Printer);
-        auto* promotions = new AppOutlinedButton(QStringLiteral("Manage Promotions"), [self] {
-            if (self)
-                spawnDetached(AppNav::pushWithTransition(self, new PromotionsScreen()));
-        });
-        promotions->setObjectName(QStringLiteral("managePromotionsButton"));
-        promotions->setAppIcon(AppGlyph::Picture);
-        auto* taxes = new AppOutlinedButton(QStringLiteral("Manage Taxes"), [self] {
-            if (self)
-                spawnDetached(AppNav::pushWithTransition(
-                    self, new TaxManagementScreen(BranchService::instance().selectedBranchIdForApi())));
-        });
-        taxes->setObjectName(QStringLiteral("manageTaxesButton"));
-        taxes->setAppIcon(AppGlyph::Receipt);
-        auto* links = new QHBoxLayout;
-        links->setSpacing(10);
-        links->addStretch(1);
-        links->addWidget(printers);
-        links->addWidget(promotions);
-        links->addWidget(taxes);
-        links->addStretch(1);
-        bodyLayout->addSpacing(16);
-        bodyLayout->addLayout(links);
-
-        // The branch choice and the deactivation reason, reachable until the
-        // settings page applies them.
-        auto* select = new AppOutlinedButton(QStringLiteral("Select Branch"), [self] {
-            if (self)
-                spawnDetached(placeholderSelectBranch(self));
-        });
-        select->setObjectName(QStringLiteral("selectBranchButton"));
-        select->setAppIcon(AppGlyph::Storefront);
-        auto* deactivate = new AppOutlinedButton(QStringLiteral("Deactivate Branch"), [self] {
-            if (self)
-                spawnDetached(placeholderDeactivateBranch(self));
-        });
-        deactivate->setObjectName(QStringLiteral("deactivateBranchButton"));
-        deactivate->setAppIcon(AppGlyph::Ban);
-        bodyLayout->addSpacing(10);
-        bodyLayout->addWidget(select, 0, Qt::AlignHCenter);
-        bodyLayout->addSpacing(10);
-        bodyLayout->addWidget(deactivate, 0, Qt::AlignHCenter);
-    }
     bodyLayout->addStretch(1);
 
     auto* scaffold = new AdaptiveAdminScaffold(body);

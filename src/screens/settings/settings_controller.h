@@ -1,0 +1,178 @@
+#pragma once
+
+// The settings screen's state: the branch being edited (following the
+// console's branch list), its activation, delivery radius and fees, its
+// weekly opening hours, and the one save that writes them. Edits stay here
+// until saveAllSettings() sends them; a switch of branch is refused while
+// any is unsaved. The view is a thin layer over it; tests drive it without
+// painting and answer its prompts (branch picker, reason, time) themselves.
+
+#include "models/branch.h"
+#include "screens/settings/settings_values.h"
+#include "services/screen_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The payment methods card, as the settings save reaches it.
+class SettingsPaymentCard : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QCoro::Task<bool> saveAll() = 0;
+    virtual bool isLoading() const = 0;
+    virtual bool isSaving() const = 0;
+
+signals:
+    // Loading, saving or dirty changed.
+    void changed();
+};
+
+class SettingsController : public ScreenState {
+    Q_OBJECT
+public:
+    using PaymentCard = SettingsPaymentCard;
+
+    enum class FeeField { initialKm, initialRate, ratePerKm };
+    enum class Body { loading, empty, loaded };
+
+    static inline const QString savedText = QStringLiteral("Settings saved.");
+    static inline const QString switchRefusedText = QStringLiteral("Save changes before switching branch.");
+    static inline const QString branchGoneText = QStringLiteral(
+        "The branch you were editing is no longer available. Unsaved changes were discarded.");
+    static inline const QString genericFailureText = QStringLiteral("Something went wrong. Please try again.");
+
+    explicit SettingsController(QObject* parent = nullptr);
+    ~SettingsController() override;
+
+    // Prompts the view answers (tests answer them directly).
+    // The branch selection page, given the id to mark; none for Back.
+    std::function<QCoro::Task<std::optional<Branch>>(std::optional<QString> currentId)> branchPicker;
+    // The deactivation reason, given the branch's name; none when cancelled.
+    std::function<QCoro::Task<std::optional<QString>>(QString branchName)> deactivateReasonPrompt;
+    // A time of day, starting from `initial`; none when dismissed.
+    std::function<QCoro::Task<std::optional<settings_values::TimeOfDay>>(settings_values::TimeOfDay initial)>
+        timePicker;
+
+    // Reads the console's selection and follows the branch list.
+    void start();
+    void close() override;
+
+    // ---- branch ----
+    Body body() const;
+    const std::optional<QString>& selectedBranchId() const { return m_selectedBranchId; }
+    const std::optional<Branch>& selectedBranch() const { return m_selectedBranch; }
+    const std::optional<QString>& loadedBranchId() const { return m_loadedBranchId; }
+    const QList<Branch>& branches() const { return m_branches; }
+    // The name shown under the title ("No Branch" when the list is empty).
+    QString branchTitle() const;
+    bool canSwitchBranch() const;
+    bool canManage() const; // owners and managers
+    bool isBranchToggleBusy() const { return m_branchToggleBusy; }
+    QCoro::Task<void> openBranchSelect();
+    void setSelectedBranch(const Branch& branch);
+    QCoro::Task<void> toggleSelectedBranchActive();
+    static Branch branchWithToggledState(const Branch& branch, const QString& reason, bool active);
+
+    // ---- radius and fees ----
+    double radiusKm() const { return m_radiusKm; }
+    void setRadiusKm(double km); // the slider moved
+    bool isRadiusDirty() const { return m_radiusDirty; }
+    qint64 deliveryFee() const { return m_deliveryFee; }
+    double initialKm() const { return m_initialKm; }
+    qint64 ratePerKm() const { return m_ratePerKm; }
+    qint64 savedDeliveryFee() const { return m_savedDeliveryFee; }
+    double savedInitialKm() const { return m_savedInitialKm; }
+    qint64 savedRatePerKm() const { return m_savedRatePerKm; }
+    bool isFeeDirty() const { return m_feeDirty; }
+    QString feeText(FeeField field) const;
+    // The field's text changed: its value follows, the text stays as typed.
+    void setFeeText(FeeField field, const QString& text);
+    // The field was confirmed: the text becomes its normal form.
+    void finishFeeEditing(FeeField field);
+    void applyDeliverySettings(const Json& settings);
+    void syncFeeDirty();
+
+    // ---- hours ----
+    const settings_values::WeekHours& hours() const { return m_hours; }
+    settings_values::DayHours day(const QString& key) const { return m_hours.value(key); }
+    bool isLoadingHours() const { return m_loadingHours; }
+    // Generation of the hours load (0 before the first one starts).
+    int hoursLoadSeq() const { return m_hoursLoadSeq; }
+    bool isHoursDirty() const { return m_hoursDirty; }
+    bool showAllDays() const { return m_showAllDays; }
+    void setShowAllDays(bool on);
+    void addSlot(const QString& dayKey);
+    void removeSlot(const QString& dayKey, int index);
+    QCoro::Task<void> pickSlotTime(QString dayKey, int index, bool start);
+    void toggleOff(const QString& dayKey, bool off);
+    QCoro::Task<void> loadHoursForBranch(QString branchId);
+    QCoro::Task<bool> saveHours();
+
+    // ---- payment card ----
+    void setPaymentCard(PaymentCard* card);
+    PaymentCard* paymentCard() const { return m_paymentCard; }
+    void setPaymentDirty(bool dirty);
+    bool isPaymentDirty() const { return m_paymentDirty; }
+
+    // ---- save bar ----
+    bool isDirty() const { return m_hoursDirty || m_radiusDirty || m_feeDirty || m_paymentDirty; }
+    bool isSaving() const { return m_saving; }
+    bool canSave() const;
+    QCoro::Task<void> saveAllSettings();
+
+signals:
+    // Anything shown changed.
+    void changed();
+    // The text of a fee field was replaced by the state (load, switch, normal form).
+    void feeTextsReplaced();
+
+private:
+    void onBranches(const QList<Branch>& branches, bool delivered);
+    void adoptFirstBranch(bool takeRadius, bool clearDirty);
+    void radiusFromRecord(const Branch& branch);
+    void replaceFeeTexts();
+    void setDay(const QString& key, const settings_values::DayHours& day);
+    void reportTimeRule(const QString& text);
+    void failed(std::exception_ptr error);
+
+    QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_paymentConnection;
+    QList<Branch> m_branches;
+    bool m_delivered = false;
+
+    std::optional<QString> m_selectedBranchId;
+    std::optional<Branch> m_selectedBranch;
+    std::optional<QString> m_loadedBranchId;
+    QPointer<PaymentCard> m_paymentCard;
+    settings_values::WeekHours m_hours = settings_values::buildDefaultHours();
+    bool m_loadingHours = false;
+    bool m_saving = false;
+    bool m_hoursDirty = false;
+    bool m_radiusDirty = false;
+    bool m_feeDirty = false;
+    bool m_paymentDirty = false;
+    bool m_showAllDays = false;
+    int m_hoursLoadSeq = 0;
+    bool m_branchToggleBusy = false;
+
+    // Edit counters: a save clears a flag only when nothing was edited while it ran.
+    int m_hoursEdits = 0;
+    int m_radiusEdits = 0;
+
+    double m_radiusKm = 3.0;
+    qint64 m_deliveryFee = 0;
+    double m_initialKm = 3.0;
+    qint64 m_ratePerKm = 0;
+    qint64 m_savedDeliveryFee = 0;
+    double m_savedInitialKm = 3.0;
+    qint64 m_savedRatePerKm = 0;
+    QString m_deliveryFeeText = QStringLiteral("0");
+    QString m_initialKmText = QStringLiteral("3");
+    QString m_ratePerKmText = QStringLiteral("0");
+};

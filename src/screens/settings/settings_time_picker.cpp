@@ -1,0 +1,88 @@
+#include "screens/settings/settings_time_picker.h"
+
+#include "theme/app_theme.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+SettingsTimePicker::SettingsTimePicker(settings_values::TimeOfDay initial, double w, QWidget* parent)
+    : AppDialog(parent)
+{
+    setObjectName(QStringLiteral("SettingsTimePicker"));
+    setWindowTitle(QStringLiteral("Select time"));
+    setWidthLimits(360, 340, 340);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(AdaptiveDialog::panelPadding(w));
+    col->setSpacing(12);
+    QLabel* title = AdaptiveDialog::titleLabel(w, QStringLiteral("Select time"));
+    col->addWidget(title);
+
+    m_time = new QTimeEdit(QTime(initial.hour, initial.minute));
+    m_time->setObjectName(QStringLiteral("timePickerField"));
+    m_time->setDisplayFormat(QStringLiteral("h:mm AP"));
+    m_time->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_time->setAlignment(Qt::AlignCenter);
+    m_time->setFont(appFont(30, 800));
+    m_time->setMinimumHeight(64);
+    m_time->setCurrentSection(QDateTimeEdit::HourSection);
+    m_time->setStyleSheet(QStringLiteral("QTimeEdit { background: %1; border: 2px solid %2; border-radius: 14px;"
+                                         " color: %3; selection-background-color: %2; selection-color: %3; }")
+                              .arg(AppColors::withAlpha(AppColors::secondary, 0.18).name(QColor::HexArgb),
+                                   AppColors::secondary.name(), AppColors::text.name()));
+    col->addWidget(m_time);
+    auto* hint = new QLabel(QStringLiteral("Type the time or use the arrow keys."));
+    hint->setTextFormat(Qt::PlainText);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setFont(appFont(12, 600));
+    setTextColor(hint, AppColors::textMuted);
+    col->addWidget(hint);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    m_cancel = new AppOutlinedButton(QStringLiteral("Cancel"), [this] { QDialog::reject(); });
+    m_cancel->setObjectName(QStringLiteral("timePickerCancel"));
+    m_ok = new AppElevatedButton(QStringLiteral("OK"), [this] { accept(); });
+    m_ok->setObjectName(QStringLiteral("timePickerOk"));
+    for (AppButtonBase* b : {m_cancel, m_ok}) {
+        b->setFixedHeight(int(AdaptiveDialog::actionButtonHeight(w)));
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->addWidget(b, 1);
+    }
+    col->addLayout(row);
+    setContent(content);
+    m_time->setFocus();
+}
+
+void SettingsTimePicker::showEvent(QShowEvent* event)
+{
+    AppDialog::showEvent(event);
+    // The field takes the keys at once, its hour selected: "930a" types 9:30 AM.
+    m_time->setFocus(Qt::OtherFocusReason);
+    m_time->setSelectedSection(QDateTimeEdit::HourSection);
+}
+
+settings_values::TimeOfDay SettingsTimePicker::chosen() const
+{
+    const QTime t = m_time->time();
+    return {t.hour(), t.minute()};
+}
+
+QCoro::Task<std::optional<settings_values::TimeOfDay>> SettingsTimePicker::ask(QPointer<QWidget> context,
+                                                                              settings_values::TimeOfDay initial)
+{
+    AppNavigator* nav = context ? AppNavigator::of(context) : nullptr;
+    if (!nav)
+        co_return std::nullopt;
+    QPointer<SettingsTimePicker> dialog =
+        new SettingsTimePicker(initial, AdaptiveAdminScaffold::windowWidthOf(context));
+    const int code = co_await nav->showDialog(dialog, true);
+    if (!dialog || code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return dialog->chosen();
+}

@@ -1,0 +1,307 @@
+#include "settings/settings_fixture.h"
+#include "support/test_registry.h"
+
+#include "screens/branches/branch_deactivate_dialog.h"
+#include "screens/branches/branch_select_screen.h"
+#include "screens/settings/settings_hours_card.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/settings/settings_time_picker.h"
+#include "widgets/active_toggle_pill.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/card_panel.h"
+#include "widgets/plain_label.h"
+#include "widgets/status_pill.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace settingstest;
+using testsupport::click;
+using testsupport::spin;
+using FeeField = SettingsController::FeeField;
+
+namespace {
+
+struct OpenSettings {
+    testsupport::NavigatorWindow win;
+    SettingsScreen* screen = nullptr;
+
+    explicit OpenSettings(int width, int height = 900)
+        : win(width, height)
+    {
+        screen = win.pushPage(new SettingsScreen());
+    }
+    bool waitLoaded()
+    {
+        return spinUntil([&] {
+            // The first load starts a frame after the branch is known.
+            return screen->state()->body() == SettingsController::Body::loaded && !screen->state()->isLoadingHours()
+                && screen->state()->loadedBranchId() && screen->state()->hoursLoadSeq() > 0;
+        });
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return screen->findChild<T*>(name);
+    }
+    // Answers the time picker that opened with `time`, typed.
+    void answerTime(const QString& typed)
+    {
+        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
+        auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
+        // The picker opens with its hour selected: the time is typed at once.
+        QTest::keyClicks(picker->timeField(), typed);
+        click(picker->okButton());
+        QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
+    }
+    // Answers it after pressing `key` `times` times on its hour.
+    void answerTimeByKeys(Qt::Key key, int times)
+    {
+        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
+        auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
+        QTimeEdit* field = picker->timeField();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Home);
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(field, key);
+        click(picker->okButton());
+        QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
+    }
+};
+
+} // namespace
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Timings::reset(); }
+
+    // A user opens a closed day, picks its times, types a fee, moves the
+    // slider with the arrow keys and saves; the bodies carry what was done.
+    void mainPathWithClicksAndKeys()
+    {
+        SettingsWorld world;
+        world.backend.on("GET", "/api/v1/admin/branches/*/opening-slots",
+                         FakeResponse::json(200, {{"slots", Json::array({Json{{"dayOfWeek", 1}, {"opensAt", "11:00"},
+                                                                              {"closesAt", "23:00"}}})}}));
+        OpenSettings open(1440);
+        QVERIFY(open.waitLoaded());
+        SettingsScreen* screen = open.screen;
+        QVERIFY(screen->hoursCard()->isTableLayout());
+        QVERIFY(!screen->saveButton()->isEnabled());
+        QCOMPARE(screen->saveStatus()->text(), QStringLiteral("All changes are saved."));
+
+        // Wednesday is closed: open it (10:00-22:00), then set 09:30 to 21:00.
+        click(open.find("dayToggle_wed"));
+        QVERIFY(spinUntil([&] { return open.find("slotStart_wed_0"); }));
+        click(open.find("slotStart_wed_0"));
+        open.answerTime(QStringLiteral("0930AM"));
+        QVERIFY(spinUntil([&] { return open.find<AppButtonBase>("slotEnd_wed_0"); }));
+        click(open.find("slotEnd_wed_0"));
+        open.answerTimeByKeys(Qt::Key_Down, 1); // 10:00 PM -> 9:00 PM
+        QVERIFY(spinUntil([&] {
+            auto* b = open.find<AppButtonBase>("slotEnd_wed_0");
+            return b && b->text() == QStringLiteral("9:00 PM");
+        }));
+        QCOMPARE(open.find<AppButtonBase>("slotStart_wed_0")->text(), QStringLiteral("9:30 AM"));
+
+        // The fee, typed; a tenth digit is refused.
+        QLineEdit* rate = screen->feeField(FeeField::initialRate);
+        click(rate);
+        QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(rate, QStringLiteral("1234567890"));
+        QCOMPARE(rate->text(), QStringLiteral("123456789"));
+        QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(rate, QStringLiteral("250"));
+        QTest::keyClick(rate, Qt::Key_Return);
+        QCOMPARE(screen->state()->deliveryFee(), qint64(250));
+
+        // The slider, two steps up with the keyboard: 8 -> 9 km.
+        click(screen->radiusSlider());
+        screen->radiusSlider()->setFocus();
+        const double before = screen->state()->radiusKm();
+        QTest::keyClick(screen->radiusSlider(), Qt::Key_Right);
+        QTest::keyClick(screen->radiusSlider(), Qt::Key_Right);
+        QCOMPARE(screen->state()->radiusKm(), before + 1.0);
+
+        QCOMPARE(screen->saveStatus()->text(), QStringLiteral("You have unsaved changes."));
+        QVERIFY(screen->saveButton()->isEnabled());
+        click(screen->saveButton());
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsController::savedText; }));
+
+        const QList<Json> timeSlots = world.bodies("PUT", world.slotsPath());
+        QCOMPARE(timeSlots.size(), 1);
+        QCOMPARE(timeSlots.first()["slots"].size(), size_t(2));
+        QCOMPARE(json::dump(timeSlots.first()["slots"][1]), json::dump((Json{{"dayOfWeek", 3}, {"opensAt", "09:30"}, {"closesAt", "21:00"},
+                                                  {"isActive", true}})));
+        const QList<Json> settings = world.bodies("PUT", world.settingsPath());
+        QCOMPARE(settings.size(), 1);
+        QCOMPARE(json::dump(settings.first()["fixedFeeMinor"]), json::dump(Json(25000)));
+        QCOMPARE(json::dump(settings.first()["activeRadiusKm"]), json::dump(Json(before + 1.0)));
+        QVERIFY(!screen->saveButton()->isEnabled());
+    }
+
+    // The link cards push their screens; a button stays busy until its
+    // screen closes.
+    void linkCardsOpenTheirScreens()
+    {
+        SettingsWorld world;
+        OpenSettings open(1280, 720);
+        QVERIFY(open.waitLoaded());
+        const std::pair<const char*, const char*> links[] = {{"managePrintersButton", "PrinterManagementScreen"},
+                                                             {"managePromotionsButton", "PromotionsScreen"}};
+        for (const auto& [button, screen] : links) {
+            auto* b = open.find<AppButtonBase>(QString::fromLatin1(button));
+            QVERIFY(b);
+            open.screen->findChild<QScrollArea*>("settingsScroll")->ensureWidgetVisible(b);
+            click(b);
+            QVERIFY(spinUntil([&, screen = screen] {
+                return open.win.nav->currentPage()->inherits(screen) && !open.win.nav->isTransitionRunning();
+            }));
+            QVERIFY(!b->isEnabled());
+            QVERIFY(spinUntil([&] { return b->isLoading(); }));
+            open.win.nav->pop();
+            QVERIFY(spinUntil([&] { return open.win.nav->currentPage() == open.screen && !b->isLoading(); }));
+        }
+    }
+
+    // The header: the switch pushes the selection page marked with the
+    // current branch; deactivation opens the reason dialog over the screen.
+    void headerSwitchAndDeactivate()
+    {
+        SettingsWorld world;
+        OpenSettings open(1280, 720);
+        QVERIFY(open.waitLoaded());
+        SettingsScreen* screen = open.screen;
+        QCOMPARE(screen->topBar()->subtitle(), QStringLiteral("Ovenlark Central"));
+        QVERIFY(screen->switchButton()->isVisible());
+        click(screen->switchButton());
+        QVERIFY(spinUntil([&] { return qobject_cast<BranchSelectScreen*>(open.win.nav->currentPage()); }));
+        auto* select = qobject_cast<BranchSelectScreen*>(open.win.nav->currentPage());
+        QVERIFY(spinUntil([&] { return select->cards().size() == 2; }));
+        QCOMPARE(select->state()->selectedBranchId(), std::optional<QString>(seed::branchId));
+        click(select->cards().at(1)); // Harbour
+        QVERIFY(spinUntil([&] { return open.win.nav->currentPage() == screen && !open.win.nav->isTransitionRunning(); }));
+        QVERIFY(spinUntil([&] { return screen->topBar()->subtitle() == QStringLiteral("Ovenlark Harbour"); }));
+        QVERIFY(open.waitLoaded());
+
+        // Harbour is inactive: activate it at once; then deactivate with a reason.
+        QCOMPARE(screen->activePill()->label(), QStringLiteral("Inactive"));
+        click(screen->activeToggle());
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == QStringLiteral("Ovenlark Harbour is now Active"); }));
+        QVERIFY(spinUntil([&] { return screen->activeToggle()->isEnabled(); }));
+        click(screen->activeToggle());
+        QVERIFY(spinUntil([&] { return qobject_cast<BranchDeactivateDialog*>(open.win.nav->topDialog()); }));
+        auto* dialog = qobject_cast<BranchDeactivateDialog*>(open.win.nav->topDialog());
+        spin(400); // the picture only: the dialog's fade-in ends
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_deactivate_dialog_1280"));
+        click(dialog->confirmButton());
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == QStringLiteral("Ovenlark Harbour is now Inactive"); }));
+        QCOMPARE(world.backend.requestsTo("PUT", "/api/v1/menu/branches/" + seed::secondBranchId.toUtf8()).size(), 2);
+    }
+
+    // Radius and fee share a row from a body of 780; their height follows the window.
+    void layoutThresholds_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<bool>("inRow");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("700") << 700 << false << 0 << false;
+        QTest::newRow("1000") << 1000 << false << 0 << false;
+        QTest::newRow("1440") << 1440 << true << 212 << true;
+    }
+    void layoutThresholds()
+    {
+        QFETCH(int, window);
+        QFETCH(bool, inRow);
+        QFETCH(int, height);
+        QFETCH(bool, table);
+        SettingsWorld world;
+        OpenSettings open(window);
+        QVERIFY(open.waitLoaded());
+        spin(50);
+        QCOMPARE(open.screen->primaryInRow(), open.screen->bodyWidth() >= 780);
+        QCOMPARE(open.screen->primaryInRow(), inRow);
+        if (inRow) {
+            QCOMPARE(open.screen->radiusCard()->height(), height);
+            QCOMPARE(open.screen->feeCard()->height(), height);
+        }
+        QCOMPARE(open.screen->hoursCard()->isTableLayout(), table);
+        QCOMPARE(open.screen->hoursCard()->isTableLayout(), open.screen->hoursCard()->innerWidth() >= 680);
+        if (!table) {
+            QCOMPARE(open.screen->hoursCard()->shownDays().size(), 1);
+            click(open.find("hoursShowAllButton"));
+            QVERIFY(spinUntil([&] { return open.screen->hoursCard()->shownDays().size() == 7; }));
+        }
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1440") << 1440 << 900;
+        QTest::newRow("1280") << 1280 << 720;
+        QTest::newRow("1000") << 1000 << 900;
+        QTest::newRow("700") << 700 << 900;
+    }
+    void renders()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        {
+            SettingsWorld world;
+            world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::hang());
+            OpenSettings open(width, height);
+            spin(200);
+            testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_loading_%1").arg(width));
+        }
+        {
+            SettingsWorld world;
+            world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
+            OpenSettings open(width, height);
+            QVERIFY(spinUntil([&] { return open.screen->state()->body() == SettingsController::Body::empty; }));
+            spin(100);
+            testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_empty_%1").arg(width));
+        }
+        SettingsWorld world;
+        world.backend.on("PUT", "/api/v1/admin/branches/*/opening-slots",
+                         FakeResponse::json(200, {{"slots", Json::array()}}).after(2000));
+        OpenSettings open(width, height);
+        QVERIFY(open.waitLoaded());
+        spin(100);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_clean_%1").arg(width));
+        auto* scroll = open.find<QScrollArea>("settingsScroll");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        spin(50);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_bottom_%1").arg(width));
+        scroll->verticalScrollBar()->setValue(0);
+        open.screen->state()->removeSlot("mon", 0);
+        open.screen->state()->setRadiusKm(5);
+        spin(100);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_dirty_%1").arg(width));
+        click(open.screen->saveButton());
+        spin(300);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_saving_%1").arg(width));
+        QVERIFY(spinUntil([&] { return !open.screen->state()->isSaving(); }, 5000));
+        if (!open.screen->hoursCard()->isTableLayout()) {
+            click(open.find("hoursShowAllButton"));
+            spin(100);
+            testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_days_%1").arg(width));
+        }
+        click(open.find(QStringLiteral("slotStart_tue_0")));
+        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(open.win.nav->topDialog()); }));
+        spin(150);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_time_picker_%1").arg(width));
+        click(qobject_cast<SettingsTimePicker*>(open.win.nav->topDialog())->cancelButton());
+    }
+};
+
+OVENLARK_TEST(TestSettingsScreen)
+#include "tst_settings_screen.moc"
