@@ -1,5 +1,7 @@
 #include "widgets/reason_picker_dialog.h"
 
+#include "widgets/text_limit.h"
+
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -16,7 +18,6 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -134,31 +135,9 @@ void ReasonOption::paintEvent(QPaintEvent*)
 
 // ---- ReasonPickerDialog ----------------------------------------------------------------------
 
-int ReasonPickerDialog::visibleLength(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
+int ReasonPickerDialog::visibleLength(const QString& text) { return TextLimit::visibleLength(text); }
 
-QString ReasonPickerDialog::leftVisible(const QString& text, int count)
-{
-    if (count <= 0)
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype end = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-        ++seen;
-    }
-    return text.left(end);
-}
+QString ReasonPickerDialog::leftVisible(const QString& text, int count) { return TextLimit::leftVisible(text, count); }
 
 ReasonPickerDialog::ReasonPickerDialog(ReasonPickerOptions options, double w, double windowHeight, QWidget* parent)
     : AppDialog(parent)
@@ -230,7 +209,12 @@ ReasonPickerDialog::ReasonPickerDialog(ReasonPickerOptions options, double w, do
     const QFontMetrics fm(m_customField->font());
     m_customField->setFixedHeight(fm.lineSpacing() * 2 + 12 + 2 * int(m_customField->document()->documentMargin())
                                   + 2);
-    connect(m_customField, &QPlainTextEdit::textChanged, this, &ReasonPickerDialog::onCustomTextChanged);
+    // The limit applies while typing, counted as the user sees the text.
+    auto* limit = new TextLimit(m_customField, m_options.customMaxLength);
+    connect(limit, &TextLimit::textChanged, this, [this](const QString& text) {
+        m_customText = text;
+        refresh();
+    });
     customCol->addWidget(m_customField);
     m_counter = new QLabel;
     m_counter->setTextFormat(Qt::PlainText);
@@ -354,29 +338,6 @@ void ReasonPickerDialog::confirm()
         accept();
 }
 
-void ReasonPickerDialog::onCustomTextChanged()
-{
-    // The limit applies while typing: a change that would pass it is cut
-    // back to it, and refused when the text was already full. Characters
-    // are counted as the user sees them, so an emoji is kept or dropped whole.
-    const int maxLength = m_options.customMaxLength;
-    const QString text = m_customField->toPlainText();
-    if (visibleLength(text) > maxLength) {
-        const QString kept = visibleLength(m_customText) >= maxLength ? m_customText : leftVisible(text, maxLength);
-        const int position = qMin(m_customField->textCursor().position() - int(text.size() - kept.size()),
-                                  int(kept.size()));
-        const QSignalBlocker block(m_customField);
-        m_customField->setPlainText(kept);
-        QTextCursor cursor = m_customField->textCursor();
-        cursor.setPosition(qBound(0, position, int(kept.size())));
-        m_customField->setTextCursor(cursor);
-        m_customText = kept;
-    } else {
-        m_customText = text;
-    }
-    refresh();
-}
-
 void ReasonPickerDialog::refresh()
 {
     for (int i = 0; i < m_optionButtons.size(); ++i)
@@ -384,7 +345,7 @@ void ReasonPickerDialog::refresh()
                                        m_options.unselectedTextColor);
     m_customBox->setVisible(isCustomReason());
     m_counter->setText(
-        QStringLiteral("%1/%2").arg(visibleLength(m_customText)).arg(m_options.customMaxLength));
+        QStringLiteral("%1/%2").arg(TextLimit::visibleLength(m_customText)).arg(m_options.customMaxLength));
 
     if (m_options.confirmNeedsReason) {
         if (resolvedReason().isEmpty())

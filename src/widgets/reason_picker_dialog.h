@@ -109,7 +109,6 @@ public slots:
 
 private:
     void select(const QString& reason);
-    void onCustomTextChanged();
     void confirm();
     void refresh();
     void updateBodyHeight();

@@ -8,8 +8,15 @@
 #include "support/fake_admin_routes.h"
 #include "support/widget_driving.h"
 
+#include "screens/settings/settings_broadcast_dialog.h"
 #include "screens/settings/settings_controller.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/settings/settings_time_picker.h"
 #include "services/branch_service.h"
+
+#include <QScrollArea>
+#include <QTest>
+#include <QTimeEdit>
 
 #include <QSignalSpy>
 
@@ -19,6 +26,7 @@ using testsupport::FakeRequest;
 using testsupport::FakeResponse;
 using testsupport::runTask;
 using testsupport::spinUntil;
+using testsupport::click;
 namespace seed = testsupport::admin_seed;
 
 struct SettingsWorld : orderstest::OrdersWorld {
@@ -26,6 +34,17 @@ struct SettingsWorld : orderstest::OrdersWorld {
         : orderstest::OrdersWorld(signedIn, selected)
     {
         BranchService::resetForTests();
+        // As at start-up: the stored session is read before a page opens.
+        runTask(AdminSession::instance().hydrateIfNeeded());
+    }
+
+    // Signs in again as a member of staff of `role` (as stored by sign-in).
+    void signInAs(const QString& role)
+    {
+        AdminSession::resetForTests();
+        sessiontest::storeSession(backend.issueToken({{"tenantId", "t-1"}}), backend.issueRefreshToken(),
+                                  QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor(role));
+        runTask(AdminSession::instance().hydrateIfNeeded());
     }
 
     QList<Json> bodies(const QByteArray& method, const QByteArray& path) const
@@ -66,6 +85,74 @@ struct Loaded {
     }
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 };
+
+// The settings page in a window of the given size; its time picker answered
+// with typed keys.
+struct OpenSettings {
+    testsupport::NavigatorWindow win;
+    SettingsScreen* screen = nullptr;
+
+    explicit OpenSettings(int width, int height = 900)
+        : win(width, height)
+    {
+        screen = win.pushPage(new SettingsScreen());
+    }
+    bool waitLoaded()
+    {
+        return spinUntil([&] {
+            // The first load starts a frame after the branch is known.
+            return screen->state()->body() == SettingsController::Body::loaded && !screen->state()->isLoadingHours()
+                && screen->state()->loadedBranchId() && screen->state()->hoursLoadSeq() > 0;
+        });
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return screen->findChild<T*>(name);
+    }
+    // Answers the time picker that opened with `time`, typed.
+    void answerTime(const QString& typed)
+    {
+        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
+        auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
+        // The picker opens with its hour selected: the time is typed at once.
+        QTest::keyClicks(picker->timeField(), typed);
+        click(picker->okButton());
+        QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
+    }
+    // Answers it after pressing `key` `times` times on its hour.
+    void answerTimeByKeys(Qt::Key key, int times)
+    {
+        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
+        auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
+        QTimeEdit* field = picker->timeField();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Home);
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(field, key);
+        click(picker->okButton());
+        QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
+    }
+    // Scrolls `widget` into the page's view, as a user would before a click.
+    void reveal(QWidget* widget) const
+    {
+        if (auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("settingsScroll")))
+            scroll->ensureWidgetVisible(widget, 0, 0);
+    }
+    // Clicks "Send Notification" and answers the dialog that opens.
+    SettingsBroadcastDialog* openBroadcast()
+    {
+        auto* button = find<QWidget>(QStringLiteral("sendNotificationButton"));
+        if (!button || !spinUntil([&] { return button->isEnabled(); }))
+            return nullptr;
+        reveal(button);
+        testsupport::click(button);
+        if (!spinUntil([&] { return qobject_cast<SettingsBroadcastDialog*>(win.nav->topDialog()); }))
+            return nullptr;
+        return qobject_cast<SettingsBroadcastDialog*>(win.nav->topDialog());
+    }
+};
+
 
 // A payment card the test controls.
 class FakePaymentCard : public SettingsController::PaymentCard {

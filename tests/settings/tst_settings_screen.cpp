@@ -25,56 +25,6 @@ using testsupport::click;
 using testsupport::spin;
 using FeeField = SettingsController::FeeField;
 
-namespace {
-
-struct OpenSettings {
-    testsupport::NavigatorWindow win;
-    SettingsScreen* screen = nullptr;
-
-    explicit OpenSettings(int width, int height = 900)
-        : win(width, height)
-    {
-        screen = win.pushPage(new SettingsScreen());
-    }
-    bool waitLoaded()
-    {
-        return spinUntil([&] {
-            // The first load starts a frame after the branch is known.
-            return screen->state()->body() == SettingsController::Body::loaded && !screen->state()->isLoadingHours()
-                && screen->state()->loadedBranchId() && screen->state()->hoursLoadSeq() > 0;
-        });
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return screen->findChild<T*>(name);
-    }
-    // Answers the time picker that opened with `time`, typed.
-    void answerTime(const QString& typed)
-    {
-        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
-        auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
-        // The picker opens with its hour selected: the time is typed at once.
-        QTest::keyClicks(picker->timeField(), typed);
-        click(picker->okButton());
-        QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
-    }
-    // Answers it after pressing `key` `times` times on its hour.
-    void answerTimeByKeys(Qt::Key key, int times)
-    {
-        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
-        auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
-        QTimeEdit* field = picker->timeField();
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_Home);
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(field, key);
-        click(picker->okButton());
-        QVERIFY(spinUntil([&] { return win.nav->openDialogCount() == 0; }));
-    }
-};
-
-} // namespace
 
 class TestSettingsScreen : public QObject {
     Q_OBJECT

@@ -28,6 +28,9 @@ void SettingsController::start()
     if (m_connection || isClosed())
         return;
     m_selectedBranchId = BranchService::instance().selectedBranchIdForApi();
+    spawnDetached(loadRingingSettings());
+    spawnDetached(loadWhatsAppReceiptSettings());
+    spawnDetached(refreshBatteryOptimizationStatus());
     BranchListChannel* channel = BranchService::instance().branchesStream();
     m_connection = connect(channel, &BranchListChannel::published, this,
                            [this](const QList<Branch>& branches) { onBranches(branches, true); });

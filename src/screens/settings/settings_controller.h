@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -120,6 +121,49 @@ public:
     void setPaymentDirty(bool dirty);
     bool isPaymentDirty() const { return m_paymentDirty; }
 
+    // ---- order ringing (this computer's new-order alarm) ----
+    // A branch as the ringing card lists it.
+    struct RingingBranch {
+        QString id; // trimmed
+        QString name;
+        QString address;
+        bool enabled = true; // not muted
+    };
+    // Staff who may switch the ringing: owners, managers and dispatchers.
+    static bool canManageOrderRinging();
+    bool isRingingLoaded() const { return m_ringingSettingsLoaded; }
+    bool isRingingSaving() const { return m_ringingSaving; }
+    bool isRingingEnabled() const { return m_ringingEnabled; }
+    // Muted branch ids in their stored order (ids of no listed branch stay).
+    const QStringList& mutedRingingBranchIds() const { return m_mutedRingingBranchIds; }
+    bool isIgnoringBatteryOptimizations() const { return m_ignoringBatteryOptimizations; }
+    // The branches of the list the page shows, by trimmed id in first-seen
+    // order (a later record with the same id replaces the earlier one), blank
+    // ids left out.
+    QList<RingingBranch> ringingBranches() const;
+    int enabledRingingCount() const;
+    QString ringingStatusText() const;
+    QCoro::Task<void> loadRingingSettings();
+    QCoro::Task<void> refreshBatteryOptimizationStatus();
+    QCoro::Task<void> setRingingEnabled(bool value);
+    QCoro::Task<void> setBranchRingingEnabled(QString branchId, bool enabled);
+
+    // ---- WhatsApp receipts ----
+    static inline const QString whatsAppEnabledText = QStringLiteral("WhatsApp receipts enabled.");
+    static inline const QString whatsAppDisabledText = QStringLiteral("WhatsApp receipts disabled.");
+    bool isWhatsAppReceiptLoaded() const { return m_whatsAppReceiptLoaded; }
+    bool isWhatsAppReceiptSaving() const { return m_whatsAppReceiptSaving; }
+    bool isWhatsAppReceiptEnabled() const { return m_whatsAppReceiptEnabled; }
+    QCoro::Task<void> loadWhatsAppReceiptSettings();
+    QCoro::Task<void> setWhatsAppReceiptEnabled(bool value);
+
+    // ---- broadcast ----
+    static inline const QString broadcastSentText = QStringLiteral("Notification sent.");
+    bool isSendingBroadcast() const { return m_sendingBroadcast; }
+    // Sends the message (the service trims it) with the trimmed title, none
+    // when blank. True once the backend took it and the page is still open.
+    QCoro::Task<bool> sendBroadcast(QString message, QString title);
+
     // ---- save bar ----
     bool isDirty() const { return m_hoursDirty || m_radiusDirty || m_feeDirty || m_paymentDirty; }
     bool isSaving() const { return m_saving; }
@@ -160,6 +204,15 @@ private:
     bool m_showAllDays = false;
     int m_hoursLoadSeq = 0;
     bool m_branchToggleBusy = false;
+    bool m_sendingBroadcast = false;
+    bool m_ringingSettingsLoaded = false;
+    bool m_ringingSaving = false;
+    bool m_ringingEnabled = true;
+    QStringList m_mutedRingingBranchIds;
+    bool m_ignoringBatteryOptimizations = false;
+    bool m_whatsAppReceiptLoaded = false;
+    bool m_whatsAppReceiptSaving = false;
+    bool m_whatsAppReceiptEnabled = false;
 
     // Edit counters: a save clears a flag only when nothing was edited while it ran.
     int m_hoursEdits = 0;

@@ -4,6 +4,8 @@
 #include "screens/branches/branch_select_screen.h"
 #include "screens/printing/printer_management_screen.h"
 #include "screens/promotions/promotions_screen.h"
+#include "screens/settings/settings_broadcast_dialog.h"
+#include "screens/settings/settings_feature_cards.h"
 #include "screens/settings/settings_hours_card.h"
 #include "screens/settings/tax_management_screen.h"
 #include "screens/settings/settings_time_picker.h"
@@ -261,8 +263,10 @@ QWidget* SettingsScreen::buildLoaded()
     m_hoursCard = new SettingsHoursCard(m_state);
     cards->addWidget(m_hoursCard);
 
-    // Links to the pages kept apart from the settings.
+    // The feature cards: this computer's ringing, then the links and switches.
     QPointer<QWidget> self(this);
+    m_ringingCard = new SettingsRingingCard(m_state);
+    cards->addWidget(m_ringingCard);
     cards->addWidget(linkCard(QStringLiteral("printersCard"), QStringLiteral("Printers"),
                               QStringLiteral("Add receipt printers and choose which ones autoprint accepted orders."),
                               AppGlyph::Printer, AppGlyph::Printer, QStringLiteral("Manage Printers"), 200,
@@ -270,13 +274,15 @@ QWidget* SettingsScreen::buildLoaded()
                                   if (self)
                                       co_await AppNav::pushWithTransition(self, new PrinterManagementScreen());
                               }));
+    m_whatsAppCard = new SettingsWhatsAppCard(m_state);
+    cards->addWidget(m_whatsAppCard);
     m_promotionsCard = linkCard(QStringLiteral("promotionsCard"), QStringLiteral("Promotions"),
-                                  QStringLiteral("Manage promo images, order, and active status."), AppGlyph::Picture,
-                                  AppGlyph::PenSquare, QStringLiteral("Manage Promotions"), 210,
-                                  QStringLiteral("managePromotionsButton"), [self]() -> QCoro::Task<void> {
-                                      if (self)
-                                          co_await AppNav::pushWithTransition(self, new PromotionsScreen());
-                                  });
+                                QStringLiteral("Manage promo images, order, and active status."), AppGlyph::Picture,
+                                AppGlyph::PenSquare, QStringLiteral("Manage Promotions"), 210,
+                                QStringLiteral("managePromotionsButton"), [self]() -> QCoro::Task<void> {
+                                    if (self)
+                                        co_await AppNav::pushWithTransition(self, new PromotionsScreen());
+                                });
     cards->addWidget(m_promotionsCard);
     QPointer<SettingsController> state = m_state;
     cards->addWidget(linkCard(QStringLiteral("taxesCard"), QStringLiteral("Taxes & Charges"),
@@ -287,6 +293,13 @@ QWidget* SettingsScreen::buildLoaded()
                                       co_await AppNav::pushWithTransition(
                                           self, new TaxManagementScreen(state->selectedBranchId()));
                               }));
+    m_notificationsCard = new SettingsLinkCard(
+        {QStringLiteral("notificationsCard"), QStringLiteral("Notifications"),
+         QStringLiteral("Send a broadcast message to all users of this app."), AppGlyph::Bell,
+         settingsGlyphIcon(SettingsGlyph::Send, AppColors::text), QStringLiteral("Send Notification"), 210,
+         QStringLiteral("sendNotificationButton")},
+        [self, state]() -> QCoro::Task<void> { co_await SettingsBroadcastDialog::open(self, state); });
+    cards->addWidget(m_notificationsCard);
     cards->addStretch(1);
     m_scroll->setWidget(m_cards);
     m_cards->setAutoFillBackground(false);
@@ -296,24 +309,13 @@ QWidget* SettingsScreen::buildLoaded()
     return page;
 }
 
-// A card that leads to another page: its title and, from 430 pixels of card
-// width, the button beside it; narrower, the button under it across the card.
+// A card that leads to another page (see SettingsLinkCard).
 QWidget* SettingsScreen::linkCard(const QString& name, const QString& title, const QString& subtitle, AppGlyph glyph,
                                   AppGlyph buttonGlyph, const QString& buttonText, int buttonMinWidth,
                                   const QString& buttonName, AppButtonHandler action)
 {
-    auto* card = new CardPanel(CardPanel::Tone::raised);
-    card->setObjectName(name);
-    card->setTitle(title);
-    card->setSubtitle(subtitle);
-    card->setLeadingWidget(new GlyphTile(glyph, 36, QColor(0xF3, 0xF4, 0xF6), AppColors::text, 12));
-    auto* button = new AppElevatedButton(buttonText, std::move(action));
-    button->setObjectName(buttonName);
-    button->setAppIcon(buttonGlyph);
-    button->setMinimumWidth(buttonMinWidth);
-    card->setHeaderWidget(button);
-    card->setHeaderWrapWidth(430);
-    return card;
+    return new SettingsLinkCard({name, title, subtitle, glyph, buttonGlyph, buttonText, buttonMinWidth, buttonName},
+                                std::move(action));
 }
 
 QWidget* SettingsScreen::buildHeaderCard()
@@ -580,7 +582,12 @@ void SettingsScreen::refresh()
         m_activePill->setColor(branch->isActive() ? AppColors::success : AppColors::error);
     }
     m_switchButton->setVisible(m_state->canSwitchBranch());
+    // Role-bound cards follow the signed-in role.
     m_promotionsCard->setVisible(m_state->canManage());
+    m_notificationsCard->setVisible(m_state->canManage());
+    m_ringingCard->setVisible(SettingsController::canManageOrderRinging());
+    m_ringingCard->refresh();
+    m_whatsAppCard->refresh();
     m_toggle->setActive(branch && branch->isActive());
     m_toggle->setBusy(m_state->isBranchToggleBusy());
     m_toggle->setEnabled(m_state->canManage() && !m_state->isBranchToggleBusy() && branch.has_value());

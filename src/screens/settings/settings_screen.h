@@ -21,6 +21,8 @@ class QScrollArea;
 class QSlider;
 class QStackedWidget;
 class SettingsHoursCard;
+class SettingsRingingCard;
+class SettingsWhatsAppCard;
 class StatusPill;
 
 class SettingsScreen : public QWidget {
@@ -101,6 +103,9 @@ private:
 
     SettingsHoursCard* m_hoursCard = nullptr;
     QWidget* m_promotionsCard = nullptr;
+    QWidget* m_notificationsCard = nullptr;
+    SettingsRingingCard* m_ringingCard = nullptr;
+    SettingsWhatsAppCard* m_whatsAppCard = nullptr;
 
     QWidget* m_saveBar = nullptr;
     PlainLabel* m_saveStatus = nullptr;
