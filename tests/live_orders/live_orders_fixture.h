@@ -15,6 +15,7 @@
 #include "services/order_service.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QUrlQuery>
 
@@ -66,7 +67,9 @@ struct LiveWorld : orderstest::OrdersWorld {
     std::function<std::optional<FakeResponse>(const FakeRequest&)> listOverride;
     int listDelayMs = 0;
     std::unique_ptr<LiveOrdersState> state;
-    std::optional<ListMetrics> metrics = ListMetrics{0, 0};
+    // Plays the page's list for the state: while set, the list's end shows
+    // after every change of the stage content (a list shorter than the page).
+    bool listEndShows = true;
 
     explicit LiveWorld(bool signedIn = true, const QString& selectedBranch = seed::branchId)
         : OrdersWorld(signedIn, selectedBranch)
@@ -98,9 +101,19 @@ struct LiveWorld : orderstest::OrdersWorld {
     {
         withoutIncomingCheck();
         state = std::make_unique<LiveOrdersState>();
-        state->listMetrics = [this] { return metrics; };
+        followListEnd(*state);
         state->start();
         return *state;
+    }
+
+    void followListEnd(LiveOrdersState& s)
+    {
+        QObject::connect(&s, &LiveOrdersState::contentChanged, &s, [this, &s] {
+            QTimer::singleShot(0, &s, [this, &s] {
+                if (listEndShows)
+                    s.endInView();
+            });
+        });
     }
 
     // Switches the alerts off, so the page's incoming check offers nothing
@@ -225,14 +238,8 @@ struct ScreenWorld : LiveWorld {
     }
     LiveOrdersState& s() { return *screen->state(); }
     bool ready() { return spinUntil([&] { return s().content().phase != StageContent::Phase::waiting; }); }
-    LiveOrderCard* card(const QString& id)
-    {
-        for (LiveOrderCard* c : screen->grid()->cards()) {
-            if (c->view().id == id)
-                return c;
-        }
-        return nullptr;
-    }
+    // The card of order `id`, the list scrolled to it (cards exist only near the view).
+    LiveOrderCard* card(const QString& id) { return screen->grid()->revealCard(id); }
     void save(const QString& name)
     {
         spin(60);

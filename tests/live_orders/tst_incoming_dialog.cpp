@@ -109,7 +109,7 @@ struct IncomingWorld : LiveWorld {
     LiveOrdersState& openIncoming()
     {
         state = std::make_unique<LiveOrdersState>();
-        state->listMetrics = [this] { return metrics; };
+        followListEnd(*state);
         installPrompt(*state);
         state->start();
         return *state;

@@ -11,6 +11,7 @@
 #include "screens/orders/live_orders_state.h"
 
 #include <QTest>
+#include <QTimer>
 
 using testsupport::spinUntil;
 
@@ -44,7 +45,9 @@ private slots:
         Timings::current().countsRefreshPeriodMs = 300;
 
         LiveOrdersState s;
-        s.listMetrics = [] { return std::optional<ListMetrics>(ListMetrics{0, 0}); };
+        // As the page's list does when its end shows: the next page.
+        QObject::connect(&s, &LiveOrdersState::contentChanged, &s,
+            [&s] { QTimer::singleShot(0, &s, [&s] { s.endInView(); }); });
         s.start();
         QVERIFY(spinUntil([&] { return s.hasStreamResult() && s.bucketCounts().size() == 6; }, 10000));
         const int waiting = s.bucketCounts().value(AdminOrderBucket::newOrders);

@@ -17,15 +17,27 @@
 #include "widgets/app_top_bar.h"
 #include "widgets/plain_label.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace livetest;
 
 using testsupport::click;
 
 namespace {
+
+// One notch of the mouse wheel down over `viewport`, as staff scroll a list.
+void wheelDown(QWidget* viewport)
+{
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
 
 Json richOrder(const QString& id, const QString& status, const char* payment, int minutes)
 {
@@ -185,6 +197,57 @@ private slots:
         QCOMPARE(qobject_cast<OrderReceiptPrintScreen*>(w.nav->currentPage())->state()->orderId(), QStringLiteral("n-000"));
     }
 
+    // A long list has a place for every row but cards only near the view;
+    // scrolling moves the cards along, and the last card answers a click.
+    void cardsOnlyNearTheView()
+    {
+        ScreenWorld w;
+        w.addOrders("n", "PLACED", 150);
+        LiveOrdersScreen& screen = w.show(1280, 720);
+        QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 150; }));
+        LiveOrdersGrid* grid = screen.grid();
+        QScrollBar* bar = screen.ordersList()->verticalScrollBar();
+        // Laid out: the grid holds every row and the list scrolls over all of it.
+        QVERIFY(spinUntil([&] { return grid->height() == grid->rowRect(149).bottom() + 1 && bar->maximum() > grid->height() / 2; }));
+        QVERIFY2(grid->cards().size() < 20, qPrintable(QString::number(grid->cards().size())));
+        const int created = grid->cardsCreated();
+
+        // Wheel turns to the end of the list, as staff scroll.
+        for (int turn = 0; turn < 2000 && bar->value() < bar->maximum(); ++turn)
+            wheelDown(screen.ordersList()->viewport());
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(grid->cards().size() < 20);
+        QCOMPARE(grid->cards().last()->view().id, QStringLiteral("n-149"));
+        QVERIFY2(grid->cardsCreated() <= created + 10, qPrintable(QString::number(grid->cardsCreated())));
+
+        click(grid->cards().last()->detailsButton());
+        QVERIFY(spinUntil([&] { return qobject_cast<OrderDetailsScreen*>(w.nav->currentPage()) != nullptr; }));
+        QCOMPARE(qobject_cast<OrderDetailsScreen*>(w.nav->currentPage())->state()->orderId(), QStringLiteral("n-149"));
+    }
+
+    // A closed stage's first page that fills the view waits for a scroll
+    // near its end before the next page is asked for.
+    void nextPageOnScrollNearTheEnd()
+    {
+        ScreenWorld w;
+        w.addOrders("d", "DELIVERED", 25);
+        LiveOrdersScreen& screen = w.show(700, 720);
+        click(screen.chip(AdminOrderBucket::delivered));
+        QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 10; }));
+        w.settle(300);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 0);
+        QScrollBar* bar = screen.ordersList()->verticalScrollBar();
+        QVERIFY(bar->maximum() > LiveOrdersScreen::loadMoreEdgePx);
+        while (bar->value() < bar->maximum() - 2 * LiveOrdersScreen::loadMoreEdgePx)
+            wheelDown(screen.ordersList()->viewport());
+        w.settle(200);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 0);
+        for (int turn = 0; turn < 100 && bar->value() < bar->maximum(); ++turn)
+            wheelDown(screen.ordersList()->viewport());
+        QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 20; }));
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
+    }
+
     void renders_data()
     {
         QTest::addColumn<int>("width");
@@ -219,7 +282,7 @@ private slots:
             w.save("live_orders_" + tag + "_" + order_record::name(stage));
         }
         click(screen.chip(AdminOrderBucket::delivered));
-        QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 14; }));
+        QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() >= 10 && !w.s().terminalLoadingMore(); }));
         w.settle(200);
         w.save("live_orders_" + tag + "_delivered");
         click(screen.chip(AdminOrderBucket::cancelled));

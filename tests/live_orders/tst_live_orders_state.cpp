@@ -235,20 +235,14 @@ private slots:
     {
         LiveWorld tall;
         tall.addOrders("d", "DELIVERED", 25);
-        tall.metrics = ListMetrics{0, 2000};
+        tall.listEndShows = false;
         LiveOrdersState& t = tall.open();
         QVERIFY(tall.waitReady());
         t.selectStage(AdminOrderBucket::delivered);
         QVERIFY(tall.waitReady());
         tall.settle(300);
         QCOMPARE(tall.listCount("DELIVERED", "DAY", "10", "1"), 0);
-        tall.metrics = ListMetrics{1810, 2000};
-        t.onOrdersListScroll();
-        tall.settle(200);
-        QCOMPARE(tall.listCount("DELIVERED", "DAY", "10", "1"), 0);
-        tall.metrics = ListMetrics{1820, 2000};
-        t.onOrdersListScroll();
-        tall.metrics = ListMetrics{0, 4000}; // the new rows push the end away
+        t.scrolledNearEnd();
         QVERIFY2(spinUntil([&] { return tall.shownIds().size() == 20; }),
             qPrintable(QStringLiteral("%1 rows, page %2, more %3, loading %4").arg(tall.shownIds().size())
                            .arg(t.terminalNextPage()).arg(t.terminalHasMore()).arg(t.terminalLoadingMore())));
@@ -259,7 +253,7 @@ private slots:
     {
         LiveWorld w;
         w.addOrders("d", "DELIVERED", 25);
-        w.metrics = std::nullopt; // nothing loads by itself
+        w.listEndShows = false; // nothing loads by itself
         LiveOrdersState& s = w.open();
         s.selectStage(AdminOrderBucket::delivered);
         QVERIFY(w.waitReady());
@@ -268,9 +262,7 @@ private slots:
         QVERIFY(s.terminalLoadingMore());
         QVERIFY(s.content().loadingMore);
         spawnDetached(s.loadMoreTerminalOrders());
-        w.metrics = ListMetrics{1900, 2000};
-        s.onOrdersListScroll();
-        w.metrics = std::nullopt;
+        s.scrolledNearEnd();
         QVERIFY(spinUntil([&] { return !s.terminalLoadingMore(); }));
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
         QCOMPARE(s.terminalExtraRows().size(), 10);

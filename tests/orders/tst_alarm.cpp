@@ -343,24 +343,34 @@ private slots:
         Timings::current().alarmPollPeriodMs = 60;
         AlarmWorld w;
         w.addPlaced(QStringLiteral("p1"));
-        // Slower than the period: ticks during a check are dropped.
+        // Each answer takes longer than the period: ticks during a check are
+        // dropped, so a branch's next list request comes only after the
+        // answer to its last one (some 150 ms later, however busy the
+        // machine is; an overlapping poll would come after 60).
         OrderFixture& orders = w.world.orders;
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> arrivals; // of the first branch's list requests
         w.world.backend.on("GET", "/api/v1/admin/orders", [&](const FakeRequest& r) {
+            if (testsupport::admin_seed::queryValue(r, QStringLiteral("branchId")) == branchId)
+                arrivals.append(clock.elapsed());
             Json content = Json::array();
             for (const Json& row : orders.select(branchId, "NEW", "ALL"))
                 content.push_back(row);
             return FakeResponse::json(200, {{"content", content}}).after(150);
         });
         w.enable();
-        const int afterEnable = w.world.listRequests();
-        spin(700);
-        const int polled = w.world.listRequests() - afterEnable;
-        QVERIFY2(polled >= 2 && polled <= 5, qPrintable(QString::number(polled)));
+        QVERIFY(spinUntil([&] { return arrivals.size() >= 4; }, 20000));
+        for (qsizetype i = 1; i < arrivals.size(); ++i)
+            QVERIFY2(arrivals[i] - arrivals[i - 1] >= 120, qPrintable(QString::number(arrivals[i] - arrivals[i - 1])));
+
+        // Disabled: once the check running then has ended, nothing more is asked.
         runTask(w.alarm->setEnabled(false));
         QVERIFY(!w.alarm->isPolling());
+        QVERIFY(spinUntil([&] { return !w.alarm->isChecking(); }));
         const int afterDisable = w.world.listRequests();
         spin(300);
-        QVERIFY(w.world.listRequests() <= afterDisable + 1);
+        QCOMPARE(w.world.listRequests(), afterDisable);
     }
 
     // A check that was running when the alarm was disabled.

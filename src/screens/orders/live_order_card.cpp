@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace live_orders {
 
 AppGlyph stageGlyph(AdminOrderBucket bucket)
@@ -40,6 +42,9 @@ using live_orders::brandYellow;
 using live_orders::glyphOn;
 const QColor deepOrange(0xFF, 0x57, 0x22);
 const QColor totalGreen(0x16, 0xA3, 0x4A);
+constexpr int cardPadding = 14;
+constexpr int denseCardPadding = 12;
+constexpr int cardSpacing = 10;
 
 // Draws (when `p` is set) `text` in at most `maxLines` lines of `width`, the
 // last one cut with an ellipsis; returns the height used.
@@ -58,6 +63,217 @@ qreal drawLines(QPainter* p, const QFont& font, const QString& text, qreal x, qr
             p->drawText(QRectF(x, y + i * lineHeight, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
     }
     return lines.size() * lineHeight;
+}
+
+// Lays out (and draws, when `p` is set) the painted part of the card for
+// `v` at width `w`; returns its height.
+qreal layoutCardBody(QPainter* p, const live_orders::OrderCardView& v, bool dense, qreal w)
+{
+    const QColor accent = live_orders::stageColor(v.stage);
+    const QColor glyph = glyphOn(accent);
+    const qreal d = dense ? 0.92 : 1.0;
+    qreal y = 0;
+
+    // Header
+    const qreal tile = dense ? 38 : 42;
+    const qreal badgeMax = dense ? 130 : 150;
+    const QFont badgeFont = appFont(11.5, 800);
+    const QFontMetricsF bfm(badgeFont);
+    const qreal badgeW = qMin(badgeMax, bfm.horizontalAdvance(v.status.isEmpty() ? v.statusText : v.status) + 40);
+    const qreal badgeH = 26;
+    if (p) {
+        QPainterPath t;
+        t.addRoundedRect(QRectF(0, 0, tile, tile), 12, 12);
+        p->fillPath(t, AppColors::withAlpha(accent, 0.18));
+        paintGlyph(p, AppGlyph::Receipt, QRectF(tile / 2 - 10, tile / 2 - 10, 20, 20), glyph);
+        // status badge
+        const QRectF badge(w - badgeW, (tile - badgeH) / 2, badgeW, badgeH);
+        QPainterPath b;
+        b.addRoundedRect(badge, badgeH / 2, badgeH / 2);
+        p->fillPath(b, AppColors::withAlpha(accent, 0.12));
+        p->setPen(QPen(AppColors::withAlpha(accent, 0.34), 1));
+        p->drawPath(b);
+        paintGlyph(p, live_orders::stageGlyph(v.stage), QRectF(badge.left() + 9, badge.center().y() - 7, 14, 14), glyph);
+        p->setFont(badgeFont);
+        p->setPen(AppColors::text);
+        const QString shown = v.status.trimmed().isEmpty() ? v.statusText : QString(v.status).replace('_', ' ');
+        p->drawText(QRectF(badge.left() + 27, badge.top(), badge.width() - 35, badgeH), Qt::AlignVCenter | Qt::AlignLeft,
+            bfm.elidedText(shown, Qt::ElideRight, badge.width() - 35));
+    }
+    const qreal textX = tile + 12;
+    const qreal textW = qMax<qreal>(20, w - textX - badgeW - 8);
+    const QFont titleFont = appFont(16 * d, 800);
+    const QFontMetricsF tfm(titleFont);
+    if (p) {
+        p->setFont(titleFont);
+        p->setPen(AppColors::text);
+        p->drawText(QRectF(textX, 0, textW, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            tfm.elidedText(v.title, Qt::ElideRight, textW));
+        const qreal ageY = tfm.height() + 3;
+        paintGlyph(p, AppGlyph::Clock, QRectF(textX, ageY + 1, 13, 13), AppColors::textMuted);
+        p->setFont(appFont(12, 600));
+        p->setPen(AppColors::textMuted);
+        p->drawText(QRectF(textX + 17, ageY, textW - 17, 15), Qt::AlignLeft | Qt::AlignVCenter, v.age);
+    }
+    y = qMax(tile, tfm.height() + 18) + 12;
+
+    // Address and payment
+    const QFont lineFont = appFont(13 * d, 500);
+    const qreal lineX = 22;
+    if (p)
+        paintGlyph(p, AppGlyph::MapPin, QRectF(0, y + 1, 15, 15), AppColors::textMuted);
+    y += drawLines(p, lineFont, v.address, lineX, y, w - lineX, dense ? 1 : 2, AppColors::textSubtle) + 6;
+    if (p)
+        paintGlyph(p, AppGlyph::PaymentCard, QRectF(0, y + 1, 15, 15), AppColors::textMuted);
+    const QString payment = QStringLiteral("Payment: ") + v.paymentLabel;
+    const QFontMetricsF lfm(lineFont);
+    const qreal reviewW = v.reviewRequired ? QFontMetricsF(appFont(11, 800)).horizontalAdvance("Review required") + 18 : 0;
+    const qreal payW = qMin(lfm.horizontalAdvance(payment) + 2, w - lineX - reviewW - (reviewW > 0 ? 8 : 0));
+    if (p) {
+        p->setFont(lineFont);
+        p->setPen(AppColors::textSubtle);
+        p->drawText(QRectF(lineX, y, payW, lfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            lfm.elidedText(payment, Qt::ElideRight, payW));
+        if (v.reviewRequired) {
+            const QRectF pill(lineX + payW + 8, y + (lfm.height() - 20) / 2, reviewW, 20);
+            QPainterPath pp;
+            pp.addRoundedRect(pill, 10, 10);
+            p->fillPath(pp, deepOrange);
+            p->setFont(appFont(11, 800));
+            p->setPen(Qt::white);
+            p->drawText(pill, Qt::AlignCenter, QStringLiteral("Review required"));
+        }
+    }
+    y += lfm.height() + 10;
+
+    // Items
+    const qreal boxTop = y;
+    const qreal pad = 10;
+    qreal iy = y + pad;
+    const qreal innerW = w - 2 * pad;
+    const QList<IncomingOrderItemSummary>& items = v.shownItems;
+    if (items.isEmpty()) {
+        iy += drawLines(p, appFont(12.5, 600), QStringLiteral("Items will appear in details"), pad, iy, innerW, 1,
+                  AppColors::textMuted);
+    }
+    const QFont itemFont = appFont(13.5 * d, 800);
+    const QFont detailFont = appFont(12, 500);
+    const QFont pillBold = appFont(11.5, 800);
+    const QFont pillFont = appFont(11.5, 500);
+    const qreal pillMax = dense ? 180 : 260;
+    for (int i = 0; i < items.size(); ++i) {
+        const IncomingOrderItemSummary& item = items.at(i);
+        if (i > 0)
+            iy += 8;
+        const qreal bx = pad;
+        if (p) {
+            const QRectF nb(bx, iy, 22, 22);
+            QPainterPath np;
+            np.addRoundedRect(nb, 6, 6);
+            p->fillPath(np, AppColors::withAlpha(accent, 0.18));
+            p->setPen(QPen(AppColors::withAlpha(accent, 0.28), 1));
+            p->drawPath(np);
+            p->setFont(appFont(11.5, 800));
+            p->setPen(AppColors::text);
+            p->drawText(nb, Qt::AlignCenter, QString::number(i + 1));
+        }
+        const qreal tx = bx + 30;
+        const qreal tw = w - pad - tx;
+        qreal ty = iy + 2;
+        ty += drawLines(p, itemFont, item.title, tx, ty, tw, dense ? 1 : 2, AppColors::text);
+        if (!item.detail.trimmed().isEmpty())
+            ty += 2 + drawLines(p, detailFont, item.detail, tx, ty + 2, tw, 1, AppColors::textMuted);
+        if (!item.selections.isEmpty()) {
+            ty += 6;
+            QList<std::pair<QString, QString>> pills;
+            const int limit = v.selectionPillLimit;
+            for (int s = 0; s < item.selections.size() && s < limit; ++s)
+                pills.append({item.selections.at(s).label, item.selections.at(s).value});
+            if (item.selections.size() > limit)
+                pills.append({QStringLiteral("More"), QString::number(item.selections.size() - limit)});
+            const QFontMetricsF pb(pillBold), pn(pillFont);
+            qreal px = tx;
+            const qreal ph = 22;
+            for (const auto& [label, value] : pills) {
+                const QString head = label + QStringLiteral(": ");
+                const qreal natural = pb.horizontalAdvance(head) + pn.horizontalAdvance(value) + 18;
+                const qreal pw = qMin(qMin(natural, pillMax), tw);
+                if (px > tx && px + pw > tx + tw) {
+                    px = tx;
+                    ty += ph + 5;
+                }
+                if (p) {
+                    const QRectF pill(px, ty, pw, ph);
+                    QPainterPath pp;
+                    pp.addRoundedRect(pill, ph / 2, ph / 2);
+                    p->fillPath(pp, Qt::white);
+                    p->setPen(QPen(AppColors::border, 1));
+                    p->drawPath(pp);
+                    const qreal headW = qMin(pb.horizontalAdvance(head), pw - 18);
+                    p->setFont(pillBold);
+                    p->setPen(AppColors::text);
+                    p->drawText(QRectF(px + 9, ty, headW, ph), Qt::AlignVCenter | Qt::AlignLeft,
+                        pb.elidedText(head, Qt::ElideRight, headW));
+                    const qreal valueW = pw - 18 - headW;
+                    if (valueW > 4) {
+                        p->setFont(pillFont);
+                        p->setPen(AppColors::textSubtle);
+                        p->drawText(QRectF(px + 9 + headW, ty, valueW, ph), Qt::AlignVCenter | Qt::AlignLeft,
+                            pn.elidedText(value, Qt::ElideRight, valueW));
+                    }
+                }
+                px += pw + 5;
+            }
+            ty += ph;
+        }
+        iy = qMax(ty, iy + 22);
+    }
+    if (v.hiddenItems > 0) {
+        iy += 8;
+        const QFont f = appFont(11.5, 800);
+        const qreal pw = QFontMetricsF(f).horizontalAdvance(v.hiddenItemsText) + 20;
+        if (p) {
+            const QRectF pill(pad, iy, pw, 22);
+            QPainterPath pp;
+            pp.addRoundedRect(pill, 11, 11);
+            p->fillPath(pp, AppColors::withAlpha(accent, 0.16));
+            p->setFont(f);
+            p->setPen(AppColors::text);
+            p->drawText(pill, Qt::AlignCenter, v.hiddenItemsText);
+        }
+        iy += 22;
+    }
+    iy += pad;
+    if (p) {
+        QPainterPath box;
+        box.addRoundedRect(QRectF(0.5, boxTop + 0.5, w - 1, iy - boxTop - 1), 12, 12);
+        p->setPen(QPen(QColor(0xEE, 0xF0, 0xF3), 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawPath(box);
+    }
+    y = iy + 12;
+
+    // Divider and total
+    if (p)
+        p->fillRect(QRectF(0, y, w, 1), AppColors::divider);
+    y += 12;
+    const qreal totalH = dense ? 38 : 42;
+    if (p) {
+        const QRectF bar(0, y, w, totalH);
+        QPainterPath tp;
+        tp.addRoundedRect(bar, 11, 11);
+        p->fillPath(tp, totalGreen);
+        paintGlyph(p, AppGlyph::Banknote, QRectF(12, y + totalH / 2 - 9, 18, 18), Qt::white);
+        p->setFont(appFont(13.5, 800));
+        p->setPen(Qt::white);
+        p->drawText(QRectF(38, y, 60, totalH), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Total"));
+        const QFont amount = appFont(15 * d, 900);
+        p->setFont(amount);
+        p->drawText(QRectF(100, y, w - 112, totalH), Qt::AlignVCenter | Qt::AlignRight,
+            QFontMetricsF(amount).elidedText(v.totalText, Qt::ElideLeft, w - 112));
+    }
+    y += totalH;
+    return y;
 }
 
 } // namespace
@@ -101,217 +317,7 @@ protected:
     }
 
 private:
-    qreal layout(QPainter* p, qreal w) const
-    {
-        if (!m_view)
-            return 0;
-        const live_orders::OrderCardView& v = *m_view;
-        const QColor accent = live_orders::stageColor(v.stage);
-        const QColor glyph = glyphOn(accent);
-        const qreal d = m_dense ? 0.92 : 1.0;
-        qreal y = 0;
-
-        // Header
-        const qreal tile = m_dense ? 38 : 42;
-        const qreal badgeMax = m_dense ? 130 : 150;
-        const QFont badgeFont = appFont(11.5, 800);
-        const QFontMetricsF bfm(badgeFont);
-        const qreal badgeW = qMin(badgeMax, bfm.horizontalAdvance(v.status.isEmpty() ? v.statusText : v.status) + 40);
-        const qreal badgeH = 26;
-        if (p) {
-            QPainterPath t;
-            t.addRoundedRect(QRectF(0, 0, tile, tile), 12, 12);
-            p->fillPath(t, AppColors::withAlpha(accent, 0.18));
-            paintGlyph(p, AppGlyph::Receipt, QRectF(tile / 2 - 10, tile / 2 - 10, 20, 20), glyph);
-            // status badge
-            const QRectF badge(w - badgeW, (tile - badgeH) / 2, badgeW, badgeH);
-            QPainterPath b;
-            b.addRoundedRect(badge, badgeH / 2, badgeH / 2);
-            p->fillPath(b, AppColors::withAlpha(accent, 0.12));
-            p->setPen(QPen(AppColors::withAlpha(accent, 0.34), 1));
-            p->drawPath(b);
-            paintGlyph(p, live_orders::stageGlyph(v.stage), QRectF(badge.left() + 9, badge.center().y() - 7, 14, 14), glyph);
-            p->setFont(badgeFont);
-            p->setPen(AppColors::text);
-            const QString shown = v.status.trimmed().isEmpty() ? v.statusText : QString(v.status).replace('_', ' ');
-            p->drawText(QRectF(badge.left() + 27, badge.top(), badge.width() - 35, badgeH), Qt::AlignVCenter | Qt::AlignLeft,
-                bfm.elidedText(shown, Qt::ElideRight, badge.width() - 35));
-        }
-        const qreal textX = tile + 12;
-        const qreal textW = qMax<qreal>(20, w - textX - badgeW - 8);
-        const QFont titleFont = appFont(16 * d, 800);
-        const QFontMetricsF tfm(titleFont);
-        if (p) {
-            p->setFont(titleFont);
-            p->setPen(AppColors::text);
-            p->drawText(QRectF(textX, 0, textW, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                tfm.elidedText(v.title, Qt::ElideRight, textW));
-            const qreal ageY = tfm.height() + 3;
-            paintGlyph(p, AppGlyph::Clock, QRectF(textX, ageY + 1, 13, 13), AppColors::textMuted);
-            p->setFont(appFont(12, 600));
-            p->setPen(AppColors::textMuted);
-            p->drawText(QRectF(textX + 17, ageY, textW - 17, 15), Qt::AlignLeft | Qt::AlignVCenter, v.age);
-        }
-        y = qMax(tile, tfm.height() + 18) + 12;
-
-        // Address and payment
-        const QFont lineFont = appFont(13 * d, 500);
-        const qreal lineX = 22;
-        if (p)
-            paintGlyph(p, AppGlyph::MapPin, QRectF(0, y + 1, 15, 15), AppColors::textMuted);
-        y += drawLines(p, lineFont, v.address, lineX, y, w - lineX, m_dense ? 1 : 2, AppColors::textSubtle) + 6;
-        if (p)
-            paintGlyph(p, AppGlyph::PaymentCard, QRectF(0, y + 1, 15, 15), AppColors::textMuted);
-        const QString payment = QStringLiteral("Payment: ") + v.paymentLabel;
-        const QFontMetricsF lfm(lineFont);
-        const qreal reviewW = v.reviewRequired ? QFontMetricsF(appFont(11, 800)).horizontalAdvance("Review required") + 18 : 0;
-        const qreal payW = qMin(lfm.horizontalAdvance(payment) + 2, w - lineX - reviewW - (reviewW > 0 ? 8 : 0));
-        if (p) {
-            p->setFont(lineFont);
-            p->setPen(AppColors::textSubtle);
-            p->drawText(QRectF(lineX, y, payW, lfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                lfm.elidedText(payment, Qt::ElideRight, payW));
-            if (v.reviewRequired) {
-                const QRectF pill(lineX + payW + 8, y + (lfm.height() - 20) / 2, reviewW, 20);
-                QPainterPath pp;
-                pp.addRoundedRect(pill, 10, 10);
-                p->fillPath(pp, deepOrange);
-                p->setFont(appFont(11, 800));
-                p->setPen(Qt::white);
-                p->drawText(pill, Qt::AlignCenter, QStringLiteral("Review required"));
-            }
-        }
-        y += lfm.height() + 10;
-
-        // Items
-        const qreal boxTop = y;
-        const qreal pad = 10;
-        qreal iy = y + pad;
-        const qreal innerW = w - 2 * pad;
-        const QList<IncomingOrderItemSummary>& items = v.shownItems;
-        if (items.isEmpty()) {
-            iy += drawLines(p, appFont(12.5, 600), QStringLiteral("Items will appear in details"), pad, iy, innerW, 1,
-                      AppColors::textMuted);
-        }
-        const QFont itemFont = appFont(13.5 * d, 800);
-        const QFont detailFont = appFont(12, 500);
-        const QFont pillBold = appFont(11.5, 800);
-        const QFont pillFont = appFont(11.5, 500);
-        const qreal pillMax = m_dense ? 180 : 260;
-        for (int i = 0; i < items.size(); ++i) {
-            const IncomingOrderItemSummary& item = items.at(i);
-            if (i > 0)
-                iy += 8;
-            const qreal bx = pad;
-            if (p) {
-                const QRectF nb(bx, iy, 22, 22);
-                QPainterPath np;
-                np.addRoundedRect(nb, 6, 6);
-                p->fillPath(np, AppColors::withAlpha(accent, 0.18));
-                p->setPen(QPen(AppColors::withAlpha(accent, 0.28), 1));
-                p->drawPath(np);
-                p->setFont(appFont(11.5, 800));
-                p->setPen(AppColors::text);
-                p->drawText(nb, Qt::AlignCenter, QString::number(i + 1));
-            }
-            const qreal tx = bx + 30;
-            const qreal tw = w - pad - tx;
-            qreal ty = iy + 2;
-            ty += drawLines(p, itemFont, item.title, tx, ty, tw, m_dense ? 1 : 2, AppColors::text);
-            if (!item.detail.trimmed().isEmpty())
-                ty += 2 + drawLines(p, detailFont, item.detail, tx, ty + 2, tw, 1, AppColors::textMuted);
-            if (!item.selections.isEmpty()) {
-                ty += 6;
-                QList<std::pair<QString, QString>> pills;
-                const int limit = v.selectionPillLimit;
-                for (int s = 0; s < item.selections.size() && s < limit; ++s)
-                    pills.append({item.selections.at(s).label, item.selections.at(s).value});
-                if (item.selections.size() > limit)
-                    pills.append({QStringLiteral("More"), QString::number(item.selections.size() - limit)});
-                const QFontMetricsF pb(pillBold), pn(pillFont);
-                qreal px = tx;
-                const qreal ph = 22;
-                for (const auto& [label, value] : pills) {
-                    const QString head = label + QStringLiteral(": ");
-                    const qreal natural = pb.horizontalAdvance(head) + pn.horizontalAdvance(value) + 18;
-                    const qreal pw = qMin(qMin(natural, pillMax), tw);
-                    if (px > tx && px + pw > tx + tw) {
-                        px = tx;
-                        ty += ph + 5;
-                    }
-                    if (p) {
-                        const QRectF pill(px, ty, pw, ph);
-                        QPainterPath pp;
-                        pp.addRoundedRect(pill, ph / 2, ph / 2);
-                        p->fillPath(pp, Qt::white);
-                        p->setPen(QPen(AppColors::border, 1));
-                        p->drawPath(pp);
-                        const qreal headW = qMin(pb.horizontalAdvance(head), pw - 18);
-                        p->setFont(pillBold);
-                        p->setPen(AppColors::text);
-                        p->drawText(QRectF(px + 9, ty, headW, ph), Qt::AlignVCenter | Qt::AlignLeft,
-                            pb.elidedText(head, Qt::ElideRight, headW));
-                        const qreal valueW = pw - 18 - headW;
-                        if (valueW > 4) {
-                            p->setFont(pillFont);
-                            p->setPen(AppColors::textSubtle);
-                            p->drawText(QRectF(px + 9 + headW, ty, valueW, ph), Qt::AlignVCenter | Qt::AlignLeft,
-                                pn.elidedText(value, Qt::ElideRight, valueW));
-                        }
-                    }
-                    px += pw + 5;
-                }
-                ty += ph;
-            }
-            iy = qMax(ty, iy + 22);
-        }
-        if (v.hiddenItems > 0) {
-            iy += 8;
-            const QFont f = appFont(11.5, 800);
-            const qreal pw = QFontMetricsF(f).horizontalAdvance(v.hiddenItemsText) + 20;
-            if (p) {
-                const QRectF pill(pad, iy, pw, 22);
-                QPainterPath pp;
-                pp.addRoundedRect(pill, 11, 11);
-                p->fillPath(pp, AppColors::withAlpha(accent, 0.16));
-                p->setFont(f);
-                p->setPen(AppColors::text);
-                p->drawText(pill, Qt::AlignCenter, v.hiddenItemsText);
-            }
-            iy += 22;
-        }
-        iy += pad;
-        if (p) {
-            QPainterPath box;
-            box.addRoundedRect(QRectF(0.5, boxTop + 0.5, w - 1, iy - boxTop - 1), 12, 12);
-            p->setPen(QPen(QColor(0xEE, 0xF0, 0xF3), 1));
-            p->setBrush(Qt::NoBrush);
-            p->drawPath(box);
-        }
-        y = iy + 12;
-
-        // Divider and total
-        if (p)
-            p->fillRect(QRectF(0, y, w, 1), AppColors::divider);
-        y += 12;
-        const qreal totalH = m_dense ? 38 : 42;
-        if (p) {
-            const QRectF bar(0, y, w, totalH);
-            QPainterPath tp;
-            tp.addRoundedRect(bar, 11, 11);
-            p->fillPath(tp, totalGreen);
-            paintGlyph(p, AppGlyph::Banknote, QRectF(12, y + totalH / 2 - 9, 18, 18), Qt::white);
-            p->setFont(appFont(13.5, 800));
-            p->setPen(Qt::white);
-            p->drawText(QRectF(38, y, 60, totalH), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Total"));
-            const QFont amount = appFont(15 * d, 900);
-            p->setFont(amount);
-            p->drawText(QRectF(100, y, w - 112, totalH), Qt::AlignVCenter | Qt::AlignRight,
-                QFontMetricsF(amount).elidedText(v.totalText, Qt::ElideLeft, w - 112));
-        }
-        y += totalH;
-        return y;
-    }
+    qreal layout(QPainter* p, qreal w) const { return m_view ? layoutCardBody(p, *m_view, m_dense, w) : 0; }
 
     const live_orders::OrderCardView* m_view = nullptr;
     bool m_dense = false;
@@ -408,8 +414,8 @@ LiveOrderCard::LiveOrderCard(const OrderCardActions* actions, QWidget* parent)
     , m_actions(actions)
 {
     m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(14, 14, 14, 14);
-    m_layout->setSpacing(10);
+    m_layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    m_layout->setSpacing(cardSpacing);
     m_body = new OrderCardBody(this);
     m_body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_layout->addWidget(m_body);
@@ -474,7 +480,7 @@ void LiveOrderCard::setSource(const Json& source, AdminOrderBucket shownBucket, 
     m_bucket = shownBucket;
     m_dense = dense;
     m_view = live_orders::orderCardView(source, shownBucket, dense, Clock::current().now());
-    const int pad = dense ? 12 : 14;
+    const int pad = dense ? denseCardPadding : cardPadding;
     m_layout->setContentsMargins(pad, pad, pad, pad);
     m_body->setView(m_view, dense);
     const bool hasAction = m_view.action.has_value();
@@ -496,6 +502,17 @@ void LiveOrderCard::refreshAge()
     m_view.age = age;
     m_body->forgetHeight();
     m_body->update();
+}
+
+int LiveOrderCard::heightFor(const live_orders::OrderCardView& view, bool dense, int width)
+{
+    // As heightForWidth measures a card showing `view`.
+    const int pad = dense ? denseCardPadding : cardPadding;
+    int h = 2 * pad + int(std::ceil(layoutCardBody(nullptr, view, dense, width - 2 * pad)));
+    h += cardSpacing + 40;
+    if (view.action)
+        h += cardSpacing + 40;
+    return h;
 }
 
 int LiveOrderCard::heightForWidth(int width) const

@@ -87,6 +87,8 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The height of a card showing `view` at `width`, without a card.
+    static int heightFor(const live_orders::OrderCardView& view, bool dense, int width);
     QSize sizeHint() const override { return {360, heightForWidth(360)}; }
 
 protected:

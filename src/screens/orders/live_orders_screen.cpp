@@ -169,101 +169,6 @@ private:
 
 } // namespace
 
-// ---- grid -------------------------------------------------------------------------
-
-LiveOrdersGrid::LiveOrdersGrid(LiveOrdersRowModel* model, const OrderCardActions* actions, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_actions(actions)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        qDeleteAll(m_cards);
-        m_cards.clear();
-        for (int i = 0; i < m_model->rowCount(); ++i)
-            m_cards.append(makeCard(i));
-        relayout();
-    });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-        for (int i = first; i <= last; ++i)
-            m_cards.insert(i, makeCard(i));
-        relayout();
-    });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
-        for (int i = last; i >= first; --i)
-            delete m_cards.takeAt(i);
-        relayout();
-    });
-    connect(m_model, &QAbstractItemModel::rowsMoved, this,
-        [this](const QModelIndex&, int start, int, const QModelIndex&, int dest) {
-            m_cards.move(start, dest > start ? dest - 1 : dest);
-            relayout();
-        });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
-        for (int i = tl.row(); i <= br.row(); ++i)
-            m_cards.at(i)->setSource(m_model->rowAt(i), m_model->shownBucket(), dense());
-        relayout();
-    });
-}
-
-int LiveOrdersGrid::columnsFor(double availableWidth, double windowWidth)
-{
-    if (!AdaptiveAdminScaffold::isTablet(windowWidth))
-        return 1;
-    if (availableWidth >= 1120)
-        return 3;
-    if (availableWidth >= 720)
-        return 2;
-    return 1;
-}
-
-bool LiveOrdersGrid::dense() const
-{
-    return AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
-}
-
-LiveOrderCard* LiveOrdersGrid::makeCard(int row)
-{
-    auto* card = new LiveOrderCard(m_actions, this);
-    card->setSource(m_model->rowAt(row), m_model->shownBucket(), dense());
-    card->show();
-    ++m_created;
-    return card;
-}
-
-void LiveOrdersGrid::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width())
-        relayout();
-}
-
-void LiveOrdersGrid::relayout()
-{
-    const double windowWidth = AdaptiveAdminScaffold::windowWidthOf(this);
-    const double w = width();
-    m_columns = columnsFor(w, windowWidth);
-    const bool isDense = AdaptiveAdminScaffold::isTablet(windowWidth);
-    const double gap = AdaptiveAdminScaffold::isDesktop(windowWidth) ? 10 : 9;
-    const double cardW = (w - (m_columns - 1) * gap) / m_columns;
-    double y = 0;
-    int heights[3] = {0, 0, 0}; // one grid row, at most three columns
-    for (int start = 0; start < m_cards.size(); start += m_columns) {
-        int rowHeight = 0;
-        for (int c = 0; c < m_columns && start + c < m_cards.size(); ++c) {
-            LiveOrderCard* card = m_cards.at(start + c);
-            if (card->isDense() != isDense)
-                card->setSource(card->source(), m_model->shownBucket(), isDense);
-            heights[c] = card->heightForWidth(int(cardW));
-            rowHeight = qMax(rowHeight, heights[c]);
-        }
-        for (int c = 0; c < m_columns && start + c < m_cards.size(); ++c)
-            m_cards.at(start + c)->setGeometry(int(c * (cardW + gap)), int(y), int(cardW), heights[c]);
-        y += rowHeight + gap;
-    }
-    setFixedHeight(qMax(0, int(y - (m_cards.isEmpty() ? 0 : gap))));
-}
-
 // ---- tabs and pills -------------------------------------------------------------------
 
 StageChip::StageChip(AdminOrderBucket stage, QWidget* parent)
@@ -573,13 +478,16 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
         PageStorage::write(stageTabsStorageKey, double(value));
     });
 
-    m_state->listMetrics = [self]() -> std::optional<ListMetrics> {
-        if (!self || !self->m_list->isVisible())
-            return std::nullopt;
-        const QScrollBar* bar = self->m_list->verticalScrollBar();
-        return ListMetrics{double(bar->value()), double(bar->maximum())};
-    };
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_state->onOrdersListScroll(); });
+    // Paging: a scroll near the list's end asks for the next page, and so
+    // does a list whose end shows once its rows are laid out.
+    m_grid->setScrollArea(m_list);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (listEndInReach())
+            m_state->scrolledNearEnd();
+    });
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LiveOrdersScreen::checkListEnd);
+    connect(m_state->rowsModel(), &QAbstractItemModel::rowsInserted, this, &LiveOrdersScreen::checkListEnd);
+    connect(m_state->rowsModel(), &QAbstractItemModel::modelReset, this, &LiveOrdersScreen::checkListEnd);
 
     auto* scaffold = new AdaptiveAdminScaffold(m_list);
     m_bar = new AppTopBar(QStringLiteral("Live Orders"));
@@ -599,6 +507,7 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     connect(m_state, &LiveOrdersState::contentChanged, this, [this] {
         syncTabs();
         syncContent();
+        checkListEnd();
     });
     // Every poll brings the cards' ages up to date (only changed texts repaint).
     connect(m_state, &LiveOrdersState::ordersDelivered, this, [this] {
@@ -777,6 +686,25 @@ void LiveOrdersScreen::restoreStageTabsOffset()
         const double target = qBound<double>(bar->minimum(), self->m_stageTabsOffset, bar->maximum());
         if (std::abs(target - bar->value()) >= 0.5)
             bar->setValue(qRound(target));
+    });
+}
+
+bool LiveOrdersScreen::listEndInReach() const
+{
+    const QScrollBar* bar = m_list->verticalScrollBar();
+    return m_list->isVisible() && bar->value() >= bar->maximum() - loadMoreEdgePx;
+}
+
+void LiveOrdersScreen::checkListEnd()
+{
+    // After the layout the change asks for: the scroll range is then current.
+    QPointer<LiveOrdersScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (self && self->listEndInReach())
+            self->m_state->endInView();
     });
 }
 

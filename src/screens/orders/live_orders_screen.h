@@ -5,6 +5,7 @@
 // thin view over LiveOrdersState.
 
 #include "screens/orders/live_order_card.h"
+#include "screens/orders/live_orders_grid.h"
 #include "screens/orders/live_orders_state.h"
 
 #include <QAbstractButton>
@@ -19,37 +20,6 @@ class FadeSlideEffect;
 class PlainLabel;
 class QScrollArea;
 class QVariantAnimation;
-
-// The cards of the shown stage, following the rows model: a new order adds a
-// card, a removed one drops its card, a changed row updates its card; nothing
-// else is rebuilt.
-class LiveOrdersGrid : public QWidget {
-    Q_OBJECT
-public:
-    LiveOrdersGrid(LiveOrdersRowModel* model, const OrderCardActions* actions, QWidget* parent = nullptr);
-
-    // Columns for the width available to the orders area in a window of `windowWidth`.
-    static int columnsFor(double availableWidth, double windowWidth);
-    int columns() const { return m_columns; }
-    const QList<LiveOrderCard*>& cards() const { return m_cards; }
-    // Cards created since the grid was made (tests see that a poll reuses them).
-    int cardsCreated() const { return m_created; }
-
-    void relayout();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    LiveOrderCard* makeCard(int row);
-    bool dense() const;
-
-    LiveOrdersRowModel* m_model;
-    const OrderCardActions* m_actions;
-    QList<LiveOrderCard*> m_cards;
-    int m_columns = 1;
-    int m_created = 0;
-};
 
 // One stage tab: glyph on a tinted square, the label and the count badge.
 // On screen, its fill changes over 180 ms and a new count scales and fades
@@ -123,6 +93,8 @@ public:
     QWidget* stageContent() const { return m_stage; }
     QVariantAnimation* stageTransition() const { return m_stageAnim; }
     QVariantAnimation* filtersTransition() const { return m_filtersAnim; }
+    // How near the end of the list a scroll asks for the next page.
+    static constexpr int loadMoreEdgePx = 180;
     // The storage key of the tab row's scroll offset.
     static inline const QString stageTabsStorageKey = QStringLiteral("live_orders_stage_tabs");
 
@@ -138,6 +110,10 @@ private:
     void syncTabs();
     void syncContent();
     void syncHint();
+    // The list's end is within loadMoreEdgePx of the view.
+    bool listEndInReach() const;
+    // After the rows or the layout changed: the next page when the end shows.
+    void checkListEnd();
     // Opens the order's details page.
     void openOrderDetails(const QString& orderId);
     // Tab and pill taps: what the stage content shows now fades out over the new content.

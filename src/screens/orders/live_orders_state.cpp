@@ -360,7 +360,6 @@ void LiveOrdersState::rebuildContent()
                       && !m_hasLoadedOrders;
     if (!waiting && fresh)
         rememberSelectedBucketCount(int(fresh->size()));
-    scheduleAutoLoadIfNeeded(rows, key, waiting);
     if (!waiting && !hasError)
         scheduleOrderCardDetailsPrefetch(rows);
 
@@ -402,35 +401,17 @@ void LiveOrdersState::rememberSelectedBucketCount(int count)
 
 // ---- paging -----------------------------------------------------------------------------
 
-void LiveOrdersState::onOrdersListScroll()
+void LiveOrdersState::scrolledNearEnd()
 {
-    if (!m_open || !live_orders::isClosedStage(m_selectedBucket) || !listMetrics)
-        return;
-    const auto metrics = listMetrics();
-    if (!metrics)
-        return;
-    if (metrics->pixels >= metrics->maxExtent - loadMoreEdgePx)
+    if (m_open && live_orders::isClosedStage(m_selectedBucket))
         spawnDetached(loadMoreTerminalOrders());
 }
 
-void LiveOrdersState::scheduleAutoLoadIfNeeded(const QList<Json>& rows, const QString& key, bool waiting)
+void LiveOrdersState::endInView()
 {
-    // After a failed page the list waits for the retry button or a scroll:
-    // loading again on every rebuild would retry without pause.
-    if (waiting || rows.isEmpty() || !live_orders::isClosedStage(m_selectedBucket) || !m_paging.pages(key)
-        || !m_paging.canLoad() || m_paging.error())
-        return;
-    afterFrame([this, key] {
-        if (!live_orders::isClosedStage(m_selectedBucket) || m_ordersStreamKey != key || !m_paging.pages(key)
-            || !listMetrics)
-            return;
-        const auto metrics = listMetrics();
-        if (!metrics)
-            return;
-        if (metrics->maxExtent > 0 && metrics->pixels < metrics->maxExtent - loadMoreEdgePx)
-            return;
+    if (m_open && live_orders::isClosedStage(m_selectedBucket) && m_content.phase == StageContent::Phase::ready
+        && m_model.rowCount() > 0 && !m_paging.error())
         spawnDetached(loadMoreTerminalOrders());
-    });
 }
 
 QCoro::Task<void> LiveOrdersState::loadMoreTerminalOrders()

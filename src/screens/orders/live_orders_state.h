@@ -64,12 +64,6 @@ struct StageContent {
     bool operator==(const StageContent&) const = default;
 };
 
-// Where the page's vertical list stands; none while it is not laid out.
-struct ListMetrics {
-    double pixels = 0;    // the scroll position
-    double maxExtent = 0; // the end of the scroll range (0: cannot scroll)
-};
-
 class LiveOrdersState : public ScreenState {
     Q_OBJECT
 public:
@@ -79,7 +73,6 @@ public:
     static constexpr int closedPageSize = 10;
     // Order lists the incoming-order check has in flight at once.
     static constexpr int incomingRequestsInFlight = 4;
-    static constexpr double loadMoreEdgePx = 180;
 
     explicit LiveOrdersState(QObject* parent = nullptr);
     ~LiveOrdersState() override;
@@ -94,8 +87,6 @@ public:
     void close() override;
     bool isOpen() const { return m_open; }
 
-    // The page's vertical list (set by the view; tests set their own).
-    std::function<std::optional<ListMetrics>()> listMetrics;
     // The payment review dialog; answers false while unset. `callCustomer`
     // dials the order's customer and leaves the dialog open.
     std::function<QCoro::Task<bool>(std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
@@ -144,8 +135,13 @@ public:
     // BranchSelection: the console's choice, else the branch shown while it
     // exists, else the first branch, adopted for the console).
     void applyBranchList();
-    // The scroll listener of the page's list.
-    void onOrdersListScroll();
+    // The view's list near its end. Staff scrolled there: the next page of a
+    // closed stage loads (a failed one is tried again).
+    void scrolledNearEnd();
+    // The list's end shows after a change of its rows (a list shorter than the
+    // page): the next page loads, unless the last one failed (then only a
+    // scroll or the retry button tries again, never a loop of retries).
+    void endInView();
 
     // ---- streams, paging, counts ---------------------------------------------------------
     QString buildStreamKey() const;
@@ -237,7 +233,6 @@ private:
     void onOrdersError(std::exception_ptr error);
     void rebuildContent();
     void rememberSelectedBucketCount(int count);
-    void scheduleAutoLoadIfNeeded(const QList<Json>& rows, const QString& key, bool waiting);
     void afterFrame(std::function<void()> work);
     void startIncomingCheck();
     void updateSubtitle();
