@@ -32,7 +32,7 @@ Json billingOptionalText(const std::optional<QString>& text)
 // operation began, so a load stays its screen's even when the token had to
 // be refreshed first.
 template <typename F>
-auto startIn(const RequestScope::Ref& scope, const F& startCall)
+auto startBillingCallIn(const RequestScope::Ref& scope, const F& startCall)
 {
     const RequestScope::Enter enter(scope);
     return startCall();
@@ -188,7 +188,7 @@ QCoro::Task<QList<Json>> BillingSettingsService::fetchChargeRules(QString branch
     const QString token = co_await accessToken();
     const QString id = branchId.trimmed();
     const auto fetch = [&] { return AdminApiService::instance().fetchOrderChargeRules(token, id); };
-    co_return co_await startIn(scope, fetch);
+    co_return co_await startBillingCallIn(scope, fetch);
 }
 
 QCoro::Task<Json> BillingSettingsService::saveChargeRule(ChargeRuleInput input)
@@ -203,10 +203,10 @@ QCoro::Task<Json> BillingSettingsService::saveChargeRule(ChargeRuleInput input)
     const QString ruleId = input.ruleId.value_or(QString()).trimmed();
     if (!ruleId.isEmpty()) {
         const auto update = [&] { return AdminApiService::instance().updateOrderChargeRule(token, body, ruleId); };
-        co_return co_await startIn(scope, update);
+        co_return co_await startBillingCallIn(scope, update);
     }
     const auto create = [&] { return AdminApiService::instance().createOrderChargeRule(token, body); };
-    co_return co_await startIn(scope, create);
+    co_return co_await startBillingCallIn(scope, create);
 }
 
 QCoro::Task<void> BillingSettingsService::deleteTaxRule(QString ruleId)
@@ -214,7 +214,7 @@ QCoro::Task<void> BillingSettingsService::deleteTaxRule(QString ruleId)
     const RequestScope::Ref scope = RequestScope::current();
     const QString token = co_await accessToken();
     const auto remove = [&] { return AdminApiService::instance().deleteOrderChargeRule(token, ruleId); };
-    co_await startIn(scope, remove);
+    co_await startBillingCallIn(scope, remove);
 }
 
 QCoro::Task<QList<Json>> BillingSettingsService::fetchPaymentSettings(QString branchId)
@@ -223,7 +223,7 @@ QCoro::Task<QList<Json>> BillingSettingsService::fetchPaymentSettings(QString br
     const QString token = co_await accessToken();
     const QString id = branchId.trimmed();
     const auto fetch = [&] { return AdminApiService::instance().fetchPaymentMethodSettings(token, id); };
-    co_return co_await startIn(scope, fetch);
+    co_return co_await startBillingCallIn(scope, fetch);
 }
 
 QCoro::Task<Json> BillingSettingsService::savePaymentSetting(PaymentSettingInput input)
@@ -234,8 +234,8 @@ QCoro::Task<Json> BillingSettingsService::savePaymentSetting(PaymentSettingInput
     const QString settingId = input.settingId.value_or(QString()).trimmed();
     if (!settingId.isEmpty()) {
         const auto update = [&] { return AdminApiService::instance().updatePaymentMethodSetting(token, body, settingId); };
-        co_return co_await startIn(scope, update);
+        co_return co_await startBillingCallIn(scope, update);
     }
     const auto create = [&] { return AdminApiService::instance().createPaymentMethodSetting(token, body); };
-    co_return co_await startIn(scope, create);
+    co_return co_await startBillingCallIn(scope, create);
 }
