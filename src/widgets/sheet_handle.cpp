@@ -18,7 +18,14 @@ SheetHandle::SheetHandle(qreal openShare, qreal maxShare, QWidget* parent)
 {
     setObjectName(QStringLiteral("sheetHandle"));
     setFixedSize(64, 18);
-    setCursor(Qt::SizeVerCursor);
+    if (canResize())
+        setCursor(Qt::SizeVerCursor);
+}
+
+void SheetHandle::setBarWidth(qreal width)
+{
+    m_barWidth = width;
+    update();
 }
 
 void SheetHandle::attach(QDialog* dialog)
@@ -43,7 +50,7 @@ void SheetHandle::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xD1, 0xD5, 0xDB));
-    const QRectF bar(width() / 2.0 - 22, height() / 2.0 - 2.5, 44, 5);
+    const QRectF bar(width() / 2.0 - m_barWidth / 2, height() / 2.0 - 2.5, m_barWidth, 5);
     p.drawRoundedRect(bar, 2.5, 2.5);
 }
 

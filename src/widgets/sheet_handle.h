@@ -7,6 +7,8 @@
 //     auto* handle = new SheetHandle(0.72, 0.92);
 //     layout->addWidget(handle, 0, Qt::AlignHCenter);
 //     handle->attach(dialog);   // before the dialog is shown
+//
+// With equal shares it is the plain bar of a sheet that keeps its height.
 
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +23,10 @@ public:
     // Sizes `dialog` (shown as a bottom sheet) at the opening share.
     void attach(QDialog* dialog);
     qreal share() const { return m_share; }
+    bool canResize() const { return m_max > m_open; }
+    // The painted bar's width (44 by default; 5 high, fully rounded).
+    void setBarWidth(qreal width);
+    qreal barWidth() const { return m_barWidth; }
     void setShare(qreal share);
 
 protected:
@@ -35,4 +41,5 @@ private:
     qreal m_share;
     qreal m_pressShare = 0;
     qreal m_pressY = 0;
+    qreal m_barWidth = 44;
 };

@@ -20,6 +20,15 @@ struct Reply {
     QByteArray contentType;
 };
 
+// One part of a multipart/form-data body.
+struct Part {
+    QByteArray name;
+    QByteArray bytes;
+};
+// The parts of a multipart/form-data body (RFC 7578), read from the raw body.
+std::vector<Part> multipartParts(const QHttpServerRequest& request);
+const Part* partNamed(const std::vector<Part>& parts, const char* name);
+
 struct RequestContext {
     const QHttpServerRequest& request;
     QRegularExpressionMatch match; // path captures
@@ -67,6 +76,7 @@ private:
     void installOrderRoutes();
     void installTemplateRoutes(); // demo_templates.cpp
     void installMenuRoutes();     // demo_menu.cpp
+    void installItemEditorRoutes(); // demo_item_editor.cpp
     void installDeliveryRoutes();
     void installPromotionRoutes();
     void installDashboardRoutes(); // demo_dashboard.cpp

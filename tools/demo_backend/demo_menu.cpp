@@ -212,7 +212,7 @@ Json DemoStore::menuFor(const QString& branchId, const QString& origin) const
             if (!inBranch)
                 continue;
         }
-        Json shown = item;
+        Json shown = withBranchOverride(item, branch);
         shown.erase("branchIds");
         if (!branch.isEmpty()) {
             const auto flags = menuBranchFlags.value(branch);
@@ -224,7 +224,7 @@ Json DemoStore::menuFor(const QString& branchId, const QString& origin) const
                 }
             }
         }
-        shown["imageUrl"] = origin.toStdString() + item.value("imageUrl", std::string());
+        shown["imageUrl"] = origin.toStdString() + shown.value("imageUrl", std::string());
         list.push_back(shown);
     }
     return list;

@@ -22,60 +22,6 @@ QString originOf(const QHttpServerRequest& request)
     return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
 }
 
-struct Part {
-    QByteArray name;
-    QByteArray bytes;
-};
-
-// The parts of a multipart/form-data body (RFC 7578), read from the raw body.
-std::vector<Part> multipartParts(const QHttpServerRequest& request)
-{
-    std::vector<Part> parts;
-    const QByteArray type = request.value("Content-Type");
-    const qsizetype at = type.indexOf("boundary=");
-    if (at < 0)
-        return parts;
-    QByteArray boundary = type.mid(at + 9).trimmed();
-    if (const qsizetype semi = boundary.indexOf(';'); semi >= 0)
-        boundary.truncate(semi);
-    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray body = request.body();
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype pos = body.indexOf(delimiter);
-    while (pos >= 0) {
-        pos += delimiter.size();
-        if (body.mid(pos, 2) == "--")
-            break;
-        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        if (headersEnd < 0)
-            break;
-        const QByteArray headers = body.mid(pos, headersEnd - pos);
-        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
-        if (next < 0)
-            break;
-        Part part;
-        const qsizetype nameAt = headers.indexOf("name=\"");
-        if (nameAt >= 0) {
-            const qsizetype nameEnd = headers.indexOf('"', nameAt + 6);
-            part.name = headers.mid(nameAt + 6, nameEnd - nameAt - 6);
-        }
-        part.bytes = body.mid(headersEnd + 4, next - headersEnd - 4);
-        parts.push_back(std::move(part));
-        pos = next + 2;
-    }
-    return parts;
-}
-
-const Part* partNamed(const std::vector<Part>& parts, const char* name)
-{
-    for (const Part& p : parts) {
-        if (p.name == name)
-            return &p;
-    }
-    return nullptr;
-}
-
 // A 1536 × 1024 banner: a colour field with the title in white.
 QByteArray drawBanner(const QString& title, const QColor& colour)
 {

@@ -119,6 +119,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
     seedOrders();
     seedTemplates();
     seedMenu();
+    seedItemGroups();
     seedDeliveries();
     seedBanners();
     seedOrderHistory();

@@ -159,6 +159,18 @@ public:
         const QString& itemId, const char* flag, bool value, const QString& scope, const QString& branchId);
     // The picture of an item, drawn once.
     QByteArray menuPicture(const QString& name);
+    // The item editor (demo_item_editor.cpp): the stored groups of a few
+    // items, each branch's overrides of an item (kept for that branch only)
+    // and the uploaded pictures, served under "/demo/menu-uploads/".
+    QHash<QString, QHash<QString, Json>> menuBranchOverrides; // branch id -> item id -> fields
+    QHash<QString, QByteArray> uploadedMenuPictures;          // key -> PNG
+    int menuUploadSerial = 0;
+    void seedItemGroups();
+    Json* menuItem(const QString& id);
+    // `item` with the fields of `branchId`'s override over its own.
+    Json withBranchOverride(Json item, const QString& branchId) const;
+    // Keeps an uploaded picture; its address on this server.
+    QString storeMenuUpload(const QByteArray& png);
 
 private:
     QHash<QString, QByteArray> m_menuPictures;

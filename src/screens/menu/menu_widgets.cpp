@@ -28,6 +28,30 @@ void paintMenuIcon(QPainter* p, MenuIcon icon, const QRectF& box, const QColor& 
     const qreal w = s * 0.1;
     QPen pen(color, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     switch (icon) {
+    case MenuIcon::copy: {
+        // Two overlapping sheets.
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        const qreal side = s * 0.5;
+        p->drawRoundedRect(QRectF(r.left() + s * 0.32, r.top() + s * 0.32, side, side), s * 0.08, s * 0.08);
+        QPainterPath back;
+        back.moveTo(r.left() + s * 0.18, r.top() + s * 0.68);
+        back.lineTo(r.left() + s * 0.18, r.top() + s * 0.26);
+        back.quadTo(r.left() + s * 0.18, r.top() + s * 0.18, r.left() + s * 0.26, r.top() + s * 0.18);
+        back.lineTo(r.left() + s * 0.68, r.top() + s * 0.18);
+        p->drawPath(back);
+        break;
+    }
+    case MenuIcon::list: {
+        // Three bullets with their lines.
+        p->setPen(pen);
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = r.top() + s * (0.28 + 0.22 * i);
+            p->drawPoint(QPointF(r.left() + s * 0.2, y));
+            p->drawLine(QPointF(r.left() + s * 0.36, y), QPointF(r.right() - s * 0.16, y));
+        }
+        break;
+    }
     case MenuIcon::search: {
         p->setPen(pen);
         p->setBrush(Qt::NoBrush);

@@ -13,7 +13,7 @@ class AppIconButton;
 class QLineEdit;
 
 // The icons of the menu pages that the kit's glyphs do not have.
-enum class MenuIcon { search, dashboard, columns, grid, rows, boxes };
+enum class MenuIcon { search, dashboard, columns, grid, rows, boxes, copy, list };
 QIcon menuIcon(MenuIcon icon, const QColor& color);
 
 // "Search menu items..." with a search icon in front and, while the text is

@@ -36,7 +36,7 @@ T byBand(int band, T regular, T wide, T dense)
     return band == 2 ? dense : band == 1 ? wide : regular;
 }
 
-PlainLabel* text(const QString& value, qreal px, int weight, const QColor& color)
+PlainLabel* cardText(const QString& value, qreal px, int weight, const QColor& color)
 {
     return ui::label(value, AppTextStyle{px, weight, color, 1.0});
 }
@@ -77,10 +77,10 @@ QWidget* sectionTexts(const QString& title, const QString& subtitle, int band)
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(3);
-    auto* t = text(title, byBand<qreal>(band, 16, 15, 14.5), 900, AppColors::text);
+    auto* t = cardText(title, byBand<qreal>(band, 16, 15, 14.5), 900, AppColors::text);
     t->setObjectName(QStringLiteral("cardTitle"));
     col->addWidget(t);
-    auto* s = text(subtitle, byBand<qreal>(band, 12, 11.5, 11), 600, AppColors::textMuted);
+    auto* s = cardText(subtitle, byBand<qreal>(band, 12, 11.5, 11), 600, AppColors::textMuted);
     s->setObjectName(QStringLiteral("cardSubtitle"));
     s->setWordWrap(true);
     col->addWidget(s);
@@ -119,7 +119,7 @@ SettingsPill::SettingsPill(bool small, QWidget* parent)
     row->setSpacing(small ? 4 : 5);
     m_glyph = new SettingsGlyphView(AppGlyph::None, small ? 12 : 14, AppColors::textSubtle);
     row->addWidget(m_glyph, 0, Qt::AlignVCenter);
-    m_text = text(QString(), small ? 10.5 : 12, 800, AppColors::textSubtle);
+    m_text = cardText(QString(), small ? 10.5 : 12, 800, AppColors::textSubtle);
     m_text->setObjectName(QStringLiteral("pillText"));
     row->addWidget(m_text, 0, Qt::AlignVCenter);
     bodyLayout()->addLayout(row);
@@ -426,10 +426,10 @@ void SettingsRingingCard::rebuild()
     m_branchToggles.clear();
     m_items.clear();
     m_countPill = nullptr;
-    m_status = text(QString(), byBand<qreal>(band, 12.5, 12, 11.5), 600, AppColors::textMuted);
+    m_status = cardText(QString(), byBand<qreal>(band, 12.5, 12, 11.5), 600, AppColors::textMuted);
     m_status->setObjectName(QStringLiteral("ringingStatus"));
     m_status->setWordWrap(true);
-    auto* heading = text(QStringLiteral("Branch alerts"), byBand<qreal>(band, 14, 13.5, 13), 900, AppColors::text);
+    auto* heading = cardText(QStringLiteral("Branch alerts"), byBand<qreal>(band, 14, 13.5, 13), 900, AppColors::text);
     if (m_wide) {
         // A muted panel: heading with the count, the status line, the chips.
         auto* panel = new CardPanel(CardPanel::Tone::muted);
@@ -493,7 +493,7 @@ QWidget* SettingsRingingCard::buildMasterTile(int band)
     row->addWidget(m_masterTile, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(text(QStringLiteral("Allow ringing"), byBand<qreal>(band, 14.5, 14, 13.5), 900, AppColors::text));
+    texts->addWidget(cardText(QStringLiteral("Allow ringing"), byBand<qreal>(band, 14.5, 14, 13.5), 900, AppColors::text));
     auto* subtitle = new LineLimitedLabel(QStringLiteral("When off, the app will not ring for new orders."),
                                           AppTextStyle{byBand<qreal>(band, 12, 11.5, 11), 600, AppColors::textMuted, 1.0},
                                           band == 0 ? 2 : 1);

@@ -1,0 +1,170 @@
+#pragma once
+
+// The item editor without its widgets: the item's texts, its category,
+// picture and branch scope, its variation and add-on groups as drafts, the
+// reads that fill them (an existing item's groups, the variation templates
+// and their options, the add-on templates with theirs) and the save.
+//
+// Only the groups are read when an existing item opens; everything else
+// comes from the menu list's record. The reads run under the state's scope
+// and end when the editor closes; a started save runs to its end after the
+// editor has gone, showing nothing.
+//
+// A failed read of an existing item's groups is reported and can be tried
+// again (retryLoadExistingVariations); until a read succeeds the save is
+// refused, so that the item's stored groups are never overwritten by a
+// guess.
+
+#include "helpers/json.h"
+#include "models/template_records.h"
+#include "screens/menu/edit_menu_state.h"
+#include "screens/menu/item_drafts.h"
+#include "screens/menu/item_save_plan.h"
+#include "services/screen_state.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// What a save learnt from the backend, kept by the save's run even when the
+// editor has gone meanwhile: the backend ids of templates that groups named
+// by a local id ("local_...").
+struct ItemSaveProgress {
+    QHash<QString, QString> resolvedTemplateIds;
+};
+
+namespace item_save {
+
+// Resolves the templates of the planned groups (found by name, else created
+// with their options), then sends the item write. Every call runs outside
+// any screen's scope, one after another; the first failure ends the run and
+// is raised.
+QCoro::Task<void> run(QString accessToken, ItemSavePlan plan, std::optional<QByteArray> imageBytes,
+    std::shared_ptr<ItemSaveProgress> progress);
+
+// The editor's variation templates from the list: entries without an id or
+// a name dropped, the rest by lower-cased name.
+QList<VariationTemplateSummary> variationTemplatesFrom(const QList<Json>& maps);
+
+} // namespace item_save
+
+class EditMenuItemState : public ScreenState {
+    Q_OBJECT
+public:
+    static inline const QString genericFailureText = QStringLiteral("Something went wrong. Please try again.");
+    static inline const QString saveActionId = QStringLiteral("save");
+
+    explicit EditMenuItemState(EditMenuItemArgs args, QObject* parent = nullptr);
+
+    // Starts the reads: an existing item's groups, and the add-on templates.
+    void start();
+
+    const EditMenuItemArgs& args() const { return m_args; }
+    bool isNew() const { return m_isNew; }
+    const QString& itemId() const { return m_itemId; }
+
+    const QString& name() const { return m_name; }
+    const QString& description() const { return m_description; }
+    const QString& priceText() const { return m_priceText; }
+    const QString& discountText() const { return m_discountText; }
+    void setName(const QString& text) { m_name = text; }
+    void setDescription(const QString& text) { m_description = text; }
+    void setPriceText(const QString& text) { m_priceText = text; }
+    void setDiscountText(const QString& text) { m_discountText = text; }
+
+    const QList<MenuCategory>& categories() const { return m_categories; }
+    // The selected category's key.
+    const QString& category() const { return m_category; }
+    void setCategory(const QString& key);
+
+    const QString& initialStoragePath() const { return m_initialStoragePath; }
+    const QString& initialImageVersionToken() const { return m_initialImageVersionToken; }
+    // The stored picture's address with its version; none without a stored path.
+    const std::optional<QString>& initialImageUrl() const { return m_initialImageUrl; }
+    const std::optional<QByteArray>& pickedImageBytes() const { return m_pickedImageBytes; }
+    void setPickedImageBytes(std::optional<QByteArray> bytes) { m_pickedImageBytes = std::move(bytes); }
+
+    // The "Apply to all branches" switch; only a tenant owner may turn it.
+    bool availableForAllBranches() const { return m_availableForAllBranches; }
+    void setAvailableForAllBranches(bool on);
+    bool canChooseAllBranches() const;
+
+    bool saving() const { return m_saving; }
+    bool loadingVariations() const { return m_loadingVariations; }
+    bool variationsLoaded() const { return m_variationsLoaded; }
+    // The read of the item's groups failed; retryLoadExistingVariations tries again.
+    bool variationsLoadFailed() const { return !m_isNew && !m_loadingVariations && !m_variationsLoaded; }
+    bool loadingAddOnGroups() const { return m_loadingAddOnGroups; }
+
+    QList<VariationDraft>& variations() { return m_variations; }
+    const QList<VariationDraft>& variations() const { return m_variations; }
+    QList<ItemAddOnDraft>& addOns() { return m_addOns; }
+    const QList<ItemAddOnDraft>& addOns() const { return m_addOns; }
+    const QList<AddonGroupDraft>& addOnTemplates() const { return m_addOnTemplates; }
+    // The options of a group may be edited: no save runs and it does not follow its template.
+    bool isEditable(const VariationDraft& draft) const { return !m_saving && !draft.isLinked(); }
+    bool isEditable(const ItemAddOnDraft& draft) const { return !m_saving && !draft.isLinked(); }
+
+    bool hasDuplicateNameInSelectedCategory(const QString& name) const;
+
+    // Lenient readers. asBool: a bool as it is, a number true unless 0, text
+    // "true", "1", "yes" (any case) true, "" (or none) `fallback`, anything
+    // else false. asInt: an integer as it is, another number truncated, text
+    // parsed as a whole number, `fallback` otherwise.
+    static bool asBool(const Json* value, bool fallback);
+    static qint64 asInt(const Json* value, qint64 fallback);
+
+    // Reads an existing item's groups into drafts (raises nothing).
+    QCoro::Task<void> loadExistingVariations();
+    // After a failed read: reads the groups again.
+    QCoro::Task<void> retryLoadExistingVariations();
+    // The variation templates, afresh; raises the session or backend failure.
+    QCoro::Task<QList<VariationTemplateSummary>> loadVariationTemplates();
+    // The options of one variation template in their order; raises failures.
+    QCoro::Task<QList<Json>> loadVariationTemplateOptions(QString templateId);
+    // The add-on templates with their options into addOnTemplates() (raises nothing).
+    QCoro::Task<void> loadAddOnGroups();
+
+    // What a save would send now, or the refusal.
+    ItemSaveInput saveInput() const;
+    ItemSavePlan plan() const { return item_save::plan(saveInput()); }
+    // Checks, then writes; emits saved() when the item was written.
+    QCoro::Task<void> save();
+
+signals:
+    void changed();
+    // The drafts were replaced (by a read of the item's groups).
+    void groupsChanged();
+    void saved();
+
+private:
+    QCoro::Task<QList<AddonOptionPreview>> addOnTemplateOptions(QString token, QString templateId);
+    void setSaving(bool on);
+
+    EditMenuItemArgs m_args;
+    bool m_isNew = true;
+    QString m_itemId;
+    QString m_initialStoragePath;
+    QString m_initialImageVersionToken;
+    QString m_name;
+    QString m_description;
+    QString m_priceText;
+    QString m_discountText;
+    QList<MenuCategory> m_categories;
+    QString m_category;
+    std::optional<QByteArray> m_pickedImageBytes;
+    std::optional<QString> m_initialImageUrl;
+    bool m_saving = false;
+    bool m_loadingVariations = false;
+    bool m_variationsLoaded = false;
+    QList<VariationDraft> m_variations;
+    bool m_availableForAllBranches = false;
+    bool m_loadingAddOnGroups = false;
+    QList<AddonGroupDraft> m_addOnTemplates;
+    QList<ItemAddOnDraft> m_addOns;
+};

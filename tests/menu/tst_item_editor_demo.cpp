@@ -1,0 +1,95 @@
+#ifdef OVENLARK_HAVE_DEMO_BACKEND
+
+// The item editor against the demo backend in-process: a seeded pizza read
+// with its groups, its price changed and saved as the first branch's own,
+// and the two branches' menus afterwards.
+
+#include "menu/item_editor_fixture.h"
+
+#include "client/menu_api_handler.h"
+#include "demo_backend.h"
+
+namespace {
+
+const QString gulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
+const QString dha = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02");
+
+// The price the menu of `branchId` shows for `name`.
+qint64 priceIn(const QString& branchId, const QString& name)
+{
+    const QString token
+        = menutest::runTask(AdminSession::instance().getValidAccessToken()).value_or(QString());
+    const QList<Json> maps = menutest::runTask(MenuApiHandler::instance().fetchMenuItems(token, branchId));
+    for (const Json& map : maps) {
+        const MenuItemRecord item = MenuItemRecord::fromMap(map);
+        if (item.name == name)
+            return item.price;
+    }
+    return -1;
+}
+
+} // namespace
+
+class ItemEditorDemoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aBranchPriceOfASeededPizza()
+    {
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
+        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
+            QString::fromStdString(tokens["refreshToken"].get<std::string>()),
+            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
+        PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, gulberg);
+        PreferenceStore::instance().invalidate();
+        menutest::runTask(AdminSession::instance().hydrateIfNeeded());
+
+        EditMenuState list;
+        menutest::runTask(list.loadData());
+        const auto found = std::find_if(list.items().cbegin(), list.items().cend(),
+            [](const MenuItemRecord& i) { return i.name == QLatin1String("Margherita"); });
+        QVERIFY(found != list.items().cend());
+        EditMenuItemState editor(EditMenuItemArgs{*found, list.items(), list.categories()});
+        editor.start();
+        QVERIFY(menutest::spinUntil([&] { return editor.variationsLoaded() && !editor.loadingAddOnGroups(); }));
+        QCOMPARE(itemtest::summaries(editor.variations()),
+            (QStringList{"Size{7f3e2d10-4c5b-4a69-8d7e-1f2a3b4c5d01/9a7e1c40-2b3d-4e5f-8a6b-1c2d3e4f5a01/Pizza Size "
+                         "linked}: Small=0*, Medium=300, Large=600",
+                "Crust{7f3e2d10-4c5b-4a69-8d7e-1f2a3b4c5d02//}: Classic=0*, Stuffed=250"}));
+        QCOMPARE(editor.addOns().size(), 2);
+        QCOMPARE(editor.addOns().at(0).title, QStringLiteral("Extra Toppings"));
+        QCOMPARE(editor.addOns().at(0).options.size(), 6);
+        QVERIFY(editor.addOns().at(0).isLinked());
+        QCOMPARE(editor.addOns().at(1).title, QStringLiteral("Dips"));
+        QVERIFY(!editor.addOns().at(1).isRequired);
+
+        editor.setPriceText("1099");
+        QSignalSpy saved(&editor, &EditMenuItemState::saved);
+        menutest::runTask(editor.save());
+        QCOMPARE(saved.size(), 1);
+
+        QCOMPARE(priceIn(gulberg, "Margherita"), 1099);
+        QCOMPARE(priceIn(dha, "Margherita"), 999);
+
+        // Opened again from the reloaded list, the groups read back as saved.
+        menutest::runTask(list.loadData());
+        const auto reloaded = std::find_if(list.items().cbegin(), list.items().cend(),
+            [](const MenuItemRecord& i) { return i.name == QLatin1String("Margherita"); });
+        QCOMPARE(reloaded->price, 1099);
+        EditMenuItemState again(EditMenuItemArgs{*reloaded, list.items(), list.categories()});
+        menutest::runTask(again.loadExistingVariations());
+        QCOMPARE(itemtest::summaries(again.variations()),
+            (QStringList{"Size{7f3e2d10-4c5b-4a69-8d7e-1f2a3b4c5d01/9a7e1c40-2b3d-4e5f-8a6b-1c2d3e4f5a01/Pizza Size "
+                         "linked}: Small=0*, Medium=300, Large=600",
+                "Crust{7f3e2d10-4c5b-4a69-8d7e-1f2a3b4c5d02//}: Classic=0*, Stuffed=250"}));
+    }
+};
+
+OVENLARK_TEST(ItemEditorDemoTest)
+#include "tst_item_editor_demo.moc"
+
+#endif
