@@ -11,6 +11,7 @@
 #include "widgets/metric_card.h"
 #include "widgets/screen_body.h"
 
+#include <QCursor>
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,8 +35,11 @@ void bringIntoView(DashboardScreen* s, QWidget* w)
     QCoreApplication::processEvents();
 }
 
+// Moves the pointer to `at` in `w`, as a mouse does: the cursor's position and
+// the move event agree.
 void hover(QWidget* w, QPoint at)
 {
+    QCursor::setPos(w->mapToGlobal(at));
     QTest::mouseMove(w, at);
     QCoreApplication::processEvents();
 }
@@ -117,6 +121,57 @@ private slots:
         QVERIFY(spinUntil([&] { return periods().size() == 3; }));
         QCOMPARE(periods(), (QStringList{"TODAY", "WEEK", "MONTH"}));
         QCOMPARE(w.requests("/api/v1/admin/dashboard/revenue-heatmap").size(), 1);
+    }
+
+    // The chart moves under a pointer that stays put: scrolling the page
+    // carries it away (no move or leave event reaches it) and the tooltip
+    // goes; scrolling its own strip brings the next point under the pointer
+    // and the tooltip follows.
+    void chartTooltipFollowsAParkedPointer()
+    {
+        {
+            DashWorld w(1440);
+            installCardData(w.fx.backend);
+            auto* screen = w.fx.show(new DashboardScreen);
+            QVERIFY(spinUntil([&] { return settled(screen); }));
+            RevenueChart* chart = screen->revenueCard()->chart();
+            bringIntoView(screen, chart);
+            QScrollBar* page = screen->body()->scrollArea()->verticalScrollBar();
+            // Park near the edge the scroll will carry past the pointer.
+            const bool down = page->value() + 20 <= page->maximum();
+            QVERIFY(down || page->value() >= 20);
+            const int x = chart->pointPosition(1).toPoint().x();
+            hover(chart, QPoint(x, down ? chart->height() - 12 : 12));
+            QCOMPARE(chart->touchedIndex(), std::optional<int>(1));
+            page->setValue(page->value() + (down ? 4 : -4)); // still over the chart
+            QCoreApplication::processEvents();
+            QCOMPARE(chart->touchedIndex(), std::optional<int>(1));
+            page->setValue(page->value() + (down ? 16 : -16)); // now past its edge
+            QCoreApplication::processEvents();
+            QCOMPARE(chart->touchedIndex(), std::nullopt);
+            QVERIFY(chart->tooltipLines().isEmpty());
+        }
+        {
+            DashWorld w(520); // the month's chart is wider than the card here
+            installCardData(w.fx.backend);
+            auto* screen = w.fx.show(new DashboardScreen);
+            QVERIFY(spinUntil([&] { return settled(screen); }));
+            RevenueHeatMapCard* revenue = screen->revenueCard();
+            w.fx.click(w.fx.find<ChipTab>("revenuePillMonth"));
+            QVERIFY(spinUntil([&] { return revenue->state()->result()->label == "This month" && !revenue->state()->isLoading(); }));
+            RevenueChart* chart = revenue->chart();
+            auto* strip = w.fx.find<QScrollArea>("revenueChartScroll")->horizontalScrollBar();
+            bringIntoView(screen, chart);
+            const QPointF first = chart->pointPosition(0);
+            const int step = int(std::lround(chart->pointPosition(1).x() - first.x()));
+            QVERIFY(strip->value() == 0 && strip->maximum() >= step);
+            hover(chart, first.toPoint());
+            QCOMPARE(chart->touchedIndex(), std::optional<int>(0));
+            strip->setValue(step);
+            QCoreApplication::processEvents();
+            QCOMPARE(chart->touchedIndex(), std::optional<int>(1));
+            saveSettled(w.fx, screen, "dashboard_revenue_strip_scrolled_520");
+        }
     }
 
     // The summary keeps refreshing under a page pushed over the dashboard,

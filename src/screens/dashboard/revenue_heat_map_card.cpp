@@ -9,6 +9,7 @@
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,7 +57,7 @@ void RevenueChart::setSeries(const QList<RevenuePoint>& points, RevenueRange ran
     m_fromY = from;
     m_points = points;
     m_range = range;
-    m_touched.reset();
+    setTouched(std::nullopt);
     m_anim->stop();
     if (!m_fromY.isEmpty() && isVisible())
         m_anim->start();
@@ -232,23 +233,65 @@ void RevenueChart::touchAt(const QPointF& pos)
         const double x = (pos.x() - plot.left()) / perUnit;
         next = dashboard::nearestPoint(m_points, x, perUnit, 10);
     }
-    if (next != m_touched) {
-        m_touched = next;
-        update();
+    setTouched(next);
+}
+
+void RevenueChart::setTouched(std::optional<int> index)
+{
+    if (index == m_touched)
+        return;
+    const bool wasShown = m_touched.has_value();
+    m_touched = index;
+    if (wasShown != m_touched.has_value())
+        watchAncestors(m_touched.has_value());
+    update();
+}
+
+void RevenueChart::followPointer()
+{
+    if (!m_touched)
+        return;
+    const QPoint global = QCursor::pos();
+    QWidget* top = window();
+    QWidget* under = top->childAt(top->mapFromGlobal(global));
+    if (under == this || (under && isAncestorOf(under)))
+        touchAt(mapFromGlobal(global));
+    else
+        setTouched(std::nullopt);
+}
+
+void RevenueChart::watchAncestors(bool watch)
+{
+    for (const QPointer<QWidget>& w : std::as_const(m_watched))
+        if (w)
+            w->removeEventFilter(this);
+    m_watched.clear();
+    if (!watch)
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched << w;
     }
+}
+
+bool RevenueChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move && m_touched)
+        followPointer();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RevenueChart::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    followPointer();
 }
 
 void RevenueChart::mouseMoveEvent(QMouseEvent* event) { touchAt(event->position()); }
 
 void RevenueChart::mousePressEvent(QMouseEvent* event) { touchAt(event->position()); }
 
-void RevenueChart::leaveEvent(QEvent*)
-{
-    if (m_touched) {
-        m_touched.reset();
-        update();
-    }
-}
+void RevenueChart::leaveEvent(QEvent*) { setTouched(std::nullopt); }
 
 // ---- RevenueHeatMapCard -----------------------------------------------------------------------
 

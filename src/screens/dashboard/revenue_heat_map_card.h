@@ -7,6 +7,7 @@
 #include "screens/dashboard/dashboard_card_shell.h"
 #include "screens/dashboard/dashboard_card_state.h"
 
+#include <QPointer>
 #include <QVariantAnimation>
 
 #include <optional>
@@ -43,9 +44,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void touchAt(const QPointF& pos);
+    void setTouched(std::optional<int> index);
+    // The chart moved under a pointer that did not (the page or the chart's
+    // own strip scrolled): the tooltip follows the pointer or goes.
+    void followPointer();
+    void watchAncestors(bool watch);
     int bottomReserved() const { return m_range == RevenueRange::today ? 52 : 34; }
 
     double shownY(int index) const;
@@ -53,6 +61,8 @@ private:
     QList<RevenuePoint> m_points;
     RevenueRange m_range = RevenueRange::today;
     std::optional<int> m_touched;
+    // While a tooltip shows: the widgets whose moves carry the chart.
+    QList<QPointer<QWidget>> m_watched;
     // A new series moves from the values drawn before over 150 ms.
     QList<double> m_fromY;
     QVariantAnimation* m_anim;
