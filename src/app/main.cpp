@@ -24,6 +24,10 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 void quietMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -77,6 +81,15 @@ void installErrorHooks()
 OvenlarkApplication::OvenlarkApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+#if defined(__GLIBC__)
+    // Large blocks (window snapshots of page transitions, decoded images,
+    // answers of the backend and their parse buffers) come and go; glibc
+    // raises its mmap threshold each time one is freed, so later ones are
+    // carved from the heap and the freed space stays resident, fragmented.
+    // A fixed threshold (glibc's starting value) keeps them mapped apart and
+    // hands their pages back when they are freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 bool OvenlarkApplication::notify(QObject* receiver, QEvent* event)

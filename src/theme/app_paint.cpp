@@ -51,6 +51,61 @@ void boxBlurPass(QImage& img, int radius, bool horizontal)
 
 } // namespace
 
+namespace {
+
+// The tinted, blurred shadow of a rounded box of `boxSize` (logical pixels),
+// with `pad` logical pixels of blur around it; cached by its key.
+QPixmap boxShadowImage(const QString& key, const QSizeF& boxSize, int pad, qreal radius, const QColor& color,
+                       qreal blur, qreal dpr)
+{
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    const QSize size(int(std::ceil(boxSize.width())) + 2 * pad, int(std::ceil(boxSize.height())) + 2 * pad);
+    QImage mask(size * dpr, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.scale(dpr, dpr);
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::black);
+        mp.drawRoundedRect(QRectF(pad, pad, boxSize.width(), boxSize.height()), radius, radius);
+    }
+    // Three box passes approximate a gaussian with sigma ~ blur / 2.
+    const int r = qMax(1, int(std::lround(blur * dpr / 3.0)));
+    for (int i = 0; i < 3; ++i) {
+        boxBlurPass(mask, r, true);
+        boxBlurPass(mask, r, false);
+    }
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter tp(&tinted);
+        tp.drawImage(0, 0, mask);
+        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tp.fillRect(tinted.rect(), color);
+    }
+    pm = QPixmap::fromImage(tinted);
+    pm.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
+QString boxShadowKey(const char* kind, const QSize& size, qreal radius, const QColor& color, qreal blur, qreal dpr)
+{
+    return QStringLiteral("ovl-%1:%2x%3:%4:%5:%6:%7")
+        .arg(QLatin1String(kind))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(radius)
+        .arg(color.rgba())
+        .arg(blur)
+        .arg(dpr);
+}
+
+} // namespace
+
 void paintBoxShadow(QPainter* painter, const QRectF& box, qreal radius, const QColor& color,
                     const QPointF& offset, qreal blur)
 {
@@ -58,45 +113,45 @@ void paintBoxShadow(QPainter* painter, const QRectF& box, qreal radius, const QC
         return;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const int pad = int(std::ceil(blur));
-    const QSize size(int(std::ceil(box.width())) + 2 * pad, int(std::ceil(box.height())) + 2 * pad);
-    const QString key = QStringLiteral("ovl-shadow:%1x%2:%3:%4:%5:%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(radius)
-                            .arg(color.rgba())
-                            .arg(blur)
-                            .arg(dpr);
-    QPixmap pm;
-    if (!QPixmapCache::find(key, &pm)) {
-        QImage mask(size * dpr, QImage::Format_Alpha8);
-        mask.fill(0);
-        {
-            QPainter mp(&mask);
-            mp.setRenderHint(QPainter::Antialiasing);
-            mp.scale(dpr, dpr);
-            mp.setPen(Qt::NoPen);
-            mp.setBrush(Qt::black);
-            mp.drawRoundedRect(QRectF(pad, pad, box.width(), box.height()), radius, radius);
-        }
-        // Three box passes approximate a gaussian with sigma ~ blur / 2.
-        const int r = qMax(1, int(std::lround(blur * dpr / 3.0)));
-        for (int i = 0; i < 3; ++i) {
-            boxBlurPass(mask, r, true);
-            boxBlurPass(mask, r, false);
-        }
-        QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.fill(Qt::transparent);
-        {
-            QPainter tp(&tinted);
-            tp.drawImage(0, 0, mask);
-            tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tp.fillRect(tinted.rect(), color);
-        }
-        pm = QPixmap::fromImage(tinted);
-        pm.setDevicePixelRatio(dpr);
-        QPixmapCache::insert(key, pm);
+    // Past `edge` pixels in from a side, neither the corners' curve nor the
+    // blur reaches: along that side every line of the shadow is the same. A
+    // box with room for that is drawn in nine pieces from the shadow of a
+    // small box (one cached image per look, whatever the card's size); a
+    // smaller one is drawn whole.
+    const int edge = int(std::ceil(radius + blur)) + 2;
+    const int middle = 4;
+    const int small = 2 * edge + middle;
+    if (box.width() < small || box.height() < small) {
+        const QSize size(int(std::ceil(box.width())), int(std::ceil(box.height())));
+        const QPixmap pm = boxShadowImage(boxShadowKey("shadow", size, radius, color, blur, dpr), box.size(), pad,
+                                          radius, color, blur, dpr);
+        painter->drawPixmap(QPointF(box.left() - pad + offset.x(), box.top() - pad + offset.y()), pm);
+        return;
     }
-    painter->drawPixmap(QPointF(box.left() - pad + offset.x(), box.top() - pad + offset.y()), pm);
+    const QPixmap pm = boxShadowImage(boxShadowKey("shadow9", QSize(small, small), radius, color, blur, dpr),
+                                      QSizeF(small, small), pad, radius, color, blur, dpr);
+    // Piece borders on whole device pixels, so neighbouring pieces neither
+    // overlap nor leave a seam.
+    const auto snap = [dpr](qreal v) { return std::round(v * dpr) / dpr; };
+    const qreal corner = pad + edge;
+    const qreal left = snap(box.left() - pad + offset.x());
+    const qreal top = snap(box.top() - pad + offset.y());
+    const qreal right = snap(box.right() + pad + offset.x());
+    const qreal bottom = snap(box.bottom() + pad + offset.y());
+    const qreal xs[4] = {left, left + corner, right - corner, right};
+    const qreal ys[4] = {top, top + corner, bottom - corner, bottom};
+    // In the image (device pixels): a corner, the middle's inner two pixels, a corner.
+    const qreal image = (small + 2 * pad) * dpr;
+    const qreal sxs[4] = {0, corner * dpr, image - corner * dpr, image};
+    const qreal mid[2] = {(corner + 1) * dpr, (corner + middle - 1) * dpr};
+    for (int row = 0; row < 3; ++row) {
+        const qreal sy0 = row == 1 ? mid[0] : sxs[row], sy1 = row == 1 ? mid[1] : sxs[row + 1];
+        for (int col = 0; col < 3; ++col) {
+            const qreal sx0 = col == 1 ? mid[0] : sxs[col], sx1 = col == 1 ? mid[1] : sxs[col + 1];
+            painter->drawPixmap(QRectF(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1])), pm,
+                                QRectF(QPointF(sx0, sy0), QPointF(sx1, sy1)));
+        }
+    }
 }
 
 QPainterPath roundStroke(const QPainterPath& path, qreal width)
