@@ -140,6 +140,9 @@ QCoro::Task<void> AdminSession::hydrate()
     m_tenantId = tenant ? std::optional<QString>(tenant->trimmed()) : std::nullopt;
 
     if (!m_accessToken || m_accessToken->isEmpty()) {
+        // Left as after a sign-out, lock included: otherwise the next start
+        // would find the marker without the lock and write the lock then.
+        writeSignedOutLockSync();
         clearSharedPreferencesFileSync();
         scheduleSharedPreferencesFileCleanupSweep();
     }

@@ -72,6 +72,25 @@ private slots:
         QCOMPARE(after.lock, before.lock);
     }
 
+    // A first start in a new home leaves it as a sign-out does (markers and
+    // lock): the second start finds nothing to write.
+    void secondStartInANewHomeWritesNothing()
+    {
+        testsupport::TempHome home;
+        QCOMPARE(runTask(AdminSession::instance().loadForCurrentUser()), std::nullopt);
+        waitOutSweeps();
+
+        resetSingletons();
+        const QuietStartFiles before;
+        QVERIFY(before.preferences != 0 && before.lock != 0);
+        QCOMPARE(runTask(AdminSession::instance().loadForCurrentUser()), std::nullopt);
+        waitOutSweeps();
+        const QuietStartFiles after;
+        QCOMPARE(after.storeWrites, before.storeWrites);
+        QCOMPARE(after.preferences, before.preferences);
+        QCOMPARE(after.lock, before.lock);
+    }
+
     void restoredSessionStartWritesNothing()
     {
         testsupport::TempHome home;
