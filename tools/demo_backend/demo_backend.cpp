@@ -53,6 +53,7 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     installDashboardRoutes();
     installFeedbackRoutes();
     installBillingRoutes();
+    installNotificationRoutes();
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (const auto order = m_store.addIncomingOrder()) {
             QTextStream(stdout) << "New order #" << QString::fromStdString(order->value("orderNumber", ""))

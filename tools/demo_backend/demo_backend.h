@@ -83,6 +83,7 @@ private:
     void installDashboardRoutes(); // demo_dashboard.cpp
     void installFeedbackRoutes();  // demo_feedback.cpp
     void installBillingRoutes();   // demo_billing.cpp
+    void installNotificationRoutes(); // demo_notifications.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;
