@@ -466,7 +466,11 @@ private slots:
         QCOMPARE(world.count("DELETE", catPath + '/' + catPizzas.toUtf8()), 1);
         QCOMPARE(QString::fromStdString(world.backend.requestsTo("PATCH", catBulkPath).first().json()->dump()),
             bulkBody({catBurgers, catDrinks}));
-        QVERIFY(spinUntil([&] { return screen->tile(0) && screen->tile(0)->categoryId() == catBurgers; }));
+        // The list is rebuilt after the reload; its new tiles show on a later turn.
+        QVERIFY(spinUntil([&] {
+            return screen->tile(0) && screen->tile(0)->categoryId() == catBurgers
+                && screen->tile(0)->deleteButton()->isVisible();
+        }));
 
         // Cancel sends nothing.
         world.backend.clearRequests();
