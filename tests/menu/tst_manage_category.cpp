@@ -613,7 +613,7 @@ private slots:
         QVERIFY(editor);
         retypeCategoryField(editor->nameField(), QString());
         world.click(editor->submitButton());
-        spin(50);
+        spin(300); // past the dialog's fade-in
         world.save(QStringLiteral("manage_categories_editor_error") + suffix);
         world.click(editor->cancelButton());
         QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
@@ -621,7 +621,7 @@ private slots:
         world.click(screen->tile(0)->deleteButton());
         auto* confirm = world.topDialog<ConfirmDialog>();
         QVERIFY(confirm);
-        spin(50);
+        spin(300);
         world.save(QStringLiteral("manage_categories_delete") + suffix);
         world.click(confirm->cancelButton());
         QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
