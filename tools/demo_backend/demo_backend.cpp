@@ -47,6 +47,7 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     installTemplateRoutes();
     installItemEditorRoutes();
     installMenuRoutes();
+    installCategoryRoutes();
     installDeliveryRoutes();
     installPromotionRoutes();
     installDashboardRoutes();

@@ -76,6 +76,7 @@ private:
     void installOrderRoutes();
     void installTemplateRoutes(); // demo_templates.cpp
     void installMenuRoutes();     // demo_menu.cpp
+    void installCategoryRoutes(); // demo_categories.cpp
     void installItemEditorRoutes(); // demo_item_editor.cpp
     void installDeliveryRoutes();
     void installPromotionRoutes();
