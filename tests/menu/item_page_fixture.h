@@ -30,11 +30,22 @@ using testsupport::ScreenFixture;
 using testsupport::ScreenFixtureOptions;
 using testsupport::spinUntil;
 
+// Delivers what a rebuilt section has posted (its showing and its layout),
+// so that what is found has its final place.
+inline void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
 // The visible widgets of type T named `name` under `root`, by their group index.
 template <typename T = QWidget>
 QList<T*> visible(QWidget* root, const QString& name)
 {
+    settle();
     QList<T*> out;
+    if (!root)
+        return out;
     for (T* w : root->findChildren<T*>(name)) {
         if (w->isVisible())
             out.append(w);

@@ -60,8 +60,12 @@ public:
             m_content->deleteLater();
         }
         m_content = build();
-        if (m_content)
+        if (m_content) {
             m_layout->addWidget(m_content);
+            // Shown at once, not on the next turn of the event loop.
+            if (isVisible())
+                m_content->show();
+        }
     }
     QWidget* content() const { return m_content; }
 
