@@ -1,6 +1,7 @@
 #include "theme/app_paint.h"
 
 #include "theme/delivery_glyphs.h"
+#include "theme/billing_glyphs.h"
 #include "theme/dashboard_glyphs.h"
 #include "theme/order_glyphs.h"
 
@@ -177,6 +178,14 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     case AppGlyph::CurrencyExchange:
     case AppGlyph::Trophy:
         paintDashboardGlyph(painter, glyph, color);
+        break;
+    case AppGlyph::Wallet:
+    case AppGlyph::Bank:
+    case AppGlyph::Percent:
+    case AppGlyph::Sliders:
+    case AppGlyph::Save:
+    case AppGlyph::Coins:
+        paintBillingGlyph(painter, glyph, color);
         break;
     case AppGlyph::Menu:
         painter->drawLine(QPointF(4, 7), QPointF(20, 7));

@@ -94,6 +94,13 @@ enum class AppGlyph {
     CancelOutline,    // circle with a cross, outline
     CurrencyExchange, // two arrows round a coin
     Trophy,           // cup with handles on a base
+    // Billing settings (theme/billing_glyphs.cpp)
+    Wallet,        // wallet with its clasp
+    Bank,          // columned bank building
+    Percent,       // percent sign
+    Sliders,       // three sliders
+    Save,          // floppy disk
+    Coins,         // a stack of coins
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QStyleHints>
 #include <QTimer>
 
 using namespace app_navigator_detail;
@@ -302,6 +305,53 @@ void AppNavigator::addOverlay(QWidget* overlay)
 }
 
 namespace {
+
+// Eats the second press of a double click (Qt sends it as a double-click
+// event) aimed at `scope` or a widget inside it. The first click of a double
+// click on a dialog's button answers the dialog; without this its second
+// press would land on whatever lies under the closed dialog, often the next
+// step for the same order, or on the next dialog's own button.
+class SecondPressGuard : public QObject {
+public:
+    explicit SecondPressGuard(QWidget* scope)
+        : QObject(scope)
+        , m_scope(scope)
+    {
+        qApp->installEventFilter(this);
+        m_expiry.setSingleShot(true);
+        connect(&m_expiry, &QTimer::timeout, this, &QObject::deleteLater);
+        restart();
+    }
+    void restart() { m_expiry.start(QGuiApplication::styleHints()->mouseDoubleClickInterval()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick || !watched->isWidgetType() || !m_scope)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget != m_scope && !m_scope->isAncestorOf(widget))
+            return false;
+        deleteLater();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_scope;
+    QTimer m_expiry;
+};
+
+} // namespace
+
+void AppNavigator::swallowSecondPress()
+{
+    if (auto* guard = static_cast<SecondPressGuard*>(m_secondPressGuard.data()))
+        guard->restart();
+    else
+        m_secondPressGuard = new SecondPressGuard(this);
+}
+
+namespace {
 // Completes `state` with the dialog's result code. Kept out of coroutine
 // bodies: lambdas there must not capture the frame's locals.
 void watchDialog(QDialog* dialog, QObject* context, const std::shared_ptr<RouteResult>& state)
@@ -346,6 +396,7 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     if (self) {
         self->m_barriers.removeAll(host);
         self->m_barriers.removeAll(nullptr);
+        self->swallowSecondPress();
     }
     if (host) {
         host->hide();

@@ -163,6 +163,9 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     QWidget* buildNamed(const RouteSettings& settings);
     static void deliver(const std::shared_ptr<app_navigator_detail::RouteResult>& result, const QVariant& value);
+    // For one double-click interval after a dialog closes, the second press
+    // of a double click does nothing in this window.
+    void swallowSecondPress();
 
     std::vector<Route> m_routes;
     RouteFactory m_routeFactory;
@@ -172,4 +175,5 @@ private:
     QList<QPointer<QWidget>> m_overlays;
     PageTransition m_lastTransition;
     QMetaObject::Connection m_focusWatch;
+    QPointer<QObject> m_secondPressGuard;
 };

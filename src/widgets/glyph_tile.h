@@ -13,6 +13,7 @@ public:
               QWidget* parent = nullptr);
     void setBorder(const QColor& border) { m_border = border; update(); }
     void setGlyphSize(qreal size) { m_glyphSize = size; update(); }
+    void setGlyph(AppGlyph glyph) { m_glyph = glyph; update(); }
     AppGlyph glyph() const { return m_glyph; }
     QColor glyphColor() const { return m_glyphColor; }
 

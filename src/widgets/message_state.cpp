@@ -3,6 +3,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/card_panel.h"
+#include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
 #include "widgets/spinner.h"
 
@@ -35,6 +36,16 @@ MessageState::MessageState(QWidget* parent)
     m_card = new CardPanel(CardPanel::Tone::raised);
     m_card->setObjectName(QStringLiteral("messageStateCard"));
     m_card->setPadding(QMargins(20, 22, 20, 20));
+    m_glyph = new GlyphTile(AppGlyph::None, 52, AppColors::withAlpha(AppColors::secondary, 0.25), AppColors::text, 16);
+    m_glyph->setObjectName(QStringLiteral("messageStateGlyph"));
+    m_glyph->setGlyphSize(26);
+    m_glyph->hide();
+    m_card->bodyLayout()->addWidget(m_glyph, 0, Qt::AlignHCenter);
+    m_heading = ui::wrappedLabel(QString(), ui::cardTitleStyle());
+    m_heading->setObjectName(QStringLiteral("messageStateHeading"));
+    m_heading->setAlignment(Qt::AlignCenter);
+    m_heading->hide();
+    m_card->bodyLayout()->addWidget(m_heading);
     m_text = ui::wrappedLabel(QString(), ui::strongStyle().withColor(AppColors::textMuted));
     m_text->setObjectName(QStringLiteral("messageStateText"));
     m_text->setAlignment(Qt::AlignCenter);
@@ -75,6 +86,16 @@ void MessageState::rebuildSkeleton()
     for (int i = 0; i < m_skeletonRows; ++i)
         col->addWidget(AppSkeleton::block(m_rowHeight));
 }
+
+void MessageState::setHeading(const QString& heading, AppGlyph glyph)
+{
+    m_heading->setText(heading);
+    m_heading->setVisible(!heading.isEmpty());
+    m_glyph->setGlyph(glyph);
+    m_glyph->setVisible(glyph != AppGlyph::None);
+}
+
+QString MessageState::heading() const { return m_heading->text(); }
 
 void MessageState::showLoading()
 {

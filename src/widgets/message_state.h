@@ -7,11 +7,14 @@
 //     m_message->showError(text);                       // Retry shown
 //     connect(m_message, &MessageState::retryRequested, state, &XState::reload);
 
+#include "theme/app_paint.h"
+
 #include <QString>
 #include <QWidget>
 
 class AppOutlinedButton;
 class CardPanel;
+class GlyphTile;
 class PlainLabel;
 class Spinner;
 
@@ -29,6 +32,11 @@ public:
     void setSkeletonRows(int rows, int rowHeight = 72);
     int skeletonRows() const { return m_skeletonRows; }
 
+    // A heading (and a glyph above it) over the empty or error text; ""
+    // and AppGlyph::None show none (the default).
+    void setHeading(const QString& heading, AppGlyph glyph = AppGlyph::None);
+    QString heading() const;
+
     void showLoading();
     void showEmpty(const QString& text);
     void showError(const QString& text, bool retry = true);
@@ -39,6 +47,7 @@ public:
     bool isRetryShown() const;
 
     PlainLabel* textLabel() const { return m_text; }
+    PlainLabel* headingLabel() const { return m_heading; }
     AppOutlinedButton* retryButton() const { return m_retry; }
     Spinner* spinner() const { return m_spinner; }
 
@@ -54,6 +63,8 @@ private:
     Spinner* m_spinner = nullptr;
     QWidget* m_skeletonPage = nullptr;
     CardPanel* m_card = nullptr;
+    GlyphTile* m_glyph = nullptr;
+    PlainLabel* m_heading = nullptr;
     PlainLabel* m_text = nullptr;
     AppOutlinedButton* m_retry = nullptr;
     int m_skeletonRows = 0;

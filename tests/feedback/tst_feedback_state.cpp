@@ -246,6 +246,27 @@ private slots:
         QCOMPARE(state.headerSubtitle(), QStringLiteral("Ovenlark Central"));
     }
 
+    // The header adopts a branch chosen elsewhere without loading; the next
+    // delivery loads it, so its name never stays over the earlier branch's
+    // reviews.
+    void adoptedBranchLoadsOnTheNextDelivery()
+    {
+        FeedbackWorld world;
+        FeedbackState state;
+        state.start();
+        QVERIFY(spinUntil([&] { return !state.isLoading() && !BranchService::instance().branches().isEmpty(); }));
+        const int before = world.reviewRequests();
+        BranchService::instance().setSelectedBranchIdForApi(seed::secondBranchId);
+        QCOMPARE(state.headerSubtitle(), QStringLiteral("Ovenlark Harbour"));
+        QCOMPARE(world.reviewRequests(), before);
+        emit BranchService::instance().branchesStream()->published(BranchService::instance().branches());
+        QVERIFY(spinUntil([&] { return world.reviewRequests() == before + 1 && !state.isLoading(); }));
+        QCOMPARE(world.lastReviewsPath(), kReviewsPrefix + seed::secondBranchId.toUtf8());
+        // A further delivery with the same branch starts no load.
+        emit BranchService::instance().branchesStream()->published(BranchService::instance().branches());
+        QVERIFY(!state.isLoading());
+    }
+
     // Branch A's answer, held until after the switch to B, leaves B's
     // reviews and B's name.
     void overtakenLoadAppliesNothing()
@@ -261,7 +282,9 @@ private slots:
         BranchService::instance().setSelectedBranchIdForApi(seed::secondBranchId);
         emit BranchService::instance().branchesStream()->published(BranchService::instance().branches());
         QVERIFY(spinUntil([&] { return world.reviewRequests() >= 2 && !state.isLoading(); }));
-        spin(700); // A's answer arrives and is dropped
+        // A's answer arrives (its request ends) and is dropped.
+        QVERIFY(spinUntil([&] { return state.requests().pendingCount() == 0; }));
+        QCoreApplication::processEvents();
         QCOMPARE(visibleIds(state), QStringList{"o-B"});
         QCOMPARE(state.branchId(), seed::secondBranchId);
     }

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 Q_DECLARE_METATYPE(IncomingOrderAnswer)
 
 using namespace livetest;
@@ -726,6 +728,23 @@ private slots:
             click(offered->closeButton());
         QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
 
+        // When the first click of a double click closes the dialog, its second
+        // press lands on what lies under it: on the accepted order's own card,
+        // "Start Cooking". That press starts nothing.
+        auto cardOf = [&](const char* id) {
+            LiveOrderCard* found = nullptr;
+            for (LiveOrderCard* c : page->grid()->cards())
+                if (c->view().id == id)
+                    found = c;
+            return found;
+        };
+        QVERIFY(spinUntil([&] { return cardOf("o9") && cardOf("o9")->primaryButton()->text() == QStringLiteral("Start Cooking"); }));
+        QAbstractButton* next = cardOf("o9")->primaryButton();
+        testsupport::secondPressOfDoubleClick(next);
+        testsupport::spin(50);
+        QCOMPARE(w.statusBodies("o9").size(), 1);
+        QCOMPARE(w.orders.statusOf("o9"), QStringLiteral("ACCEPTED"));
+
         LiveOrderCard* card = nullptr;
         QVERIFY(spinUntil([&] {
             for (LiveOrderCard* c : page->grid()->cards())
@@ -776,9 +795,12 @@ private slots:
         Json online = order;
         online["paymentMethod"] = "bank_transfer";
         online["paymentScreenshotUrl"] = "https://img.example/p.png";
+        Json unproven = online;
+        unproven.erase("paymentScreenshotUrl");
 
-        for (const auto& [source, expected] : std::initializer_list<std::pair<Json, IncomingOrderAnswer>>{
-                 {order, IncomingOrderAnswer::accept}, {online, IncomingOrderAnswer::reviewPayment}}) {
+        for (const auto& [name, source, expected] : std::initializer_list<std::tuple<const char*, Json, IncomingOrderAnswer>>{
+                 {"cash", order, IncomingOrderAnswer::accept}, {"online_proof", online, IncomingOrderAnswer::reviewPayment},
+                 {"online_no_proof", unproven, IncomingOrderAnswer::reviewPayment}}) {
             testsupport::NavigatorWindow window(width, height);
             const IncomingOrderContent c = incoming_order::readContent(source, source, QDateTime::currentDateTime());
             SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
@@ -787,6 +809,9 @@ private slots:
             QVERIFY(spinUntil([&] { return fullyShown(dialog->primaryButton()); }));
             QVERIFY(fullyShown(dialog->rejectButton()));
             QVERIFY(window.nav->rect().contains(dialog->primaryButton()->mapTo(window.nav.get(), dialog->primaryButton()->rect().bottomRight())));
+            testsupport::spin(350); // the dialog has faded in (render only)
+            QVERIFY(window.nav->grab().toImage().save(
+                QStringLiteral("%1/incoming_12_items_%2_%3x%4.png").arg(shotDir(), name).arg(width).arg(height)));
             click(dialog->primaryButton());
             QVERIFY(spinUntil([&] { return asked.isDone(); }));
             QCOMPARE(asked.resultNow(), expected);

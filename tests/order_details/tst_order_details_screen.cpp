@@ -367,6 +367,29 @@ private slots:
         saveRender(w.nav.get(), QStringLiteral("details_%1").arg(width));
     }
 
+    // A cancelled order with its reason, at the console's default window and
+    // at the smallest one staff use.
+    void cancelledOrderRenders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void cancelledOrderRenders()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Json cancelled = richOrder();
+        cancelled["status"] = "CANCELLED";
+        cancelled["cancelReason"] = "Order items are out of stock";
+        Window w(width, height);
+        auto* page = openWith(w, cancelled);
+        QCOMPARE(valueOf(page->content(), QStringLiteral("Cancel Reason")), QStringLiteral("Order items are out of stock"));
+        testsupport::spin(50);
+        saveRender(w.nav.get(), QStringLiteral("details_cancelled_%1x%2").arg(width).arg(height));
+    }
+
     void skeletonRender()
     {
         Window w(1100, 800);

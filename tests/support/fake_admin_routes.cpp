@@ -508,23 +508,28 @@ void FakeBackend::installAdminRoutes()
     on("GET", "/api/v1/admin/reviews/branches/*",
         FakeResponse::json(200,
             {{"content",
-                 Json::array({Json{{"id", "review-1"}, {"orderId", "ord-0996"}, {"rating", 5},
-                     {"comment", "Hot and on time"}, {"customerName", "Usman Ali"}, {"createdAt", kIsoNow}}})},
+                 Json::array({Json{{"id", "review-1"}, {"orderId", "ord-0996"}, {"orderNumber", "996"},
+                     {"customerName", "Usman Ali"}, {"customerPhone", "+923001234567"}, {"createdAt", kIsoNow},
+                     {"food", {{"rating", 5}, {"text", "Hot and fresh"}}},
+                     {"rider", {{"rating", 4}, {"text", "On time"}}}}})},
                 {"totalElements", 1}}));
 
     // ---- Order charges and payment method settings
-    const Json chargeRules = Json::array({Json{{"id", "charge-1"}, {"name", "Service charge"}, {"type", "PERCENT"},
-        {"value", 5.0}, {"branchId", s(branchId)}, {"isActive", true}}});
+    const Json chargeRules = Json::array({Json{{"id", "charge-1"}, {"name", "GST"}, {"chargeKind", "TAX"},
+        {"deductionType", "PERCENTAGE"},
+        {"paymentMethodValues", Json::array({Json{{"paymentMethod", "CASH"}, {"value", 16.0}},
+                                    Json{{"paymentMethod", "ONLINE"}, {"value", 16.0}},
+                                    Json{{"paymentMethod", "CARD"}, {"value", 16.0}}})},
+        {"branchIds", Json::array({s(branchId)})}, {"isActive", true}}});
     on("GET", "/api/v1/admin/order-charges", FakeResponse::json(200, {{"rules", chargeRules}}));
     on("POST", "/api/v1/admin/order-charges",
         [](const FakeRequest& r) { return echoCreated("charge-2", bodyObject(r)); });
     on("PUT", "/api/v1/admin/order-charges/*",
         [](const FakeRequest& r) { return FakeResponse::json(200, withId(lastSegment(r), bodyObject(r))); });
     on("DELETE", "/api/v1/admin/order-charges/*", noContent);
-    const Json paymentMethods = Json::array(
-        {Json{{"id", "pay-1"}, {"method", "CASH_ON_DELIVERY"}, {"isEnabled", true}, {"branchId", s(branchId)}},
-            Json{{"id", "pay-2"}, {"method", "BANK_TRANSFER"}, {"isEnabled", true}, {"branchId", s(branchId)},
-                {"accountTitle", "Ovenlark Foods"}, {"accountNumber", "PK00OVEN0000001234567890"}}});
+    // Card payment stored for the branch; online payment never stored.
+    const Json paymentMethods = Json::array({Json{{"id", "pay-card"}, {"paymentMethod", "CARD"}, {"isEnabled", true},
+        {"applyToAllBranches", false}, {"branchId", s(branchId)}}});
     on("GET", "/api/v1/admin/payment-method-settings", FakeResponse::json(200, {{"paymentMethods", paymentMethods}}));
     on("POST", "/api/v1/admin/payment-method-settings",
         [](const FakeRequest& r) { return echoCreated("pay-3", bodyObject(r)); });

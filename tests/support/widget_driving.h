@@ -13,6 +13,8 @@
 #include "widgets/app_navigator.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QTest>
 
@@ -53,6 +55,18 @@ inline void doubleClick(QWidget* w)
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+// Only the second press of a double click (what Qt delivers as a double-click
+// event) and its release, at the centre of `w`: where that press lands when the
+// first click changed what is under the pointer.
+inline void secondPressOfDoubleClick(QWidget* w)
+{
+    QVERIFY2(w, "nothing to click");
+    const QPointF at = QRectF(w->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at.toPoint());
 }
 
 inline void typeInto(QWidget* field, const QString& text)

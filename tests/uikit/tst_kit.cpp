@@ -364,8 +364,8 @@ private slots:
                 QVERIFY2(screenAllows(e.id, current) == AdminAccess::canAccessRoute(e.route),
                          qPrintable(role + " " + e.route));
         }
-        const std::unique_ptr<QWidget> placeholder(createScreen(ScreenId::feedback));
-        QCOMPARE(placeholder->objectName(), QStringLiteral("FeedbackScreen"));
+        const std::unique_ptr<QWidget> page(createScreen(ScreenId::feedback));
+        QCOMPARE(page->objectName(), QStringLiteral("FeedbackScreen"));
     }
 };
 

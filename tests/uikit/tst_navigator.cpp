@@ -1,5 +1,6 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "support/widget_driving.h"
 
 #include "helpers/clock.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -7,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -288,6 +290,24 @@ private slots:
         QTest::mouseClick(second->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(spinUntil([&] { return rejected.isDone(); }));
         QCOMPARE(rejected.resultNow(), int(QDialog::Rejected));
+
+        // A double click whose first click answers a dialog: its second press
+        // does nothing to what lay under the dialog; a later click does.
+        auto* under = new QPushButton(QStringLiteral("Next step"), nav->currentPage());
+        under->setGeometry(nav->rect().center().x() - 60, nav->rect().center().y() - 20, 120, 40);
+        under->show();
+        int nextSteps = 0;
+        connect(under, &QPushButton::clicked, [&] { ++nextSteps; });
+        auto* answered = new QDialog;
+        auto* answer = new QPushButton(QStringLiteral("Accept"), answered);
+        connect(answer, &QPushButton::clicked, answered, &QDialog::accept);
+        SharedTask<int> accepted(nav->showDialog(answered));
+        QTest::mouseClick(answer, Qt::LeftButton);
+        QVERIFY(spinUntil([&] { return accepted.isDone(); }));
+        testsupport::secondPressOfDoubleClick(under);
+        QCOMPARE(nextSteps, 0);
+        QTest::mouseClick(under, Qt::LeftButton);
+        QCOMPARE(nextSteps, 1);
 
         // Closing the window with a dialog and a pushed page open ends both waits.
         SharedTask<int> orphanDialog(nav->showDialog(new QDialog));

@@ -50,6 +50,8 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     installDeliveryRoutes();
     installPromotionRoutes();
     installDashboardRoutes();
+    installFeedbackRoutes();
+    installBillingRoutes();
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (const auto order = m_store.addIncomingOrder()) {
             QTextStream(stdout) << "New order #" << QString::fromStdString(order->value("orderNumber", ""))

@@ -111,6 +111,10 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
                           user("u-manager", "manager@ovenlark.demo", "Bilal Manager", "BRANCH_MANAGER", gulberg)});
     m_accounts.push_back({QStringLiteral("dispatcher@ovenlark.demo"), QStringLiteral("demo1234"),
                           user("u-dispatcher", "dispatcher@ovenlark.demo", "Danish Dispatcher", "DISPATCHER", gulberg)});
+    // A manager whose account is not allowed the taxes and charges (answered 403).
+    m_accounts.push_back({QStringLiteral("dha.manager@ovenlark.demo"), QStringLiteral("demo1234"),
+                          user("u-dha-manager", "dha.manager@ovenlark.demo", "Dua Manager", "BRANCH_MANAGER", dha)});
+    chargesDenied.insert(QStringLiteral("dha.manager@ovenlark.demo"));
 
     seedOrders();
     seedTemplates();
@@ -119,6 +123,7 @@ DemoStore::DemoStore(QString tenantId, const QString& stateFolder)
     seedDeliveries();
     seedBanners();
     seedOrderHistory();
+    seedBilling();
 }
 
 QByteArray DemoStore::sign(const QByteArray& data) const

@@ -127,6 +127,23 @@ public:
     // A 1536 × 1024 PNG to try a banner upload with.
     static QByteArray sampleBannerPng();
 
+    // Billing settings (demo_billing.cpp): charge rules in every shape the
+    // console reads (each kept with the branches it covers) and payment
+    // method settings. Accounts in `chargesDenied` are answered 403 on charges.
+    struct ChargeRule {
+        Json record;         // as listed
+        QStringList branches; // the branches it covers
+        bool allBranches = false;
+    };
+    std::vector<ChargeRule> chargeRules;
+    Json paymentSettings = Json::array();
+    QSet<QString> chargesDenied;
+    int nextChargeNumber = 1;
+    int nextPaymentSettingNumber = 1;
+    void seedBilling();
+    // The covered branches of a rule body as the console sends it.
+    static QStringList chargeBranches(const Json& body);
+
     // The menu (demo_menu.cpp): categories, items (with the branches that
     // sell them and restaurant-wide flags) and each branch's own flags.
     Json menuCategories = Json::array();

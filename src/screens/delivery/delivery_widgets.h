@@ -2,12 +2,13 @@
 
 // The small views the delivery desk's tabs share: the hero figures, badges,
 // the filter strip, the small action buttons, the empty and loading cards,
-// the generic record card and a label that cuts long text with an ellipsis.
+// and the generic record card.
 
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
 #include "widgets/card_panel.h"
+#include "widgets/elided_label.h"
 #include "widgets/plain_label.h"
 #include "helpers/json.h"
 
@@ -24,26 +25,8 @@ namespace delivery {
 inline const QColor accentYellow{0xF6, 0xD6, 0x4A};
 inline const QColor dangerRed{0xDC, 0x26, 0x26};
 
-// Plain text cut with an ellipsis after `maxLines` lines.
-class ElidedLabel : public PlainLabel {
-    Q_OBJECT
-public:
-    ElidedLabel(const QString& text, const AppTextStyle& style, int maxLines = 1, QWidget* parent = nullptr);
-    void setFullText(const QString& text);
-    const QString& fullText() const { return m_full; }
-    void setMaxLines(int lines);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void relayout();
-    QString m_full;
-    int m_maxLines = 1;
-    int m_lineCount = 1;
-};
+// The kit's label that cuts long text with an ellipsis.
+using ElidedLabel = ui::ElidedLabel;
 
 // A rounded square badge with a glyph (38 px, 34 compact).
 QWidget* iconBadge(AppGlyph glyph, bool compact, const QColor& color = QColor(0x11, 0x18, 0x27),

@@ -42,7 +42,11 @@ void FeedbackState::onBranches(const QList<Branch>& branches)
     m_branches = branches;
     m_streamDelivered = true;
     const QString selected = selectedApiId();
-    if (selected != m_branchId.trimmed()) {
+    // The header may have adopted a branch chosen elsewhere without loading
+    // it: the reviews shown are still the earlier branch's, so a delivery
+    // that names the adopted branch loads it too.
+    const bool shownIsStale = !selected.isEmpty() && !m_loadedBranchId.isEmpty() && selected != m_loadedBranchId;
+    if (selected != m_branchId.trimmed() || shownIsStale) {
         m_branchId = selected;
         m_branch.reset();
         spawnDetached(load());
@@ -146,6 +150,7 @@ QCoro::Task<void> FeedbackState::load()
         if (id.isEmpty())
             throw AdminApiException(selectBranchMessage, AdminApiException::Kind::invalidRequest);
         m_branchId = id;
+        m_loadedBranchId = id;
         const auto fetchReviews = [&] { return ReviewApiHandler::instance().fetchAdminReviews(*token, id); };
         const QList<Json> maps = co_await ScreenState::load(fetchReviews);
         if (!current())
@@ -155,6 +160,7 @@ QCoro::Task<void> FeedbackState::load()
         for (const Json& map : maps)
             reviews.append(CustomerReview::fromApi(map));
         m_reviews = std::move(reviews);
+        ++m_reviewsSerial;
         m_loading = false;
         emit changed();
         co_return;

@@ -32,6 +32,8 @@ public:
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     const QList<CustomerReview>& reviews() const { return m_reviews; }
+    // Counts the successful loads: the list shown changes only with it.
+    quint64 reviewsSerial() const { return m_reviewsSerial; }
     const QString& branchId() const { return m_branchId; }
     // The reviews the filter lets through: all under 0, else those whose
     // rounded overall equals the star count.
@@ -71,9 +73,11 @@ private:
     std::optional<QString> m_error;
     QList<CustomerReview> m_reviews;
     QString m_branchId;
+    QString m_loadedBranchId; // the branch of the newest load that got as far as asking for reviews
     std::optional<Branch> m_branch;
     QList<Branch> m_branches;
     bool m_streamDelivered = false;
     quint64 m_loadSerial = 0;
+    quint64 m_reviewsSerial = 0;
     QMetaObject::Connection m_subscription;
 };

@@ -7,6 +7,7 @@
 #include "screens/settings/settings_broadcast_dialog.h"
 #include "screens/settings/settings_feature_cards.h"
 #include "screens/settings/settings_hours_card.h"
+#include "screens/settings/tax_management_screen.h"
 #include "screens/settings/settings_time_picker.h"
 #include "helpers/async.h"
 #include "services/admin_session.h"
@@ -284,6 +285,14 @@ QWidget* SettingsScreen::buildLoaded()
                                 });
     cards->addWidget(m_promotionsCard);
     QPointer<SettingsController> state = m_state;
+    cards->addWidget(linkCard(QStringLiteral("taxesCard"), QStringLiteral("Taxes & Charges"),
+                              QStringLiteral("Set taxes, fees and deductions per payment method and branch."),
+                              AppGlyph::Receipt, AppGlyph::Receipt, QStringLiteral("Manage Taxes"), 200,
+                              QStringLiteral("manageTaxesButton"), [self, state]() -> QCoro::Task<void> {
+                                  if (self && state)
+                                      co_await AppNav::pushWithTransition(
+                                          self, new TaxManagementScreen(state->selectedBranchId()));
+                              }));
     m_notificationsCard = new SettingsLinkCard(
         {QStringLiteral("notificationsCard"), QStringLiteral("Notifications"),
          QStringLiteral("Send a broadcast message to all users of this app."), AppGlyph::Bell,

@@ -4,6 +4,7 @@
 #include "screens/shell/debugging_screen.h"
 #include "screens/branches/branch_select_screen.h"
 #include "screens/delivery/delivery_management_screen.h"
+#include "screens/feedback/feedback_screen.h"
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/menu/edit_menu_screen.h"
@@ -41,7 +42,8 @@ const QList<ScreenEntry>& screenTable()
          make<DashboardScreen>()},
         {ScreenId::liveOrders, "LiveOrdersScreen", "Live Orders", "/live-orders", DrawerDest::liveOrders, kStaff,
          make<LiveOrdersScreen>()},
-        {ScreenId::feedback, "FeedbackScreen", "Feedback", "/feedback", DrawerDest::feedback, kOwnerOrManager, {}},
+        {ScreenId::feedback, "FeedbackScreen", "Feedback", "/feedback", DrawerDest::feedback, kOwnerOrManager,
+         make<FeedbackScreen>()},
         {ScreenId::deliveries, "DeliveryManagementScreen", "Deliveries", "/deliveries", DrawerDest::deliveries,
          kOwnerOrManager, make<DeliveryManagementScreen>()},
         {ScreenId::dispatch, "DispatchScreen", "Dispatch", "/dispatch", DrawerDest::dispatch, kOwnerOrManager,

@@ -1,0 +1,247 @@
+#include "screens/settings/charge_editor_state.h"
+
+#include "services/billing_settings_service.h"
+#include "widgets/app_feedback.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <cmath>
+
+ChargeEditorState::ChargeEditorState(std::optional<ChargeRuleAdmin> rule, QList<Branch> branches,
+                                     std::optional<QString> branchId, QObject* parent)
+    : ScreenState(parent), m_rule(std::move(rule)), m_branches(std::move(branches)), m_branchId(std::move(branchId))
+{
+    if (m_rule) {
+        m_name = m_rule->name;
+        const Json kind(m_rule->chargeKind.toStdString());
+        m_chargeKind = charge_rule::normalizeToken(&kind, charge_rule::chargeKinds, QStringLiteral("TAX"));
+        m_deductionType = m_rule->deductionType;
+        m_active = m_rule->isActive;
+        m_allBranches = m_rule->applyToAllBranches || coversAllBranches(m_rule->branchIds, m_branches);
+        for (const QString& id : m_rule->branchIds) {
+            const QString t = id.trimmed();
+            if (!t.isEmpty() && !m_branchIds.contains(t))
+                m_branchIds.append(t);
+        }
+    } else {
+        m_chargeKind = QStringLiteral("TAX");
+        m_deductionType = QStringLiteral("PERCENTAGE");
+        m_active = true;
+        const QString own = m_branchId.value_or(QString()).trimmed();
+        if (!own.isEmpty())
+            m_branchIds.append(own);
+    }
+    for (const QString& method : charge_rule::methods)
+        m_methodTexts.insert(method, initialMethodValue(method, m_rule));
+}
+
+void ChargeEditorState::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit changed();
+}
+
+QString ChargeEditorState::displayName() const
+{
+    const QString t = m_name.trimmed();
+    return t.isEmpty() ? charge_rule::nameHint(m_chargeKind) : t;
+}
+
+void ChargeEditorState::setMethodText(const QString& method, const QString& text)
+{
+    if (!m_methodTexts.contains(method) || m_methodTexts.value(method) == text)
+        return;
+    m_methodTexts.insert(method, text);
+    emit changed();
+}
+
+void ChargeEditorState::setChargeKind(const QString& kind)
+{
+    if (!charge_rule::chargeKinds.contains(kind) || kind == m_chargeKind)
+        return;
+    m_chargeKind = kind;
+    emit changed();
+}
+
+void ChargeEditorState::setDeductionType(const QString& type)
+{
+    if (!charge_rule::valueTypes.contains(type) || type == m_deductionType)
+        return;
+    m_deductionType = type;
+    emit changed();
+}
+
+void ChargeEditorState::toggleActive()
+{
+    if (isBusy())
+        return;
+    m_active = !m_active;
+    emit changed();
+}
+
+void ChargeEditorState::toggleAllBranches()
+{
+    if (isBusy())
+        return;
+    m_allBranches = !m_allBranches;
+    emit changed();
+}
+
+void ChargeEditorState::toggleBranch(const QString& id)
+{
+    if (isBusy() || id.trimmed().isEmpty())
+        return;
+    if (m_branchIds.contains(id))
+        m_branchIds.removeAll(id);
+    else
+        m_branchIds.append(id);
+    emit changed();
+}
+
+QStringList ChargeEditorState::targetBranchIds() const
+{
+    QStringList source;
+    if (m_allBranches) {
+        for (const Branch& b : m_branches)
+            source.append(b.id());
+    } else {
+        source = m_branchIds;
+    }
+    QStringList out;
+    for (const QString& id : source) {
+        const QString t = id.trimmed();
+        if (!t.isEmpty() && !out.contains(t))
+            out.append(t);
+    }
+    if (out.isEmpty()) {
+        const QString own = m_branchId.value_or(QString()).trimmed();
+        if (!own.isEmpty())
+            out.append(own);
+    }
+    return out;
+}
+
+QCoro::Task<void> ChargeEditorState::save()
+{
+    if (isBusy() || isClosed())
+        co_return;
+    const QString name = m_name.trimmed();
+    QMap<QString, std::optional<double>> amounts;
+    for (const QString& method : charge_rule::methods) {
+        const double amount = parseValue(m_methodTexts.value(method));
+        if (m_deductionType == QLatin1String("PERCENTAGE") && amount > 100) {
+            reportInfo(charge_rule::methodLabel(method) + QStringLiteral(" percentage cannot be above 100."));
+            co_return;
+        }
+        amounts.insert(method, amount);
+    }
+    if (name.isEmpty()) {
+        reportInfo(nameRequiredText);
+        co_return;
+    }
+    const QStringList targets = targetBranchIds();
+    if (targets.isEmpty()) {
+        reportInfo(selectBranchText);
+        co_return;
+    }
+    QPointer self = this;
+    m_saving = true;
+    emit changed();
+    BillingSettingsService::ChargeRuleInput input;
+    input.branchIds = targets;
+    input.chargeKind = m_chargeKind;
+    input.deductionType = m_deductionType;
+    input.isActive = m_active;
+    input.name = name;
+    input.paymentMethodValues = amounts;
+    if (m_rule)
+        input.ruleId = m_rule->id;
+    std::exception_ptr failure;
+    try {
+        const auto send = [&] { return BillingSettingsService::instance().saveChargeRule(input); };
+        co_await write(send);
+        if (!self || isClosed())
+            co_return;
+        // The page closes with the flag still set.
+        emit finished(true);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    m_saving = false;
+    emit changed();
+    report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+}
+
+QCoro::Task<void> ChargeEditorState::deleteRule()
+{
+    const QString id = m_rule ? m_rule->id.trimmed() : QString();
+    if (id.isEmpty() || isBusy() || isClosed())
+        co_return;
+    QPointer self = this;
+    m_deleting = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        const auto send = [&] { return BillingSettingsService::instance().deleteTaxRule(id); };
+        co_await write(send);
+        if (!self || isClosed())
+            co_return;
+        emit finished(true);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    m_deleting = false;
+    emit changed();
+    report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+}
+
+double ChargeEditorState::parseValue(const QString& text)
+{
+    static const QRegularExpression other(QStringLiteral("[^0-9.]"));
+    QString cleaned = text;
+    cleaned.remove(other);
+    if (cleaned.isEmpty())
+        return 0;
+    bool ok = false;
+    const double v = cleaned.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0)
+        return 0;
+    return v;
+}
+
+QString ChargeEditorState::initialMethodValue(const QString& method, const std::optional<ChargeRuleAdmin>& rule)
+{
+    if (!rule)
+        return QStringLiteral("0");
+    if (const std::optional<double> amount = rule->paymentMethodValues.value(method))
+        return charge_rule::formatNumber(*amount);
+    if (rule->paymentMethodValues.isEmpty() && rule->paymentMethod == method)
+        return charge_rule::formatNumber(rule->value);
+    if (!rule->paymentMethodValues.isEmpty())
+        return QStringLiteral("0");
+    if (rule->paymentMethod == QLatin1String("ALL"))
+        return charge_rule::formatNumber(rule->value);
+    return QStringLiteral("0");
+}
+
+bool ChargeEditorState::coversAllBranches(const QStringList& ids, const QList<Branch>& branches)
+{
+    QStringList listed;
+    for (const Branch& b : branches) {
+        const QString t = b.id().trimmed();
+        if (!t.isEmpty())
+            listed.append(t);
+    }
+    if (listed.isEmpty() || ids.isEmpty())
+        return false;
+    return std::all_of(listed.cbegin(), listed.cend(), [&](const QString& id) { return ids.contains(id); });
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The charge rule editor without its widgets: the name, the kind, the value
+// type, an amount per payment method (as typed), the active switch, the
+// branch scope, and the save and delete steps. Every rule is saved with the
+// three per-method amounts and a list of branch ids.
+
+#include "models/branch.h"
+#include "screens/settings/charge_rule.h"
+#include "services/screen_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+
+#include <optional>
+
+class ChargeEditorState final : public ScreenState {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChargeEditorState)
+public:
+    static inline const QString nameRequiredText = QStringLiteral("Charge name is required.");
+    static inline const QString selectBranchText = QStringLiteral("Select at least one branch.");
+    // The amount pattern of the fields: digits, at most one point, two decimals.
+    static inline const QString amountPattern = QStringLiteral("^\\d*\\.?\\d{0,2}$");
+
+    ChargeEditorState(std::optional<ChargeRuleAdmin> rule, QList<Branch> branches, std::optional<QString> branchId,
+                      QObject* parent = nullptr);
+
+    bool isEditing() const { return m_rule.has_value(); }
+    const std::optional<ChargeRuleAdmin>& rule() const { return m_rule; }
+    const QList<Branch>& branches() const { return m_branches; }
+
+    const QString& name() const { return m_name; }
+    void setName(const QString& name);
+    // The name, or the kind's hint while it is blank.
+    QString displayName() const;
+    QString methodText(const QString& method) const { return m_methodTexts.value(method); }
+    void setMethodText(const QString& method, const QString& text);
+    const QString& chargeKind() const { return m_chargeKind; }
+    void setChargeKind(const QString& kind);
+    const QString& deductionType() const { return m_deductionType; }
+    void setDeductionType(const QString& type);
+    bool isActive() const { return m_active; }
+    void toggleActive();
+    bool allBranches() const { return m_allBranches; }
+    void toggleAllBranches();
+    const QStringList& branchIds() const { return m_branchIds; }
+    void toggleBranch(const QString& id);
+
+    bool isSaving() const { return m_saving; }
+    bool isDeleting() const { return m_deleting; }
+    bool isBusy() const { return m_saving || m_deleting; }
+
+    // The branch ids a save sends.
+    QStringList targetBranchIds() const;
+    // Checks, then saves; success emits finished(true). Once sent, the save
+    // runs to its end even when the page closes.
+    QCoro::Task<void> save();
+    // Deletes the rule at once; success emits finished(true).
+    QCoro::Task<void> deleteRule();
+
+    // A typed amount: characters other than digits and "." dropped; empty,
+    // unreadable, negative or infinite gives 0.
+    static double parseValue(const QString& text);
+    static QString initialMethodValue(const QString& method, const std::optional<ChargeRuleAdmin>& rule);
+    // Whether `ids` hold every non-blank id of `branches` (false when either is empty).
+    static bool coversAllBranches(const QStringList& ids, const QList<Branch>& branches);
+
+signals:
+    void changed();
+    // The editor is done; `saved` after a save or a delete.
+    void finished(bool saved);
+
+private:
+    std::optional<ChargeRuleAdmin> m_rule;
+    QList<Branch> m_branches;
+    std::optional<QString> m_branchId;
+
+    QString m_name;
+    QMap<QString, QString> m_methodTexts;
+    QString m_chargeKind;
+    QString m_deductionType;
+    bool m_active = true;
+    bool m_allBranches = false;
+    QStringList m_branchIds;
+    bool m_saving = false;
+    bool m_deleting = false;
+};

@@ -1,0 +1,347 @@
+#include "screens/settings/charge_rule.h"
+
+#include "helpers/number_helper.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <cmath>
+
+// ---- MethodAmounts ---------------------------------------------------------------------------
+
+void MethodAmounts::set(const QString& method, double amount)
+{
+    for (auto& entry : m_entries) {
+        if (entry.first == method) {
+            entry.second = amount;
+            return;
+        }
+    }
+    m_entries.append({method, amount});
+}
+
+bool MethodAmounts::contains(const QString& method) const { return value(method).has_value(); }
+
+std::optional<double> MethodAmounts::value(const QString& method) const
+{
+    for (const auto& entry : m_entries) {
+        if (entry.first == method)
+            return entry.second;
+    }
+    return std::nullopt;
+}
+
+QStringList MethodAmounts::methods() const
+{
+    QStringList out;
+    for (const auto& entry : m_entries)
+        out.append(entry.first);
+    return out;
+}
+
+namespace charge_rule {
+
+namespace {
+
+QString chargeCode(const QString& text) { return text.trimmed().toUpper(); }
+
+// The add-method-amount step: "ALL" sets the three methods, one of them sets
+// itself, anything else is ignored. Amounts stay as read.
+void addChargeMethodAmount(MethodAmounts& amounts, const Json* method, const Json* amount)
+{
+    const QString m = json::trimmedText(method).toUpper();
+    const double v = doubleValue(amount);
+    if (m == QLatin1String("ALL")) {
+        for (const QString& each : methods)
+            amounts.set(each, v);
+    } else if (methods.contains(m)) {
+        amounts.set(m, v);
+    }
+}
+
+void addChargeBranchItem(QStringList& ids, const Json* item)
+{
+    if (item && item->is_object()) {
+        const Json* id = json::present(*item, "id");
+        addChargeBranchItem(ids, id ? id : json::find(*item, "branchId"));
+        return;
+    }
+    const QString text = json::trimmedText(item);
+    if (!text.isEmpty() && !ids.contains(text))
+        ids.append(text);
+}
+
+} // namespace
+
+// ---- readers ---------------------------------------------------------------------------------
+
+QString stringValue(const Json* value) { return json::trimmedText(value); }
+
+bool boolValue(const Json* value)
+{
+    if (!value || value->is_null())
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    const QString t = json::trimmedText(value).toLower();
+    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
+}
+
+double doubleValue(const Json* value) { return NumberHelper::toDouble(value, 0.0); }
+
+QString normalizeToken(const Json* value, const QStringList& allowed, const QString& fallback)
+{
+    const QString t = json::trimmedText(value).toUpper();
+    return allowed.contains(t) ? t : fallback;
+}
+
+MethodAmounts paymentMethodValuesFromApi(const Json& json)
+{
+    MethodAmounts amounts;
+    if (const Json* values = json::find(json, "paymentMethodValues")) {
+        if (values->is_array()) {
+            for (const Json& element : *values) {
+                if (element.is_object())
+                    addChargeMethodAmount(amounts, json::find(element, "paymentMethod"), json::find(element, "value"));
+            }
+        } else if (values->is_object()) {
+            for (auto it = values->begin(); it != values->end(); ++it) {
+                const Json key(it.key());
+                addChargeMethodAmount(amounts, &key, &it.value());
+            }
+        }
+    }
+    if (amounts.isEmpty())
+        addChargeMethodAmount(amounts, json::find(json, "paymentMethod"), json::find(json, "value"));
+    return amounts;
+}
+
+QStringList branchIdsFromApi(const Json& json)
+{
+    QStringList ids;
+    if (const Json* source = json::firstPresent(json, {"branchIds", "branches", "branchIdList", "branch_ids"})) {
+        if (source->is_array()) {
+            for (const Json& element : *source)
+                addChargeBranchItem(ids, &element);
+        } else {
+            addChargeBranchItem(ids, source);
+        }
+    }
+    addChargeBranchItem(ids, json::find(json, "branchId"));
+    return ids;
+}
+
+} // namespace charge_rule
+
+ChargeRuleAdmin ChargeRuleAdmin::fromApi(const Json& json)
+{
+    using namespace charge_rule;
+    ChargeRuleAdmin rule;
+    rule.branchIds = branchIdsFromApi(json);
+    rule.paymentMethodValues = paymentMethodValuesFromApi(json);
+    rule.id = stringValue(json::find(json, "id"));
+    rule.name = stringValue(json::find(json, "name"));
+    rule.chargeKind = normalizeToken(json::find(json, "chargeKind"), chargeKinds, QStringLiteral("TAX"));
+    rule.deductionType = normalizeToken(json::find(json, "deductionType"), valueTypes, QStringLiteral("PERCENTAGE"));
+    static const QStringList methodCodes{
+        QStringLiteral("ALL"), QStringLiteral("CASH"), QStringLiteral("ONLINE"), QStringLiteral("CARD")};
+    if (!rule.paymentMethodValues.isEmpty()) {
+        const auto& first = rule.paymentMethodValues.entries().first();
+        const Json method(first.first.toStdString());
+        rule.paymentMethod = normalizeToken(&method, methodCodes, QStringLiteral("CASH"));
+        rule.value = first.second;
+    } else {
+        rule.paymentMethod = normalizeToken(json::find(json, "paymentMethod"), methodCodes, QStringLiteral("CASH"));
+        rule.value = doubleValue(json::find(json, "value"));
+    }
+    const Json* active = json::present(json, "isActive");
+    rule.isActive = boolValue(active ? active : json::find(json, "active"));
+    rule.applyToAllBranches = boolValue(json::find(json, "applyToAllBranches"));
+    rule.branchId = rule.branchIds.isEmpty() ? stringValue(json::find(json, "branchId")) : rule.branchIds.first();
+    return rule;
+}
+
+namespace charge_rule {
+
+// ---- labels ----------------------------------------------------------------------------------
+
+QString kindLabel(const QString& kind)
+{
+    const QString c = chargeCode(kind);
+    if (c == QLatin1String("FEE"))
+        return QStringLiteral("Fee");
+    if (c == QLatin1String("DEDUCTION"))
+        return QStringLiteral("Deduction");
+    return QStringLiteral("Tax");
+}
+
+QString kindSubtitle(const QString& kind)
+{
+    const QString c = chargeCode(kind);
+    if (c == QLatin1String("FEE"))
+        return QStringLiteral("Extra service charge");
+    if (c == QLatin1String("DEDUCTION"))
+        return QStringLiteral("Reduce the bill");
+    return QStringLiteral("Government tax");
+}
+
+QString nameHint(const QString& kind)
+{
+    const QString c = chargeCode(kind);
+    if (c == QLatin1String("FEE"))
+        return QStringLiteral("Packaging Fee");
+    if (c == QLatin1String("DEDUCTION"))
+        return QStringLiteral("Discount");
+    return QStringLiteral("GST");
+}
+
+AppGlyph kindIcon(const QString& kind)
+{
+    const QString c = chargeCode(kind);
+    if (c == QLatin1String("FEE"))
+        return AppGlyph::Coins;
+    if (c == QLatin1String("DEDUCTION"))
+        return AppGlyph::Tag;
+    return AppGlyph::Receipt;
+}
+
+QString methodLabel(const QString& method)
+{
+    const QString c = chargeCode(method);
+    if (c == QLatin1String("ALL"))
+        return QStringLiteral("All methods");
+    if (c == QLatin1String("ONLINE"))
+        return QStringLiteral("Online");
+    if (c == QLatin1String("CARD"))
+        return QStringLiteral("Card");
+    return QStringLiteral("Cash");
+}
+
+AppGlyph methodIcon(const QString& method)
+{
+    const QString c = chargeCode(method);
+    if (c == QLatin1String("ALL"))
+        return AppGlyph::Wallet;
+    if (c == QLatin1String("ONLINE"))
+        return AppGlyph::Bank;
+    if (c == QLatin1String("CARD"))
+        return AppGlyph::PaymentCard;
+    return AppGlyph::Banknote;
+}
+
+QString valueTypeLabel(const QString& type)
+{
+    return chargeCode(type) == QLatin1String("FIXED_PRICE") ? QStringLiteral("Fixed amount") : QStringLiteral("Percentage");
+}
+
+QString valueTypeSubtitle(const QString& type)
+{
+    return chargeCode(type) == QLatin1String("FIXED_PRICE") ? QStringLiteral("Flat PKR amount")
+                                                      : QStringLiteral("Percent of order subtotal");
+}
+
+AppGlyph valueTypeIcon(const QString& type)
+{
+    return chargeCode(type) == QLatin1String("FIXED_PRICE") ? AppGlyph::Banknote : AppGlyph::Percent;
+}
+
+// ---- amounts ---------------------------------------------------------------------------------
+
+QString formatNumber(double amount)
+{
+    if (!std::isfinite(amount) || amount < 0)
+        return QString();
+    const double remainder = std::fmod(amount, 1.0);
+    if (remainder == 0 || remainder < 0.0001)
+        return QString::number(std::llround(amount));
+    static const QRegularExpression trailing(QStringLiteral("\\.?0+$"));
+    QString text = QString::number(amount, 'f', 2);
+    const QRegularExpressionMatch m = trailing.match(text);
+    if (m.hasMatch())
+        text.remove(m.capturedStart(), m.capturedLength());
+    return text;
+}
+
+QString formatChargeAmount(double amount, const QString& deductionType)
+{
+    if (deductionType == QLatin1String("PERCENTAGE"))
+        return formatNumber(amount) + QLatin1Char('%');
+    return QStringLiteral("PKR ") + formatNumber(amount);
+}
+
+MethodAmounts effectivePaymentValues(const ChargeRuleAdmin& rule)
+{
+    if (!rule.paymentMethodValues.isEmpty())
+        return rule.paymentMethodValues;
+    MethodAmounts out;
+    const QString method = chargeCode(rule.paymentMethod);
+    if (method == QLatin1String("ALL")) {
+        for (const QString& each : methods)
+            out.set(each, rule.value);
+    } else {
+        out.set(method, rule.value);
+    }
+    return out;
+}
+
+QString valueLabel(const ChargeRuleAdmin& rule)
+{
+    const MethodAmounts amounts = effectivePaymentValues(rule);
+    const auto& entries = amounts.entries();
+    if (entries.isEmpty())
+        return QString();
+    bool same = true;
+    const QString first = formatNumber(entries.first().second);
+    for (const auto& entry : entries)
+        same = same && formatNumber(entry.second) == first;
+    if (entries.size() == 1 || same)
+        return formatChargeAmount(entries.first().second, rule.deductionType);
+    if (entries.size() == 2) {
+        QStringList parts;
+        for (const auto& entry : entries)
+            parts.append(methodLabel(entry.first) + QLatin1Char(' ') + formatChargeAmount(entry.second, rule.deductionType));
+        return parts.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("%1 values").arg(entries.size());
+}
+
+QString paymentMethodsLabel(const ChargeRuleAdmin& rule)
+{
+    const QStringList keys = effectivePaymentValues(rule).methods();
+    if (keys.contains(QStringLiteral("CASH")) && keys.contains(QStringLiteral("ONLINE")) && keys.contains(QStringLiteral("CARD")))
+        return QStringLiteral("All methods");
+    if (keys.size() == 1)
+        return methodLabel(keys.first());
+    return QStringLiteral("%1 methods").arg(keys.size());
+}
+
+QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches)
+{
+    if (rule.applyToAllBranches)
+        return QStringLiteral("All branches");
+    QStringList listed;
+    for (const Branch& b : branches) {
+        const QString id = b.id().trimmed();
+        if (!id.isEmpty())
+            listed.append(id);
+    }
+    if (!listed.isEmpty() && !rule.branchIds.isEmpty()
+        && std::all_of(listed.cbegin(), listed.cend(), [&](const QString& id) { return rule.branchIds.contains(id); }))
+        return QStringLiteral("All branches");
+    if (rule.branchIds.size() > 1)
+        return QStringLiteral("%1 branches").arg(rule.branchIds.size());
+    if (rule.branchIds.size() == 1) {
+        for (const Branch& b : branches) {
+            if (b.id() == rule.branchIds.first())
+                return b.name();
+        }
+    }
+    for (const Branch& b : branches) {
+        if (b.id() == rule.branchId)
+            return b.name();
+    }
+    return QStringLiteral("Selected branch");
+}
+
+} // namespace charge_rule

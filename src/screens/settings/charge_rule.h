@@ -1,0 +1,87 @@
+#pragma once
+
+// One tax, fee or deduction rule as the charge screens hold it, the lenient
+// readers that build it from the backend's order-charges list, and the labels,
+// icons and amount texts both charge screens show. Pure functions: no state,
+// no failure (every reader has a default).
+
+#include "helpers/json.h"
+#include "models/branch.h"
+#include "theme/app_paint.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+// Amounts per payment method in the order they were first set; setting a
+// method again replaces its amount in place.
+class MethodAmounts {
+public:
+    void set(const QString& method, double amount);
+    bool contains(const QString& method) const;
+    std::optional<double> value(const QString& method) const;
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    qsizetype size() const { return m_entries.size(); }
+    QStringList methods() const;
+    const QList<std::pair<QString, double>>& entries() const { return m_entries; }
+    bool operator==(const MethodAmounts&) const = default;
+
+private:
+    QList<std::pair<QString, double>> m_entries;
+};
+
+struct ChargeRuleAdmin {
+    QString id;
+    QString name;
+    QString chargeKind = QStringLiteral("TAX");
+    QString deductionType = QStringLiteral("PERCENTAGE");
+    QString paymentMethod = QStringLiteral("CASH"); // "ALL", "CASH", "ONLINE" or "CARD"
+    double value = 0;
+    MethodAmounts paymentMethodValues; // keys only CASH, ONLINE, CARD
+    bool isActive = false;
+    bool applyToAllBranches = false;
+    QString branchId;      // the first of branchIds, else ""
+    QStringList branchIds; // trimmed, non-empty, no repeats, in order
+
+    static ChargeRuleAdmin fromApi(const Json& json);
+};
+
+namespace charge_rule {
+
+inline const QStringList chargeKinds{QStringLiteral("TAX"), QStringLiteral("FEE"), QStringLiteral("DEDUCTION")};
+inline const QStringList valueTypes{QStringLiteral("PERCENTAGE"), QStringLiteral("FIXED_PRICE")};
+inline const QStringList methods{QStringLiteral("CASH"), QStringLiteral("ONLINE"), QStringLiteral("CARD")};
+
+// ---- readers ----
+QString stringValue(const Json* value);
+bool boolValue(const Json* value);
+double doubleValue(const Json* value);
+QString normalizeToken(const Json* value, const QStringList& allowed, const QString& fallback);
+MethodAmounts paymentMethodValuesFromApi(const Json& json);
+QStringList branchIdsFromApi(const Json& json);
+
+// ---- labels and icons ----
+QString kindLabel(const QString& kind);
+QString kindSubtitle(const QString& kind);
+QString nameHint(const QString& kind);
+AppGlyph kindIcon(const QString& kind);
+QString methodLabel(const QString& method);
+AppGlyph methodIcon(const QString& method);
+QString valueTypeLabel(const QString& type);
+QString valueTypeSubtitle(const QString& type);
+AppGlyph valueTypeIcon(const QString& type);
+
+// ---- amounts and summaries ----
+// A short decimal text without grouping ("12.5", "8", "1500"); "" below zero.
+QString formatNumber(double amount);
+// "5%" for a percentage, else "PKR 20".
+QString formatChargeAmount(double amount, const QString& deductionType);
+MethodAmounts effectivePaymentValues(const ChargeRuleAdmin& rule);
+QString valueLabel(const ChargeRuleAdmin& rule);
+QString paymentMethodsLabel(const ChargeRuleAdmin& rule);
+QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches);
+
+} // namespace charge_rule

@@ -1,0 +1,343 @@
+#include "screens/settings/tax_payment_settings_card.h"
+
+#include "screens/settings/charge_widgets.h"
+#include "theme/app_theme.h"
+#include "widgets/active_toggle_pill.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_skeleton.h"
+#include "widgets/form_field.h"
+#include "widgets/glyph_tile.h"
+#include "widgets/labels.h"
+#include "widgets/plain_label.h"
+#include "widgets/status_pill.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+using Field = TaxPaymentSettingsState::Field;
+
+struct AccountField {
+    Field field;
+    const char* label;
+    const char* hint;
+    const char* name;
+};
+
+const AccountField kAccountFields[] = {
+    {Field::accountMethodName, "Method name", "Bank Transfer", "accountMethodField"},
+    {Field::accountTitle, "Account title", "Quorvel Foods", "accountTitleField"},
+    {Field::accountNumber, "Account number", "0123456789012", "accountNumberField"},
+    {Field::bankName, "Bank name", "Habib Bank", "bankNameField"},
+    {Field::iban, "IBAN", "Optional", "ibanField"},
+};
+
+AppGlyph paymentMethodIcon(const QString& method)
+{
+    const QString c = method.trimmed().toUpper();
+    if (c == QLatin1String("ALL"))
+        return AppGlyph::Wallet;
+    if (c == QLatin1String("CASH"))
+        return AppGlyph::Banknote;
+    if (c == QLatin1String("ONLINE"))
+        return AppGlyph::Bank;
+    if (c == QLatin1String("CARD"))
+        return AppGlyph::PaymentCard;
+    return AppGlyph::Receipt;
+}
+
+QString paymentMethodLabel(const QString& method)
+{
+    const QString c = method.trimmed().toUpper();
+    if (c == QLatin1String("ALL"))
+        return QStringLiteral("All methods");
+    if (c == QLatin1String("CASH"))
+        return QStringLiteral("Cash");
+    if (c == QLatin1String("ONLINE"))
+        return QStringLiteral("Online");
+    if (c == QLatin1String("CARD"))
+        return QStringLiteral("Card");
+    return method;
+}
+
+QWidget* methodIconBox(const QString& method)
+{
+    auto* box = new GlyphTile(paymentMethodIcon(method), 34, Qt::white, AppColors::text, 10);
+    box->setBorder(AppColors::border);
+    box->setGlyphSize(17);
+    return box;
+}
+
+// The scope line: a tap anywhere on it flips the setting.
+class ScopeLine final : public QWidget {
+public:
+    explicit ScopeLine(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (isEnabled() && event->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+        QWidget::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+TaxPaymentSettingsCard::TaxPaymentSettingsCard(QWidget* parent)
+    : CardPanel(CardPanel::Tone::raised, parent), m_state(new TaxPaymentSettingsState(this))
+{
+    setObjectName(QStringLiteral("paymentMethodsCard"));
+    m_stack = new QStackedWidget;
+    m_skeleton = buildSkeleton();
+    m_content = buildContent();
+    m_stack->addWidget(m_skeleton);
+    m_stack->addWidget(m_content);
+    bodyLayout()->addWidget(m_stack);
+    connect(m_state, &TaxPaymentSettingsState::changed, this, &TaxPaymentSettingsCard::refresh);
+    AppFeedback::follow(this, m_state);
+    refresh();
+}
+
+TaxPaymentSettingsCard::~TaxPaymentSettingsCard() { m_state->close(); }
+
+void TaxPaymentSettingsCard::setConfiguration(const std::optional<QString>& branchId, bool canManage)
+{
+    m_state->configure(branchId, canManage);
+}
+
+bool TaxPaymentSettingsCard::showsSkeleton() const { return m_stack->currentWidget() == m_skeleton; }
+
+QWidget* TaxPaymentSettingsCard::buildSkeleton()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("paymentSkeleton"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(AppSkeleton::tile(40));
+    col->addWidget(AppSkeleton::block(54));
+    col->addWidget(AppSkeleton::block(96));
+    col->addWidget(AppSkeleton::block(96));
+    return page;
+}
+
+QWidget* TaxPaymentSettingsCard::panel()
+{
+    auto* p = new CardPanel(CardPanel::Tone::muted);
+    p->setRadius(14);
+    p->setPadding(QMargins(12, 12, 12, 12));
+    return p;
+}
+
+QWidget* TaxPaymentSettingsCard::buildContent()
+{
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+
+    // Header.
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    head->addWidget(charge_ui::tintedIcon(AppGlyph::PaymentCard, 40), 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(ui::label(QStringLiteral("Payment Methods"), ui::cardTitleStyle()));
+    titles->addWidget(ui::wrappedLabel(
+        QStringLiteral("Enable customer payment options and manage online account details."), ui::mutedStyle()));
+    m_locked = ui::wrappedLabel(QStringLiteral("Select a branch with management access to edit these settings."),
+        ui::errorStyle());
+    m_locked->setObjectName(QStringLiteral("paymentLockedLine"));
+    titles->addWidget(m_locked);
+    head->addLayout(titles, 1);
+    col->addLayout(head);
+
+    // Cash notice.
+    auto* notice = CardPanel::box(QColor(0xFF, 0xF8, 0xE1), 12, QColor(0xFD, 0xE6, 0x8A));
+    notice->setObjectName(QStringLiteral("cashNotice"));
+    auto* noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(12, 10, 12, 10);
+    noticeRow->setSpacing(10);
+    auto* money = new GlyphTile(AppGlyph::Banknote, 20, Qt::transparent, QColor(0x92, 0x40, 0x0E), 0);
+    money->setGlyphSize(20);
+    noticeRow->addWidget(money, 0, Qt::AlignTop);
+    noticeRow->addWidget(ui::wrappedLabel(QStringLiteral("Cash on Delivery is mandatory and always enabled. Online and "
+                                                         "card payments can be switched on when needed."),
+                             ui::bodyStyle().withSize(13).withColor(QColor(0x78, 0x35, 0x0F))),
+        1);
+    col->addWidget(notice);
+
+    // Cash row.
+    auto* cash = static_cast<CardPanel*>(panel());
+    cash->setObjectName(QStringLiteral("cashRow"));
+    auto* cashRow = new QHBoxLayout;
+    cashRow->setSpacing(10);
+    cashRow->addWidget(methodIconBox(QStringLiteral("CASH")));
+    auto* cashTexts = new QVBoxLayout;
+    cashTexts->setSpacing(1);
+    cashTexts->addWidget(ui::label(QStringLiteral("Cash on Delivery"), ui::strongStyle()));
+    cashTexts->addWidget(ui::label(QStringLiteral("Always available for every branch."), ui::captionStyle()));
+    cashRow->addLayout(cashTexts, 1);
+    cashRow->addWidget(new StatusPill(QStringLiteral("Required"), AppColors::success, true));
+    cash->bodyLayout()->addLayout(cashRow);
+    col->addWidget(cash);
+
+    col->addWidget(methodRow(QStringLiteral("ONLINE")));
+    col->addWidget(methodRow(QStringLiteral("CARD")));
+    return page;
+}
+
+QWidget* TaxPaymentSettingsCard::methodRow(const QString& method)
+{
+    auto* row = static_cast<CardPanel*>(panel());
+    row->setObjectName(method == QLatin1String("ONLINE") ? QStringLiteral("onlineRow") : QStringLiteral("cardRow"));
+    row->bodyLayout()->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(methodIconBox(method));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(ui::label(paymentMethodLabel(method), ui::strongStyle()));
+    texts->addWidget(ui::wrappedLabel(method == QLatin1String("ONLINE") ? QStringLiteral("Bank or wallet details shown to customers.")
+                                                                        : QStringLiteral("Card payment availability."),
+        ui::captionStyle()));
+    head->addLayout(texts, 1);
+    auto* toggle = new ActiveTogglePill(62, 30);
+    toggle->setObjectName(method == QLatin1String("ONLINE") ? QStringLiteral("onlineToggle") : QStringLiteral("cardToggle"));
+    QPointer<TaxPaymentSettingsState> state = m_state;
+    toggle->setOnTap([state, method] {
+        if (state)
+            state->toggleEnabled(method);
+    });
+    m_toggles.insert(method, toggle);
+    head->addWidget(toggle);
+    row->bodyLayout()->addLayout(head);
+
+    auto* scope = new ScopeLine([state, method] {
+        if (state)
+            state->toggleScope(method);
+    });
+    auto* scopeRow = new QHBoxLayout(scope);
+    scopeRow->setContentsMargins(0, 0, 0, 0);
+    scopeRow->setSpacing(8);
+    auto* box = new QCheckBox;
+    box->setObjectName(method == QLatin1String("ONLINE") ? QStringLiteral("onlineScope") : QStringLiteral("cardScope"));
+    box->setStyleSheet(QStringLiteral(
+        "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; border: 1.5px solid #9CA3AF;"
+        " background: #FFFFFF; }"
+        " QCheckBox::indicator:checked { background: #F6D64A; border-color: #E0B800; }"
+        " QCheckBox::indicator:disabled { background: #F3F4F6; border-color: #D1D5DB; }"));
+    // The box and the line both flip the setting; the state decides the tick.
+    connect(box, &QCheckBox::clicked, this, [state, method] {
+        if (state)
+            state->toggleScope(method);
+    });
+    m_scopes.insert(method, box);
+    scopeRow->addWidget(box);
+    scopeRow->addWidget(ui::label(QStringLiteral("Apply to all branches"), ui::bodyStyle().withSize(13)));
+    scopeRow->addStretch(1);
+    row->bodyLayout()->addWidget(scope);
+
+    if (method == QLatin1String("ONLINE")) {
+        m_fieldsHost = new QWidget;
+        m_fieldsHost->setObjectName(QStringLiteral("onlineAccountFields"));
+        m_fieldsGrid = new QGridLayout(m_fieldsHost);
+        m_fieldsGrid->setContentsMargins(0, 2, 0, 0);
+        m_fieldsGrid->setHorizontalSpacing(8);
+        m_fieldsGrid->setVerticalSpacing(8);
+        for (const AccountField& f : kAccountFields) {
+            auto* edit = new QLineEdit;
+            edit->setObjectName(QString::fromUtf8(f.name));
+            edit->setPlaceholderText(QString::fromUtf8(f.hint));
+            edit->setFont(appFont(14, 600));
+            edit->setMinimumHeight(40);
+            edit->setStyleSheet(QStringLiteral(
+                "QLineEdit { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: 11px; padding: 0 10px;"
+                " color: #111827; } QLineEdit:focus { border: 1.4px solid #F6D64A; }"
+                " QLineEdit:disabled { background: #F3F4F6; color: #9CA3AF; }"));
+            const Field field = f.field;
+            connect(edit, &QLineEdit::textEdited, this, [state, field](const QString& text) {
+                if (state)
+                    state->setText(QStringLiteral("ONLINE"), field, text);
+            });
+            m_fields.insert(int(field), edit);
+            m_fieldBoxes << new FormField(QString::fromUtf8(f.label), edit);
+        }
+        arrangeFields();
+        row->bodyLayout()->addWidget(m_fieldsHost);
+    }
+    return row;
+}
+
+void TaxPaymentSettingsCard::arrangeFields()
+{
+    if (!m_fieldsGrid)
+        return;
+    // The row's inner width: the card's less its padding and the row's.
+    const int rowWidth = width() - padding().left() - padding().right();
+    const bool pairs = rowWidth >= 680;
+    if (pairs == m_pairs && m_fieldsGrid->count() == m_fieldBoxes.size())
+        return;
+    m_pairs = pairs;
+    for (QWidget* w : m_fieldBoxes)
+        m_fieldsGrid->removeWidget(w);
+    for (int i = 0; i < m_fieldBoxes.size(); ++i) {
+        if (pairs)
+            m_fieldsGrid->addWidget(m_fieldBoxes[i], i / 2, i % 2);
+        else
+            m_fieldsGrid->addWidget(m_fieldBoxes[i], i, 0);
+    }
+    m_fieldsGrid->setColumnStretch(0, 1);
+    m_fieldsGrid->setColumnStretch(1, pairs ? 1 : 0);
+}
+
+void TaxPaymentSettingsCard::resizeEvent(QResizeEvent* event)
+{
+    CardPanel::resizeEvent(event);
+    arrangeFields();
+    const bool dense = isDense(AdaptiveAdminScaffold::windowWidthOf(this));
+    if (m_dense != dense) {
+        m_dense = dense;
+        setPadding(dense ? 14 : 16);
+        setRadius(dense ? 16 : 18);
+    }
+}
+
+void TaxPaymentSettingsCard::refresh()
+{
+    const TaxPaymentSettingsState& s = *m_state;
+    m_stack->setCurrentWidget(s.isLoading() ? m_skeleton : m_content);
+    m_locked->setVisible(s.isLocked());
+    const bool fields = s.fieldsEditable();
+    for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
+        const TaxPaymentSettingsState::Draft& d = s.draft(method);
+        ActiveTogglePill* t = m_toggles.value(method);
+        t->setActive(d.enabled);
+        t->setBusy(s.isSaving());
+        t->setEnabled(s.switchesEditable());
+        QCheckBox* box = m_scopes.value(method);
+        box->setChecked(d.applyToAllBranches);
+        box->setEnabled(fields);
+        box->parentWidget()->setEnabled(fields);
+    }
+    const TaxPaymentSettingsState::Draft& online = s.online();
+    m_fieldsHost->setVisible(online.enabled);
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        const QString text = online.text(Field(it.key()));
+        if (it.value()->text() != text)
+            it.value()->setText(text);
+        it.value()->setEnabled(fields);
+    }
+}

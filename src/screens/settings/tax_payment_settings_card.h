@@ -1,0 +1,67 @@
+#pragma once
+
+// The "Payment Methods" card of the settings page: cash on delivery always
+// offered, online and card payment switched on or off for the branch or all
+// branches, and the account details customers see for online payment. Edits
+// stay in the card's state until the page's save bar saves them.
+
+#include "screens/settings/tax_payment_settings_state.h"
+#include "widgets/card_panel.h"
+
+#include <QHash>
+
+#include <optional>
+
+class ActiveTogglePill;
+class PlainLabel;
+class QCheckBox;
+class QGridLayout;
+class QLineEdit;
+class QStackedWidget;
+
+class TaxPaymentSettingsCard final : public CardPanel {
+    Q_OBJECT
+public:
+    explicit TaxPaymentSettingsCard(QWidget* parent = nullptr);
+    ~TaxPaymentSettingsCard() override;
+
+    TaxPaymentSettingsState* state() const { return m_state; }
+    // The page's branch and access; a new branch id loads that branch.
+    void setConfiguration(const std::optional<QString>& branchId, bool canManage);
+
+    // Parts tests click, type into and read.
+    ActiveTogglePill* toggle(const QString& method) const { return m_toggles.value(method); }
+    QCheckBox* scopeBox(const QString& method) const { return m_scopes.value(method); }
+    QLineEdit* field(TaxPaymentSettingsState::Field field) const { return m_fields.value(int(field)); }
+    PlainLabel* lockedLine() const { return m_locked; }
+    bool showsSkeleton() const;
+    // Whether the account fields sit two to a line.
+    bool fieldsInPairs() const { return m_pairs; }
+
+    static bool isDense(double windowWidth) { return windowWidth >= 1120; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildSkeleton();
+    QWidget* buildContent();
+    QWidget* methodRow(const QString& method);
+    QWidget* panel();
+    void arrangeFields();
+    void refresh();
+
+    TaxPaymentSettingsState* m_state;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_skeleton = nullptr;
+    QWidget* m_content = nullptr;
+    PlainLabel* m_locked = nullptr;
+    QHash<QString, ActiveTogglePill*> m_toggles;
+    QHash<QString, QCheckBox*> m_scopes;
+    QHash<int, QLineEdit*> m_fields;
+    QList<QWidget*> m_fieldBoxes;
+    QWidget* m_fieldsHost = nullptr;
+    QGridLayout* m_fieldsGrid = nullptr;
+    bool m_pairs = false;
+    std::optional<bool> m_dense;
+};

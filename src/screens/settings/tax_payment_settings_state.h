@@ -1,0 +1,109 @@
+#pragma once
+
+// The payment methods card of the settings page without its widgets: the
+// online and card payment drafts of the page's branch, their load (newest
+// wins), the edits that make the card dirty, and the save the page's save
+// bar runs through saveAll().
+//
+// Payment settings never move between branches: when a load for a branch
+// other than the one shown fails, the drafts are emptied and the card shows
+// no branch (its controls stay disabled, there is nothing to save) until a
+// load for its branch succeeds. A save marks clean only what it sent: an
+// edit made while it runs keeps the card dirty.
+
+#include "services/screen_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class TaxPaymentSettingsState : public ScreenState {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TaxPaymentSettingsState)
+public:
+    enum class Field { accountMethodName, accountTitle, accountNumber, bankName, iban };
+
+    struct Draft {
+        QString method; // "ONLINE" or "CARD"
+        std::optional<QString> id;
+        bool enabled = false;
+        bool applyToAllBranches = false;
+        QString accountMethodName;
+        QString accountTitle;
+        QString accountNumber;
+        QString bankName;
+        QString iban;
+
+        QString text(Field field) const;
+        void setText(Field field, const QString& value);
+        void reset();
+    };
+
+    explicit TaxPaymentSettingsState(QObject* parent = nullptr);
+
+    // The page's branch and whether the signed-in role may edit. The first
+    // call loads; later calls load when the branch id changed.
+    void configure(const std::optional<QString>& branchId, bool canManage);
+
+    const std::optional<QString>& branchId() const { return m_branchId; }
+    bool canManage() const { return m_canManage; }
+    // Without management access or without a branch.
+    bool isLocked() const;
+    // Whether the drafts may be edited now (not locked, showing the page's
+    // branch; the switches also not while a save runs).
+    bool fieldsEditable() const;
+    bool switchesEditable() const { return fieldsEditable() && !m_saving; }
+
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    bool isDirty() const { return m_dirty; }
+    const std::optional<QString>& shownBranchId() const { return m_shownBranchId; }
+    int loadSeq() const { return m_loadSeq; }
+
+    const Draft& online() const { return m_drafts[0]; }
+    const Draft& card() const { return m_drafts[1]; }
+    const Draft& draft(const QString& method) const;
+
+    // The user's edits.
+    void toggleEnabled(const QString& method);
+    void toggleScope(const QString& method);
+    void setText(const QString& method, Field field, const QString& value);
+
+    // The save of the page's save bar: true at once when loading, saving or
+    // clean; otherwise the drafts are saved and the card is clean unless it
+    // was edited meanwhile. False when the save failed or was refused.
+    QCoro::Task<bool> saveAll();
+    QCoro::Task<bool> savePayments();
+    QCoro::Task<void> load();
+
+    // The drafts a list of settings gives (ONLINE, then CARD).
+    static QList<Draft> draftsFrom(const QList<Json>& settings);
+    static bool boolValue(const Json* value);
+
+signals:
+    // Loading, saving, dirty, the drafts or the branch changed.
+    void changed();
+    // The unsaved state flipped.
+    void dirtyChanged(bool dirty);
+
+private:
+    void markDirty();
+    void clearDirty();
+    Draft* mutableDraft(const QString& method);
+
+    std::optional<QString> m_branchId;
+    bool m_canManage = false;
+    bool m_configured = false;
+    QList<Draft> m_drafts;
+    bool m_loading = true;
+    bool m_saving = false;
+    bool m_dirty = false;
+    bool m_applying = false;
+    int m_edits = 0;
+    bool m_firstLoad = true;
+    std::optional<QString> m_shownBranchId;
+    std::optional<QString> m_requestedBranchId;
+    int m_loadSeq = 0;
+};

@@ -1,0 +1,84 @@
+#ifdef OVENLARK_HAVE_DEMO_BACKEND
+
+// The demo backend's billing settings as the console reads them: every rule
+// shape of a branch, a rule saved and deleted, the payment settings of a
+// branch, and the manager who is refused the charges.
+
+#include "session/session_fixture.h"
+#include "settings/billing_fixture.h"
+#include "support/test_registry.h"
+
+#include "demo_backend.h"
+#include "screens/settings/charge_rule.h"
+#include "screens/settings/tax_management_state.h"
+#include "services/billing_settings_service.h"
+
+namespace {
+
+const QString kDemoGulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
+
+void signInToDemo(demo::DemoBackend& backend, const char* email, const char* role)
+{
+    const Json tokens = backend.store().issueTokens(QString::fromUtf8(email));
+    sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
+        QString::fromStdString(tokens["refreshToken"].get<std::string>()),
+        QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor(role, kDemoGulberg));
+}
+
+} // namespace
+
+class TestBillingDemo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ownerReadsAndWritesCharges()
+    {
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        signInToDemo(backend, "owner@ovenlark.demo", "TENANT_OWNER");
+
+        auto& service = BillingSettingsService::instance();
+        const QList<ChargeRuleAdmin> rules
+            = TaxManagementState::sortedRules(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)));
+        QStringList shown;
+        for (const ChargeRuleAdmin& r : rules)
+            shown << charge_rule::valueLabel(r) + QStringLiteral(" / ") + charge_rule::paymentMethodsLabel(r);
+        QCOMPARE(shown, QStringList({"3% / Cash", "Card PKR 25, Online PKR 10.5 / 2 methods", "5% / All methods",
+                            "16% / All methods", "3 values / All methods", "10% / Cash"}));
+        QVERIFY(!rules.last().isActive);
+
+        BillingSettingsService::ChargeRuleInput input;
+        input.branchIds = {kDemoGulberg};
+        input.name = QStringLiteral("Bag fee");
+        input.chargeKind = QStringLiteral("FEE");
+        input.deductionType = QStringLiteral("FIXED_PRICE");
+        input.paymentMethodValues = {{QStringLiteral("CASH"), 20.0}};
+        const Json created = testsupport::runTask(service.saveChargeRule(input));
+        const QString id = json::textAt(created, {"id"});
+        QCOMPARE(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)).size(), 7);
+        testsupport::runTask(service.deleteTaxRule(id));
+        QCOMPARE(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)).size(), 6);
+        QCOMPARE(testsupport::runTask(service.fetchPaymentSettings(kDemoGulberg)).size(), 3);
+    }
+
+    void refusedManagerGets403()
+    {
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        signInToDemo(backend, "dha.manager@ovenlark.demo", "BRANCH_MANAGER");
+        const AdminApiException e
+            = billingtest::raisedBy(BillingSettingsService::instance().fetchChargeRules(kDemoGulberg));
+        QCOMPARE(e.statusCode(), std::optional<int>(403));
+    }
+};
+
+OVENLARK_TEST(TestBillingDemo)
+#include "tst_billing_demo.moc"
+
+#endif

@@ -1,0 +1,98 @@
+// Renders of the charge pages in each state at the console's widths, saved
+// beside the test executable (renders/) to be looked at.
+
+#include "settings/billing_fixture.h"
+#include "support/test_registry.h"
+
+#include "screens/settings/charge_editor_screen.h"
+#include "screens/settings/charge_editor_state.h"
+#include "screens/settings/tax_management_screen.h"
+#include "screens/settings/tax_management_state.h"
+#include "widgets/app_buttons.h"
+
+using namespace billingtest;
+
+namespace {
+
+Json renderRules()
+{
+    return Json::array({chargeRow("r1", "GST", "TAX", true),
+        chargeRow("r2", "Packaging Fee", "FEE", true,
+            {{"deductionType", "FIXED_PRICE"},
+                {"paymentMethodValues", Json{{"CASH", 50}, {"CARD", 75}}}}),
+        chargeRow("r3", "", "DEDUCTION", false,
+            {{"paymentMethodValues", Json{{"CASH", 5}, {"ONLINE", 7.5}, {"CARD", 10}}},
+                {"branchIds", Json::array({seed::branchId.toStdString(), seed::secondBranchId.toStdString()})}})});
+}
+
+void settleRender() { spin(250); }
+
+} // namespace
+
+class TestBillingRenders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listStates()
+    {
+        for (const int width : {1440, 1000, 700, 460}) {
+            const QString w = QString::number(width);
+            {
+                ScreenFixture world(width);
+                world.backend.on("GET", kChargesPath, FakeResponse::hang());
+                auto* screen = world.show(new TaxManagementScreen(seed::branchId));
+                QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::loading; }));
+                settleRender();
+                world.save(QStringLiteral("charges_loading_") + w);
+            }
+            {
+                ScreenFixture world(width);
+                answerCharges(world, renderRules());
+                auto* screen = world.show(new TaxManagementScreen(seed::branchId));
+                QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::rules; }));
+                settleRender();
+                world.save(QStringLiteral("charges_rules_") + w);
+            }
+            {
+                ScreenFixture world(width);
+                answerCharges(world, Json::array());
+                auto* screen = world.show(new TaxManagementScreen(seed::branchId));
+                QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::empty; }));
+                settleRender();
+                world.save(QStringLiteral("charges_empty_") + w);
+            }
+            {
+                ScreenFixture world(width);
+                world.backend.on("GET", kChargesPath, FakeResponse::json(403, {{"message", "Forbidden"}}));
+                auto* screen = world.show(new TaxManagementScreen(seed::branchId));
+                QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::error; }));
+                settleRender();
+                world.save(QStringLiteral("charges_403_") + w);
+            }
+        }
+    }
+
+    void editorStates()
+    {
+        QList<Branch> branches;
+        for (const Json& b : seed::branches())
+            branches << Branch::fromApi(b);
+        for (const int width : {1440, 1000, 768, 700, 460}) {
+            const QString w = QString::number(width);
+            ScreenFixture world(width, {.height = 1000});
+            world.backend.on("PUT", "/api/v1/admin/order-charges/*", FakeResponse::hang());
+            auto* editor = world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(renderRules()[1]), branches, seed::branchId));
+            settleRender();
+            world.save(QStringLiteral("charge_editor_") + w);
+            if (width == 1440 || width == 700) {
+                world.click(world.find<AppButtonBase>(QStringLiteral("saveChargeButton")));
+                QVERIFY(spinUntil([&] { return editor->state()->isSaving(); }));
+                settleRender();
+                world.save(QStringLiteral("charge_editor_saving_") + w);
+            }
+        }
+    }
+};
+
+OVENLARK_TEST(TestBillingRenders)
+#include "tst_billing_renders.moc"

@@ -1,0 +1,234 @@
+// The charge rule editor: start values from a stored rule, the checks and
+// their order, what a save and a delete send, the busy page, and the three
+// arrangements with their button orders.
+
+#include "settings/billing_fixture.h"
+#include "support/test_registry.h"
+
+#include "screens/settings/charge_editor_screen.h"
+#include "screens/settings/charge_editor_state.h"
+#include "widgets/active_toggle_pill.h"
+#include "widgets/app_buttons.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace billingtest;
+
+namespace {
+
+QList<Branch> seededBranches()
+{
+    QList<Branch> out;
+    for (const Json& b : seed::branches())
+        out << Branch::fromApi(b);
+    return out;
+}
+
+QStringList editorTexts(const ChargeEditorState& s)
+{
+    return {s.methodText(QStringLiteral("CASH")), s.methodText(QStringLiteral("ONLINE")), s.methodText(QStringLiteral("CARD"))};
+}
+
+std::optional<ChargeRuleAdmin> storedRule(const Json& row) { return ChargeRuleAdmin::fromApi(row); }
+
+ChargeEditorScreen* pushEditor(ScreenFixture& world, std::optional<ChargeRuleAdmin> rule)
+{
+    auto* editor = world.show(new ChargeEditorScreen(std::move(rule), seededBranches(), seed::branchId));
+    spin(40);
+    return editor;
+}
+
+} // namespace
+
+class TestChargeEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newRuleStartsAndSaves()
+    {
+        ScreenFixture world;
+        ChargeEditorState s(std::nullopt, seededBranches(), QStringLiteral(" %1 ").arg(seed::branchId));
+        QSignalSpy finished(&s, &ChargeEditorState::finished);
+        QVERIFY(s.isActive());
+        QVERIFY(!s.allBranches());
+        QCOMPARE(s.chargeKind(), QStringLiteral("TAX"));
+        QCOMPARE(s.deductionType(), QStringLiteral("PERCENTAGE"));
+        QCOMPARE(editorTexts(s), QStringList({"0", "0", "0"}));
+        QCOMPARE(s.branchIds(), QStringList({seed::branchId}));
+        s.setName(QStringLiteral("VAT"));
+        for (const QString& m : charge_rule::methods)
+            s.setMethodText(m, QStringLiteral("16"));
+        runTask(s.save());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(lastBody(world, "POST", kChargesPath),
+            QStringLiteral(R"J({"name":"VAT","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["%1"],)J"
+                           R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":16.0},{"paymentMethod":"ONLINE","value":16.0},)J"
+                           R"J({"paymentMethod":"CARD","value":16.0}],"description":"Tax for all payment methods orders","isActive":true})J")
+                .arg(seed::branchId));
+    }
+
+    void storedRulesOpenWithTheirAmounts_data()
+    {
+        QTest::addColumn<Json>("row");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("ALL 5") << Json{{"paymentMethod", "ALL"}, {"value", 5}} << QStringList{"5", "5", "5"};
+        QTest::newRow("cash and card") << Json{{"paymentMethodValues", Json{{"CASH", 5}, {"CARD", 2.5}}}}
+                                       << QStringList{"5", "0", "2.5"};
+        QTest::newRow("online only, by method") << Json{{"paymentMethod", "ONLINE"}, {"value", 12.001}}
+                                                << QStringList{"0", "12", "0"};
+    }
+    void storedRulesOpenWithTheirAmounts()
+    {
+        QFETCH(Json, row);
+        ChargeEditorState s(storedRule(row), seededBranches(), seed::branchId);
+        QTEST(editorTexts(s), "texts");
+    }
+
+    void ruleCoveringEveryBranchSavesEveryId()
+    {
+        ScreenFixture world;
+        ChargeEditorState s(storedRule(Json{{"id", " r1 "}, {"name", "GST"}, {"isActive", false},
+                                {"chargeKind", "fee"}, {"deductionType", "FIXED_PRICE"},
+                                {"branchIds", Json::array({seed::secondBranchId.toStdString(), seed::branchId.toStdString()})},
+                                {"paymentMethod", "CASH"}, {"value", 150}}),
+            seededBranches(), QStringLiteral("elsewhere"));
+        QVERIFY(s.allBranches());
+        QVERIFY(!s.isActive());
+        QCOMPARE(s.chargeKind(), QStringLiteral("FEE"));
+        runTask(s.save());
+        QCOMPARE(sent(world, "PUT", kChargesPath).last().target, QByteArray("/api/v1/admin/order-charges/r1"));
+        QCOMPARE(lastBody(world, "PUT", kChargesPath),
+            QStringLiteral(R"J({"name":"GST","chargeKind":"FEE","deductionType":"FIXED_PRICE","branchIds":["%1","%2"],)J"
+                           R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":150.0},{"paymentMethod":"ONLINE","value":0.0},)J"
+                           R"J({"paymentMethod":"CARD","value":0.0}],"description":"Fee for all payment methods orders","isActive":false})J")
+                .arg(seed::branchId, seed::secondBranchId));
+    }
+
+    void checksInOrderAndNothingSent()
+    {
+        ScreenFixture world;
+        MessageLog log;
+        ChargeEditorState s(std::nullopt, seededBranches(), std::nullopt);
+        log.watch(&s);
+        s.setMethodText(QStringLiteral("ONLINE"), QStringLiteral("150"));
+        runTask(s.save());
+        s.setMethodText(QStringLiteral("ONLINE"), QStringLiteral("100"));
+        runTask(s.save());
+        s.setName(QStringLiteral("  Service "));
+        runTask(s.save());
+        QCOMPARE(log.texts(), QStringList({"Online percentage cannot be above 100.", "Charge name is required.",
+                                  "Select at least one branch."}));
+        QCOMPARE(world.count("POST", kChargesPath), 0);
+
+        // Fixed amounts have no upper limit; an emptied field is 0.
+        s.setDeductionType(QStringLiteral("FIXED_PRICE"));
+        s.setMethodText(QStringLiteral("CASH"), QStringLiteral("100.5"));
+        s.setMethodText(QStringLiteral("CARD"), QString());
+        s.toggleBranch(seed::secondBranchId);
+        runTask(s.save());
+        QCOMPARE(lastBody(world, "POST", kChargesPath),
+            QStringLiteral(R"J({"name":"Service","chargeKind":"TAX","deductionType":"FIXED_PRICE","branchIds":["%1"],)J"
+                           R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":100.5},{"paymentMethod":"ONLINE","value":100.0},)J"
+                           R"J({"paymentMethod":"CARD","value":0.0}],"description":"Tax for all payment methods orders","isActive":true})J")
+                .arg(seed::secondBranchId));
+    }
+
+    void allBranchesOffFallsBackToThePageBranch()
+    {
+        ScreenFixture world;
+        ChargeEditorState s(storedRule(Json{{"id", "r1"}, {"name", "GST"}, {"branchIds", Json::array()}}),
+            seededBranches(), seed::secondBranchId);
+        QVERIFY(s.branchIds().isEmpty());
+        QCOMPARE(s.targetBranchIds(), QStringList({seed::secondBranchId}));
+        s.toggleAllBranches();
+        QCOMPARE(s.targetBranchIds(), QStringList({seed::branchId, seed::secondBranchId}));
+    }
+
+    void failureKeepsInputsAndBusyIgnoresTaps()
+    {
+        ScreenFixture world;
+        MessageLog log;
+        world.backend.on("PUT", "/api/v1/admin/order-charges/*",
+            FakeResponse::json(500, {{"message", "Database down"}}).after(200));
+        ChargeEditorState s(storedRule(chargeRow("r1", "GST", "TAX", true)), seededBranches(), seed::branchId);
+        log.watch(&s);
+        QSignalSpy finished(&s, &ChargeEditorState::finished);
+        QCoro::Task<void> save = s.save();
+        QVERIFY(s.isSaving());
+        s.toggleActive();
+        s.toggleAllBranches();
+        s.toggleBranch(seed::secondBranchId);
+        runTask(s.save());
+        runTask(s.deleteRule());
+        runTask(std::move(save));
+        QCOMPARE(world.count("PUT", kChargesPath), 1);
+        QCOMPARE(world.count("DELETE", kChargesPath), 0);
+        QVERIFY(!s.isSaving());
+        QVERIFY(s.isActive());
+        QCOMPARE(s.branchIds(), QStringList({seed::branchId}));
+        QCOMPARE(s.name(), QStringLiteral("GST"));
+        QCOMPARE(editorTexts(s), QStringList({"5", "5", "5"}));
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(log.texts(), QStringList({"Something went wrong. Please try again."}));
+        QVERIFY(log.messages.first().isFailure());
+    }
+
+    void amountFieldsAndButtons()
+    {
+        ScreenFixture world(1440);
+        ChargeEditorScreen* editor = pushEditor(world, std::nullopt);
+        QVERIFY(!world.find<AppButtonBase>(QStringLiteral("deleteChargeButton")));
+        QLineEdit* cash = editor->amountField(QStringLiteral("CASH"));
+        testsupport::click(cash);
+        QTest::keyClick(cash, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cash, QStringLiteral("12.345x.6"));
+        QCOMPARE(cash->text(), QStringLiteral("12.34"));
+        QCOMPARE(editor->state()->methodText(QStringLiteral("CASH")), QStringLiteral("12.34"));
+        // The value type chosen with the keyboard.
+        testsupport::click(editor->valueTypeBox());
+        QTest::keyClick(world.nav()->topDialog() ? static_cast<QWidget*>(world.nav()->topDialog())
+                                                 : static_cast<QWidget*>(editor->valueTypeBox()->view()),
+            Qt::Key_Down);
+        QTest::keyClick(editor->valueTypeBox()->view(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return editor->state()->deductionType() == QLatin1String("FIXED_PRICE"); }));
+        QCOMPARE(cash->text(), QStringLiteral("12.34"));
+    }
+
+    void arrangements_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("arrangement");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("phone") << 700 << int(ChargeEditorScreen::Arrangement::phone)
+                               << QStringList{"Save Charge", "Delete", "Cancel"};
+        QTest::newRow("two columns") << 1440 << int(ChargeEditorScreen::Arrangement::twoColumns)
+                                     << QStringList{"Delete", "Cancel", "Save Charge"};
+        QTest::newRow("stacked cards") << 768 << int(ChargeEditorScreen::Arrangement::stacked)
+                                       << QStringList{"Delete", "Cancel", "Save Charge"};
+    }
+    void arrangements()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, order);
+        ScreenFixture world(width);
+        ChargeEditorScreen* editor = pushEditor(world, storedRule(chargeRow("r1", "GST", "TAX", true)));
+        QTEST(int(editor->arrangement()), "arrangement");
+        QStringList shown;
+        for (AppButtonBase* b : editor->buttons())
+            shown << b->text();
+        QCOMPARE(shown, order);
+        // Laid out in that order: down the page when stacked, else left to right.
+        const QList<AppButtonBase*> buttons = editor->buttons();
+        for (int i = 1; i < buttons.size(); ++i) {
+            const QPoint a = buttons[i - 1]->mapTo(editor, QPoint());
+            const QPoint b = buttons[i]->mapTo(editor, QPoint());
+            QVERIFY(editor->buttonsStacked() ? b.y() > a.y() : b.x() > a.x());
+        }
+    }
+};
+
+OVENLARK_TEST(TestChargeEditor)
+#include "tst_charge_editor.moc"

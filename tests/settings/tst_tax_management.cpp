@@ -1,0 +1,262 @@
+// The taxes and charges list: the branch it shows, the rules in their order,
+// the counts, the load failures with Retry, overlapping loads, and the way
+// into the editor and back, driven with real clicks and typed keys.
+
+#include "settings/billing_fixture.h"
+#include "support/test_registry.h"
+
+#include "screens/settings/charge_editor_screen.h"
+#include "screens/settings/charge_editor_state.h"
+#include "screens/settings/tax_management_screen.h"
+#include "screens/settings/tax_management_state.h"
+#include "services/branch_service.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/elided_label.h"
+#include "widgets/plain_label.h"
+#include "widgets/screen_body.h"
+#include "widgets/status_pill.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace billingtest;
+
+namespace {
+
+bool listSettled(TaxManagementScreen* screen)
+{
+    using Body = TaxManagementState::Body;
+    const Body body = screen->state()->body();
+    return body != Body::loading && body != Body::waitingForBranches && screen->state()->loadedBranchId().has_value();
+}
+
+TaxManagementScreen* openTaxes(ScreenFixture& world, std::optional<QString> branchId = seed::branchId)
+{
+    auto* screen = world.show(new TaxManagementScreen(branchId));
+    spinUntil([&] { return listSettled(screen); });
+    spin(30); // the rebuild after the answer
+    return screen;
+}
+
+QStringList tileTitles(TaxManagementScreen* screen)
+{
+    QStringList out;
+    for (auto* label : screen->findChildren<ui::ElidedLabel*>(QStringLiteral("chargeTitle"))) {
+        if (label->isVisible())
+            out << label->fullText();
+    }
+    return out;
+}
+
+QString pillText(ScreenFixture& world, const char* name)
+{
+    auto* pill = world.find<StatusPill>(QString::fromUtf8(name));
+    return pill ? pill->label() : QString();
+}
+
+ChargeEditorScreen* currentChargeEditor(ScreenFixture& world)
+{
+    spinUntil([&] {
+        return qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage()) && !world.nav()->isTransitionRunning();
+    });
+    spin(20);
+    return qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage());
+}
+
+void replaceText(QLineEdit* field, const QString& text)
+{
+    testsupport::click(field);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+class TestTaxManagement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsRulesInOrderWithCounts()
+    {
+        ScreenFixture world(1440);
+        answerCharges(world,
+            Json::array({chargeRow("r1", "A", "TAX", false), chargeRow("r2", "b", "FEE", true),
+                chargeRow("r3", "a", "TAX", true), chargeRow("r4", "Z", "DEDUCTION", true)}));
+        auto* screen = openTaxes(world);
+        QCOMPARE(tileTitles(screen), QStringList({"Z", "b", "a", "A"}));
+        QCOMPARE(pillText(world, "countPill"), QStringLiteral("4 charges"));
+        QCOMPARE(pillText(world, "activeCountPill"), QStringLiteral("3 active"));
+        QCOMPARE(screen->body()->topBar()->subtitle(), QStringLiteral("Ovenlark Central"));
+        QCOMPARE(sent(world, "GET", kChargesPath).last().target,
+            QByteArray("/api/v1/admin/order-charges?branchId=") + seed::branchId.toUtf8());
+        // Every opening greets with the note on how charges apply.
+        QVERIFY(spinUntil([] { return testsupport::toastText() == TaxManagementState::introText; }));
+    }
+
+    void oneRuleWideAndCompact()
+    {
+        for (const int width : {1440, 460}) {
+            ScreenFixture world(width);
+            answerCharges(world, Json::array({chargeRow("r1", "", "FEE", true)}));
+            auto* screen = openTaxes(world);
+            QCOMPARE(screen->isCompact(), width == 460);
+            QCOMPARE(pillText(world, "countPill"), width == 460 ? QStringLiteral("1 total") : QStringLiteral("1 charge"));
+            QCOMPARE(pillText(world, "activeCountPill"), QStringLiteral("1 active"));
+            // A rule without a name shows its kind.
+            QCOMPARE(tileTitles(screen), QStringList({"Fee"}));
+        }
+    }
+
+    void failuresShowTheirCardAndRetry_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("403") << 403 << "Access not available" << TaxManagementState::noAccessText;
+        QTest::newRow("500") << 500 << "Could not load charges" << "Database down";
+    }
+    void failuresShowTheirCardAndRetry()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        ScreenFixture world(1000);
+        world.backend.on("GET", kChargesPath, FakeResponse::json(status, {{"message", "Database down"}}));
+        auto* screen = openTaxes(world);
+        QCOMPARE(screen->state()->body(), TaxManagementState::Body::error);
+        QVERIFY(world.find<PlainLabel>(QStringLiteral("errorTitle")));
+        QTEST(world.find<PlainLabel>(QStringLiteral("errorTitle"))->text(), "title");
+        QCOMPARE(world.find<PlainLabel>(QStringLiteral("errorText"))->text(), text);
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == text; }));
+
+        answerCharges(world, Json::array({chargeRow("r1", "GST", "TAX", true)}));
+        const int before = world.count("GET", kChargesPath);
+        world.click(world.find<AppButtonBase>(QStringLiteral("retryButton")));
+        QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::rules; }));
+        QCOMPARE(world.count("GET", kChargesPath), before + 1);
+        QVERIFY(sent(world, "GET", kChargesPath).last().target.endsWith(seed::branchId.toUtf8()));
+    }
+
+    void onlyTheLaterLoadCounts_data()
+    {
+        QTest::addColumn<bool>("laterFails");
+        QTest::newRow("earlier success, later 403") << true;
+        QTest::newRow("earlier failure, later success") << false;
+    }
+    void onlyTheLaterLoadCounts()
+    {
+        QFETCH(bool, laterFails);
+        ScreenFixture world(1440);
+        MessageLog log;
+        auto* screen = openTaxes(world);
+        log.watch(screen->state());
+        const FakeResponse earlier = laterFails
+            ? FakeResponse::json(200, {{"rules", Json::array({chargeRow("old", "Old", "TAX", true)})}}).after(300)
+            : FakeResponse::json(500, {{"message", "Earlier failed"}}).after(300);
+        const FakeResponse later = laterFails
+            ? FakeResponse::json(403, {{"message", "Forbidden"}})
+            : FakeResponse::json(200, {{"rules", Json::array({chargeRow("new", "New", "FEE", true)})}});
+        world.backend.onSequence("GET", kChargesPath, {earlier, later});
+        const int before = world.count("GET", kChargesPath);
+        QCoro::Task<void> first = screen->state()->loadCharges(true);
+        QVERIFY(spinUntil([&] { return world.count("GET", kChargesPath) == before + 1; }));
+        runTask(screen->state()->loadCharges(true));
+        runTask(std::move(first));
+        if (laterFails) {
+            QCOMPARE(screen->state()->body(), TaxManagementState::Body::error);
+            QVERIFY(screen->state()->isAccessDenied());
+            QVERIFY(screen->state()->charges().isEmpty());
+            QCOMPARE(log.texts(), QStringList({TaxManagementState::noAccessText}));
+        } else {
+            QCOMPARE(screen->state()->body(), TaxManagementState::Body::rules);
+            QCOMPARE(screen->state()->charges().first().id, QStringLiteral("new"));
+            QVERIFY(log.texts().isEmpty());
+        }
+    }
+
+    void unknownBranchAdoptsTheFirst()
+    {
+        ScreenFixture world(1280, {.selectedBranch = QString()});
+        auto* screen = openTaxes(world, QStringLiteral("missing-branch"));
+        QCOMPARE(screen->state()->branchId(), std::optional<QString>(seed::branchId));
+        QCOMPARE(BranchService::instance().selectedBranchId(), std::optional<QString>(seed::branchId));
+        QCOMPARE(BranchService::instance().selectedApiBranchId(), std::optional<QString>(seed::branchId));
+        for (const FakeRequest& r : sent(world, "GET", kChargesPath))
+            QVERIFY(r.target.endsWith(seed::branchId.toUtf8()));
+    }
+
+    void noBranchesLoadsNothing()
+    {
+        ScreenFixture world(1280, {.selectedBranch = QString()});
+        world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
+        auto* screen = world.show(new TaxManagementScreen(std::nullopt));
+        QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::noBranches; }));
+        spin(30);
+        QVERIFY(world.find<PlainLabel>(QStringLiteral("noBranchesText")));
+        QCOMPARE(screen->body()->topBar()->subtitle(), QStringLiteral("No Branch"));
+        QCOMPARE(world.count("GET", kChargesPath), 0);
+    }
+
+    void addAChargeByClicksAndKeys()
+    {
+        ScreenFixture world(1440);
+        answerCharges(world, Json::array());
+        auto* screen = openTaxes(world);
+        QCOMPARE(screen->state()->body(), TaxManagementState::Body::empty);
+        world.click(world.find<AppButtonBase>(QStringLiteral("addChargeButton")));
+        ChargeEditorScreen* editor = currentChargeEditor(world);
+        QVERIFY(editor);
+        world.typeInto(editor->nameField(), QStringLiteral("Service"));
+        replaceText(editor->amountField(QStringLiteral("CASH")), QStringLiteral("5"));
+        replaceText(editor->amountField(QStringLiteral("CARD")), QStringLiteral("2.5"));
+        QPushButton* harbour = nullptr;
+        for (auto* chip : editor->findChildren<QPushButton*>(QStringLiteral("branchChip"))) {
+            if (chip->text() == QLatin1String("Ovenlark Harbour"))
+                harbour = chip;
+        }
+        world.click(harbour);
+        answerCharges(world, Json::array({chargeRow("charge-2", "Service", "TAX", true)}));
+        const int loads = world.count("GET", kChargesPath);
+        world.click(world.find<AppButtonBase>(QStringLiteral("saveChargeButton")));
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == TaxManagementState::addedText; }));
+        QCOMPARE(world.nav()->currentPage(), screen);
+        QCOMPARE(world.count("GET", kChargesPath), loads + 1);
+        QCOMPARE(lastBody(world, "POST", kChargesPath),
+            QStringLiteral(R"J({"name":"Service","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["%1","%2"],)J"
+                           R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":5.0},{"paymentMethod":"ONLINE","value":0.0},)J"
+                           R"J({"paymentMethod":"CARD","value":2.5}],"description":"Tax for all payment methods orders","isActive":true})J")
+                .arg(seed::branchId, seed::secondBranchId));
+        spin(30);
+        QCOMPARE(tileTitles(screen), QStringList({"Service"}));
+    }
+
+    void deleteReturnsUpdatedAndCancelKeepsTheList()
+    {
+        ScreenFixture world(1440);
+        answerCharges(world, Json::array({chargeRow("r1", "GST", "TAX", true)}));
+        auto* screen = openTaxes(world);
+        const int loads = world.count("GET", kChargesPath);
+
+        // Cancel: back without a reload.
+        world.click(screen->findChild<QWidget*>(QStringLiteral("chargeTile")));
+        ChargeEditorScreen* editor = currentChargeEditor(world);
+        QVERIFY(editor && editor->state()->isEditing());
+        world.click(world.find<AppButtonBase>(QStringLiteral("cancelChargeButton")));
+        QVERIFY(spinUntil([&] { return world.nav()->currentPage() == screen; }));
+        spin(50);
+        QCOMPARE(world.count("GET", kChargesPath), loads);
+
+        // Delete: at once, then the reloaded list and "Charge updated.".
+        world.click(screen->findChild<QWidget*>(QStringLiteral("chargeTile")));
+        editor = currentChargeEditor(world);
+        answerCharges(world, Json::array());
+        world.click(world.find<AppButtonBase>(QStringLiteral("deleteChargeButton")));
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == TaxManagementState::updatedText; }));
+        QCOMPARE(sent(world, "DELETE", kChargesPath).last().target, QByteArray("/api/v1/admin/order-charges/r1"));
+        QCOMPARE(world.count("GET", kChargesPath), loads + 1);
+        QCOMPARE(screen->state()->body(), TaxManagementState::Body::empty);
+    }
+};
+
+OVENLARK_TEST(TestTaxManagement)
+#include "tst_tax_management.moc"
