@@ -3,9 +3,14 @@
 #include "support/test_registry.h"
 
 #include "helpers/async.h"
+#include "screens/templates/template_screen.h"
+#include "widgets/chip_tab_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/screen_body.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace itempage;
@@ -205,6 +210,10 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->options().message, QStringLiteral("This will permanently remove \"Margherita\"."));
         QTest::keyClick(dialog, Qt::Key_Escape);
+        // A tap on the dimmed page beside it does nothing either.
+        QWidget* beside = world.nav()->childAt(4, world.nav()->height() - 4);
+        QVERIFY(beside);
+        QTest::mouseClick(beside, Qt::LeftButton, {}, beside->mapFrom(world.nav(), QPoint(4, world.nav()->height() - 4)));
         testsupport::spin(50);
         QCOMPARE(world.nav()->topDialog(), dialog);
         world.click(dialog->cancelButton());
@@ -235,6 +244,189 @@ private slots:
         QCOMPARE(record.result, QVariant(true));
         const auto deletes = world.backend.requestsTo("DELETE", QByteArray("/api/v1/menu/items/") + itemtest::seed::menuItemId.toUtf8());
         QCOMPARE(deletes.size(), 2);
+    }
+
+    // Category management opens by its route name and answers true or
+    // nothing; a build without that page changes nothing.
+    void categoryManagementByRoute()
+    {
+        ScreenFixture world(1280);
+        QPointer<QWidget> managePage;
+        QVariant handed;
+        bool routeExists = true;
+        world.nav()->setRouteFactory([&](const RouteSettings& settings) -> QWidget* {
+            if (!routeExists || settings.name != EditMenuItemScreen::manageCategoriesRoute)
+                return nullptr;
+            handed = settings.arguments;
+            managePage = new QWidget;
+            return managePage;
+        });
+        const QList<MenuCategory> none{itemtest::category("", "Other"), itemtest::category("mains", "Mains")};
+        auto* screen = openEditor(world, EditMenuItemArgs{std::nullopt, pageItems(), none});
+        auto box = [&] { return visibleOne<QAbstractButton>(screen, "categoryBox"); };
+        QCOMPARE(box()->text(), QStringLiteral("Manage Categories"));
+
+        world.backend.clearRequests();
+        world.click(box());
+        QVERIFY(spinUntil([&] { return managePage && world.nav()->currentPage() == managePage; }));
+        QVERIFY(handed.canConvert<ManageCategoriesArgs>());
+        QCOMPARE(handed.value<ManageCategoriesArgs>().allItems.size(), 1);
+        QVERIFY(handed.value<ManageCategoriesArgs>().categories.isEmpty());
+        world.backend.on("GET", "/api/v1/menu/categories",
+            FakeResponse::json(200, {{"categories", Json::array({Json{{"id", itemtest::drinksId.toStdString()},
+                {"name", "Drinks"}, {"displayOrder", 1}}})}}));
+        world.nav()->pop(QVariant(true));
+        QVERIFY(spinUntil([&] { return box() && box()->text() != QStringLiteral("Manage Categories"); }));
+        QCOMPARE(world.count("GET", "/api/v1/menu/categories"), 1);
+
+        // The picker now lists Drinks; its "Manage Categories" entry leads there too.
+        world.click(box());
+        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->titles().size(), 2); // Pizzas stays: an item still names it
+        QCOMPARE(sheet->titles().first(), QStringLiteral("Drinks"));
+        world.save("item_editor_category_sheet_1280");
+        routeExists = false;
+        world.click(sheet->manageEntry());
+        QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
+        testsupport::spin(20);
+        QCOMPARE(world.nav()->currentPage(), screen);
+        QCOMPARE(world.count("GET", "/api/v1/menu/categories"), 1);
+    }
+
+    // "Manage Templates" opens the template manager on the chooser's tab;
+    // after it the add-on templates are read again and no chooser returns.
+    void manageTemplatesFromTheChooser()
+    {
+        ScreenFixture world(1440);
+        auto* screen = openEditor(world, itemtest::argsFor(std::nullopt));
+        world.click(visibleOne(visibleOne(screen, "addOnsSection"), "editorFromTemplateButton"));
+        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->titles(), QStringList{"Extra toppings"});
+        world.save("item_editor_addon_sheet_1440");
+        const auto groupReads = [&] { return world.backend.requestsTo("GET", "/api/v1/menu/addon-groups").size(); };
+        world.click(sheet->manageEntry());
+        QVERIFY(spinUntil([&] { return qobject_cast<TemplateScreen*>(world.nav()->currentPage()); }));
+        auto* templates = qobject_cast<TemplateScreen*>(world.nav()->currentPage());
+        QCOMPARE(templates->tabs()->currentIndex(), 1);
+        // The manager reads the groups itself; the editor reads them after it.
+        QVERIFY(spinUntil([&] { return !templates->state()->loading(); }));
+        const auto reads = groupReads();
+        world.nav()->pop();
+        QVERIFY(spinUntil([&] {
+            return world.nav()->currentPage() == screen && groupReads() == reads + 1
+                && !screen->state()->loadingAddOnGroups();
+        }));
+        testsupport::spin(20);
+        QVERIFY(!world.nav()->topDialog());
+    }
+
+    // A branch manager never sees the scope card; an existing item shows its
+    // stored picture until another is chosen.
+    void managerEditsAnExistingItem()
+    {
+        for (int width : {1440, 700}) {
+            ScreenFixtureOptions options;
+            options.role = QStringLiteral("BRANCH_MANAGER");
+            ScreenFixture world(width, options);
+            auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
+            QCOMPARE(screen->heading(), QStringLiteral("Edit Menu Item"));
+            QVERIFY(!visibleOne(screen, "scopeCard"));
+            QVERIFY(!visibleOne(screen, "scopeToggle"));
+            QVERIFY(screen->findChild<QWidget*>("itemRemoteImage"));
+            QCOMPARE(visibleOne<QAbstractButton>(screen, "itemImageButton")->text(), QStringLiteral("Select Image"));
+            QCOMPARE(visibleOne<QAbstractButton>(screen, "saveItemButton")->text(), QStringLiteral("Save Changes"));
+            QVERIFY(visibleOne(screen, "deleteItemButton"));
+            world.save(QStringLiteral("item_editor_manager_existing_%1").arg(width));
+        }
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 1100, 900, 700})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    // Every group kind, open and folded, and the page while it saves.
+    void renders()
+    {
+        QFETCH(int, width);
+        ScreenFixture world(width);
+        world.backend.on("GET", "/api/v1/menu/addon-groups",
+            FakeResponse::json(200, {{"groups", Json::array({Json{{"id", itemtest::groupUuid.toStdString()},
+                {"name", "Extra toppings"}, {"minSelect", 0}, {"maxSelect", 3}}})}}));
+        auto* screen = openEditor(world, itemtest::argsFor(std::nullopt, pageItems()));
+        EditMenuItemState* state = screen->state();
+        // Built as the user would by the buttons the other tests press.
+        state->addVariation();
+        state->addOption(0);
+        state->addOption(0);
+        state->variations()[0].title = "Crust";
+        state->variations()[0].options[0].name = "Classic";
+        state->variations()[0].options[1].name = "Stuffed";
+        state->variations()[0].options[1].priceText = "250";
+        for (const char* section : {"variationsSection", "variationsSection", "addOnsSection"}) {
+            world.click(visibleOne(visibleOne(screen, section), "editorFromTemplateButton"));
+            auto* sheet = world.topDialog<EditorChoiceSheet>();
+            QVERIFY(sheet);
+            clickSheetRow(sheet, 0);
+            QVERIFY(spinUntil([&] { return !world.nav()->topDialog() && !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(screen)); }));
+        }
+        state->toggleVariationTemplateLink(2);
+        state->toggleVariationOptions(2);
+        state->variations()[2].title = "Size for two";
+        VariationDraft local = VariationDraft::fromMap(*json::parse(QStringLiteral(
+            R"({"title":"Sauce","templateId":"local_sauce","templateName":"Sauce","_unlinkTemplate":false,
+                "_optionsExpanded":true,"options":[{"name":"Tomato","priceAdjustment":0,"isDefault":true}]})")));
+        state->variations().append(local);
+        state->addCustomAddOnGroup();
+        state->addAddOnOption(1);
+        state->addOns()[1].title = "Dips";
+        state->addOns()[1].options[0].name = "Garlic";
+        QImage square(300, 300, QImage::Format_RGB32);
+        square.fill(QColor(0xE0, 0x60, 0x30));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        square.save(&buffer, "PNG");
+        state->setPickedImageBytes(item_image::prepare(png).png);
+        emit state->changed();
+        world.typeInto(lineOf(screen, "itemNameField"), "Veggie Feast");
+        world.typeInto(lineOf(screen, "itemPriceField"), "1200");
+        screen->body()->scrollArea()->verticalScrollBar()->setValue(0);
+        QVERIFY(spinUntil([&] { return visible(screen, "variationCard").size() == 4; }));
+        world.save(QStringLiteral("item_editor_owner_new_%1").arg(width));
+        screen->body()->scrollArea()->verticalScrollBar()->setValue(
+            screen->body()->scrollArea()->verticalScrollBar()->maximum() / 2);
+        world.save(QStringLiteral("item_editor_owner_new_%1_middle").arg(width));
+
+        world.backend.on("POST", "/api/v1/menu/items", FakeResponse::hang());
+        world.click(visibleOne(screen, "saveItemButton"));
+        QVERIFY2(spinUntil([&] { return state->saving(); }), qPrintable(state->plan().refusal));
+        screen->body()->scrollArea()->verticalScrollBar()->setValue(
+            screen->body()->scrollArea()->verticalScrollBar()->maximum());
+        settle();
+        world.save(QStringLiteral("item_editor_saving_%1").arg(width));
+        // While saving, titles stay editable and nothing else acts.
+        QVERIFY(!visible<EditorTextField>(cardAt(screen, "variationCard"), "groupTitleField").first()->isReadOnly());
+        QVERIFY(visible<EditorTextField>(screen, "itemNameField").first()->isReadOnly());
+        for (auto* chip : visible<OptionsChevronChip>(screen, "optionsChevronChip"))
+            QVERIFY(!chip->hasHandler());
+    }
+
+    void deleteDialogRenders()
+    {
+        for (int width : {1440, 700}) {
+            ScreenFixture world(width);
+            auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
+            world.click(visibleOne(screen, "deleteItemButton"));
+            auto* dialog = world.topDialog<ConfirmDialog>();
+            QVERIFY(dialog);
+            world.save(QStringLiteral("item_editor_delete_dialog_%1").arg(width));
+            world.click(dialog->cancelButton());
+            QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
+        }
     }
 };
 

@@ -742,6 +742,7 @@ QWidget* EditMenuItemScreen::variationsSection()
     buttons->setObjectName(QStringLiteral("variationButtons"));
     buttons->setOnCreate([this] { m_state->addVariation(); });
     buttons->setOnFromTemplate([this] { return m_state->addVariationFromTemplate(); });
+    // Groups added while the item's own are read would be replaced by them.
     buttons->setSaving(m_state->saving() || m_state->loadingVariations());
     col->addWidget(buttons);
     auto* card = item_editor_ui::sectionCard(content, compact, AppIcon(menuIcon(MenuIcon::columns, AppColors::text)),
@@ -932,9 +933,15 @@ QWidget* EditMenuItemScreen::variationOptionRow(int groupIndex, int optionIndex,
 
 // ---- Add-ons --------------------------------------------------------------------------------
 
+bool EditMenuItemScreen::addOnsLoading() const
+{
+    // An existing item's add-on groups come with its variation groups.
+    return m_state->loadingAddOnGroups() || m_state->loadingVariations();
+}
+
 void EditMenuItemScreen::fillAddOns(bool force)
 {
-    QStringList sig{QString::number(m_state->saving()), QString::number(m_state->loadingAddOnGroups())};
+    QStringList sig{QString::number(m_state->saving()), QString::number(addOnsLoading())};
     for (const ItemAddOnDraft& g : m_state->addOns()) {
         sig << QStringLiteral("%1%2%3/%4/%5")
                    .arg(g.usesTemplate())
@@ -953,7 +960,7 @@ QWidget* EditMenuItemScreen::addOnsSection()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(compact ? 8 : 10);
-    if (m_state->loadingAddOnGroups()) {
+    if (addOnsLoading()) {
         col->addWidget(centredSkeleton());
     } else if (m_state->addOns().isEmpty()) {
         auto* none = greyNote(QStringLiteral("No add-ons added yet."), 13);
@@ -967,7 +974,8 @@ QWidget* EditMenuItemScreen::addOnsSection()
     buttons->setObjectName(QStringLiteral("addOnButtons"));
     buttons->setOnCreate([this] { m_state->addCustomAddOnGroup(); });
     buttons->setOnFromTemplate([this] { return m_state->addAddOnFromTemplate(); });
-    buttons->setSaving(m_state->saving());
+    // Groups added while the item's own are read would be replaced by them.
+    buttons->setSaving(m_state->saving() || m_state->loadingVariations());
     col->addWidget(buttons);
     auto* card = item_editor_ui::sectionCard(content, compact, AppIcon(menuIcon(MenuIcon::grid, AppColors::text)),
         QStringLiteral("Add-ons"), item_editor_ui::badge(QString::number(m_state->addOns().size()), compact));

@@ -60,6 +60,7 @@ private:
     void fillImage(bool force);
     void fillActions(bool force);
     void refreshDetails();
+    bool addOnsLoading() const;
 
     QWidget* detailsCard();
     QWidget* pricingCard();
