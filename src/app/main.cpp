@@ -185,7 +185,7 @@ QWidget* OvenlarkAdminApp::onGenerateRoute(const RouteSettings& settings)
     const QString& name = settings.name;
     if (!AdminAccess::canAccessRoute(name))
         return routeForName(AdminAccess::initialRoute());
-    return createScreen(screenOfRoute(name).value_or(ScreenId::dashboard));
+    return createScreen(screenOfRoute(name).value_or(ScreenId::dashboard), settings.arguments);
 }
 
 QString OvenlarkAdminApp::screenObjectNameOfRoute(const QString& name)

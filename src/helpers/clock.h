@@ -50,6 +50,9 @@ struct Timings {
     int serviceUnavailableThrottleMs = 20000;
     int navigationGuardMs = 500;
 
+    // Menu: category management saves a dragged order this long after the last drop
+    int categoryOrderSaveDelayMs = 200;
+
     // Dashboard
     int dashboardRefreshMs = 20000;         // today's summary, while the dashboard lives
 

@@ -42,7 +42,8 @@ bool AdminAccess::canAccessRoute(const QString& name)
     if (name == QLatin1String("/live-orders"))
         return isStaff();
     if (name == QLatin1String("/feedback") || name == QLatin1String("/deliveries") || name == QLatin1String("/menu-stock")
-        || name == QLatin1String("/edit-menu") || name == QLatin1String("/settings"))
+        || name == QLatin1String("/edit-menu") || name == QLatin1String("/settings")
+        || name == QLatin1String("/manage-categories"))
         return isOwnerOrManager();
     if (name == QLatin1String("/dispatch"))
         return isOwnerOrManager();

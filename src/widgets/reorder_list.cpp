@@ -16,7 +16,8 @@ public:
     void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {m_list->viewport()->width(), m_list->rowHeight()};
+        // The list's spacing pads every row on both sides: the row fits within it.
+        return {qMax(0, m_list->viewport()->width() - 2 * m_list->spacing()), m_list->rowHeight()};
     }
 
 private:
@@ -188,6 +189,14 @@ ReorderHandle::ReorderHandle(int row, int size, QWidget* parent) : QWidget(paren
     setToolTip(QStringLiteral("Drag to reorder"));
 }
 
+void ReorderHandle::setDark(bool dark)
+{
+    if (m_dark == dark)
+        return;
+    m_dark = dark;
+    update();
+}
+
 void ReorderHandle::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -197,7 +206,7 @@ void ReorderHandle::paintEvent(QPaintEvent*)
     p.setBrush(AppColors::skeleton);
     p.drawRoundedRect(box, 10, 10);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::textMuted);
+    p.setBrush(m_dark ? AppColors::text : AppColors::textMuted);
     const qreal r = 1.9;
     const QPointF c = box.center();
     for (int col = -1; col <= 1; col += 2) {

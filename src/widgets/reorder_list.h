@@ -71,10 +71,14 @@ class ReorderHandle : public QWidget {
 public:
     ReorderHandle(int row, int size, QWidget* parent = nullptr);
     int row() const { return m_row; }
+    // Drawn dark while a drag runs in its list (grey otherwise).
+    void setDark(bool dark);
+    bool isDark() const { return m_dark; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_row;
+    bool m_dark = false;
 };

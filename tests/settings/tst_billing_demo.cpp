@@ -2,7 +2,8 @@
 
 // The demo backend's billing settings as the console reads them: every rule
 // shape of a branch, a rule saved and deleted, the payment settings of a
-// branch, and the manager who is refused the charges.
+// branch, and the manager who is refused the charges. Also the broadcast
+// notification the settings page sends, taken by the demo.
 
 #include "session/session_fixture.h"
 #include "settings/billing_fixture.h"
@@ -12,6 +13,7 @@
 #include "screens/settings/charge_rule.h"
 #include "screens/settings/tax_management_state.h"
 #include "services/billing_settings_service.h"
+#include "services/broadcast_notification_service.h"
 
 namespace {
 
@@ -75,6 +77,19 @@ private slots:
         const AdminApiException e
             = billingtest::raisedBy(BillingSettingsService::instance().fetchChargeRules(kDemoGulberg));
         QCOMPARE(e.statusCode(), std::optional<int>(403));
+    }
+
+    void broadcastIsTaken()
+    {
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        signInToDemo(backend, "owner@ovenlark.demo", "TENANT_OWNER");
+        auto& service = BroadcastNotificationService::instance();
+        testsupport::runTask(service.sendMessage(QStringLiteral("Lunch deal until 3 PM"), QStringLiteral("Today only")));
+        testsupport::runTask(service.sendMessage(QStringLiteral("No title this time")));
     }
 };
 

@@ -47,11 +47,13 @@ DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QO
     installTemplateRoutes();
     installItemEditorRoutes();
     installMenuRoutes();
+    installCategoryRoutes();
     installDeliveryRoutes();
     installPromotionRoutes();
     installDashboardRoutes();
     installFeedbackRoutes();
     installBillingRoutes();
+    installNotificationRoutes();
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (const auto order = m_store.addIncomingOrder()) {
             QTextStream(stdout) << "New order #" << QString::fromStdString(order->value("orderNumber", ""))

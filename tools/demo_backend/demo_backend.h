@@ -76,12 +76,14 @@ private:
     void installOrderRoutes();
     void installTemplateRoutes(); // demo_templates.cpp
     void installMenuRoutes();     // demo_menu.cpp
+    void installCategoryRoutes(); // demo_categories.cpp
     void installItemEditorRoutes(); // demo_item_editor.cpp
     void installDeliveryRoutes();
     void installPromotionRoutes();
     void installDashboardRoutes(); // demo_dashboard.cpp
     void installFeedbackRoutes();  // demo_feedback.cpp
     void installBillingRoutes();   // demo_billing.cpp
+    void installNotificationRoutes(); // demo_notifications.cpp
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
 
     DemoStore m_store;

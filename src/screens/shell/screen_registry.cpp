@@ -8,6 +8,7 @@
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/menu/edit_menu_screen.h"
+#include "screens/menu/manage_category_screen.h"
 #include "screens/menu/menu_stock_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "theme/app_theme.h"
@@ -27,9 +28,18 @@ const QList<AdminRole> kOwnerOrManager = {AdminRole::tenantOwner, AdminRole::bra
 const QList<AdminRole> kStaff = {AdminRole::tenantOwner, AdminRole::branchManager, AdminRole::dispatcher};
 
 template <typename T>
-std::function<QWidget*()> make()
+std::function<QWidget*(const QVariant&)> make()
 {
-    return [] { return new T(); };
+    return [](const QVariant&) { return new T(); };
+}
+
+// Category management takes the opener's categories and items; opened
+// without them, it fetches them itself.
+QWidget* makeManageCategories(const QVariant& arguments)
+{
+    if (arguments.canConvert<ManageCategoryArgs>())
+        return new ManageCategoryScreen(arguments.value<ManageCategoryArgs>());
+    return new ManageCategoryScreen();
 }
 
 } // namespace
@@ -58,6 +68,8 @@ const QList<ScreenEntry>& screenTable()
          make<DebuggingScreen>()},
         {ScreenId::selectBranch, "BranchSelectScreen", "Select Branch", "/select-branch", std::nullopt,
          kOwnerOrManager, make<BranchSelectScreen>()},
+        {ScreenId::manageCategories, "ManageCategoryScreen", "Manage Categories", "/manage-categories", std::nullopt,
+         kOwnerOrManager, makeManageCategories},
     };
     return table;
 }
@@ -92,10 +104,10 @@ bool screenAllows(ScreenId id, std::optional<AdminRole> role)
     return role && screenEntry(id).roles.contains(*role);
 }
 
-QWidget* createScreen(ScreenId id)
+QWidget* createScreen(ScreenId id, const QVariant& arguments)
 {
     const ScreenEntry& entry = screenEntry(id);
-    QWidget* page = entry.factory ? entry.factory() : new PlaceholderScreen(id);
+    QWidget* page = entry.factory ? entry.factory(arguments) : new PlaceholderScreen(id);
     page->setObjectName(entry.className);
     return page;
 }

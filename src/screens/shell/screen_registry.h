@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +25,7 @@ enum class ScreenId {
     settings,
     debugging,
     selectBranch,
+    manageCategories,
 };
 
 struct ScreenEntry {
@@ -33,7 +35,9 @@ struct ScreenEntry {
     QString route;                      // its named route ("/dashboard")
     std::optional<DrawerDest> drawer;   // none for pages that are only pushed
     QList<AdminRole> roles;             // the roles that may open it (none: nobody)
-    std::function<QWidget*()> factory;  // empty: not built yet, a placeholder page opens
+    // Builds the page from the route's arguments; empty: not built yet, a
+    // placeholder page opens.
+    std::function<QWidget*(const QVariant& arguments)> factory;
 };
 
 // Every screen, in ScreenId order.
@@ -53,9 +57,9 @@ std::optional<DrawerDest> drawerDestOf(ScreenId id);
 // Whether `role` may open the screen.
 bool screenAllows(ScreenId id, std::optional<AdminRole> role);
 
-// Builds the page of a screen. Screens that this build does not carry yet
-// open as a page with the screen's name.
-QWidget* createScreen(ScreenId id);
+// Builds the page of a screen with its route's arguments. Screens that this
+// build does not carry yet open as a page with the screen's name.
+QWidget* createScreen(ScreenId id, const QVariant& arguments = {});
 
 // A page that shows a screen's name in the console's page frame.
 class PlaceholderScreen : public QWidget {

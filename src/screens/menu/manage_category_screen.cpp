@@ -1,0 +1,540 @@
+#include "screens/menu/manage_category_screen.h"
+
+#include "helpers/async.h"
+#include "theme/app_theme.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/card_panel.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/dialog_header.h"
+#include "widgets/form_field.h"
+#include "widgets/labels.h"
+#include "widgets/message_state.h"
+#include "widgets/plain_label.h"
+#include "widgets/reorder_list.h"
+#include "widgets/screen_body.h"
+#include "widgets/status_pill.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+StatusPill* categoryPill(const QString& text, const QString& name, const QColor& color = AppColors::iconGrey)
+{
+    auto* pill = new StatusPill(text, color, true);
+    pill->setObjectName(name);
+    return pill;
+}
+
+AppButtonStyle categoryDangerIconStyle()
+{
+    AppButtonStyle s;
+    s.foreground = AppColors::error;
+    return s;
+}
+
+AppButtonStyle categoryNeutralOutlined()
+{
+    AppButtonStyle s;
+    s.foreground = AppColors::text;
+    s.borderColor = AppColors::border;
+    return s;
+}
+
+// A grey row with a glyph and a text: the editor's "ID: ..." line.
+QWidget* categoryInfoRow(AppGlyph glyph, const QString& text, const QString& name)
+{
+    auto* row = new CardPanel(CardPanel::Tone::muted);
+    row->setObjectName(name);
+    row->setPadding(QMargins(10, 8, 10, 8));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* icon = new QLabel;
+    icon->setPixmap(glyphIcon(glyph, AppColors::textMuted).pixmap(16, 16));
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* label = ui::label(text, ui::captionStyle());
+    label->setObjectName(name + QStringLiteral("Text"));
+    label->setMinimumWidth(10);
+    line->addWidget(label, 1);
+    row->bodyLayout()->addLayout(line);
+    return row;
+}
+
+} // namespace
+
+// ---- model
+
+QVariant CategoryListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_categories.size())
+        return {};
+    const MenuCategory& c = m_categories.at(index.row());
+    if (role == Qt::DisplayRole)
+        return ManageCategoryState::titleOf(c);
+    if (role == Qt::UserRole)
+        return c.id;
+    return {};
+}
+
+void CategoryListModel::setCategories(const QList<MenuCategory>& categories)
+{
+    if (categories == m_categories)
+        return;
+    beginResetModel();
+    m_categories = categories;
+    endResetModel();
+}
+
+// ---- tile
+
+CategoryTile::CategoryTile(const MenuCategory& category, int index, int itemCount, bool compact, bool saving,
+                           bool dragging, ReorderList* list, QWidget* parent)
+    : QFrame(parent), m_id(category.id)
+{
+    setObjectName(QStringLiteral("category_") + category.id);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(compact ? QMargins(14, 8, 10, 8) : QMargins(14, 12, 12, 12));
+    row->setSpacing(compact ? 10 : 12);
+
+    auto* title = ui::label(ManageCategoryState::titleOf(category), compact ? AppTextStyle{15, 800} : AppTextStyle{16, 800});
+    title->setObjectName(QStringLiteral("categoryTitle"));
+    title->setMinimumWidth(10);
+    title->setWordWrap(false);
+    auto* order = categoryPill(QStringLiteral("Order %1").arg(index + 1), QStringLiteral("orderPill"));
+    auto* items = categoryPill(ManageCategoryState::countText(itemCount, QStringLiteral("item"), QStringLiteral("items")),
+        QStringLiteral("itemCountPill"), AppColors::primary);
+    if (compact) {
+        row->addWidget(title, 1);
+        row->addWidget(order, 0, Qt::AlignVCenter);
+        row->addWidget(items, 0, Qt::AlignVCenter);
+    } else {
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        texts->addWidget(title);
+        auto* pills = new QHBoxLayout;
+        pills->setSpacing(6);
+        pills->addWidget(order);
+        pills->addWidget(items);
+        pills->addStretch(1);
+        texts->addLayout(pills);
+        row->addLayout(texts, 1);
+    }
+
+    m_edit = new AppIconButton(AppGlyph::Edit);
+    m_edit->setObjectName(QStringLiteral("editCategory"));
+    m_edit->setToolTip(QStringLiteral("Edit name"));
+    m_delete = new AppIconButton(AppGlyph::Delete);
+    m_delete->setObjectName(QStringLiteral("deleteCategory"));
+    m_delete->setToolTip(QStringLiteral("Delete category"));
+    m_delete->setButtonStyle(categoryDangerIconStyle());
+    if (!saving) {
+        // The handlers run the whole operation: while it (and its dialog)
+        // runs, the page's buttons are locked.
+        QPointer<CategoryTile> self = this;
+        m_edit->setOnPressed([self] { if (self) emit self->editRequested(); });
+        m_delete->setOnPressed([self] { if (self) emit self->deleteRequested(); });
+    }
+    for (AppIconButton* b : {m_edit, m_delete}) {
+        b->setFixedSize(36, 36);
+        row->addWidget(b, 0, Qt::AlignVCenter);
+    }
+    if (list) {
+        m_handle = list->handleFor(index, compact ? 32 : 36, this);
+        m_handle->setDark(dragging);
+        row->addWidget(m_handle, 0, Qt::AlignVCenter);
+    }
+}
+
+void CategoryTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppColors::border, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+// ---- editor dialog
+
+CategoryEditorDialog::CategoryEditorDialog(double w, const CategoryEditorRequest& request, QWidget* parent)
+    : AppDialog(parent)
+{
+    setObjectName(QStringLiteral("CategoryEditorDialog"));
+    setWindowTitle(request.title);
+    setWidthLimits(460, 520, 420);
+    setMaxHeightFraction(0.8);
+
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    const QMargins padding = AdaptiveDialog::panelPadding(w);
+    col->setContentsMargins(padding.left(), padding.top(), padding.right(), 0);
+    col->setSpacing(0);
+    const bool creating = request.categoryId.isEmpty();
+    col->addWidget(new DialogHeader(w, request.title,
+        creating ? QStringLiteral("Add a category name and display order.")
+                 : QStringLiteral("Update category name or display order."),
+        DialogBadge::info(AppGlyph::Tag)));
+    if (!request.categoryId.trimmed().isEmpty()) {
+        col->addSpacing(12);
+        col->addWidget(categoryInfoRow(AppGlyph::Info, QStringLiteral("ID: ") + request.categoryId,
+            QStringLiteral("categoryIdRow")));
+    }
+    col->addSpacing(14);
+    m_name = new QLineEdit(request.initialName);
+    m_name->setObjectName(QStringLiteral("categoryNameInput"));
+    m_name->setPlaceholderText(QStringLiteral("e.g. Pizzas"));
+    m_name->setMinimumHeight(40);
+    m_nameField = new FormField(QStringLiteral("Category Name"), m_name);
+    m_nameField->setObjectName(QStringLiteral("categoryNameField"));
+    col->addWidget(m_nameField);
+    col->addSpacing(10);
+    m_order = new QLineEdit(QString::number(request.initialOrder));
+    m_order->setObjectName(QStringLiteral("categoryOrderInput"));
+    m_order->setPlaceholderText(QStringLiteral("1"));
+    m_order->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_order->setMinimumHeight(40);
+    auto* orderField = new FormField(QStringLiteral("Display Order"), m_order);
+    orderField->setObjectName(QStringLiteral("categoryOrderField"));
+    col->addWidget(orderField);
+    col->addSpacing(int(AdaptiveDialog::actionSpacing(w)));
+
+    auto* footer = new QWidget;
+    auto* actions = new QHBoxLayout(footer);
+    actions->setContentsMargins(padding.left(), 0, padding.right(), padding.bottom());
+    actions->setSpacing(10);
+    auto* cancel = new AppOutlinedButton(QStringLiteral("Cancel"), [this] { done(QDialog::Rejected); });
+    cancel->setObjectName(QStringLiteral("categoryEditorCancel"));
+    cancel->setButtonStyle(categoryNeutralOutlined());
+    auto* submit = new AppElevatedButton(request.submitLabel, [this] { this->submit(); });
+    submit->setObjectName(QStringLiteral("categoryEditorSubmit"));
+    m_cancel = cancel;
+    m_submit = submit;
+    for (AppButtonBase* b : {m_cancel, m_submit}) {
+        b->setFixedHeight(int(AdaptiveDialog::actionButtonHeight(w)));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        actions->addWidget(b);
+    }
+    connect(m_name, &QLineEdit::returnPressed, this, &CategoryEditorDialog::submit);
+    connect(m_order, &QLineEdit::returnPressed, this, &CategoryEditorDialog::submit);
+    setContent(content, footer);
+}
+
+QString CategoryEditorDialog::error() const { return m_nameField->error(); }
+
+void CategoryEditorDialog::submit()
+{
+    QString error;
+    m_result = ManageCategoryState::validateEditor(m_name->text(), m_order->text(), &error);
+    if (!m_result) {
+        m_nameField->setError(error);
+        contentChanged();
+        return;
+    }
+    m_nameField->setError({});
+    accept();
+}
+
+// ---- page
+
+ManageCategoryScreen::ManageCategoryScreen(ManageCategoryArgs args, QWidget* parent)
+    : QWidget(parent)
+    , m_state(new ManageCategoryState(std::move(args), this))
+    , m_body(new ScreenBody(QStringLiteral("Manage Categories"), this))
+    , m_model(new CategoryListModel(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+    m_body->setMaxContentWidth(980, 960);
+
+    // The narrow layout's add controls: the app bar's plus and the floating button.
+    m_addAction = new AppIconButton(AppGlyph::Add);
+    m_addAction->setObjectName(QStringLiteral("addCategoryAction"));
+    m_addAction->setToolTip(QStringLiteral("Add Category"));
+    m_body->topBar()->addAction(m_addAction);
+    m_fab = new AppElevatedButton(QStringLiteral("Add Category"));
+    m_fab->setObjectName(QStringLiteral("addCategoryFab"));
+    m_fab->setAppIcon(AppGlyph::Add);
+    m_fab->setFixedHeight(48);
+    m_body->scaffold()->setFloatingActionButton(m_fab);
+
+    connect(m_state, &ManageCategoryState::changed, this, &ManageCategoryScreen::scheduleRebuild);
+    AppFeedback::follow(this, m_state);
+    rebuild();
+}
+
+ManageCategoryScreen::ManageCategoryScreen(QWidget* parent)
+    : ManageCategoryScreen(ManageCategoryArgs{}, parent)
+{
+    spawnDetached(m_state->loadOnOpen());
+}
+
+ManageCategoryScreen::~ManageCategoryScreen() { m_state->close(); }
+
+bool ManageCategoryScreen::isWide() const
+{
+    return AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
+}
+
+CategoryTile* ManageCategoryScreen::tile(int row) const
+{
+    return m_list ? qobject_cast<CategoryTile*>(m_list->rowWidget(row)) : nullptr;
+}
+
+QString ManageCategoryScreen::deleteMessage(const QString& name, int itemCount)
+{
+    return QStringLiteral("Deleting \"%1\" will affect %2 item(s). This cannot be undone.").arg(name).arg(itemCount);
+}
+
+void ManageCategoryScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_builtWide && *m_builtWide != isWide())
+        scheduleRebuild();
+}
+
+void ManageCategoryScreen::scheduleRebuild()
+{
+    refreshControls();
+    // Only the handles' look follows a drag: the dragged row stays put.
+    if (m_list && m_list->draggedRow()) {
+        for (int row = 0; row < m_list->model()->rowCount(); ++row) {
+            if (CategoryTile* t = tile(row); t && t->handle())
+                t->handle()->setDark(m_state->isDragging());
+        }
+        return;
+    }
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        if (m_list && m_list->draggedRow())
+            return;
+        rebuild();
+    });
+}
+
+void ManageCategoryScreen::refreshControls()
+{
+    const bool wide = isWide();
+    m_addAction->setVisible(!wide);
+    m_fab->setVisible(!wide);
+    const bool saving = m_state->isSaving();
+    QPointer<ManageCategoryScreen> self = this;
+    const auto add = [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->addCategory();
+    };
+    m_addAction->setOnPressed(saving ? AppButtonHandler() : AppButtonHandler(add));
+    m_fab->setOnPressed(saving ? AppButtonHandler() : AppButtonHandler([self] {
+        if (self)
+            spawnDetached(self->addCategory());
+    }));
+}
+
+void ManageCategoryScreen::rebuild()
+{
+    const bool wide = isWide();
+    m_builtWide = wide;
+    refreshControls();
+    m_list = nullptr;
+    QVBoxLayout* col = m_body->resetContent();
+    col->setSpacing(wide ? 8 : 12);
+
+    if (m_state->isLoading()) {
+        auto* loading = new MessageState;
+        loading->setObjectName(QStringLiteral("categoriesLoading"));
+        loading->setSkeletonRows(4, CategoryTile::heightFor(wide));
+        loading->showLoading();
+        col->addWidget(loading);
+        col->addStretch(1);
+        return;
+    }
+    if (m_state->categories().isEmpty()) {
+        auto* empty = new MessageState;
+        empty->setObjectName(QStringLiteral("categoriesEmpty"));
+        empty->showEmpty(QStringLiteral("No categories yet."));
+        col->addStretch(1);
+        col->addWidget(empty);
+        if (wide) {
+            // The wide layout has no other add control while the list is empty.
+            auto* add = new AppElevatedButton(QStringLiteral("Add Category"));
+            add->setObjectName(QStringLiteral("emptyAddCategory"));
+            add->setAppIcon(AppGlyph::Add);
+            add->setFixedHeight(42);
+            if (!m_state->isSaving()) {
+                QPointer<ManageCategoryScreen> self = this;
+                add->setOnPressed([self]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->addCategory();
+                });
+            }
+            col->addWidget(add, 0, Qt::AlignHCenter);
+        }
+        col->addStretch(2);
+        return;
+    }
+    if (wide)
+        col->addWidget(buildToolbar());
+    col->addWidget(buildList(wide));
+    col->addStretch(1);
+}
+
+QWidget* ManageCategoryScreen::buildToolbar()
+{
+    auto* bar = new CardPanel;
+    bar->setObjectName(QStringLiteral("categoriesToolbar"));
+    bar->setPadding(QMargins(14, 10, 12, 10));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    const int count = int(m_state->categories().size());
+    row->addWidget(categoryPill(
+        ManageCategoryState::countText(count, QStringLiteral("category"), QStringLiteral("categories")),
+        QStringLiteral("categoryCountPill"), AppColors::textSubtle));
+    row->addWidget(categoryPill(ManageCategoryState::countText(
+                                    m_state->totalItemCount(), QStringLiteral("item"), QStringLiteral("items")),
+        QStringLiteral("totalItemsPill"), AppColors::primary));
+    auto* hint = ui::label(m_state->isSaving() ? QStringLiteral("Saving order...")
+                                               : QStringLiteral("Drag handles to reorder"),
+        ui::mutedStyle());
+    hint->setObjectName(QStringLiteral("orderHint"));
+    hint->setMinimumWidth(10);
+    row->addWidget(hint, 1);
+    auto* add = new AppElevatedButton(QStringLiteral("Add Category"));
+    add->setObjectName(QStringLiteral("toolbarAddCategory"));
+    add->setAppIcon(AppGlyph::Add);
+    add->setFixedSize(172, 40);
+    if (!m_state->isSaving()) {
+        QPointer<ManageCategoryScreen> self = this;
+        add->setOnPressed([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->addCategory();
+        });
+    }
+    row->addWidget(add);
+    bar->bodyLayout()->addLayout(row);
+    return bar;
+}
+
+QWidget* ManageCategoryScreen::buildList(bool compact)
+{
+    m_model->setCategories(m_state->categories());
+    auto* list = new ReorderList;
+    m_list = list;
+    list->setRowHeight(CategoryTile::heightFor(compact), compact ? 8 : 12);
+    list->setModel(m_model);
+    QPointer<ManageCategoryScreen> self = this;
+    list->setRowFactory([self, list, compact](const QModelIndex& index, QWidget* parent) -> QWidget* {
+        if (!self)
+            return nullptr;
+        const MenuCategory category = self->m_model->at(index.row());
+        ManageCategoryState* state = self->m_state;
+        auto* t = new CategoryTile(category, index.row(), state->itemCount(category), compact, state->isSaving(),
+            state->isDragging(), list, parent);
+        connect(t, &CategoryTile::editRequested, self, [self, category] {
+            if (self)
+                spawnDetached(self->editCategory(category));
+        });
+        connect(t, &CategoryTile::deleteRequested, self, [self, category] {
+            if (self)
+                spawnDetached(self->deleteCategory(category));
+        });
+        return t;
+    });
+    connect(list, &ReorderList::dragStarted, m_state, [this] { m_state->setDragging(true); });
+    connect(list, &ReorderList::dragEnded, m_state, [this] {
+        m_state->setDragging(false);
+        scheduleRebuild();
+    });
+    connect(list, &ReorderList::dropped, m_state, [this](int oldIndex, int newIndex) {
+        if (!m_state->drop(oldIndex, newIndex))
+            scheduleRebuild(); // springs back
+    });
+    return list;
+}
+
+QCoro::Task<void> ManageCategoryScreen::addCategory()
+{
+    if (m_state->isSaving() || m_dialogOpen || m_leaving)
+        co_return;
+    QPointer self = this;
+    m_dialogOpen = true;
+    auto* dialog = new CategoryEditorDialog(AdaptiveAdminScaffold::windowWidthOf(this), m_state->addRequest());
+    const auto resultOf = [](CategoryEditorDialog& d) { return d.result(); };
+    const std::optional<std::optional<CategoryEditorResult>> answer
+        = co_await AppDialog::ask(this, dialog, resultOf, false);
+    if (!self)
+        co_return;
+    m_dialogOpen = false;
+    if (!answer || !*answer || m_leaving)
+        co_return;
+    co_await m_state->createCategory(**answer);
+}
+
+QCoro::Task<void> ManageCategoryScreen::editCategory(MenuCategory category)
+{
+    if (m_state->isSaving() || m_dialogOpen || m_leaving)
+        co_return;
+    QPointer self = this;
+    m_dialogOpen = true;
+    auto* dialog
+        = new CategoryEditorDialog(AdaptiveAdminScaffold::windowWidthOf(this), m_state->editRequest(category));
+    const auto resultOf = [](CategoryEditorDialog& d) { return d.result(); };
+    const std::optional<std::optional<CategoryEditorResult>> answer
+        = co_await AppDialog::ask(this, dialog, resultOf, false);
+    if (!self)
+        co_return;
+    m_dialogOpen = false;
+    if (!answer || !*answer || m_leaving)
+        co_return;
+    co_await m_state->updateCategory(category.id, **answer);
+}
+
+QCoro::Task<void> ManageCategoryScreen::deleteCategory(MenuCategory category)
+{
+    if (m_state->isSaving() || m_dialogOpen || m_leaving)
+        co_return;
+    QPointer self = this;
+    m_dialogOpen = true;
+    const QString name = category.name.trimmed();
+    ConfirmOptions options;
+    options.title = QStringLiteral("Delete Category");
+    options.message = deleteMessage(name, m_state->itemCount(category));
+    options.confirmText = QStringLiteral("Delete");
+    options.danger = true;
+    options.typedName = name;
+    options.typedNamePromptText = QStringLiteral("Type exact name: ") + name;
+    options.typedNameHint = QStringLiteral("Type category name to confirm");
+    options.typedNameIgnoresCase = true;
+    options.dismissible = false;
+    auto* dialog = new ConfirmDialog(AdaptiveAdminScaffold::windowWidthOf(this), options);
+    dialog->setMaxHeightFraction(0.75);
+    QDialog* shown = dialog;
+    const int code = co_await AppDialog::ask(this, shown, false);
+    if (!self)
+        co_return;
+    m_dialogOpen = false;
+    if (code != QDialog::Accepted || m_leaving)
+        co_return;
+    co_await m_state->deleteCategory(category.id);
+}
+
+QCoro::Task<bool> ManageCategoryScreen::willPop()
+{
+    if (m_leaving)
+        co_return false;
+    QPointer self = this;
+    m_leaving = true;
+    const bool changed = co_await m_state->leave();
+    if (!self)
+        co_return false;
+    if (AppNavigator* nav = AppNavigator::of(this))
+        nav->pop(QVariant(changed));
+    co_return false;
+}

@@ -1,0 +1,453 @@
+#include "screens/menu/manage_category_state.h"
+
+#include "client/admin_api_exception.h"
+#include "client/category_api_handler.h"
+#include "client/menu_api_handler.h"
+#include "helpers/async.h"
+#include "helpers/clock.h"
+#include "helpers/uuid_helper.h"
+#include "services/admin_session.h"
+#include "widgets/reorder_drop.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The failure's own text, kept out of sight by the view.
+QString categoryFailureText(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AdminApiException& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+// The bulk order route is missing on older backends: 404 or 405.
+bool bulkOrderRouteMissing(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AdminApiException& e) {
+        const std::optional<int> status = e.statusCode();
+        return status && (*status == 404 || *status == 405);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+ManageCategoryState::ManageCategoryState(ManageCategoryArgs args, QObject* parent)
+    : ScreenState(parent)
+    , m_categories(sortCategories(manageable(args.categories)))
+    , m_items(std::move(args.items))
+{
+    m_orderTimer.setSingleShot(true);
+    connect(&m_orderTimer, &QTimer::timeout, this, [this] {
+        if (!isClosed())
+            spawnDetached(persistOrder());
+    });
+}
+
+void ManageCategoryState::close()
+{
+    // A drop not yet saved is dropped with the page (leave() saves it first).
+    m_orderTimer.stop();
+    ScreenState::close();
+}
+
+int ManageCategoryState::itemCount(const MenuCategory& category) const
+{
+    return int(std::count_if(m_items.cbegin(), m_items.cend(), [&](const MenuItemRecord& item) {
+        return menu_catalog::categoryKey(item.categoryId) == category.key;
+    }));
+}
+
+int ManageCategoryState::totalItemCount() const
+{
+    int total = 0;
+    for (const MenuCategory& c : m_categories)
+        total += itemCount(c);
+    return total;
+}
+
+QString ManageCategoryState::titleOf(const MenuCategory& category)
+{
+    return category.name.trimmed().isEmpty() ? menu_catalog::categoryLabel(category.key) : category.name;
+}
+
+QString ManageCategoryState::countText(int count, const QString& singular, const QString& plural)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? singular : plural);
+}
+
+QList<MenuCategory> ManageCategoryState::sortCategories(QList<MenuCategory> categories)
+{
+    std::stable_sort(categories.begin(), categories.end(), [](const MenuCategory& a, const MenuCategory& b) {
+        const qint64 ra = a.hasOrder ? a.order : menu_catalog::unorderedRank;
+        const qint64 rb = b.hasOrder ? b.order : menu_catalog::unorderedRank;
+        if (ra != rb)
+            return ra < rb;
+        return a.name.toLower() < b.name.toLower();
+    });
+    return categories;
+}
+
+QList<MenuCategory> ManageCategoryState::manageable(const QList<MenuCategory>& categories)
+{
+    QList<MenuCategory> kept;
+    for (const MenuCategory& c : categories) {
+        if (c.key != QLatin1String("other") && UuidHelper::isUuid(c.id))
+            kept.append(c);
+    }
+    return kept;
+}
+
+int ManageCategoryState::nextOrder() const
+{
+    qint64 largest = 0;
+    for (const MenuCategory& c : m_categories) {
+        if (c.hasOrder && c.order > largest)
+            largest = c.order;
+    }
+    const qint64 next = largest + 1;
+    return next > 0 && next <= std::numeric_limits<int>::max() ? int(next) : 1;
+}
+
+CategoryEditorRequest ManageCategoryState::addRequest() const
+{
+    CategoryEditorRequest request;
+    request.title = QStringLiteral("Add Category");
+    request.submitLabel = QStringLiteral("Create");
+    request.initialOrder = nextOrder();
+    return request;
+}
+
+CategoryEditorRequest ManageCategoryState::editRequest(const MenuCategory& category) const
+{
+    CategoryEditorRequest request;
+    request.title = QStringLiteral("Edit Category");
+    request.submitLabel = QStringLiteral("Save");
+    request.initialName = category.name;
+    const bool fits = category.order >= std::numeric_limits<int>::min() && category.order <= std::numeric_limits<int>::max();
+    request.initialOrder = category.hasOrder && fits ? int(category.order) : nextOrder();
+    request.categoryId = category.id;
+    return request;
+}
+
+std::optional<CategoryEditorResult> ManageCategoryState::validateEditor(
+    const QString& name, const QString& orderText, QString* error)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        if (error)
+            *error = nameRequiredText;
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int order = orderText.trimmed().toInt(&ok);
+    if (!ok || order < 1) {
+        if (error)
+            *error = orderInvalidText;
+        return std::nullopt;
+    }
+    if (error)
+        error->clear();
+    return CategoryEditorResult{trimmed, order};
+}
+
+void ManageCategoryState::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit changed();
+}
+
+void ManageCategoryState::reportOperationFailure(const QString& prefix, std::exception_ptr error)
+{
+    report(UserMessage::hidden(prefix + categoryFailureText(error), AppToastType::error, std::move(error)));
+}
+
+QCoro::Task<QString> ManageCategoryState::accessTokenOrThrow()
+{
+    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    if (!token || token->trimmed().isEmpty())
+        throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
+    co_return *token;
+}
+
+QCoro::Task<void> ManageCategoryState::reloadFromApi()
+{
+    QPointer self = this;
+    const QString token = co_await accessTokenOrThrow();
+    if (!self || isClosed())
+        co_return;
+    const auto fetchActive = [&] { return CategoryApiHandler::instance().fetchCategories(token, true); };
+    QList<Json> maps = co_await load(fetchActive);
+    if (!self || isClosed())
+        co_return;
+    if (maps.isEmpty()) {
+        const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
+        maps = co_await load(fetchAll);
+        if (!self || isClosed())
+            co_return;
+    }
+    const QList<MenuCategory> merged = menu_catalog::mergeCategories({}, maps);
+    m_categories = sortCategories(manageable(merged));
+    emit changed();
+}
+
+QCoro::Task<void> ManageCategoryState::loadOnOpen()
+{
+    QPointer self = this;
+    m_loading = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        const QString token = co_await accessTokenOrThrow();
+        if (!self || isClosed())
+            co_return;
+        const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(token); };
+        const QList<Json> maps = co_await load(fetchItems);
+        if (!self || isClosed())
+            co_return;
+        QList<MenuItemRecord> items;
+        items.reserve(maps.size());
+        for (const Json& map : maps)
+            items.append(MenuItemRecord::fromMap(map));
+        m_items = std::move(items);
+        co_await reloadFromApi();
+        if (!self || isClosed())
+            co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    m_loading = false;
+    emit changed();
+    if (failure)
+        reportOperationFailure(loadFailedPrefix, failure);
+}
+
+QCoro::Task<void> ManageCategoryState::createCategory(CategoryEditorResult result)
+{
+    if (m_saving || isClosed())
+        co_return;
+    QPointer self = this;
+    setSaving(true);
+    std::exception_ptr failure;
+    try {
+        const QString token = co_await accessTokenOrThrow();
+        if (!self)
+            co_return;
+        const auto create = [&] {
+            return CategoryApiHandler::instance().createCategory(token, result.displayOrder, result.name);
+        };
+        co_await write(create);
+        if (!self)
+            co_return;
+        // Accepted: the opener reloads even when the reload here fails.
+        markChanged();
+        co_await reloadFromApi();
+        if (!self)
+            co_return;
+        reportInfo(addedMessage);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        reportOperationFailure(addFailedPrefix, failure);
+    setSaving(false);
+}
+
+QCoro::Task<void> ManageCategoryState::updateCategory(QString categoryId, CategoryEditorResult result)
+{
+    if (m_saving || isClosed())
+        co_return;
+    QPointer self = this;
+    setSaving(true);
+    std::exception_ptr failure;
+    try {
+        const QString token = co_await accessTokenOrThrow();
+        if (!self)
+            co_return;
+        CategoryUpdate update;
+        update.categoryId = categoryId;
+        update.displayOrder = result.displayOrder;
+        update.name = result.name;
+        const auto send = [&] { return CategoryApiHandler::instance().updateCategory(token, update); };
+        co_await write(send);
+        if (!self)
+            co_return;
+        markChanged();
+        co_await reloadFromApi();
+        if (!self)
+            co_return;
+        reportInfo(updatedMessage);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        reportOperationFailure(updateFailedPrefix, failure);
+    setSaving(false);
+}
+
+QCoro::Task<void> ManageCategoryState::deleteCategory(QString categoryId)
+{
+    if (m_saving || isClosed())
+        co_return;
+    QPointer self = this;
+    setSaving(true);
+    std::exception_ptr failure;
+    try {
+        const QString token = co_await accessTokenOrThrow();
+        if (!self)
+            co_return;
+        const auto remove = [&] { return CategoryApiHandler::instance().deleteCategory(token, categoryId); };
+        co_await write(remove);
+        if (!self)
+            co_return;
+        markChanged();
+        co_await reloadFromApi();
+        if (!self)
+            co_return;
+        // The remaining categories are numbered 1..n again.
+        co_await persistOrderWithToken(token);
+        if (!self)
+            co_return;
+        reportInfo(deletedMessage);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        reportOperationFailure(deleteFailedPrefix, failure);
+    setSaving(false);
+}
+
+void ManageCategoryState::setDragging(bool dragging)
+{
+    if (m_dragging == dragging || isClosed())
+        return;
+    m_dragging = dragging;
+    emit changed();
+}
+
+bool ManageCategoryState::drop(int oldIndex, int newIndex)
+{
+    if (m_saving || isClosed())
+        return false;
+    if (!reorder::applyDrop(m_categories, oldIndex, newIndex))
+        return false;
+    emit changed();
+    // A burst of drops leads to one save of the final order.
+    m_orderTimer.start(Timings::current().categoryOrderSaveDelayMs);
+    return true;
+}
+
+QCoro::Task<void> ManageCategoryState::persistOrder()
+{
+    if (m_saving || isClosed())
+        co_return;
+    QPointer self = this;
+    setSaving(true);
+    std::exception_ptr failure;
+    try {
+        const QString token = co_await accessTokenOrThrow();
+        if (!self)
+            co_return;
+        co_await persistOrderWithToken(token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        reportOperationFailure(orderFailedPrefix, failure);
+    setSaving(false);
+}
+
+QCoro::Task<void> ManageCategoryState::persistOrderWithToken(QString token)
+{
+    QPointer self = this;
+    // The order is taken now: once started, the save runs to its end.
+    const QList<MenuCategory> ordered = m_categories;
+    QStringList ids;
+    for (const MenuCategory& c : ordered) {
+        const QString id = c.id.trimmed();
+        if (!id.isEmpty())
+            ids << id;
+    }
+    if (!ids.isEmpty()) {
+        std::exception_ptr bulkFailure;
+        try {
+            const auto bulk = [&] { return CategoryApiHandler::instance().bulkUpdateCategoryDisplayOrder(token, ids); };
+            co_await write(bulk);
+        } catch (...) {
+            bulkFailure = std::current_exception();
+        }
+        if (bulkFailure) {
+            if (!bulkOrderRouteMissing(bulkFailure))
+                std::rethrow_exception(bulkFailure);
+            // One order-only update per category, each after the last.
+            for (int i = 0; i < ordered.size(); ++i) {
+                CategoryUpdate update;
+                update.categoryId = ordered.at(i).id;
+                update.displayOrder = i + 1;
+                const auto send = [&] { return CategoryApiHandler::instance().updateCategory(token, update); };
+                co_await write(send);
+            }
+        }
+    }
+    if (!self)
+        co_return;
+    markChanged();
+    if (isClosed())
+        co_return;
+    setSequentialOrder();
+}
+
+void ManageCategoryState::setSequentialOrder()
+{
+    for (int i = 0; i < m_categories.size(); ++i) {
+        m_categories[i].order = i + 1;
+        m_categories[i].hasOrder = true;
+    }
+    emit changed();
+}
+
+QCoro::Task<bool> ManageCategoryState::leave()
+{
+    QPointer self = this;
+    const bool orderWaiting = m_orderTimer.isActive();
+    m_orderTimer.stop();
+    // A running operation counts once the backend has answered it.
+    while (m_saving) {
+        co_await qCoro(this, &ManageCategoryState::changed);
+        if (!self)
+            co_return false;
+    }
+    if (orderWaiting && !isClosed()) {
+        co_await persistOrder();
+        if (!self)
+            co_return false;
+    }
+    co_return m_changed;
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+// Category management without its widgets: the restaurant's categories in
+// the order shown, the add, edit and delete that follow a dialog's answer,
+// the order save that runs a short while after the last drop, and the answer
+// the page closes with (true once the backend accepted any change).
+//
+// One operation runs at a time (`isSaving`): while it runs the page's
+// controls are disabled and drops are refused. Reloads run under the page's
+// scope; writes run to their end after the page closes, showing nothing.
+
+#include "models/menu_catalog.h"
+#include "services/screen_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMetaType>
+#include <QTimer>
+
+#include <optional>
+
+// What the opener hands the page: its categories (restricted to real ones
+// by the page) and the menu items it loaded, which only count items.
+struct ManageCategoryArgs {
+    QList<MenuCategory> categories;
+    QList<MenuItemRecord> items;
+};
+Q_DECLARE_METATYPE(ManageCategoryArgs)
+
+// The editor dialog's answer: a trimmed, non-empty name and an order of 1 or more.
+struct CategoryEditorResult {
+    QString name;
+    int displayOrder = 1;
+    bool operator==(const CategoryEditorResult&) const = default;
+};
+
+// What the editor dialog opens with.
+struct CategoryEditorRequest {
+    QString title;
+    QString submitLabel;
+    QString initialName;
+    int initialOrder = 1;
+    QString categoryId; // "" when a category is being created
+};
+
+class ManageCategoryState final : public ScreenState {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ManageCategoryState)
+public:
+    static inline const QString addedMessage = QStringLiteral("Category added.");
+    static inline const QString updatedMessage = QStringLiteral("Category updated.");
+    static inline const QString deletedMessage = QStringLiteral("Category deleted.");
+    static inline const QString addFailedPrefix = QStringLiteral("Failed to add category: ");
+    static inline const QString updateFailedPrefix = QStringLiteral("Failed to update category: ");
+    static inline const QString deleteFailedPrefix = QStringLiteral("Failed to delete category: ");
+    static inline const QString loadFailedPrefix = QStringLiteral("Failed to load categories: ");
+    static inline const QString orderFailedPrefix = QStringLiteral("Failed to update category order: ");
+    static inline const QString nameRequiredText = QStringLiteral("Category name is required.");
+    static inline const QString orderInvalidText = QStringLiteral("Display order must be 1 or higher.");
+
+    explicit ManageCategoryState(ManageCategoryArgs args, QObject* parent = nullptr);
+
+    void close() override;
+
+    const QList<MenuCategory>& categories() const { return m_categories; }
+    // Opened without the opener's lists: they are being fetched.
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    bool isDragging() const { return m_dragging; }
+    // Something was accepted by the backend during this visit.
+    bool hasChanged() const { return m_changed; }
+    bool isOrderSavePending() const { return m_orderTimer.isActive(); }
+
+    // The items of the opener's list whose category is `category`.
+    int itemCount(const MenuCategory& category) const;
+    // The items of every listed category.
+    int totalItemCount() const;
+    // The title of a tile: the name, or the label of its key when blank.
+    static QString titleOf(const MenuCategory& category);
+    // "1 item", "0 items", "2 categories".
+    static QString countText(int count, const QString& singular, const QString& plural);
+
+    // Ascending order (no order counts as 2^30), then the lower-cased name.
+    static QList<MenuCategory> sortCategories(QList<MenuCategory> categories);
+    // The categories worth managing: neither "other" nor an id that is not a UUID.
+    static QList<MenuCategory> manageable(const QList<MenuCategory>& categories);
+    // The largest stored order of the list plus 1; 1 when there is none.
+    int nextOrder() const;
+
+    // The editor's requests for a new category and for `category`.
+    CategoryEditorRequest addRequest() const;
+    CategoryEditorRequest editRequest(const MenuCategory& category) const;
+    // The editor's check of its two fields; the error text when refused.
+    static std::optional<CategoryEditorResult> validateEditor(
+        const QString& name, const QString& orderText, QString* error);
+
+    // The three operations after their dialog has answered. Each is ignored
+    // while another runs.
+    QCoro::Task<void> createCategory(CategoryEditorResult result);
+    QCoro::Task<void> updateCategory(QString categoryId, CategoryEditorResult result);
+    QCoro::Task<void> deleteCategory(QString categoryId);
+
+    // Fetches the categories again and shows them; failures propagate.
+    QCoro::Task<void> reloadFromApi();
+    // For a page opened without the opener's lists: fetches the menu items
+    // (to count them) and the categories; a failure is reported.
+    QCoro::Task<void> loadOnOpen();
+
+    // A drag started or ended (only the handles' look follows it).
+    void setDragging(bool dragging);
+    // A tile dropped from `oldIndex` to `newIndex` (counted before it is
+    // removed): shown at once and saved once no drop followed for a while.
+    // False when refused (an operation runs, or a place outside the list).
+    bool drop(int oldIndex, int newIndex);
+    // Saves the shown order now (the delayed save's work); nothing while
+    // another operation runs.
+    QCoro::Task<void> persistOrder();
+
+    // The page is being left: a waiting order save runs first, a running
+    // operation is awaited. The answer the page closes with.
+    QCoro::Task<bool> leave();
+
+signals:
+    void changed();
+
+private:
+    void setSaving(bool saving);
+    void markChanged() { m_changed = true; }
+    void reportOperationFailure(const QString& prefix, std::exception_ptr error);
+    // Sends the shown order (bulk, or one update per category when the bulk
+    // route is missing) and numbers the list 1..n.
+    QCoro::Task<void> persistOrderWithToken(QString token);
+    void setSequentialOrder();
+    static QCoro::Task<QString> accessTokenOrThrow();
+
+    QList<MenuCategory> m_categories;
+    QList<MenuItemRecord> m_items;
+    bool m_loading = false;
+    bool m_saving = false;
+    bool m_dragging = false;
+    bool m_changed = false;
+    QTimer m_orderTimer;
+};

@@ -1,0 +1,594 @@
+// Category management: the state's rules (counts, titles, the next order,
+// the editor's check), the delayed order save and its fallback, the three
+// operations against the fake backend, and the page driven by real input: a
+// tile dragged by its handle, a category added through the editor and one
+// deleted by typing its name, the page left right after a drop.
+
+#include "menu/menu_fixture.h"
+#include "support/screen_fixture.h"
+
+#include "helpers/clock.h"
+#include "screens/menu/manage_category_screen.h"
+#include "screens/menu/manage_category_state.h"
+#include "screens/shell/screen_registry.h"
+#include "widgets/app_back_button.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_top_bar.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/form_field.h"
+#include "widgets/message_state.h"
+#include "widgets/plain_label.h"
+#include "widgets/reorder_list.h"
+#include "widgets/screen_body.h"
+#include "widgets/status_pill.h"
+
+#include <QLineEdit>
+
+using menutest::FakeRequest;
+using menutest::FakeResponse;
+using menutest::runTask;
+using menutest::spinUntil;
+using testsupport::spin;
+using testsupport::ScreenFixture;
+
+namespace {
+
+const QString catPizzas = QStringLiteral("1b4e28ba-2fa1-41d2-883f-0016d3cca427");
+const QString catBurgers = QStringLiteral("2c5f39cb-3ab2-42e3-994a-1127e4ddb538");
+const QString catDrinks = QStringLiteral("3d6a4adc-4bc3-43f4-8a5b-2238f5eec649");
+const QByteArray catPath = "/api/v1/menu/categories";
+const QByteArray catBulkPath = "/api/v1/menu/categories/display-order/bulk";
+
+MenuCategory managedCategory(const QString& id, const QString& name, qint64 order, bool hasOrder = true)
+{
+    MenuCategory c;
+    c.id = id;
+    c.name = name;
+    c.key = menu_catalog::categoryKey(id);
+    c.order = order;
+    c.hasOrder = hasOrder;
+    return c;
+}
+
+MenuItemRecord managedItem(const QString& categoryId)
+{
+    MenuItemRecord item;
+    item.id = QStringLiteral("item-") + categoryId.left(4);
+    item.name = QStringLiteral("Item");
+    item.categoryId = categoryId;
+    return item;
+}
+
+// Pizzas (2 items), Burgers (1), Drinks (0), in that order.
+ManageCategoryArgs threeCategories()
+{
+    ManageCategoryArgs args;
+    args.categories = {managedCategory(catDrinks, "Drinks", 3), managedCategory(catPizzas, "Pizzas", 1),
+        managedCategory(catBurgers, "Burgers", 2)};
+    args.items = {managedItem(catPizzas), managedItem(catPizzas), managedItem(catBurgers),
+        managedItem(QStringLiteral("misc"))};
+    return args;
+}
+
+Json categoryDoc(const QString& id, const char* name, int order)
+{
+    return Json{{"id", id.toStdString()}, {"name", name}, {"displayOrder", order}, {"isActive", true}};
+}
+
+void serveThree(testsupport::FakeBackend& backend)
+{
+    backend.on("GET", catPath,
+        FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catPizzas, "Pizzas", 1),
+                                        categoryDoc(catBurgers, "Burgers", 2), categoryDoc(catDrinks, "Drinks", 3)})}}));
+}
+
+QStringList categoryIds(const QList<MenuCategory>& categories)
+{
+    QStringList ids;
+    for (const MenuCategory& c : categories)
+        ids << c.id;
+    return ids;
+}
+
+QList<qint64> categoryOrders(const QList<MenuCategory>& categories)
+{
+    QList<qint64> orders;
+    for (const MenuCategory& c : categories)
+        orders << (c.hasOrder ? c.order : -1);
+    return orders;
+}
+
+QString bulkBody(const QStringList& ids)
+{
+    Json list = Json::array();
+    for (const QString& id : ids)
+        list.push_back(id.toStdString());
+    return QString::fromStdString(Json{{"categoryIds", list}}.dump());
+}
+
+// The state has nothing running and nothing waiting.
+bool settled(const ManageCategoryState& state) { return !state.isSaving() && !state.isOrderSavePending(); }
+
+// Drags the tile at `from` by its handle and lets go in the lower half of
+// row `to` (below the last row when `to` is the row count). The pointer moves
+// in window terms: the handle travels with its row meanwhile.
+void dragCategoryRow(ReorderList* list, int from, int to)
+{
+    auto* tile = qobject_cast<CategoryTile*>(list->rowWidget(from));
+    QVERIFY(tile && tile->handle());
+    QWidget* handle = tile->handle();
+    const QPoint start = handle->mapToGlobal(handle->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(start));
+    const int rows = list->model()->rowCount();
+    const QRect last = list->visualRect(list->model()->index(rows - 1, 0));
+    const int targetY = to >= rows ? last.bottom() + 4 : list->visualRect(list->model()->index(to, 0)).center().y() + 4;
+    const QPoint target(start.x(), list->viewport()->mapToGlobal(QPoint(0, targetY)).y());
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(handle, handle->mapFromGlobal(start + (target - start) * step / 4));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(target));
+}
+
+ManageCategoryScreen* openManagement(ScreenFixture& world, ManageCategoryArgs args)
+{
+    auto* screen = world.show(new ManageCategoryScreen(std::move(args)));
+    spinUntil([&] {
+        return screen->state()->categories().isEmpty() || (screen->tile(0) && screen->tile(0)->isVisible());
+    });
+    return screen;
+}
+
+// Replaces a field's text as the user does: click, select all, type.
+void retypeCategoryField(QLineEdit* field, const QString& text)
+{
+    testsupport::click(field);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+QString pillText(QWidget* within, const char* name)
+{
+    auto* pill = within ? within->findChild<StatusPill*>(name) : nullptr;
+    return pill ? pill->label() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class ManageCategoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { AppNav::resetForTests(); }
+    void cleanup() { Timings::reset(); }
+
+    // Opening keeps only real categories, sorted; counts, titles and the
+    // next order come from the opener's lists.
+    void openingListsCountsAndNextOrder()
+    {
+        ManageCategoryArgs args = threeCategories();
+        args.categories << managedCategory(QStringLiteral("other"), "Other", 0, false)
+                        << managedCategory(QStringLiteral("hot-drinks"), "Hot Drinks", 4);
+        const ManageCategoryState state(args);
+        QCOMPARE(categoryIds(state.categories()), (QStringList{catPizzas, catBurgers, catDrinks}));
+        const QList<MenuCategory>& c = state.categories();
+        QCOMPARE(ManageCategoryState::countText(state.itemCount(c[0]), "item", "items"), QStringLiteral("2 items"));
+        QCOMPARE(ManageCategoryState::countText(state.itemCount(c[1]), "item", "items"), QStringLiteral("1 item"));
+        QCOMPARE(ManageCategoryState::countText(state.itemCount(c[2]), "item", "items"), QStringLiteral("0 items"));
+        QCOMPARE(state.totalItemCount(), 3); // the item of no listed category is not counted
+        QCOMPARE(state.nextOrder(), 4);
+
+        // A blank name is titled from its key.
+        QCOMPARE(ManageCategoryState::titleOf(managedCategory(catPizzas, "   ", 1)),
+            menu_catalog::categoryLabel(menu_catalog::categoryKey(catPizzas)));
+
+        // The next order: the largest stored order + 1; unordered and
+        // negative orders ignored; 1 for an empty list.
+        ManageCategoryArgs mixed;
+        mixed.categories = {managedCategory(catPizzas, "A", 12), managedCategory(catBurgers, "B", 40, false),
+            managedCategory(catDrinks, "C", -5)};
+        const ManageCategoryState twelve(mixed);
+        QCOMPARE(twelve.nextOrder(), 13);
+        QCOMPARE(categoryIds(twelve.categories()), (QStringList{catDrinks, catPizzas, catBurgers}));
+        QCOMPARE(twelve.editRequest(twelve.categories().at(0)).initialOrder, -5);
+        // Editing a category without an order proposes the next order.
+        QCOMPARE(twelve.editRequest(managedCategory(catBurgers, "B", 40, false)).initialOrder, 13);
+        QCOMPARE(ManageCategoryState(ManageCategoryArgs{}).nextOrder(), 1);
+        mixed.categories = {managedCategory(catPizzas, "A", -3)};
+        QCOMPARE(ManageCategoryState(mixed).addRequest().initialOrder, 1);
+    }
+
+    void editorCheck_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("accepted"); // 0: refused
+        const QString required = ManageCategoryState::nameRequiredText;
+        const QString badOrder = ManageCategoryState::orderInvalidText;
+        QTest::newRow("blank name") << "   " << "3" << required << 0;
+        QTest::newRow("empty order") << "Pizzas" << "" << badOrder << 0;
+        QTest::newRow("zero") << "Pizzas" << "0" << badOrder << 0;
+        QTest::newRow("negative") << "Pizzas" << "-2" << badOrder << 0;
+        QTest::newRow("not a number") << "Pizzas" << "x" << badOrder << 0;
+        QTest::newRow("decimal") << "Pizzas" << "2.5" << badOrder << 0;
+        QTest::newRow("spaces around") << " Pizzas " << " 7 " << QString() << 7;
+    }
+
+    void editorCheck()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, order);
+        QFETCH(QString, error);
+        QFETCH(int, accepted);
+        QString shown = QStringLiteral("unset");
+        const std::optional<CategoryEditorResult> result = ManageCategoryState::validateEditor(name, order, &shown);
+        QCOMPARE(shown, error);
+        QCOMPARE(result.has_value(), accepted != 0);
+        if (result) {
+            QCOMPARE(result->name, QStringLiteral("Pizzas"));
+            QCOMPARE(result->displayOrder, accepted);
+        }
+    }
+
+    // Three drops in a burst send one bulk call with the final order; the
+    // list is then numbered 1..n and the page's answer is true.
+    void burstOfDropsSavesOnce()
+    {
+        menutest::World world;
+        ManageCategoryState state(threeCategories());
+        QVERIFY(state.drop(0, 3));   // Burgers, Drinks, Pizzas
+        QVERIFY(state.drop(2, 0));   // Pizzas, Burgers, Drinks
+        QVERIFY(state.drop(0, 2));   // Burgers, Pizzas, Drinks
+        QVERIFY(!state.drop(5, 0));  // outside the list
+        QVERIFY(state.isOrderSavePending());
+        QVERIFY(spinUntil([&] { return world.count("PATCH", catBulkPath) == 1 && settled(state); }));
+        QCOMPARE(world.count("PATCH", catBulkPath), 1);
+        QCOMPARE(QString::fromStdString(world.sent("PATCH", catBulkPath).first().json()->dump()),
+            bulkBody({catBurgers, catPizzas, catDrinks}));
+        QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{1, 2, 3}));
+        QVERIFY(state.hasChanged());
+    }
+
+    void orderFallback_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("fallsBack");
+        QTest::newRow("404") << 404 << true;
+        QTest::newRow("405") << 405 << true;
+        QTest::newRow("500") << 500 << false;
+    }
+
+    // A missing bulk route (404, 405) falls back to one order-only update
+    // per category in list order; any other failure is reported and keeps
+    // the dragged order without new numbers.
+    void orderFallback()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, fallsBack);
+        menutest::World world;
+        world.backend.on("PATCH", catBulkPath, FakeResponse::json(status, {{"message", "no"}}));
+        ManageCategoryState state(threeCategories());
+        menutest::Messages messages(state);
+        QVERIFY(state.drop(0, 3));
+        QVERIFY(spinUntil([&] { return world.count("PATCH", catBulkPath) == 1 && settled(state); }));
+        QStringList updates;
+        for (const FakeRequest& r : world.backend.requests()) {
+            if (r.method == "PUT")
+                updates << QString::fromLatin1(r.pathSegments().last().toLatin1()) + ' '
+                        + QString::fromStdString(r.json()->dump());
+        }
+        if (fallsBack) {
+            QCOMPARE(updates, (QStringList{catBurgers + R"( {"displayOrder":1})", catDrinks + R"( {"displayOrder":2})",
+                                  catPizzas + R"( {"displayOrder":3})"}));
+            QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{1, 2, 3}));
+            QVERIFY(state.hasChanged());
+            QVERIFY(messages.list.isEmpty());
+        } else {
+            QVERIFY(updates.isEmpty());
+            QCOMPARE(categoryIds(state.categories()), (QStringList{catBurgers, catDrinks, catPizzas}));
+            QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{2, 3, 1}));
+            QVERIFY(!state.hasChanged());
+            QCOMPARE(messages.list.size(), 1);
+            QVERIFY(messages.list.first().hideText);
+            QVERIFY(messages.list.first().isFailure());
+            QVERIFY(messages.list.first().text.startsWith(ManageCategoryState::orderFailedPrefix));
+        }
+    }
+
+    // Deleting sends the DELETE, reloads and numbers the rest 1..n; the
+    // reload never lists ids that are not UUIDs nor "other".
+    void deleteReloadsAndRenumbers()
+    {
+        menutest::World world;
+        world.backend.on("GET", catPath,
+            FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catDrinks, "Drinks", 3),
+                                            categoryDoc(catBurgers, "Burgers", 2),
+                                            Json{{"id", "other"}, {"name", "Other"}, {"isActive", true}},
+                                            Json{{"id", "legacy-drinks"}, {"name", "Legacy"}, {"isActive", true}}})}}));
+        ManageCategoryState state(threeCategories());
+        menutest::Messages messages(state);
+        runTask(state.deleteCategory(catPizzas));
+        QCOMPARE(world.count("DELETE", catPath + '/' + catPizzas.toUtf8()), 1);
+        QCOMPARE(world.sent("GET", catPath).first().target, QByteArray(catPath + "?active=true"));
+        QCOMPARE(QString::fromStdString(world.sent("PATCH", catBulkPath).first().json()->dump()),
+            bulkBody({catBurgers, catDrinks}));
+        QCOMPARE(categoryIds(state.categories()), (QStringList{catBurgers, catDrinks}));
+        QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{1, 2}));
+        QCOMPARE(messages.texts(), QStringList{ManageCategoryState::deletedMessage});
+        QVERIFY(state.hasChanged());
+        QVERIFY(!state.isSaving());
+
+        // An empty active list is fetched again without the filter.
+        world.backend.clearRequests();
+        world.backend.onSequence("GET", catPath,
+            {FakeResponse::json(200, {{"categories", Json::array()}}),
+                FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catPizzas, "Pizzas", 1)})}})});
+        runTask(state.reloadFromApi());
+        QCOMPARE(world.count("GET", catPath), 2);
+        QCOMPARE(world.sent("GET", catPath).last().target, catPath);
+        QCOMPARE(categoryIds(state.categories()), QStringList{catPizzas});
+    }
+
+    // A create the backend accepted counts even when the reload after it
+    // fails: the opener reloads. A refused create does not count.
+    void acceptedCreateCountsWhenReloadFails()
+    {
+        menutest::World world;
+        world.backend.on("GET", catPath, FakeResponse::json(500, {{"message", "down"}}));
+        ManageCategoryState state(threeCategories());
+        menutest::Messages messages(state);
+        runTask(state.createCategory(CategoryEditorResult{QStringLiteral("Wraps"), 4}));
+        QCOMPARE(QString::fromStdString(world.sent("POST", catPath).first().json()->dump()),
+            QStringLiteral(R"({"name":"Wraps","description":"","displayOrder":4,"isActive":true})"));
+        QVERIFY(state.hasChanged());
+        QVERIFY(!state.isSaving());
+        QCOMPARE(messages.list.size(), 1);
+        QVERIFY(messages.list.first().hideText);
+        QVERIFY(messages.list.first().text.startsWith(ManageCategoryState::addFailedPrefix));
+        QCOMPARE(categoryIds(state.categories()), (QStringList{catPizzas, catBurgers, catDrinks}));
+
+        world.backend.on("POST", catPath, FakeResponse::json(400, {{"message", "bad"}}));
+        ManageCategoryState refused(threeCategories());
+        runTask(refused.createCategory(CategoryEditorResult{QStringLiteral("Wraps"), 4}));
+        QVERIFY(!refused.hasChanged());
+        QVERIFY(!refused.isSaving());
+    }
+
+    // Leaving right after a drop still saves the order, and answers true.
+    void leavingRightAfterADropSaves()
+    {
+        menutest::World world;
+        Timings::current().categoryOrderSaveDelayMs = 60000; // never fires by itself here
+        ManageCategoryState state(threeCategories());
+        QVERIFY(state.drop(0, 3));
+        QVERIFY(runTask(state.leave()));
+        QCOMPARE(world.count("PATCH", catBulkPath), 1);
+        QVERIFY(!state.isOrderSavePending());
+
+        // Nothing changed: false, and nothing is sent.
+        world.backend.clearRequests();
+        ManageCategoryState idle(threeCategories());
+        QVERIFY(!runTask(idle.leave()));
+        QVERIFY(world.backend.requests().isEmpty());
+    }
+
+    // ---- the page, by real input
+
+    // A tile dragged by its handle below the last: one bulk call with the
+    // new order, pills numbered 1..3, and the moved one proposes order 3.
+    void dragTileByHandle()
+    {
+        ScreenFixture world(1440);
+        ManageCategoryScreen* screen = openManagement(world, threeCategories());
+        QVERIFY(screen->list());
+        QCOMPARE(pillText(world.find("categoriesToolbar"), "categoryCountPill"), QStringLiteral("3 categories"));
+        QCOMPARE(pillText(world.find("categoriesToolbar"), "totalItemsPill"), QStringLiteral("3 items"));
+        QCOMPARE(pillText(screen->tile(1), "itemCountPill"), QStringLiteral("1 item"));
+
+        dragCategoryRow(screen->list(), 0, 3);
+        QVERIFY(spinUntil([&] { return world.count("PATCH", catBulkPath) == 1 && settled(*screen->state()); }));
+        QCOMPARE(QString::fromStdString(world.backend.requestsTo("PATCH", catBulkPath).first().json()->dump()),
+            bulkBody({catBurgers, catDrinks, catPizzas}));
+        QVERIFY(spinUntil([&] {
+            return screen->tile(2) && screen->tile(2)->categoryId() == catPizzas && screen->tile(2)->isVisible()
+                && pillText(screen->tile(2), "orderPill") == QStringLiteral("Order 3");
+        }));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(pillText(screen->tile(row), "orderPill"), QStringLiteral("Order %1").arg(row + 1));
+
+        world.click(screen->tile(2)->editButton());
+        auto* editor = world.topDialog<CategoryEditorDialog>();
+        QVERIFY(editor);
+        QCOMPARE(editor->orderField()->text(), QStringLiteral("3"));
+        QCOMPARE(editor->nameField()->text(), QStringLiteral("Pizzas"));
+        world.click(editor->cancelButton());
+        QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
+        QCOMPARE(world.count("PUT", catPath), 0);
+    }
+
+    // A category added through the editor: a blank name and a bad order are
+    // refused under the name field; Escape does not close it; " 7 " is sent as 7.
+    void addThroughEditor()
+    {
+        ScreenFixture world(1440);
+        serveThree(world.backend);
+        ManageCategoryScreen* screen = openManagement(world, threeCategories());
+        world.click(world.find("toolbarAddCategory"));
+        auto* editor = world.topDialog<CategoryEditorDialog>();
+        QVERIFY(editor);
+        QCOMPARE(editor->orderField()->text(), QStringLiteral("4"));
+        world.click(editor->submitButton());
+        QCOMPARE(editor->nameFormField()->errorLabel()->text(), ManageCategoryState::nameRequiredText);
+        QVERIFY(editor->nameFormField()->errorLabel()->isVisible());
+
+        world.typeInto(editor->nameField(), QStringLiteral("Wraps"));
+        for (const QString& refused : {QString(), QStringLiteral("0"), QStringLiteral("-2"), QStringLiteral("x")}) {
+            retypeCategoryField(editor->orderField(), refused);
+            world.click(editor->submitButton());
+            QCOMPARE(editor->error(), ManageCategoryState::orderInvalidText);
+        }
+        world.press(editor, Qt::Key_Escape);
+        QCOMPARE(world.nav()->topDialog(), editor);
+
+        retypeCategoryField(editor->orderField(), QStringLiteral(" 7 "));
+        world.click(editor->submitButton());
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == ManageCategoryState::addedMessage; }));
+        QCOMPARE(QString::fromStdString(world.backend.requestsTo("POST", catPath).first().json()->dump()),
+            QStringLiteral(R"({"name":"Wraps","description":"","displayOrder":7,"isActive":true})"));
+        QVERIFY(screen->state()->hasChanged());
+    }
+
+    // Deleted by typing its name (another case, spaces around it): Delete is
+    // enabled only then; the DELETE and the renumbering follow.
+    void deleteByTypingName()
+    {
+        ScreenFixture world(700);
+        world.backend.on("GET", catPath,
+            FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catBurgers, "Burgers", 2),
+                                            categoryDoc(catDrinks, "Drinks", 3)})}}));
+        ManageCategoryScreen* screen = openManagement(world, threeCategories());
+        QVERIFY(!screen->isWide());
+        world.click(screen->tile(0)->deleteButton());
+        auto* dialog = world.topDialog<ConfirmDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->options().message, ManageCategoryScreen::deleteMessage("Pizzas", 2));
+        QCOMPARE(dialog->options().message,
+            QStringLiteral("Deleting \"Pizzas\" will affect 2 item(s). This cannot be undone."));
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        world.typeInto(dialog->nameField(), QStringLiteral("Pizza"));
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("S  "));
+        QVERIFY(dialog->confirmButton()->isEnabled());
+        world.click(dialog->confirmButton());
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == ManageCategoryState::deletedMessage; }));
+        QCOMPARE(world.count("DELETE", catPath + '/' + catPizzas.toUtf8()), 1);
+        QCOMPARE(QString::fromStdString(world.backend.requestsTo("PATCH", catBulkPath).first().json()->dump()),
+            bulkBody({catBurgers, catDrinks}));
+        QVERIFY(spinUntil([&] { return screen->tile(0) && screen->tile(0)->categoryId() == catBurgers; }));
+
+        // Cancel sends nothing.
+        world.backend.clearRequests();
+        world.click(screen->tile(0)->deleteButton());
+        auto* again = world.topDialog<ConfirmDialog>();
+        QVERIFY(again);
+        world.click(again->cancelButton());
+        QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
+        QVERIFY(world.backend.requests().isEmpty());
+    }
+
+    // Opened by its route: the back arrow right after a drop saves the order
+    // first and hands the opener true.
+    void routeAnswersTheOpener()
+    {
+        ScreenFixture world(1280);
+        world.nav()->setRouteFactory([](const RouteSettings& settings) {
+            return createScreen(screenOfRoute(settings.name).value(), settings.arguments);
+        });
+        Timings::current().categoryOrderSaveDelayMs = 60000;
+        std::optional<QVariant> answer;
+        const QVariant arguments = QVariant::fromValue(threeCategories());
+        const QString route = QStringLiteral("/manage-categories");
+        const auto open = [&]() -> QCoro::Task<void> {
+            answer = co_await world.nav()->pushNamed(route, arguments);
+        };
+        spawnDetached(open());
+        QVERIFY(spinUntil([&] {
+            auto* s = qobject_cast<ManageCategoryScreen*>(world.nav()->currentPage());
+            return s && !world.nav()->isTransitionRunning() && s->tile(0) && s->tile(0)->isVisible();
+        }));
+        auto* screen = qobject_cast<ManageCategoryScreen*>(world.nav()->currentPage());
+        QCOMPARE(screen->objectName(), QStringLiteral("ManageCategoryScreen"));
+        QCOMPARE(screen->state()->categories().size(), 3);
+        dragCategoryRow(screen->list(), 0, 3);
+        QVERIFY(screen->state()->isOrderSavePending());
+        world.click(screen->body()->topBar()->findChild<AppBackButton*>());
+        QVERIFY(spinUntil([&] { return answer.has_value(); }));
+        QCOMPARE(*answer, QVariant(true));
+        QCOMPARE(world.count("PATCH", catBulkPath), 1);
+    }
+
+    // The empty list: narrow shows the two add controls, wide its own button.
+    void emptyLayouts()
+    {
+        ScreenFixture world(700);
+        ManageCategoryScreen* screen = openManagement(world, {});
+        QVERIFY(spinUntil([&] { return world.find<MessageState>("categoriesEmpty") != nullptr; }));
+        QVERIFY(world.find("addCategoryAction"));
+        QVERIFY(world.find("addCategoryFab"));
+        QVERIFY(!world.find("emptyAddCategory"));
+        world.resize(1440);
+        QVERIFY(spinUntil([&] { return world.find("emptyAddCategory") != nullptr; }));
+        QVERIFY(!world.find("addCategoryAction"));
+        QVERIFY(!world.find("addCategoryFab"));
+        QVERIFY(!world.find("categoriesToolbar"));
+        QVERIFY(screen->isWide());
+
+        // One category, one item: singular words in the toolbar.
+        ManageCategoryArgs one;
+        one.categories = {managedCategory(catPizzas, "Pizzas", 1)};
+        one.items = {managedItem(catPizzas)};
+        openManagement(world, one);
+        QVERIFY(spinUntil([&] { return world.find("categoriesToolbar") != nullptr; }));
+        QCOMPARE(pillText(world.find("categoriesToolbar"), "categoryCountPill"), QStringLiteral("1 category"));
+        QCOMPARE(pillText(world.find("categoriesToolbar"), "totalItemsPill"), QStringLiteral("1 item"));
+    }
+
+    // Renders of every state at a narrow and a wide window (renders/ beside
+    // the test executable): the list, the empty page, a running save, both
+    // dialogs and the editor's error.
+    void rendersOfEveryState_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 700;
+        QTest::newRow("wide") << 1440;
+    }
+
+    void rendersOfEveryState()
+    {
+        QFETCH(int, width);
+        const QString suffix = QStringLiteral("_%1").arg(width);
+        ScreenFixture world(width);
+        ManageCategoryArgs args = threeCategories();
+        args.categories << managedCategory(QStringLiteral("4e7b5bed-5cd4-44a5-9b6c-3349a6ffd75a"),
+            "Seasonal Specials With A Rather Long Name", 4);
+        ManageCategoryScreen* screen = openManagement(world, args);
+        world.save(QStringLiteral("manage_categories_list") + suffix);
+
+        world.click(screen->tile(1)->editButton());
+        auto* editor = world.topDialog<CategoryEditorDialog>();
+        QVERIFY(editor);
+        retypeCategoryField(editor->nameField(), QString());
+        world.click(editor->submitButton());
+        spin(50);
+        world.save(QStringLiteral("manage_categories_editor_error") + suffix);
+        world.click(editor->cancelButton());
+        QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
+
+        world.click(screen->tile(0)->deleteButton());
+        auto* confirm = world.topDialog<ConfirmDialog>();
+        QVERIFY(confirm);
+        spin(50);
+        world.save(QStringLiteral("manage_categories_delete") + suffix);
+        world.click(confirm->cancelButton());
+        QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
+
+        world.backend.on("PATCH", catBulkPath, FakeResponse::hang());
+        dragCategoryRow(screen->list(), 0, 2);
+        QVERIFY(spinUntil([&] { return screen->state()->isSaving(); }));
+        QCOMPARE(screen->state()->categories().at(2).id, catPizzas);
+        spin(50);
+        world.save(QStringLiteral("manage_categories_saving") + suffix);
+        if (width >= 768)
+            QCOMPARE(world.find<PlainLabel>("orderHint")->text(), QStringLiteral("Saving order..."));
+        QVERIFY(!screen->tile(0)->editButton()->isEnabled());
+
+        openManagement(world, {});
+        spin(50);
+        world.save(QStringLiteral("manage_categories_empty") + suffix);
+    }
+};
+
+OVENLARK_TEST(ManageCategoryTest)
+#include "tst_manage_category.moc"
