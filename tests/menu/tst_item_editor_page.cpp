@@ -3,6 +3,8 @@
 #include "support/test_registry.h"
 
 #include "helpers/async.h"
+#include "screens/menu/manage_category_screen.h"
+#include "screens/shell/screen_registry.h"
 #include "screens/templates/template_screen.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/confirm_dialog.h"
@@ -269,9 +271,9 @@ private slots:
         world.backend.clearRequests();
         world.click(box());
         QVERIFY(spinUntil([&] { return managePage && world.nav()->currentPage() == managePage; }));
-        QVERIFY(handed.canConvert<ManageCategoriesArgs>());
-        QCOMPARE(handed.value<ManageCategoriesArgs>().allItems.size(), 1);
-        QVERIFY(handed.value<ManageCategoriesArgs>().categories.isEmpty());
+        QVERIFY(handed.canConvert<ManageCategoryArgs>());
+        QCOMPARE(handed.value<ManageCategoryArgs>().items.size(), 1);
+        QVERIFY(handed.value<ManageCategoryArgs>().categories.isEmpty());
         world.backend.on("GET", "/api/v1/menu/categories",
             FakeResponse::json(200, {{"categories", Json::array({Json{{"id", itemtest::drinksId.toStdString()},
                 {"name", "Drinks"}, {"displayOrder", 1}}})}}));
@@ -292,6 +294,24 @@ private slots:
         testsupport::spin(20);
         QCOMPARE(world.nav()->currentPage(), screen);
         QCOMPARE(world.count("GET", "/api/v1/menu/categories"), 1);
+    }
+
+    // The console's own route opens category management with the editor's lists.
+    void theCategoryManagementPageOpens()
+    {
+        ScreenFixture world(1280);
+        world.nav()->setRouteFactory([](const RouteSettings& settings) -> QWidget* {
+            const std::optional<ScreenId> id = screenOfRoute(settings.name);
+            return id ? createScreen(*id, settings.arguments) : nullptr;
+        });
+        auto* screen = openEditor(world, itemtest::argsFor(std::nullopt, pageItems()));
+        world.click(visibleOne(screen, "categoryBox"));
+        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        QVERIFY(sheet);
+        world.click(sheet->manageEntry());
+        QVERIFY(spinUntil([&] { return qobject_cast<ManageCategoryScreen*>(world.nav()->currentPage()); }));
+        world.nav()->pop();
+        QVERIFY(spinUntil([&] { return world.nav()->currentPage() == screen; }));
     }
 
     // "Manage Templates" opens the template manager on the chooser's tab;

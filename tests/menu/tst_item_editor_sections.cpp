@@ -27,7 +27,7 @@ struct ScriptedPrompts {
     QList<int> templateTabs;
     QVariant managementResult;
     int managementOpened = 0;
-    QList<ManageCategoriesArgs> managementArgs;
+    QList<ManageCategoryArgs> managementArgs;
     QStringList offeredCategories;
 
     ItemEditorPrompts prompts()
@@ -45,7 +45,7 @@ struct ScriptedPrompts {
             templateTabs << tab;
             return nothingNow();
         };
-        p.openManageCategories = [this](ManageCategoriesArgs args) {
+        p.openManageCategories = [this](ManageCategoryArgs args) {
             ++managementOpened;
             managementArgs << args;
             return resultNow(managementResult);

@@ -359,7 +359,7 @@ QCoro::Task<void> openTemplateManager(QPointer<QWidget> page, int tab)
     co_await AppNav::pushWithTransition(page, new TemplateScreen(tab));
 }
 
-QCoro::Task<QVariant> openCategoryManagement(QPointer<QWidget> page, ManageCategoriesArgs args)
+QCoro::Task<QVariant> openCategoryManagement(QPointer<QWidget> page, ManageCategoryArgs args)
 {
     AppNavigator* nav = page ? AppNavigator::of(page) : nullptr;
     if (!nav)
@@ -411,7 +411,7 @@ EditMenuItemScreen::EditMenuItemScreen(EditMenuItemArgs args, QWidget* parent)
         return askCategory(page, std::move(list), std::move(selected));
     };
     prompts.openTemplates = [page](int tab) { return openTemplateManager(page, tab); };
-    prompts.openManageCategories = [page](ManageCategoriesArgs a) { return openCategoryManagement(page, std::move(a)); };
+    prompts.openManageCategories = [page](ManageCategoryArgs a) { return openCategoryManagement(page, std::move(a)); };
     prompts.confirmDelete = [page](QString name) { return confirmItemDeletion(page, std::move(name)); };
     m_state->setPrompts(std::move(prompts));
 

@@ -1050,7 +1050,7 @@ QCoro::Task<void> EditMenuItemState::openManageCategories()
         return a.name.toLower() < b.name.toLower();
     });
     QPointer self = this;
-    const ManageCategoriesArgs args{sorted, m_args.allItems};
+    const ManageCategoryArgs args{sorted, m_args.allItems};
     const auto open = m_prompts.openManageCategories;
     const QVariant result = co_await open(args);
     if (!self || isClosed())

@@ -20,6 +20,7 @@
 #include "screens/menu/edit_menu_state.h"
 #include "screens/menu/item_drafts.h"
 #include "screens/menu/item_save_plan.h"
+#include "screens/menu/manage_category_state.h"
 #include "services/screen_state.h"
 
 #include <QByteArray>
@@ -70,7 +71,7 @@ struct ItemEditorPrompts {
     std::function<QCoro::Task<QVariant>(QList<MenuCategory>, QString)> chooseCategory;
     std::function<QCoro::Task<void>(int)> openTemplates;
     // Category management's result (true: something changed).
-    std::function<QCoro::Task<QVariant>(ManageCategoriesArgs)> openManageCategories;
+    std::function<QCoro::Task<QVariant>(ManageCategoryArgs)> openManageCategories;
     std::function<QCoro::Task<bool>(QString)> confirmDelete;
 };
 

@@ -9,7 +9,6 @@
 #include "screens/menu/menu_screen_state.h"
 
 #include <QAbstractListModel>
-#include <QMetaType>
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -22,15 +21,6 @@ struct EditMenuItemArgs {
     QList<MenuItemRecord> allItems;
     QList<MenuCategory> categories;
 };
-
-// What category management opens with (the named route
-// "/manage-categories"): the selectable categories in their order and every
-// item of the menu list. It closes with true when it changed something.
-struct ManageCategoriesArgs {
-    QList<MenuCategory> categories;
-    QList<MenuItemRecord> allItems;
-};
-Q_DECLARE_METATYPE(ManageCategoriesArgs)
 
 // One row of the list: the item and the name of its category.
 struct MenuItemRow {
