@@ -61,7 +61,9 @@ public:
     // periodic refresh; every call made while a list is known publishes that
     // list again right after the current event (to every listener).
     BranchListChannel* branchesStream();
-    // Reloads the list; a call while a refresh runs returns at once.
+    // Reloads the list. A call while a refresh runs starts none of its own: it
+    // ends when that refresh has ended (its failure is the first caller's), so
+    // the caller reads the list it brought.
     QCoro::Task<void> refreshBranches();
     // The list last published.
     const QList<Branch>& branches() const { return m_branches; }
@@ -96,12 +98,14 @@ public:
 
 private:
     BranchService() = default;
+    QCoro::Task<void> runRefresh();
     QCoro::Task<void> doRefresh();
 
     BranchListChannel m_channel;
     QTimer* m_refreshTimer = nullptr;
     QList<Branch> m_branches;
     bool m_refreshing = false;
+    SharedTask<void> m_refresh;
     QHash<QString, Json> m_deliverySettings;
     QHash<QString, Json> m_activeHours;
     QHash<QString, QString> m_inactiveReasons;

@@ -42,9 +42,23 @@ BranchListChannel* BranchService::branchesStream()
 
 QCoro::Task<void> BranchService::refreshBranches()
 {
-    if (m_refreshing)
+    if (m_refreshing && m_refresh.isValid()) {
+        const SharedTask<void> running = m_refresh;
+        try {
+            co_await running.get();
+        } catch (...) {
+            // Reported to the caller that started it.
+        }
         co_return;
+    }
     m_refreshing = true;
+    m_refresh = SharedTask<void>(runRefresh());
+    const SharedTask<void> mine = m_refresh;
+    co_await mine.get();
+}
+
+QCoro::Task<void> BranchService::runRefresh()
+{
     try {
         co_await doRefresh();
     } catch (const AdminApiException& e) {

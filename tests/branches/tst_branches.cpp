@@ -123,6 +123,35 @@ private slots:
         QCOMPARE(m_backend->requestsTo("GET", QByteArray("/api/v1/admin/branches/") + kB1 + "/delivery-settings").size(), 1);
     }
 
+    void refreshDuringARefreshEndsWithItsList()
+    {
+        // The owner's alarm asks for the list while the page's first read runs:
+        // it gets that read's list, not the empty one, and nothing is sent twice.
+        m_backend->on("GET", "/api/v1/menu/branches/me",
+                      FakeResponse::json(200, Json{{"branches", Json::array({{{"id", kB1}, {"name", "Gulberg"}},
+                                                                             {{"id", kB2}, {"name", "DHA"}}})}}));
+        auto& service = BranchService::instance();
+        spawnDetached(service.refreshBranches());
+        QVERIFY(service.isRefreshing());
+        runTask(service.refreshBranches());
+        QCOMPARE(service.branches().size(), 2);
+        QCOMPARE(m_backend->requestsTo("GET", "/api/v1/menu/branches/me").size(), 1);
+
+        // A failing refresh fails for its starter only; the one who joined it ends quietly.
+        m_backend->on("GET", "/api/v1/menu/branches/me", FakeResponse::json(500, {{"message", "Database down"}}));
+        bool starterFailed = false;
+        spawnDetached([](BranchService& s, bool* failed) -> QCoro::Task<void> {
+            try {
+                co_await s.refreshBranches();
+            } catch (const AdminApiException&) {
+                *failed = true;
+            }
+        }(service, &starterFailed));
+        runTask(service.refreshBranches());
+        QVERIFY(spinUntil([&] { return starterFailed; }));
+        QCOMPARE(service.branches().size(), 2);
+    }
+
     void unauthorizedPublishesEmptyOtherErrorsKeepTheList()
     {
         auto& service = BranchService::instance();

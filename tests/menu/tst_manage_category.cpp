@@ -374,6 +374,45 @@ private slots:
         QVERIFY(world.backend.requests().isEmpty());
     }
 
+    // Leaving while an operation runs waits for its answer: an accepted
+    // create is the opener's true.
+    void leavingWaitsForARunningOperation()
+    {
+        menutest::World world;
+        world.backend.on("POST", catPath,
+            FakeResponse::json(201, {{"id", catDrinks.toStdString()}, {"name", "Wraps"}}).after(150));
+        ManageCategoryState state(threeCategories());
+        spawnDetached(state.createCategory(CategoryEditorResult{QStringLiteral("Wraps"), 4}));
+        QVERIFY(state.isSaving());
+        QVERIFY(runTask(state.leave()));
+        QCOMPARE(world.count("POST", catPath), 1);
+        QVERIFY(!state.isSaving());
+    }
+
+    // Opened without the opener's lists, the page fetches them; a failure
+    // is reported without its text and leaves the list empty.
+    void openingWithoutListsLoads()
+    {
+        menutest::World world;
+        serveThree(world.backend);
+        world.serveItems(Json::array({menutest::item("i1", "Margherita", catPizzas.toUtf8().constData())}));
+        ManageCategoryState state(ManageCategoryArgs{});
+        runTask(state.loadOnOpen());
+        QCOMPARE(categoryIds(state.categories()), (QStringList{catPizzas, catBurgers, catDrinks}));
+        QCOMPARE(state.itemCount(state.categories().first()), 1);
+        QVERIFY(!state.isLoading());
+
+        world.backend.on("GET", "/api/v1/menu/items", FakeResponse::json(500, {{"message", "down"}}));
+        ManageCategoryState failing(ManageCategoryArgs{});
+        menutest::Messages messages(failing);
+        runTask(failing.loadOnOpen());
+        QVERIFY(failing.categories().isEmpty());
+        QVERIFY(!failing.isLoading());
+        QCOMPARE(messages.list.size(), 1);
+        QVERIFY(messages.list.first().hideText);
+        QVERIFY(messages.list.first().text.startsWith(ManageCategoryState::loadFailedPrefix));
+    }
+
     // ---- the page, by real input
 
     // A tile dragged by its handle below the last: one bulk call with the
@@ -466,7 +505,24 @@ private slots:
         QCOMPARE(world.count("DELETE", catPath + '/' + catPizzas.toUtf8()), 1);
         QCOMPARE(QString::fromStdString(world.backend.requestsTo("PATCH", catBulkPath).first().json()->dump()),
             bulkBody({catBurgers, catDrinks}));
-        QVERIFY(spinUntil([&] { return screen->tile(0) && screen->tile(0)->categoryId() == catBurgers; }));
+        // The list is rebuilt after the reload; its new tiles show on a later turn.
+        QVERIFY(spinUntil([&] {
+            return screen->tile(0) && screen->tile(0)->categoryId() == catBurgers
+                && screen->tile(0)->deleteButton()->isVisible();
+        }));
+
+        // A category without a name is deleted without typing anything.
+        ManageCategoryArgs blank;
+        blank.categories = {managedCategory(catDrinks, "  ", 1)};
+        ManageCategoryScreen* unnamed = openManagement(world, blank);
+        world.click(unnamed->tile(0)->deleteButton());
+        auto* blankDialog = world.topDialog<ConfirmDialog>();
+        QVERIFY(blankDialog);
+        QVERIFY(blankDialog->confirmButton()->isEnabled());
+        world.click(blankDialog->cancelButton());
+        QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
+        world.nav()->pop();
+        QVERIFY(spinUntil([&] { return world.nav()->currentPage() == screen && !world.nav()->isTransitionRunning(); }));
 
         // Cancel sends nothing.
         world.backend.clearRequests();
@@ -561,7 +617,7 @@ private slots:
         QVERIFY(editor);
         retypeCategoryField(editor->nameField(), QString());
         world.click(editor->submitButton());
-        spin(50);
+        spin(300); // past the dialog's fade-in
         world.save(QStringLiteral("manage_categories_editor_error") + suffix);
         world.click(editor->cancelButton());
         QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
@@ -569,7 +625,7 @@ private slots:
         world.click(screen->tile(0)->deleteButton());
         auto* confirm = world.topDialog<ConfirmDialog>();
         QVERIFY(confirm);
-        spin(50);
+        spin(300);
         world.save(QStringLiteral("manage_categories_delete") + suffix);
         world.click(confirm->cancelButton());
         QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));

@@ -8,6 +8,7 @@
 #include "screens/settings/charge_editor_state.h"
 #include "screens/settings/tax_management_screen.h"
 #include "screens/settings/tax_management_state.h"
+#include "screens/settings/tax_payment_settings_card.h"
 #include "widgets/app_buttons.h"
 
 using namespace billingtest;
@@ -33,6 +34,32 @@ class TestBillingRenders : public QObject {
     Q_OBJECT
 
 private slots:
+    // The payment methods card alone: loading, and locked for a role that
+    // may not edit (the loaded and typed states render with the settings page).
+    void paymentCardStates()
+    {
+        for (const int width : {1440, 700}) {
+            const QString w = QString::number(width);
+            {
+                ScreenFixture world(width);
+                world.backend.on("GET", kPaymentPath, FakeResponse::hang());
+                auto* card = world.show(new TaxPaymentSettingsCard);
+                card->setConfiguration(seed::branchId, true);
+                QVERIFY(spinUntil([&] { return card->showsSkeleton(); }));
+                settleRender();
+                world.save(QStringLiteral("payment_card_loading_") + w);
+            }
+            {
+                ScreenFixture world(width);
+                auto* card = world.show(new TaxPaymentSettingsCard);
+                card->setConfiguration(seed::branchId, false);
+                QVERIFY(spinUntil([&] { return !card->showsSkeleton() && card->state()->isLocked(); }));
+                settleRender();
+                world.save(QStringLiteral("payment_card_locked_") + w);
+            }
+        }
+    }
+
     void listStates()
     {
         for (const int width : {1440, 1000, 700, 460}) {

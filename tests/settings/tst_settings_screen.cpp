@@ -6,6 +6,7 @@
 #include "screens/settings/settings_hours_card.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_time_picker.h"
+#include "screens/settings/tax_payment_settings_card.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_top_bar.h"
@@ -97,6 +98,57 @@ private slots:
         QVERIFY(!screen->saveButton()->isEnabled());
     }
 
+    // Online payment switched on and its account typed on the page, then the
+    // save bar: only the payment step runs, the online setting is created and
+    // the branch's stored card setting updated after it.
+    void paymentMethodsThroughTheSaveBar()
+    {
+        using PayField = TaxPaymentSettingsState::Field;
+        SettingsWorld world;
+        OpenSettings open(1440);
+        QVERIFY(open.waitLoaded());
+        TaxPaymentSettingsCard* card = open.screen->paymentCard();
+        QVERIFY(card);
+        QVERIFY(spinUntil([&] { return !card->state()->isLoading() && !card->showsSkeleton(); }));
+        QVERIFY(!open.screen->saveButton()->isEnabled());
+        auto* scroll = open.find<QScrollArea>("settingsScroll");
+        scroll->ensureWidgetVisible(card->toggle(QStringLiteral("ONLINE")));
+        click(card->toggle(QStringLiteral("ONLINE")));
+        QVERIFY(spinUntil([&] { return card->field(PayField::accountTitle)->isVisible(); }));
+        const std::pair<PayField, const char*> typed[] = {{PayField::accountMethodName, "Bank Transfer"},
+                                                          {PayField::accountTitle, "Quorvel Foods"},
+                                                          {PayField::accountNumber, "0123456789012"},
+                                                          {PayField::bankName, "Habib Bank"}};
+        for (const auto& [field, text] : typed) {
+            QLineEdit* edit = card->field(field);
+            scroll->ensureWidgetVisible(edit);
+            click(edit);
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+        }
+        QCOMPARE(open.screen->saveStatus()->text(), QStringLiteral("You have unsaved changes."));
+        scroll->verticalScrollBar()->setValue(card->y() - 12);
+        spin(50);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_online_1440"));
+        QVERIFY(open.screen->saveButton()->isEnabled());
+        click(open.screen->saveButton());
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsController::savedText; }));
+
+        QStringList payments;
+        for (const FakeRequest& r : world.backend.requests())
+            if (r.target.startsWith("/api/v1/admin/payment-method-settings") && r.method != "GET")
+                payments << QString::fromLatin1(r.method + " " + r.target);
+        QCOMPARE(payments, QStringList({"POST /api/v1/admin/payment-method-settings",
+                                        "PUT /api/v1/admin/payment-method-settings/pay-card"}));
+        const Json online = world.bodies("POST", "/api/v1/admin/payment-method-settings").first();
+        QCOMPARE(json::dump(online["paymentMethod"]), json::dump(Json("ONLINE")));
+        QCOMPARE(json::dump(online["accountTitle"]), json::dump(Json("Quorvel Foods")));
+        QCOMPARE(json::dump(online["accountNumber"]), json::dump(Json("0123456789012")));
+        QVERIFY(world.bodies("PUT", world.settingsPath()).isEmpty());
+        QVERIFY(world.bodies("PUT", world.slotsPath()).isEmpty());
+        QVERIFY(spinUntil([&] { return !open.screen->saveButton()->isEnabled(); }));
+        QCOMPARE(open.screen->saveStatus()->text(), QStringLiteral("All changes are saved."));
+    }
+
     // The link cards push their screens; a button stays busy until its
     // screen closes.
     void linkCardsOpenTheirScreens()
@@ -105,7 +157,8 @@ private slots:
         OpenSettings open(1280, 720);
         QVERIFY(open.waitLoaded());
         const std::pair<const char*, const char*> links[] = {{"managePrintersButton", "PrinterManagementScreen"},
-                                                             {"managePromotionsButton", "PromotionsScreen"}};
+                                                             {"managePromotionsButton", "PromotionsScreen"},
+                                                             {"manageTaxesButton", "TaxManagementScreen"}};
         for (const auto& [button, screen] : links) {
             auto* b = open.find<AppButtonBase>(QString::fromLatin1(button));
             QVERIFY(b);
@@ -228,6 +281,10 @@ private slots:
         spin(100);
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_clean_%1").arg(width));
         auto* scroll = open.find<QScrollArea>("settingsScroll");
+        QVERIFY(spinUntil([&] { return !open.screen->paymentCard()->state()->isLoading(); }));
+        scroll->verticalScrollBar()->setValue(open.screen->paymentCard()->y() - 12);
+        spin(50);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_%1").arg(width));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         spin(50);
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_bottom_%1").arg(width));

@@ -9,7 +9,6 @@
 #include "services/admin_session.h"
 #include "widgets/reorder_drop.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 #include <algorithm>
@@ -438,9 +437,10 @@ QCoro::Task<bool> ManageCategoryState::leave()
     QPointer self = this;
     const bool orderWaiting = m_orderTimer.isActive();
     m_orderTimer.stop();
-    // A running operation counts once the backend has answered it.
+    // A running operation counts once the backend has answered it. Its end
+    // is looked for on the event loop (not awaited inside its own signal).
     while (m_saving) {
-        co_await qCoro(this, &ManageCategoryState::changed);
+        co_await delayMs(15);
         if (!self)
             co_return false;
     }

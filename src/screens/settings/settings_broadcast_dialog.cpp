@@ -50,7 +50,10 @@ SettingsBroadcastDialog::SettingsBroadcastDialog(SettingsController* state, doub
 
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(AdaptiveDialog::alertContentPadding(w));
+    // The header takes the title's place, so the title's top padding.
+    QMargins margins = AdaptiveDialog::alertContentPadding(w);
+    margins.setTop(AdaptiveDialog::alertTitlePadding(w).top());
+    col->setContentsMargins(margins);
     col->setSpacing(0);
     const QColor amber = AppColors::amber;
     auto* header = new DialogHeader(w, QStringLiteral("Send Notification"),

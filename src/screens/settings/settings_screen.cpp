@@ -8,6 +8,7 @@
 #include "screens/settings/settings_feature_cards.h"
 #include "screens/settings/settings_hours_card.h"
 #include "screens/settings/tax_management_screen.h"
+#include "screens/settings/tax_payment_settings_card.h"
 #include "screens/settings/settings_time_picker.h"
 #include "helpers/async.h"
 #include "services/admin_session.h"
@@ -262,6 +263,12 @@ QWidget* SettingsScreen::buildLoaded()
     cards->addLayout(m_primary);
     m_hoursCard = new SettingsHoursCard(m_state);
     cards->addWidget(m_hoursCard);
+    // Payment methods: edits wait for the save bar, which saves them last.
+    m_paymentCard = new TaxPaymentSettingsCard;
+    cards->addWidget(m_paymentCard);
+    m_state->setPaymentCard(m_paymentCard->saveHandle());
+    connect(m_paymentCard->state(), &TaxPaymentSettingsState::dirtyChanged, m_state,
+            &SettingsController::setPaymentDirty);
 
     // The feature cards: this computer's ringing, then the links and switches.
     QPointer<QWidget> self(this);
@@ -286,8 +293,8 @@ QWidget* SettingsScreen::buildLoaded()
     cards->addWidget(m_promotionsCard);
     QPointer<SettingsController> state = m_state;
     cards->addWidget(linkCard(QStringLiteral("taxesCard"), QStringLiteral("Taxes & Charges"),
-                              QStringLiteral("Set taxes, fees and deductions per payment method and branch."),
-                              AppGlyph::Receipt, AppGlyph::Receipt, QStringLiteral("Manage Taxes"), 200,
+                              QStringLiteral("Manage tax, fee, and deduction rules by payment method."),
+                              AppGlyph::Receipt, AppGlyph::Receipt, QStringLiteral("Manage Taxes"), 190,
                               QStringLiteral("manageTaxesButton"), [self, state]() -> QCoro::Task<void> {
                                   if (self && state)
                                       co_await AppNav::pushWithTransition(
@@ -549,6 +556,7 @@ void SettingsScreen::arrange()
     m_feeSummary->setWordWrap(m_feeCard->width() >= 620);
     if (m_hoursCard)
         m_hoursCard->refresh();
+    m_paymentCard->setConfiguration(m_state->selectedBranchId(), m_state->canManage());
 }
 
 void SettingsScreen::refreshFeeTexts()

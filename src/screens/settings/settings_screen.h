@@ -21,6 +21,7 @@ class QScrollArea;
 class QSlider;
 class QStackedWidget;
 class SettingsHoursCard;
+class TaxPaymentSettingsCard;
 class SettingsRingingCard;
 class SettingsWhatsAppCard;
 class StatusPill;
@@ -39,6 +40,7 @@ public:
     CardPanel* radiusCard() const { return m_radiusCard; }
     CardPanel* feeCard() const { return m_feeCard; }
     SettingsHoursCard* hoursCard() const { return m_hoursCard; }
+    TaxPaymentSettingsCard* paymentCard() const { return m_paymentCard; }
     QWidget* saveBar() const { return m_saveBar; }
     AppButtonBase* saveButton() const { return m_saveButton; }
     PlainLabel* saveStatus() const { return m_saveStatus; }
@@ -102,6 +104,7 @@ private:
     PlainLabel* m_feeSummary = nullptr;
 
     SettingsHoursCard* m_hoursCard = nullptr;
+    TaxPaymentSettingsCard* m_paymentCard = nullptr;
     QWidget* m_promotionsCard = nullptr;
     QWidget* m_notificationsCard = nullptr;
     SettingsRingingCard* m_ringingCard = nullptr;

@@ -25,6 +25,23 @@ namespace {
 
 using Field = TaxPaymentSettingsState::Field;
 
+// The card's state seen through the settings page's save: its save, whether it
+// loads or saves, and a change signal.
+class PaymentSaveHandle final : public SettingsPaymentCard {
+public:
+    explicit PaymentSaveHandle(TaxPaymentSettingsState* state)
+        : SettingsPaymentCard(state), m_state(state)
+    {
+        connect(state, &TaxPaymentSettingsState::changed, this, &SettingsPaymentCard::changed);
+    }
+    QCoro::Task<bool> saveAll() override { return m_state->saveAll(); }
+    bool isLoading() const override { return m_state->isLoading(); }
+    bool isSaving() const override { return m_state->isSaving(); }
+
+private:
+    TaxPaymentSettingsState* m_state;
+};
+
 struct AccountField {
     Field field;
     const char* label;
@@ -96,7 +113,9 @@ private:
 } // namespace
 
 TaxPaymentSettingsCard::TaxPaymentSettingsCard(QWidget* parent)
-    : CardPanel(CardPanel::Tone::raised, parent), m_state(new TaxPaymentSettingsState(this))
+    : CardPanel(CardPanel::Tone::raised, parent),
+      m_state(new TaxPaymentSettingsState(this)),
+      m_handle(new PaymentSaveHandle(m_state))
 {
     setObjectName(QStringLiteral("paymentMethodsCard"));
     m_stack = new QStackedWidget;

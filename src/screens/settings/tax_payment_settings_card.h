@@ -5,6 +5,7 @@
 // branches, and the account details customers see for online payment. Edits
 // stay in the card's state until the page's save bar saves them.
 
+#include "screens/settings/settings_controller.h"
 #include "screens/settings/tax_payment_settings_state.h"
 #include "widgets/card_panel.h"
 
@@ -26,6 +27,8 @@ public:
     ~TaxPaymentSettingsCard() override;
 
     TaxPaymentSettingsState* state() const { return m_state; }
+    // The card as the settings page's save reaches it (lives as long as the card).
+    SettingsPaymentCard* saveHandle() const { return m_handle; }
     // The page's branch and access; a new branch id loads that branch.
     void setConfiguration(const std::optional<QString>& branchId, bool canManage);
 
@@ -52,6 +55,7 @@ private:
     void refresh();
 
     TaxPaymentSettingsState* m_state;
+    SettingsPaymentCard* m_handle;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_skeleton = nullptr;
     QWidget* m_content = nullptr;

@@ -80,8 +80,11 @@ void TaxPaymentSettingsState::Draft::reset()
 
 TaxPaymentSettingsState::TaxPaymentSettingsState(QObject* parent) : ScreenState(parent)
 {
-    m_drafts.append(Draft{QStringLiteral("ONLINE")});
-    m_drafts.append(Draft{QStringLiteral("CARD")});
+    for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
+        Draft draft;
+        draft.method = method;
+        m_drafts.append(draft);
+    }
 }
 
 void TaxPaymentSettingsState::configure(const std::optional<QString>& branchId, bool canManage)
