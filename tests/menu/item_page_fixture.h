@@ -15,6 +15,7 @@
 #include "screens/menu/item_editor_widgets.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/app_buttons.h"
+#include "widgets/dialog_barrier.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -96,6 +97,17 @@ inline EditMenuItemScreen* openEditor(ScreenFixture& world, EditMenuItemArgs arg
     spinUntil([&] { return !screen->state()->loadingAddOnGroups() && !screen->state()->loadingVariations(); });
     testsupport::spin(20);
     return screen;
+}
+
+// Waits until the top dialog of the window has finished sliding or fading in
+// (for renders).
+inline bool dialogsSettled(ScreenFixture& world)
+{
+    return spinUntil([&] {
+        QDialog* dialog = world.nav()->topDialog();
+        auto* barrier = dialog ? dynamic_cast<app_navigator_detail::DialogBarrier*>(dialog->parentWidget()) : nullptr;
+        return barrier && !barrier->isAnimating();
+    });
 }
 
 inline void clickSheetRow(EditorChoiceSheet* sheet, int row)

@@ -287,6 +287,7 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->titles().size(), 2); // Pizzas stays: an item still names it
         QCOMPARE(sheet->titles().first(), QStringLiteral("Drinks"));
+        QVERIFY(dialogsSettled(world));
         world.save("item_editor_category_sheet_1280");
         routeExists = false;
         world.click(sheet->manageEntry());
@@ -324,6 +325,7 @@ private slots:
         auto* sheet = world.topDialog<EditorChoiceSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->titles(), QStringList{"Extra toppings"});
+        QVERIFY(dialogsSettled(world));
         world.save("item_editor_addon_sheet_1440");
         const auto groupReads = [&] { return world.backend.requestsTo("GET", "/api/v1/menu/addon-groups").size(); };
         world.click(sheet->manageEntry());
@@ -443,6 +445,7 @@ private slots:
             world.click(visibleOne(screen, "deleteItemButton"));
             auto* dialog = world.topDialog<ConfirmDialog>();
             QVERIFY(dialog);
+            QVERIFY(dialogsSettled(world));
             world.save(QStringLiteral("item_editor_delete_dialog_%1").arg(width));
             world.click(dialog->cancelButton());
             QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
