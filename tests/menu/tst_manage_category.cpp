@@ -431,7 +431,9 @@ private slots:
         QCOMPARE(QString::fromStdString(world.backend.requestsTo("PATCH", catBulkPath).first().json()->dump()),
             bulkBody({catBurgers, catDrinks, catPizzas}));
         QVERIFY(spinUntil([&] {
+            // Tiles built while the save ran have their buttons off; the rebuild after it follows.
             return screen->tile(2) && screen->tile(2)->categoryId() == catPizzas && screen->tile(2)->isVisible()
+                && screen->tile(2)->editButton()->isEnabled()
                 && pillText(screen->tile(2), "orderPill") == QStringLiteral("Order 3");
         }));
         for (int row = 0; row < 3; ++row)
@@ -508,7 +510,7 @@ private slots:
         // The list is rebuilt after the reload; its new tiles show on a later turn.
         QVERIFY(spinUntil([&] {
             return screen->tile(0) && screen->tile(0)->categoryId() == catBurgers
-                && screen->tile(0)->deleteButton()->isVisible();
+                && screen->tile(0)->deleteButton()->isVisible() && screen->tile(0)->deleteButton()->isEnabled();
         }));
 
         // A category without a name is deleted without typing anything.
