@@ -86,6 +86,17 @@ private slots:
             (QStringList{"Size{7f3e2d10-4c5b-4a69-8d7e-1f2a3b4c5d01/9a7e1c40-2b3d-4e5f-8a6b-1c2d3e4f5a01/Pizza Size "
                          "linked}: Small=0*, Medium=300, Large=600",
                 "Crust{7f3e2d10-4c5b-4a69-8d7e-1f2a3b4c5d02//}: Classic=0*, Stuffed=250"}));
+
+        // Deleted after the confirmation, it is gone from every branch's menu.
+        EditMenuItemState deleting(EditMenuItemArgs{*reloaded, list.items(), list.categories()});
+        ItemEditorPrompts prompts;
+        prompts.confirmDelete = [](QString) -> QCoro::Task<bool> { co_return true; };
+        deleting.setPrompts(prompts);
+        QSignalSpy deleted(&deleting, &EditMenuItemState::deleted);
+        menutest::runTask(deleting.deleteItem());
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(priceIn(gulberg, "Margherita"), -1);
+        QCOMPARE(priceIn(dha, "Margherita"), -1);
     }
 };
 

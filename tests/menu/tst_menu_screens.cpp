@@ -129,21 +129,23 @@ private slots:
         serveScreenMenu(world);
         auto* screen = world.show(new EditMenuScreen);
         QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
-        const int loads = world.count("GET", "/api/v1/menu/items");
+        const auto listReads = [&] { return world.backend.requestsTo("GET", "/api/v1/menu/items").size(); };
+        const auto loads = listReads();
 
         QVERIFY(spinUntil([&] { return screen->tileList()->tile("Fries") && screen->tileList()->tile("Fries")->isVisible(); }));
         world.click(screen->tileList()->tile("Fries"));
         QVERIFY(spinUntil([&] { return qobject_cast<EditMenuItemScreen*>(world.nav()->currentPage()); }));
         auto* editor = qobject_cast<EditMenuItemScreen*>(world.nav()->currentPage());
-        QCOMPARE(editor->heading(), QStringLiteral("Fries"));
+        QCOMPARE(editor->heading(), QStringLiteral("Edit Menu Item"));
+        QCOMPARE(editor->args().item->name, QStringLiteral("Fries"));
         QCOMPARE(editor->args().allItems.size(), 5);
         world.nav()->pop();
         QVERIFY(spinUntil([&] { return world.nav()->currentPage() == screen && !AppNav::isNavigating(); }));
-        QCOMPARE(world.count("GET", "/api/v1/menu/items"), loads); // back: nothing reloads
+        QCOMPARE(listReads(), loads); // back: nothing reloads
 
         world.click(screen->addItemButton());
         QVERIFY(spinUntil([&] { return qobject_cast<EditMenuItemScreen*>(world.nav()->currentPage()); }));
-        QCOMPARE(qobject_cast<EditMenuItemScreen*>(world.nav()->currentPage())->heading(), QStringLiteral("Add Item"));
+        QCOMPARE(qobject_cast<EditMenuItemScreen*>(world.nav()->currentPage())->heading(), QStringLiteral("Add Menu Item"));
         QVERIFY(!screen->addItemButton()->isEnabled() || screen->addItemButton()->isLoading()
             || AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(screen->addItemButton())));
     }

@@ -256,6 +256,22 @@ void DemoBackend::installItemEditorRoutes()
         stamp(*item, picture);
         return Reply{200, *item};
     });
+    addRoute(M::Delete, QStringLiteral("/api/v1/menu/items/") + id, true, [this](RequestContext& c) {
+        const std::string itemId = c.match.captured(1).toStdString();
+        Json& items = m_store.menuItems;
+        const auto before = items.size();
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            if (it->value("id", std::string()) == itemId) {
+                items.erase(it);
+                break;
+            }
+        }
+        if (items.size() == before)
+            return refusal(404, "Menu item not found");
+        for (auto& overrides : m_store.menuBranchOverrides)
+            overrides.remove(c.match.captured(1));
+        return Reply{204, {}, true};
+    });
     addRoute(M::Put, QStringLiteral("/api/v1/menu/branches/") + id + QStringLiteral("/items/") + id
             + QStringLiteral("/override"),
         true, [this, readWrite, stamp](RequestContext& c) {

@@ -1,15 +1,20 @@
 #include "screens/menu/edit_menu_item_state.h"
 
 #include "client/admin_api_exception.h"
+#include "client/category_api_handler.h"
 #include "client/menu_api_handler.h"
 #include "client/template_api_handler.h"
 #include "helpers/async.h"
+#include "helpers/clock.h"
 #include "helpers/image_url_helper.h"
 #include "helpers/number_helper.h"
 #include "helpers/uuid_helper.h"
 #include "services/admin_session.h"
 #include "services/branch_service.h"
+#include "screens/menu/item_editor_layout.h"
+#include "platform/file_picker.h"
 
+#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -680,4 +685,482 @@ QCoro::Task<void> EditMenuItemState::save()
         co_return;
     }
     emit saved();
+}
+
+// ---- Variation groups ---------------------------------------------------------------------
+
+void EditMenuItemState::addVariation()
+{
+    if (m_saving)
+        return;
+    m_variations.append(VariationDraft::empty());
+    emit changed();
+}
+
+QCoro::Task<void> EditMenuItemState::addVariationFromTemplate()
+{
+    if (m_saving || isClosed())
+        co_return;
+    QPointer self = this;
+    try {
+        const std::optional<VariationTemplateSummary> chosen = co_await pickVariationTemplate();
+        if (!self || isClosed() || !chosen)
+            co_return;
+        const QList<Json> maps = co_await loadVariationTemplateOptions(chosen->id);
+        if (!self || isClosed())
+            co_return;
+        if (maps.isEmpty()) {
+            reportInfo(templateWithoutOptionsText);
+            co_return;
+        }
+        Json options = Json::array();
+        bool haveDefault = false;
+        for (const Json& entry : maps) {
+            const QString name = json::trimmedText(json::find(entry, "name"));
+            if (name.isEmpty())
+                continue;
+            const qint64 adjustment = NumberHelper::toInt(json::find(entry, "priceDelta"), 0);
+            const bool isDefault = !haveDefault && adjustment == 0;
+            haveDefault = haveDefault || isDefault;
+            options.push_back(optionMap(entry, name, adjustment, isDefault));
+        }
+        if (options.empty()) {
+            reportInfo(templateInvalidOptionsText);
+            co_return;
+        }
+        ensureDefault(options);
+        const QString title = chosen->selectionTitle.isEmpty() ? chosen->name : chosen->selectionTitle;
+        const Json map{{"id", ""}, {"title", text(title)}, {"selectionType", "single"}, {"minSelect", 1},
+            {"maxSelect", 1}, {"options", options}, {"templateId", text(chosen->id)},
+            {"templateName", text(chosen->name)}, {"_unlinkTemplate", false}};
+        VariationDraft draft = VariationDraft::fromMap(map);
+        draft.captureLinkedSnapshot();
+        m_variations.append(std::move(draft));
+        emit changed();
+    } catch (...) {
+        if (self && !isClosed())
+            reportFailure(genericFailureText, std::current_exception());
+    }
+}
+
+QCoro::Task<std::optional<VariationTemplateSummary>> EditMenuItemState::pickVariationTemplate()
+{
+    QPointer self = this;
+    const QList<VariationTemplateSummary> templates = co_await loadVariationTemplates();
+    if (!self || isClosed())
+        co_return std::nullopt;
+    if (templates.isEmpty()) {
+        reportInfo(noVariationTemplatesText);
+        co_return std::nullopt;
+    }
+    if (!m_prompts.chooseVariationTemplate)
+        co_return std::nullopt;
+    const auto choose = m_prompts.chooseVariationTemplate;
+    const QVariant answer = co_await choose(templates);
+    if (!self || isClosed())
+        co_return std::nullopt;
+    if (answer.typeId() == QMetaType::QString && answer.toString() == manageTemplatesChoice) {
+        co_await openManageTemplates(0);
+        co_return std::nullopt;
+    }
+    if (answer.typeId() != QMetaType::Int)
+        co_return std::nullopt;
+    const int index = answer.toInt();
+    if (index < 0 || index >= templates.size())
+        co_return std::nullopt;
+    co_return templates.at(index);
+}
+
+void EditMenuItemState::toggleVariationTemplateLink(int index)
+{
+    if (m_saving || index < 0 || index >= m_variations.size())
+        return;
+    VariationDraft& group = m_variations[index];
+    if (!group.usesTemplate() || group.isLocalTemplate())
+        return;
+    if (group.unlinkTemplate)
+        group.restoreLinkedSnapshot();
+    else
+        group.captureLinkedSnapshot();
+    group.unlinkTemplate = !group.unlinkTemplate;
+    emit changed();
+}
+
+void EditMenuItemState::removeVariation(int index)
+{
+    if (m_saving || index < 0 || index >= m_variations.size())
+        return;
+    m_variations.removeAt(index);
+    emit changed();
+}
+
+void EditMenuItemState::toggleVariationOptions(int index)
+{
+    if (m_saving || index < 0 || index >= m_variations.size())
+        return;
+    m_variations[index].optionsExpanded = !m_variations[index].optionsExpanded;
+    emit changed();
+}
+
+void EditMenuItemState::addOption(int group)
+{
+    if (group < 0 || group >= m_variations.size() || !isEditable(m_variations.at(group)))
+        return;
+    VariationDraft& draft = m_variations[group];
+    draft.optionsExpanded = true;
+    draft.options.append(VariationOptionDraft::empty(!draft.isMulti() && draft.options.isEmpty()));
+    if (draft.options.last().isDefault)
+        draft.options.last().priceText = QStringLiteral("0");
+    emit changed();
+}
+
+void EditMenuItemState::removeOption(int group, int option)
+{
+    if (group < 0 || group >= m_variations.size() || !isEditable(m_variations.at(group)))
+        return;
+    VariationDraft& draft = m_variations[group];
+    if (option < 0 || option >= draft.options.size())
+        return;
+    draft.options.removeAt(option);
+    ensureSingleDefault(draft);
+    emit changed();
+}
+
+void EditMenuItemState::chooseDefaultOption(int group, int option)
+{
+    if (group < 0 || group >= m_variations.size() || !isEditable(m_variations.at(group)))
+        return;
+    VariationDraft& draft = m_variations[group];
+    if (draft.isMulti() || option < 0 || option >= draft.options.size())
+        return;
+    for (int i = 0; i < draft.options.size(); ++i)
+        draft.options[i].isDefault = i == option;
+    draft.options[option].priceText = QStringLiteral("0");
+    emit changed();
+}
+
+void EditMenuItemState::ensureSingleDefault(VariationDraft& group)
+{
+    if (group.isMulti() || group.options.isEmpty())
+        return;
+    int chosen = -1;
+    for (int i = 0; i < group.options.size(); ++i) {
+        if (group.options.at(i).isDefault && chosen < 0)
+            chosen = i;
+        else
+            group.options[i].isDefault = false;
+    }
+    if (chosen < 0)
+        chosen = 0;
+    group.options[chosen].isDefault = true;
+    group.options[chosen].priceText = QStringLiteral("0");
+}
+
+QCoro::Task<void> EditMenuItemState::openManageTemplates(int tab)
+{
+    if (m_saving || isClosed() || !m_prompts.openTemplates)
+        co_return;
+    QPointer self = this;
+    const auto open = m_prompts.openTemplates;
+    co_await open(tab);
+    if (!self || isClosed())
+        co_return;
+    co_await loadAddOnGroups();
+}
+
+// ---- Add-on groups ------------------------------------------------------------------------
+
+QString EditMenuItemState::localAddOnGroupId()
+{
+    return QStringLiteral("local_group_") + QString::number(Clock::current().nowMsSinceEpoch());
+}
+
+void EditMenuItemState::addCustomAddOnGroup()
+{
+    if (m_saving)
+        return;
+    m_addOns.append(ItemAddOnDraft::empty(localAddOnGroupId()));
+    emit changed();
+}
+
+QCoro::Task<void> EditMenuItemState::addAddOnFromTemplate()
+{
+    if (m_saving || isClosed())
+        co_return;
+    QPointer self = this;
+    try {
+        if (m_addOnTemplates.isEmpty()) {
+            co_await loadAddOnGroups();
+            if (!self || isClosed())
+                co_return;
+        }
+        const std::optional<AddonGroupDraft> chosen = co_await pickAddOnTemplate();
+        if (!self || isClosed() || !chosen)
+            co_return;
+        m_addOns.append(ItemAddOnDraft::fromTemplate(*chosen));
+        emit changed();
+    } catch (...) {
+        if (self && !isClosed())
+            reportFailure(genericFailureText, std::current_exception());
+    }
+}
+
+QCoro::Task<std::optional<AddonGroupDraft>> EditMenuItemState::pickAddOnTemplate()
+{
+    if (m_addOnTemplates.isEmpty()) {
+        reportInfo(noAddOnTemplatesText);
+        co_return std::nullopt;
+    }
+    if (!m_prompts.chooseAddOnTemplate)
+        co_return std::nullopt;
+    QPointer self = this;
+    const QList<AddonGroupDraft> offered = m_addOnTemplates;
+    const auto choose = m_prompts.chooseAddOnTemplate;
+    const QVariant answer = co_await choose(offered);
+    if (!self || isClosed())
+        co_return std::nullopt;
+    if (answer.typeId() == QMetaType::QString && answer.toString() == manageTemplatesChoice) {
+        co_await openManageTemplates(1);
+        co_return std::nullopt;
+    }
+    if (answer.typeId() != QMetaType::Int)
+        co_return std::nullopt;
+    const int index = answer.toInt();
+    if (index < 0 || index >= offered.size())
+        co_return std::nullopt;
+    co_return offered.at(index);
+}
+
+void EditMenuItemState::toggleAddOnTemplateLink(int index)
+{
+    if (m_saving || index < 0 || index >= m_addOns.size())
+        return;
+    ItemAddOnDraft& group = m_addOns[index];
+    if (!group.usesTemplate())
+        return;
+    if (group.unlinkTemplate) {
+        group.restoreLinkedSnapshot();
+        group.unlinkTemplate = false;
+    } else {
+        group.captureLinkedSnapshot();
+        group.unlinkTemplate = true;
+    }
+    emit changed();
+}
+
+void EditMenuItemState::removeAddOnGroup(int index)
+{
+    if (m_saving || index < 0 || index >= m_addOns.size())
+        return;
+    m_addOns.removeAt(index);
+    emit changed();
+}
+
+void EditMenuItemState::toggleAddOnOptions(int index)
+{
+    if (m_saving || index < 0 || index >= m_addOns.size())
+        return;
+    m_addOns[index].optionsExpanded = !m_addOns[index].optionsExpanded;
+    emit changed();
+}
+
+void EditMenuItemState::addAddOnOption(int group)
+{
+    if (group < 0 || group >= m_addOns.size() || !isEditable(m_addOns.at(group)))
+        return;
+    m_addOns[group].optionsExpanded = true;
+    m_addOns[group].options.append(ItemAddOnOptionDraft::empty());
+    emit changed();
+}
+
+void EditMenuItemState::removeAddOnOption(int group, int option)
+{
+    if (group < 0 || group >= m_addOns.size() || !isEditable(m_addOns.at(group)))
+        return;
+    if (option < 0 || option >= m_addOns.at(group).options.size())
+        return;
+    m_addOns[group].options.removeAt(option);
+    emit changed();
+}
+
+// ---- Category -----------------------------------------------------------------------------
+
+QList<MenuCategory> EditMenuItemState::selectableCategories() const
+{
+    QList<MenuCategory> list;
+    for (const MenuCategory& c : m_categories) {
+        if (c.key != QLatin1String("other") && UuidHelper::isUuid(c.id))
+            list.append(c);
+    }
+    return list;
+}
+
+QString EditMenuItemState::categoryName(const QString& key) const
+{
+    const QString k = menu_catalog::categoryKey(key);
+    for (const MenuCategory& c : m_categories) {
+        if (c.key == k) {
+            const QString name = c.name.trimmed();
+            return name.isEmpty() ? menu_catalog::categoryLabel(k) : name;
+        }
+    }
+    return menu_catalog::categoryLabel(k);
+}
+
+QString EditMenuItemState::defaultCategoryKey() const
+{
+    const QList<MenuCategory> selectable = selectableCategories();
+    return selectable.isEmpty() ? QString() : selectable.first().key;
+}
+
+QCoro::Task<void> EditMenuItemState::pickCategory()
+{
+    if (m_saving || isClosed())
+        co_return;
+    const QList<MenuCategory> selectable = selectableCategories();
+    if (selectable.isEmpty()) {
+        co_await openManageCategories();
+        co_return;
+    }
+    if (!m_prompts.chooseCategory)
+        co_return;
+    QPointer self = this;
+    const auto choose = m_prompts.chooseCategory;
+    const QVariant answer = co_await choose(selectable, m_category);
+    if (!self || isClosed() || answer.typeId() != QMetaType::QString)
+        co_return;
+    const QString key = answer.toString();
+    if (key == manageCategoriesChoice) {
+        co_await openManageCategories();
+        co_return;
+    }
+    setCategory(menu_catalog::categoryKey(key));
+}
+
+QCoro::Task<void> EditMenuItemState::openManageCategories()
+{
+    if (m_saving || isClosed() || !m_prompts.openManageCategories)
+        co_return;
+    QList<MenuCategory> sorted = selectableCategories();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const MenuCategory& a, const MenuCategory& b) {
+        const qint64 ra = a.hasOrder ? a.order : menu_catalog::unorderedRank;
+        const qint64 rb = b.hasOrder ? b.order : menu_catalog::unorderedRank;
+        if (ra != rb)
+            return ra < rb;
+        return a.name.toLower() < b.name.toLower();
+    });
+    QPointer self = this;
+    const ManageCategoryArgs args{sorted, m_args.allItems};
+    const auto open = m_prompts.openManageCategories;
+    const QVariant result = co_await open(args);
+    if (!self || isClosed())
+        co_return;
+    if (result.typeId() == QMetaType::Bool && result.toBool())
+        co_await reloadCategoriesFromApi();
+}
+
+QCoro::Task<void> EditMenuItemState::reloadCategoriesFromApi()
+{
+    QPointer self = this;
+    try {
+        const QString token = co_await validAccessToken();
+        if (!self || isClosed())
+            co_return;
+        const auto fetchActive = [&] { return CategoryApiHandler::instance().fetchCategories(token, true); };
+        QList<Json> documents = co_await load(fetchActive);
+        if (!self || isClosed())
+            co_return;
+        if (documents.isEmpty()) {
+            const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
+            documents = co_await load(fetchAll);
+            if (!self || isClosed())
+                co_return;
+        }
+        m_categories = menu_catalog::mergeCategories(m_args.allItems, documents);
+        const QString key = menu_catalog::categoryKey(m_category);
+        const bool kept = std::any_of(
+            m_categories.cbegin(), m_categories.cend(), [&](const MenuCategory& c) { return c.key == key; });
+        if (!kept)
+            m_category = defaultCategoryKey();
+        emit changed();
+    } catch (...) {
+        // The lists stay as they were.
+        if (self && !isClosed())
+            reportFailure(genericFailureText, std::current_exception());
+    }
+}
+
+// ---- Picture ------------------------------------------------------------------------------
+
+QCoro::Task<void> EditMenuItemState::pickImage(QWidget* parent)
+{
+    if (m_saving || isClosed())
+        co_return;
+    const QString name = m_name.trimmed();
+    if (name.isEmpty()) {
+        reportInfo(nameFirstText);
+        co_return;
+    }
+    if (hasDuplicateNameInSelectedCategory(name)) {
+        reportInfo(duplicateNameText);
+        co_return;
+    }
+    QPointer self = this;
+    FilePickerOptions options;
+    options.title = QStringLiteral("Select Image");
+    options.nameFilters = {QStringLiteral("Images (*.png *.jpg *.jpeg)")};
+    const std::optional<QString> path = co_await FilePicker::current().pickOpenFile(parent, options);
+    if (!self || isClosed() || !path)
+        co_return;
+    QFile file(*path);
+    // Nothing this large is a menu picture: it is not read whole.
+    constexpr qint64 readLimit = 64LL * 1024 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > readLimit) {
+        reportInfo(item_image::invalidText);
+        co_return;
+    }
+    const item_image::Prepared prepared = item_image::prepare(file.readAll());
+    if (!prepared.png) {
+        reportInfo(prepared.refusal);
+        co_return;
+    }
+    m_pickedImageBytes = prepared.png;
+    emit changed();
+}
+
+// ---- Deletion -----------------------------------------------------------------------------
+
+QCoro::Task<void> EditMenuItemState::deleteItem()
+{
+    if (m_saving || m_isNew || !m_args.item || isClosed())
+        co_return;
+    QPointer self = this;
+    bool confirmed = false;
+    if (m_prompts.confirmDelete) {
+        const auto confirm = m_prompts.confirmDelete;
+        confirmed = co_await confirm(m_args.item->name);
+    }
+    if (!self || isClosed() || !confirmed || m_saving)
+        co_return;
+    ActionGuard::Ticket ticket = actions().begin(saveActionId);
+    if (!ticket)
+        co_return;
+    setSaving(true);
+    std::exception_ptr failure;
+    try {
+        const QString token = co_await validAccessToken();
+        const QString itemId = m_args.item->id;
+        const auto remove = [&] { return MenuApiHandler::instance().deleteMenuItem(token, itemId); };
+        co_await ScreenState::write(remove);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    setSaving(false);
+    if (failure) {
+        reportFailure(genericFailureText, failure);
+        co_return;
+    }
+    emit deleted();
 }

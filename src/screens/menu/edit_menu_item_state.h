@@ -20,6 +20,7 @@
 #include "screens/menu/edit_menu_state.h"
 #include "screens/menu/item_drafts.h"
 #include "screens/menu/item_save_plan.h"
+#include "screens/menu/manage_category_state.h"
 #include "services/screen_state.h"
 
 #include <QByteArray>
@@ -27,9 +28,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 // What a save learnt from the backend, kept by the save's run even when the
 // editor has gone meanwhile: the backend ids of templates that groups named
@@ -53,11 +59,37 @@ QList<VariationTemplateSummary> variationTemplatesFrom(const QList<Json>& maps);
 
 } // namespace item_save
 
+// The questions the editor asks through its page: the three choosers, the
+// template manager, category management and the delete confirmation. A
+// chooser answers with the index of the chosen entry, the text of its
+// "manage" entry, or nothing when it was dismissed. Unset prompts answer
+// nothing.
+struct ItemEditorPrompts {
+    std::function<QCoro::Task<QVariant>(QList<VariationTemplateSummary>)> chooseVariationTemplate;
+    std::function<QCoro::Task<QVariant>(QList<AddonGroupDraft>)> chooseAddOnTemplate;
+    // The selectable categories and the selected key; a key or manageCategoriesChoice.
+    std::function<QCoro::Task<QVariant>(QList<MenuCategory>, QString)> chooseCategory;
+    std::function<QCoro::Task<void>(int)> openTemplates;
+    // Category management's result (true: something changed).
+    std::function<QCoro::Task<QVariant>(ManageCategoryArgs)> openManageCategories;
+    std::function<QCoro::Task<bool>(QString)> confirmDelete;
+};
+
 class EditMenuItemState : public ScreenState {
     Q_OBJECT
 public:
     static inline const QString genericFailureText = QStringLiteral("Something went wrong. Please try again.");
     static inline const QString saveActionId = QStringLiteral("save");
+    static inline const QString manageTemplatesChoice = QStringLiteral("__manage_templates__");
+    static inline const QString manageCategoriesChoice = QStringLiteral("__manage__");
+    static inline const QString noVariationTemplatesText
+        = QStringLiteral("No variation templates found. Create one first.");
+    static inline const QString templateWithoutOptionsText = QStringLiteral("Selected template has no options.");
+    static inline const QString templateInvalidOptionsText = QStringLiteral("Selected template has invalid options.");
+    static inline const QString noAddOnTemplatesText = QStringLiteral("No add-on templates found. Create one first.");
+    static inline const QString nameFirstText = QStringLiteral("Please enter a name first.");
+    static inline const QString duplicateNameText
+        = QStringLiteral("This category already has an item with this name.");
 
     explicit EditMenuItemState(EditMenuItemArgs args, QObject* parent = nullptr);
 
@@ -88,6 +120,62 @@ public:
     const std::optional<QString>& initialImageUrl() const { return m_initialImageUrl; }
     const std::optional<QByteArray>& pickedImageBytes() const { return m_pickedImageBytes; }
     void setPickedImageBytes(std::optional<QByteArray> bytes) { m_pickedImageBytes = std::move(bytes); }
+
+    void setPrompts(ItemEditorPrompts prompts) { m_prompts = std::move(prompts); }
+
+    // ---- Variation groups
+    void addVariation();
+    // Asks for a variation template and appends a linked group copied from it.
+    QCoro::Task<void> addVariationFromTemplate();
+    // The template chooser; none when dismissed or when there is nothing to choose.
+    QCoro::Task<std::optional<VariationTemplateSummary>> pickVariationTemplate();
+    // Unlinks a linked group (keeping what it shows) or links an unlinked one
+    // again (dropping what was changed meanwhile).
+    void toggleVariationTemplateLink(int index);
+    void removeVariation(int index);
+    void toggleVariationOptions(int index);
+    void addOption(int group);
+    void removeOption(int group, int option);
+    // Makes `option` the group's one default, at price "0".
+    void chooseDefaultOption(int group, int option);
+    // A single group keeps exactly one default (the first marked, else the
+    // first option), priced "0".
+    static void ensureSingleDefault(VariationDraft& group);
+    // Opens the template manager on `tab` and reloads the add-on templates after it.
+    QCoro::Task<void> openManageTemplates(int tab);
+
+    // ---- Add-on groups
+    void addCustomAddOnGroup();
+    // "local_group_" and the time in milliseconds.
+    static QString localAddOnGroupId();
+    QCoro::Task<void> addAddOnFromTemplate();
+    QCoro::Task<std::optional<AddonGroupDraft>> pickAddOnTemplate();
+    void toggleAddOnTemplateLink(int index);
+    void removeAddOnGroup(int index);
+    void toggleAddOnOptions(int index);
+    void addAddOnOption(int group);
+    void removeAddOnOption(int group, int option);
+
+    // ---- Category
+    // Categories an item may take: not "other", with a UUID id; in list order.
+    QList<MenuCategory> selectableCategories() const;
+    // The name shown for a category key.
+    QString categoryName(const QString& key) const;
+    // The first selectable category's key, "" when there is none.
+    QString defaultCategoryKey() const;
+    QCoro::Task<void> pickCategory();
+    QCoro::Task<void> openManageCategories();
+    // Reads the categories again and merges them with the menu list's items.
+    QCoro::Task<void> reloadCategoriesFromApi();
+
+    // ---- Picture
+    // Asks for a PNG or JPEG (after a name is typed) and keeps it as a
+    // 720 x 720 PNG.
+    QCoro::Task<void> pickImage(QWidget* parent);
+
+    // ---- Deletion
+    // After the confirmation, deletes the item; emits deleted() when done.
+    QCoro::Task<void> deleteItem();
 
     // The "Apply to all branches" switch; only a tenant owner may turn it.
     bool availableForAllBranches() const { return m_availableForAllBranches; }
@@ -141,6 +229,7 @@ signals:
     // The drafts were replaced (by a read of the item's groups).
     void groupsChanged();
     void saved();
+    void deleted();
 
 private:
     QCoro::Task<QList<AddonOptionPreview>> addOnTemplateOptions(QString token, QString templateId);
@@ -167,4 +256,5 @@ private:
     bool m_loadingAddOnGroups = false;
     QList<AddonGroupDraft> m_addOnTemplates;
     QList<ItemAddOnDraft> m_addOns;
+    ItemEditorPrompts m_prompts;
 };

@@ -11,6 +11,7 @@
 // load for its branch succeeds. A save marks clean only what it sent: an
 // edit made while it runs keeps the card dirty.
 
+#include "helpers/json.h"
 #include "services/screen_state.h"
 
 #include <QCoro/QCoroTask>
