@@ -54,10 +54,14 @@ struct DeskWorld {
         QVERIFY(spinUntil([&] { return find(name) != nullptr; }));
         world.click(find(name));
     }
-    // Clicks `action` on the card of order `number` once the card shows.
+    // Clicks `action` on the card of order `number` once the card shows it
+    // ready (a card's actions are off while an action on its order runs).
     void clickAction(const QString& number, const QString& action)
     {
-        QVERIFY(spinUntil([&] { return actionOn(number, action) != nullptr; }));
+        QVERIFY(spinUntil([&] {
+            QAbstractButton* button = actionOn(number, action);
+            return button && button->isVisible() && button->isEnabled();
+        }));
         world.click(actionOn(number, action));
     }
     QWidget* orderCard(const QString& number) const { return find(QStringLiteral("orderCard:") + number); }

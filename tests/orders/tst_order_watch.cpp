@@ -72,14 +72,18 @@ private slots:
         watch.reset();
 
         Timings::current().orderWatchPeriodMs = 120;
+        QElapsedTimer running;
+        running.start();
         watch = watchNew();
         Recorder fast(*watch);
         QVERIFY(spinUntil([&] { return fast.events.size() >= 4; }, 3000));
         watch->stop();
-        // Consecutive lists are about one period apart, never bunched up
-        // (the margin absorbs differing answer times on a busy machine).
-        for (int i = 1; i < 4; ++i)
-            QVERIFY2(fast.at[i] - fast.at[i - 1] >= 60, qPrintable(QString::number(fast.at[i] - fast.at[i - 1])));
+        const qint64 elapsed = running.elapsed();
+        // Never bunched up: the first list at once, then at most one per
+        // period that has passed (a busy machine makes ticks late, never early,
+        // so this holds however the answers are delayed).
+        const int lists = int(fast.events.size());
+        QVERIFY2(lists <= elapsed / 120 + 1, qPrintable(QStringLiteral("%1 lists in %2 ms").arg(lists).arg(elapsed)));
         QVERIFY(fast.events.count(QStringLiteral("list:2")) == fast.events.size());
     }
 

@@ -11,6 +11,7 @@
 #include "services/restaurant_info.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QDir>
 #include <QPageSize>
 #include <QPdfDocument>
@@ -247,7 +248,13 @@ private slots:
             store.seedOrders();
         QVERIFY(store.orders.size() > 5);
         qreal tallest = 0;
+        // The orders in the open stages; of the closed ones (a generated
+        // history of hundreds, all of one make) the first few of each stage.
+        QHash<QString, int> closed;
         for (const Json& order : store.orders) {
+            const QString status = QString::fromStdString(order.value("status", std::string()));
+            if ((status == QLatin1String("DELIVERED") || status == QLatin1String("CANCELLED")) && ++closed[status] > 12)
+                continue;
             const OrderReceiptData r = service.fromOrder(order);
             ReadBack pdf(pdfOf(r));
             QCOMPARE(pdf.doc().pageCount(), 1);
