@@ -39,6 +39,23 @@ TaxManagementScreen* openTaxes(ScreenFixture& world, std::optional<QString> bran
     return screen;
 }
 
+// The list's tile once it shows: after an answer the list is rebuilt, and
+// the tile it replaces may still be there, hidden, until it is deleted.
+QWidget* shownChargeTile(TaxManagementScreen* screen)
+{
+    QWidget* shown = nullptr;
+    spinUntil([&] {
+        for (QWidget* tile : screen->findChildren<QWidget*>(QStringLiteral("chargeTile"))) {
+            if (tile->isVisible()) {
+                shown = tile;
+                return true;
+            }
+        }
+        return false;
+    });
+    return shown;
+}
+
 QStringList tileTitles(TaxManagementScreen* screen)
 {
     QStringList out;
@@ -238,7 +255,7 @@ private slots:
         const int loads = world.count("GET", kChargesPath);
 
         // Cancel: back without a reload.
-        world.click(screen->findChild<QWidget*>(QStringLiteral("chargeTile")));
+        world.click(shownChargeTile(screen));
         ChargeEditorScreen* editor = currentChargeEditor(world);
         QVERIFY(editor && editor->state()->isEditing());
         world.click(world.find<AppButtonBase>(QStringLiteral("cancelChargeButton")));
@@ -247,7 +264,7 @@ private slots:
         QCOMPARE(world.count("GET", kChargesPath), loads);
 
         // Delete: at once, then the reloaded list and "Charge updated.".
-        world.click(screen->findChild<QWidget*>(QStringLiteral("chargeTile")));
+        world.click(shownChargeTile(screen));
         editor = currentChargeEditor(world);
         answerCharges(world, Json::array());
         world.click(world.find<AppButtonBase>(QStringLiteral("deleteChargeButton")));
