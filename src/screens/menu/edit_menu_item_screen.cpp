@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace item_editor_detail {
 
 // A place on the page whose content is built again when what it shows
@@ -383,6 +385,49 @@ QCoro::Task<bool> confirmItemDeletion(QPointer<QWidget> page, QString name)
     options.dismissible = false;
     const bool confirmed = co_await ConfirmDialog::ask(page, options);
     co_return confirmed;
+}
+
+// The options of a group: a header with the fold chip, then its rows and
+// "Add Option" when open, or a one-line summary when folded. `toggle` is empty
+// while a save runs, `add` when the options may not be edited.
+struct GroupOptions {
+    QStringList names;
+    bool expanded = false;
+    std::function<void()> toggle;
+    std::function<QWidget*(int)> row;
+    std::function<void()> add;
+};
+
+void addGroupOptions(QVBoxLayout* col, const GroupOptions& options, bool compact)
+{
+    const int count = int(options.names.size());
+    auto* optionsHead = new QHBoxLayout;
+    optionsHead->addWidget(ui::label(QStringLiteral("Options"), ui::strongStyle().withSize(13).withWeight(900)));
+    optionsHead->addStretch();
+    auto* chip = new OptionsChevronChip(count, options.expanded);
+    if (options.toggle)
+        chip->setOnTap(options.toggle);
+    optionsHead->addWidget(chip);
+    col->addLayout(optionsHead);
+    if (!options.expanded) {
+        col->addWidget(new CollapsedOptionsPreview(options.names, count));
+        return;
+    }
+    if (count == 0) {
+        auto* none = greyNote(QStringLiteral("No options yet."));
+        none->setObjectName(QStringLiteral("noOptionsText"));
+        col->addWidget(none);
+    }
+    for (int i = 0; i < count; ++i)
+        col->addWidget(options.row(i));
+    auto* add = new AppOutlinedButton(QStringLiteral("Add Option"));
+    add->setObjectName(QStringLiteral("addOptionButton"));
+    add->setAppIcon(AppGlyph::Add);
+    add->setButtonStyle(item_editor_ui::secondaryButtonStyle(compact));
+    add->setFixedHeight(40);
+    if (options.add)
+        add->setOnPressed(options.add);
+    col->addWidget(add);
 }
 
 } // namespace
@@ -849,37 +894,16 @@ QWidget* EditMenuItemScreen::variationCard(int index)
     col->addWidget(greyNote(QStringLiteral("Select exactly 1 option"), 12));
     col->addWidget(greyNote(QStringLiteral("Default option price will be zero"), 12));
 
-    // The options: a header with the chip, then the rows or their summary.
-    auto* optionsHead = new QHBoxLayout;
-    optionsHead->addWidget(ui::label(QStringLiteral("Options"), ui::strongStyle().withSize(13).withWeight(900)));
-    optionsHead->addStretch();
-    auto* chip = new OptionsChevronChip(int(group.options.size()), group.optionsExpanded);
+    GroupOptions options;
+    for (const VariationOptionDraft& option : group.options)
+        options.names << option.name;
+    options.expanded = group.optionsExpanded;
     if (!saving)
-        chip->setOnTap([this, index] { m_state->toggleVariationOptions(index); });
-    optionsHead->addWidget(chip);
-    col->addLayout(optionsHead);
-    if (!group.optionsExpanded) {
-        QStringList names;
-        for (const VariationOptionDraft& option : group.options)
-            names << option.name;
-        col->addWidget(new CollapsedOptionsPreview(names, int(group.options.size())));
-    } else {
-        if (group.options.isEmpty()) {
-            auto* none = greyNote(QStringLiteral("No options yet."));
-            none->setObjectName(QStringLiteral("noOptionsText"));
-            col->addWidget(none);
-        }
-        for (int i = 0; i < group.options.size(); ++i)
-            col->addWidget(variationOptionRow(index, i, editable));
-        auto* add = new AppOutlinedButton(QStringLiteral("Add Option"));
-        add->setObjectName(QStringLiteral("addOptionButton"));
-        add->setAppIcon(AppGlyph::Add);
-        add->setButtonStyle(item_editor_ui::secondaryButtonStyle(compact));
-        add->setFixedHeight(40);
-        if (editable)
-            add->setOnPressed([this, index] { m_state->addOption(index); });
-        col->addWidget(add);
-    }
+        options.toggle = [this, index] { m_state->toggleVariationOptions(index); };
+    options.row = [this, index, editable](int i) { return variationOptionRow(index, i, editable); };
+    if (editable)
+        options.add = [this, index] { m_state->addOption(index); };
+    addGroupOptions(col, options, compact);
     return card;
 }
 
@@ -1056,36 +1080,16 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
     limits->addWidget(maxField, 1);
     col->addLayout(limits);
 
-    auto* optionsHead = new QHBoxLayout;
-    optionsHead->addWidget(ui::label(QStringLiteral("Options"), ui::strongStyle().withSize(13).withWeight(900)));
-    optionsHead->addStretch();
-    auto* chip = new OptionsChevronChip(int(group.options.size()), group.optionsExpanded);
+    GroupOptions options;
+    for (const ItemAddOnOptionDraft& option : group.options)
+        options.names << option.name;
+    options.expanded = group.optionsExpanded;
     if (!saving)
-        chip->setOnTap([this, index] { m_state->toggleAddOnOptions(index); });
-    optionsHead->addWidget(chip);
-    col->addLayout(optionsHead);
-    if (!group.optionsExpanded) {
-        QStringList names;
-        for (const ItemAddOnOptionDraft& option : group.options)
-            names << option.name;
-        col->addWidget(new CollapsedOptionsPreview(names, int(group.options.size())));
-    } else {
-        if (group.options.isEmpty()) {
-            auto* none = greyNote(QStringLiteral("No options yet."));
-            none->setObjectName(QStringLiteral("noOptionsText"));
-            col->addWidget(none);
-        }
-        for (int i = 0; i < group.options.size(); ++i)
-            col->addWidget(addOnOptionRow(index, i, editable));
-        auto* add = new AppOutlinedButton(QStringLiteral("Add Option"));
-        add->setObjectName(QStringLiteral("addOptionButton"));
-        add->setAppIcon(AppGlyph::Add);
-        add->setButtonStyle(item_editor_ui::secondaryButtonStyle(compact));
-        add->setFixedHeight(40);
-        if (editable)
-            add->setOnPressed([this, index] { m_state->addAddOnOption(index); });
-        col->addWidget(add);
-    }
+        options.toggle = [this, index] { m_state->toggleAddOnOptions(index); };
+    options.row = [this, index, editable](int i) { return addOnOptionRow(index, i, editable); };
+    if (editable)
+        options.add = [this, index] { m_state->addAddOnOption(index); };
+    addGroupOptions(col, options, compact);
     return card;
 }
 
