@@ -736,18 +736,14 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
 
 namespace {
 
-class GlyphEngine : public QIconEngine {
+class PaintedIconEngine : public QIconEngine {
 public:
-    GlyphEngine(AppGlyph glyph, const QColor& color)
-        : m_glyph(glyph)
-        , m_color(color)
+    explicit PaintedIconEngine(std::function<void(QPainter*, const QRectF&)> paint)
+        : m_paint(std::move(paint))
     {
     }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        paintGlyph(painter, m_glyph, rect, m_color);
-    }
-    QIconEngine* clone() const override { return new GlyphEngine(m_glyph, m_color); }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override { m_paint(painter, rect); }
+    QIconEngine* clone() const override { return new PaintedIconEngine(m_paint); }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         QPixmap pm(size);
@@ -758,13 +754,20 @@ public:
     }
 
 private:
-    AppGlyph m_glyph;
-    QColor m_color;
+    std::function<void(QPainter*, const QRectF&)> m_paint;
 };
 
 } // namespace
 
-QIcon glyphIcon(AppGlyph glyph, const QColor& color) { return QIcon(new GlyphEngine(glyph, color)); }
+QIcon paintedIcon(std::function<void(QPainter*, const QRectF&)> paint)
+{
+    return QIcon(new PaintedIconEngine(std::move(paint)));
+}
+
+QIcon glyphIcon(AppGlyph glyph, const QColor& color)
+{
+    return paintedIcon([glyph, color](QPainter* p, const QRectF& box) { paintGlyph(p, glyph, box, color); });
+}
 
 void AppIcon::paint(QPainter* painter, const QRectF& box, const QColor& color) const
 {

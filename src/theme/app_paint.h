@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <functional>
+
 class QPainter;
 
 // A soft shadow under a rounded box: `color` (with its alpha), moved by
@@ -108,6 +110,8 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
 
 // An icon that paints `glyph` in `color` at any size.
 QIcon glyphIcon(AppGlyph glyph, const QColor& color);
+// An icon drawn at any size by `paint` into the box it is given.
+QIcon paintedIcon(std::function<void(QPainter*, const QRectF&)> paint);
 
 // The outline of `path` stroked `width` wide with round caps and joins.
 QPainterPath roundStroke(const QPainterPath& path, qreal width);

@@ -20,33 +20,6 @@ QPainterPath bellBody()
     return bell.united(roundStroke(bell, 1.2));
 }
 
-// Paints one glyph of the page at any size, for QIcon.
-class GlyphEngine : public QIconEngine {
-public:
-    GlyphEngine(SettingsGlyph glyph, const QColor& color)
-        : m_glyph(glyph)
-        , m_color(color)
-    {
-    }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        paintSettingsGlyph(painter, m_glyph, rect, m_color);
-    }
-    QIconEngine* clone() const override { return new GlyphEngine(m_glyph, m_color); }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-
-private:
-    SettingsGlyph m_glyph;
-    QColor m_color;
-};
-
 } // namespace
 
 void paintSettingsGlyph(QPainter* p, SettingsGlyph glyph, const QRectF& box, const QColor& color)
@@ -141,7 +114,11 @@ void paintSettingsIconGlyph(QPainter* painter, const SettingsIconGlyph& glyph, c
         paintGlyph(painter, std::get<AppGlyph>(glyph), box, color);
 }
 
-QIcon settingsGlyphIcon(SettingsGlyph glyph, const QColor& color) { return QIcon(new GlyphEngine(glyph, color)); }
+QIcon settingsGlyphIcon(SettingsGlyph glyph, const QColor& color)
+{
+    return paintedIcon(
+        [glyph, color](QPainter* p, const QRectF& box) { paintSettingsGlyph(p, glyph, box, color); });
+}
 
 SettingsGlyphView::SettingsGlyphView(const SettingsIconGlyph& glyph, int side, const QColor& color, QWidget* parent)
     : QWidget(parent)
