@@ -194,8 +194,11 @@ void DemoBackend::installItemEditorRoutes()
     const auto stamp = [](Json& target, const std::optional<QString>& picture) {
         if (!picture)
             return;
+        // The address alone, as the seeded items have it: lists and reads
+        // show it with the origin in front, and a reader without a storage
+        // path takes it as the picture's reference.
         target["imageUrl"] = picture->toStdString();
-        target["storagePath"] = picture->toStdString();
+        target.erase("storagePath");
         target["imageUpdatedAt"] = nowText().toStdString();
     };
 
