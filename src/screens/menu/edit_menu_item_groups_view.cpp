@@ -67,39 +67,31 @@ void EditMenuItemScreen::fillVariations(bool force)
 
 QWidget* EditMenuItemScreen::variationsSection()
 {
-    const bool compact = m_arrangement.compact;
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(compact ? 8 : 10);
+    GroupsSection section;
+    section.name = QStringLiteral("variationsSection");
+    section.heading = QStringLiteral("Variations");
+    section.icon = MenuIcon::columns;
+    section.count = int(m_state->variations().size());
+    section.emptyText = QStringLiteral("No variations added yet.");
+    section.emptyName = QStringLiteral("noVariationsText");
+    section.createText = QStringLiteral("Create Variation");
+    section.buttonsName = QStringLiteral("variationButtons");
     if (m_state->loadingVariations()) {
-        col->addWidget(centredSkeleton());
+        section.status = centredSkeleton();
     } else if (m_state->variationsLoadFailed()) {
         auto* failed = new MessageState;
         failed->setObjectName(QStringLiteral("variationsLoadError"));
         failed->showError(QStringLiteral("The item's groups could not be loaded."));
         connect(failed, &MessageState::retryRequested, this,
             [this] { spawnDetached(m_state->retryLoadExistingVariations()); });
-        col->addWidget(failed);
-    } else if (m_state->variations().isEmpty()) {
-        auto* none = greyNote(QStringLiteral("No variations added yet."), 13);
-        none->setObjectName(QStringLiteral("noVariationsText"));
-        col->addWidget(none);
-    } else {
-        for (int i = 0; i < m_state->variations().size(); ++i)
-            col->addWidget(variationCard(i));
+        section.status = failed;
     }
-    auto* buttons = new EditorActionButtons(compact, QStringLiteral("Create Variation"));
-    buttons->setObjectName(QStringLiteral("variationButtons"));
-    buttons->setOnCreate([this] { m_state->addVariation(); });
-    buttons->setOnFromTemplate([this] { return m_state->addVariationFromTemplate(); });
+    section.card = [this](int i) { return variationCard(i); };
+    section.onCreate = [this] { m_state->addVariation(); };
+    section.onFromTemplate = [this] { return m_state->addVariationFromTemplate(); };
     // Groups added while the item's own are read would be replaced by them.
-    buttons->setSaving(m_state->saving() || m_state->loadingVariations());
-    col->addWidget(buttons);
-    auto* card = item_editor_ui::sectionCard(content, compact, AppIcon(menuIcon(MenuIcon::columns, AppColors::text)),
-        QStringLiteral("Variations"), item_editor_ui::badge(QString::number(m_state->variations().size()), compact));
-    card->setObjectName(QStringLiteral("variationsSection"));
-    return card;
+    section.buttonsOff = m_state->saving() || m_state->loadingVariations();
+    return groupsSection(section, m_arrangement.compact);
 }
 
 QWidget* EditMenuItemScreen::linkControl(bool unlinked, const QString& linkedLine, const QString& unlinkedLine,
@@ -145,33 +137,12 @@ QWidget* EditMenuItemScreen::variationCard(int index)
     const bool saving = m_state->saving();
     VariationDraft& group = m_state->variations()[index];
     const bool editable = m_state->isEditable(group);
-    QFrame* card = groupFrame(QStringLiteral("variationCard"));
-    card->setProperty("groupIndex", index);
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 10, 12, 12);
-    col->setSpacing(8);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    auto* title = ui::label(QStringLiteral("Variation %1").arg(index + 1), ui::strongStyle().withSize(14.5).withWeight(900));
-    title->setObjectName(QStringLiteral("groupHeading"));
-    header->addWidget(title);
-    if (group.usesTemplate())
-        header->addWidget(item_editor_ui::badge(QStringLiteral("Template")));
-    header->addStretch();
-    AppIconButton* remove = groupTrashButton(QStringLiteral("removeGroupButton"), 34);
-    remove->setOnPressed([this, index] { m_state->removeVariation(index); });
-    header->addWidget(remove);
-    col->addLayout(header);
+    QVBoxLayout* col = nullptr;
+    QFrame* card = groupCard(QStringLiteral("variationCard"), index, QStringLiteral("Variation %1").arg(index + 1),
+        group.usesTemplate(), [this, index] { m_state->removeVariation(index); }, &col);
 
     if (group.usesTemplate()) {
-        EditorTextField::Options readOnly;
-        readOnly.compact = compact;
-        readOnly.readOnly = true;
-        auto* templateName = new EditorTextField(QStringLiteral("Template Name"), readOnly);
-        templateName->setObjectName(QStringLiteral("templateNameField"));
-        templateName->setText(group.templateName);
-        col->addWidget(templateName);
+        col->addWidget(templateNameField(group.templateName, compact));
         if (group.isLocalTemplate()) {
             auto* note = greyNote(QStringLiteral("Template will be created with these options when saved."));
             note->setObjectName(QStringLiteral("localTemplateNote"));
@@ -285,32 +256,23 @@ void EditMenuItemScreen::fillAddOns(bool force)
 
 QWidget* EditMenuItemScreen::addOnsSection()
 {
-    const bool compact = m_arrangement.compact;
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(compact ? 8 : 10);
-    if (addOnsLoading()) {
-        col->addWidget(centredSkeleton());
-    } else if (m_state->addOns().isEmpty()) {
-        auto* none = greyNote(QStringLiteral("No add-ons added yet."), 13);
-        none->setObjectName(QStringLiteral("noAddOnsText"));
-        col->addWidget(none);
-    } else {
-        for (int i = 0; i < m_state->addOns().size(); ++i)
-            col->addWidget(addOnCard(i));
-    }
-    auto* buttons = new EditorActionButtons(compact, QStringLiteral("Create Add-on Group"));
-    buttons->setObjectName(QStringLiteral("addOnButtons"));
-    buttons->setOnCreate([this] { m_state->addCustomAddOnGroup(); });
-    buttons->setOnFromTemplate([this] { return m_state->addAddOnFromTemplate(); });
+    GroupsSection section;
+    section.name = QStringLiteral("addOnsSection");
+    section.heading = QStringLiteral("Add-ons");
+    section.icon = MenuIcon::grid;
+    section.count = int(m_state->addOns().size());
+    section.emptyText = QStringLiteral("No add-ons added yet.");
+    section.emptyName = QStringLiteral("noAddOnsText");
+    section.createText = QStringLiteral("Create Add-on Group");
+    section.buttonsName = QStringLiteral("addOnButtons");
+    if (addOnsLoading())
+        section.status = centredSkeleton();
+    section.card = [this](int i) { return addOnCard(i); };
+    section.onCreate = [this] { m_state->addCustomAddOnGroup(); };
+    section.onFromTemplate = [this] { return m_state->addAddOnFromTemplate(); };
     // Groups added while the item's own are read would be replaced by them.
-    buttons->setSaving(m_state->saving() || m_state->loadingVariations());
-    col->addWidget(buttons);
-    auto* card = item_editor_ui::sectionCard(content, compact, AppIcon(menuIcon(MenuIcon::grid, AppColors::text)),
-        QStringLiteral("Add-ons"), item_editor_ui::badge(QString::number(m_state->addOns().size()), compact));
-    card->setObjectName(QStringLiteral("addOnsSection"));
-    return card;
+    section.buttonsOff = m_state->saving() || m_state->loadingVariations();
+    return groupsSection(section, m_arrangement.compact);
 }
 
 QWidget* EditMenuItemScreen::addOnCard(int index)
@@ -319,34 +281,15 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
     const bool saving = m_state->saving();
     ItemAddOnDraft& group = m_state->addOns()[index];
     const bool editable = m_state->isEditable(group);
-    QFrame* card = groupFrame(QStringLiteral("addOnCard"));
-    card->setProperty("groupIndex", index);
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 10, 12, 12);
-    col->setSpacing(8);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    auto* title = ui::label(QStringLiteral("Add-on Group %1").arg(index + 1), ui::strongStyle().withSize(14.5).withWeight(900));
-    title->setObjectName(QStringLiteral("groupHeading"));
-    header->addWidget(title);
-    if (group.usesTemplate())
-        header->addWidget(item_editor_ui::badge(QStringLiteral("Template")));
-    header->addStretch();
-    AppIconButton* remove = groupTrashButton(QStringLiteral("removeGroupButton"), 34);
+    QVBoxLayout* col = nullptr;
+    std::function<void()> remove;
     if (!saving)
-        remove->setOnPressed([this, index] { m_state->removeAddOnGroup(index); });
-    header->addWidget(remove);
-    col->addLayout(header);
+        remove = [this, index] { m_state->removeAddOnGroup(index); };
+    QFrame* card = groupCard(QStringLiteral("addOnCard"), index, QStringLiteral("Add-on Group %1").arg(index + 1),
+        group.usesTemplate(), std::move(remove), &col);
 
     if (group.usesTemplate()) {
-        EditorTextField::Options readOnly;
-        readOnly.compact = compact;
-        readOnly.readOnly = true;
-        auto* templateName = new EditorTextField(QStringLiteral("Template Name"), readOnly);
-        templateName->setObjectName(QStringLiteral("templateNameField"));
-        templateName->setText(group.templateName);
-        col->addWidget(templateName);
+        col->addWidget(templateNameField(group.templateName, compact));
         col->addWidget(linkControl(group.unlinkTemplate,
             QStringLiteral("Keep this add-on group linked. Values are read-only."),
             QStringLiteral("Template values copied. Edits affect only this item."),

@@ -10,6 +10,15 @@
 
 namespace {
 
+// A template chooser with "Manage Templates" at its end.
+QCoro::Task<QVariant> askTemplate(QPointer<QWidget> page, EditorChoiceSheet::Options options)
+{
+    options.manageText = QStringLiteral("Manage Templates");
+    options.manageAnswer = EditMenuItemState::manageTemplatesChoice;
+    const QVariant answer = co_await EditorChoiceSheet::ask(page, options);
+    co_return answer;
+}
+
 QCoro::Task<QVariant> askVariationTemplate(QPointer<QWidget> page, QList<VariationTemplateSummary> templates)
 {
     if (!page)
@@ -20,9 +29,7 @@ QCoro::Task<QVariant> askVariationTemplate(QPointer<QWidget> page, QList<Variati
         const QString line = !t.selectionTitle.isEmpty() ? t.selectionTitle : t.description;
         options.entries.append({t.name, line, std::nullopt});
     }
-    options.manageText = QStringLiteral("Manage Templates");
-    options.manageAnswer = EditMenuItemState::manageTemplatesChoice;
-    const QVariant answer = co_await EditorChoiceSheet::ask(page, options);
+    const QVariant answer = co_await askTemplate(page, std::move(options));
     co_return answer;
 }
 
@@ -36,9 +43,7 @@ QCoro::Task<QVariant> askAddOnTemplate(QPointer<QWidget> page, QList<AddonGroupD
         const QString line = QStringLiteral("Min %1 \u2022 Max %2").arg(t.minSelect).arg(t.maxSelect);
         options.entries.append({t.name, line, std::nullopt});
     }
-    options.manageText = QStringLiteral("Manage Templates");
-    options.manageAnswer = EditMenuItemState::manageTemplatesChoice;
-    const QVariant answer = co_await EditorChoiceSheet::ask(page, options);
+    const QVariant answer = co_await askTemplate(page, std::move(options));
     co_return answer;
 }
 

@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_skeleton.h"
+#include "widgets/card_panel.h"
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
 #include "widgets/signed_cached_image.h"
@@ -215,6 +216,42 @@ AppIconButton* groupTrashButton(const QString& name, qreal side)
     return button;
 }
 
+QFrame* groupCard(const QString& name, int index, const QString& heading, bool usesTemplate,
+    std::function<void()> onRemove, QVBoxLayout** column)
+{
+    QFrame* card = groupFrame(name);
+    card->setProperty("groupIndex", index);
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(12, 10, 12, 12);
+    col->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* title = ui::label(heading, ui::strongStyle().withSize(14.5).withWeight(900));
+    title->setObjectName(QStringLiteral("groupHeading"));
+    header->addWidget(title);
+    if (usesTemplate)
+        header->addWidget(item_editor_ui::badge(QStringLiteral("Template")));
+    header->addStretch();
+    AppIconButton* remove = groupTrashButton(QStringLiteral("removeGroupButton"), 34);
+    if (onRemove)
+        remove->setOnPressed(std::move(onRemove));
+    header->addWidget(remove);
+    col->addLayout(header);
+    *column = col;
+    return card;
+}
+
+QWidget* templateNameField(const QString& templateName, bool compact)
+{
+    EditorTextField::Options readOnly;
+    readOnly.compact = compact;
+    readOnly.readOnly = true;
+    auto* field = new EditorTextField(QStringLiteral("Template Name"), readOnly);
+    field->setObjectName(QStringLiteral("templateNameField"));
+    field->setText(templateName);
+    return field;
+}
+
 QWidget* centredSkeleton()
 {
     auto* box = new QWidget;
@@ -266,6 +303,34 @@ void addGroupOptions(QVBoxLayout* col, const GroupOptions& options, bool compact
     if (options.add)
         add->setOnPressed(options.add);
     col->addWidget(add);
+}
+
+QWidget* groupsSection(const GroupsSection& section, bool compact)
+{
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(compact ? 8 : 10);
+    if (section.status) {
+        col->addWidget(section.status);
+    } else if (section.count == 0) {
+        auto* none = greyNote(section.emptyText, 13);
+        none->setObjectName(section.emptyName);
+        col->addWidget(none);
+    } else {
+        for (int i = 0; i < section.count; ++i)
+            col->addWidget(section.card(i));
+    }
+    auto* buttons = new EditorActionButtons(compact, section.createText);
+    buttons->setObjectName(section.buttonsName);
+    buttons->setOnCreate(section.onCreate);
+    buttons->setOnFromTemplate(section.onFromTemplate);
+    buttons->setSaving(section.buttonsOff);
+    col->addWidget(buttons);
+    auto* card = item_editor_ui::sectionCard(content, compact, AppIcon(menuIcon(section.icon, AppColors::text)),
+        section.heading, item_editor_ui::badge(QString::number(section.count), compact));
+    card->setObjectName(section.name);
+    return card;
 }
 
 } // namespace item_editor_detail

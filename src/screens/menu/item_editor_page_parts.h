@@ -11,6 +11,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "screens/menu/menu_widgets.h"
+#include "widgets/app_buttons.h"
+
 #include <functional>
 
 class AppIconButton;
@@ -68,6 +71,13 @@ PlainLabel* greyNote(const QString& text, qreal size = 12.5);
 // A group's white card with a thin border.
 QFrame* groupFrame(const QString& name);
 AppIconButton* groupTrashButton(const QString& name, qreal side);
+// A group's card named `name`: the frame, then the heading row (the heading,
+// the "Template" badge when the group uses one, the remove button, which
+// does nothing without `onRemove`). `column` receives the card's column.
+QFrame* groupCard(const QString& name, int index, const QString& heading, bool usesTemplate,
+    std::function<void()> onRemove, QVBoxLayout** column);
+// The read-only "Template Name" field of a group that uses a template.
+QWidget* templateNameField(const QString& templateName, bool compact);
 // A small round skeleton, centred, while a section's data loads.
 QWidget* centredSkeleton();
 // "Default": a dot in a circle and the accent tint when on.
@@ -91,6 +101,27 @@ struct GroupOptions {
 };
 
 void addGroupOptions(QVBoxLayout* col, const GroupOptions& options, bool compact);
+
+// The variations or add-ons card: its groups (or `status` while they load or
+// failed, or the empty line), then "Create ..." and "Add From Template",
+// which are off while `buttonsOff`.
+struct GroupsSection {
+    QString name;
+    QString heading;
+    MenuIcon icon = MenuIcon::columns;
+    int count = 0;
+    QString emptyText;
+    QString emptyName;
+    QString createText;
+    QString buttonsName;
+    QWidget* status = nullptr;
+    std::function<QWidget*(int)> card;
+    AppButtonHandler onCreate;
+    AppButtonHandler onFromTemplate;
+    bool buttonsOff = false;
+};
+
+QWidget* groupsSection(const GroupsSection& section, bool compact);
 
 // The questions the editor's state asks, answered through `page`.
 ItemEditorPrompts pagePrompts(QWidget* page);
