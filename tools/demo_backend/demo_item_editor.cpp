@@ -260,17 +260,17 @@ void DemoBackend::installItemEditorRoutes()
         return Reply{200, *item};
     });
     addRoute(M::Delete, QStringLiteral("/api/v1/menu/items/") + id, true, [this](RequestContext& c) {
-        const std::string itemId = c.match.captured(1).toStdString();
+        // Found as reads find it: some seeded items have numeric ids.
+        const Json* found = m_store.menuItem(c.match.captured(1));
+        if (!found)
+            return refusal(404, "Menu item not found");
         Json& items = m_store.menuItems;
-        const auto before = items.size();
         for (auto it = items.begin(); it != items.end(); ++it) {
-            if (it->value("id", std::string()) == itemId) {
+            if (&*it == found) {
                 items.erase(it);
                 break;
             }
         }
-        if (items.size() == before)
-            return refusal(404, "Menu item not found");
         for (auto& overrides : m_store.menuBranchOverrides)
             overrides.remove(c.match.captured(1));
         return Reply{204, {}, true};
