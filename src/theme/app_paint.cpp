@@ -1,6 +1,7 @@
 #include "theme/app_paint.h"
 
 #include "theme/delivery_glyphs.h"
+#include "theme/glyph_paint.h"
 #include "theme/billing_glyphs.h"
 #include "theme/dashboard_glyphs.h"
 #include "theme/order_glyphs.h"
@@ -187,14 +188,7 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
 {
     if (glyph == AppGlyph::None)
         return;
-    const qreal side = qMin(box.width(), box.height());
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    painter->scale(side / 24.0, side / 24.0); // glyphs are drawn on a 24 x 24 grid
-    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
+    QPen pen = beginGlyphGrid(painter, box, color);
 
     auto fill = [&](const QPainterPath& path) {
         painter->setPen(Qt::NoPen);
@@ -614,20 +608,11 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     }
     case AppGlyph::Bell: {
         static const std::pair<QPainterPath, QPainterPath> shape = [] {
-            QPainterPath bell;
-            bell.moveTo(4.5, 17.2);
-            bell.lineTo(19.5, 17.2);
-            bell.lineTo(17.6, 14.8);
-            bell.lineTo(17.6, 10.6);
-            bell.cubicTo(17.6, 7.3, 15.2, 4.9, 12, 4.9);
-            bell.cubicTo(8.8, 4.9, 6.4, 7.3, 6.4, 10.6);
-            bell.lineTo(6.4, 14.8);
-            bell.closeSubpath();
             QPainterPath clapper;
             clapper.addEllipse(QPointF(12, 19.6), 2.1, 2.1);
             QPainterPath knob;
             knob.addEllipse(QPointF(12, 3.9), 1.4, 1.4);
-            return std::pair(bell.united(roundStroke(bell, 1.2)), clapper.united(knob));
+            return std::pair(glyphBellBody(), clapper.united(knob));
         }();
         fill(shape.first);
         fill(shape.second);
@@ -635,17 +620,7 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     }
     case AppGlyph::Star: {
         static const QPainterPath shape = [] {
-            QPainterPath star;
-            for (int i = 0; i < 10; ++i) {
-                const qreal r = (i % 2 == 0) ? 9.6 : 4.3;
-                const qreal a = qDegreesToRadians(-90.0 + i * 36.0);
-                const QPointF p(12 + r * qCos(a), 12.8 + r * qSin(a));
-                if (i == 0)
-                    star.moveTo(p);
-                else
-                    star.lineTo(p);
-            }
-            star.closeSubpath();
+            const QPainterPath star = glyphStarPath(9.6, 4.3);
             return star.united(roundStroke(star, 1.6));
         }();
         fill(shape);

@@ -1,18 +1,14 @@
 #include "theme/billing_glyphs.h"
 
+#include "theme/glyph_paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 // Drawn on the kit's 24 x 24 grid, with the pen and transform paintGlyph has set.
 void paintBillingGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
 {
-    auto fill = [&](const QPainterPath& path) {
-        p->save();
-        p->setPen(Qt::NoPen);
-        p->setBrush(color);
-        p->drawPath(path);
-        p->restore();
-    };
+    const auto fill = [&](const QPainterPath& path) { fillGlyphPath(p, path, color); };
     switch (glyph) {
     default:
         break;

@@ -1,8 +1,9 @@
 #include "theme/dashboard_glyphs.h"
 
+#include "theme/glyph_paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QtMath>
 
 // Drawn on the kit's 24 x 24 grid, with the pen and transform paintGlyph has set.
 void paintDashboardGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
@@ -11,18 +12,7 @@ void paintDashboardGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
     default:
         break;
     case AppGlyph::StarOutline: {
-        QPainterPath star;
-        for (int i = 0; i < 10; ++i) {
-            const qreal r = (i % 2 == 0) ? 9.2 : 4.2;
-            const qreal a = qDegreesToRadians(-90.0 + i * 36.0);
-            const QPointF pt(12 + r * qCos(a), 12.8 + r * qSin(a));
-            if (i == 0)
-                star.moveTo(pt);
-            else
-                star.lineTo(pt);
-        }
-        star.closeSubpath();
-        p->drawPath(star);
+        p->drawPath(glyphStarPath(9.2, 4.2));
         break;
     }
     case AppGlyph::CancelOutline:

@@ -1,18 +1,14 @@
 #include "theme/delivery_glyphs.h"
 
+#include "theme/glyph_paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 // Drawn on the kit's 24 x 24 grid, with the pen and transform paintGlyph has set.
 void paintDeliveryGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
 {
-    auto fillDot = [&](QPointF c, qreal r) {
-        p->save();
-        p->setPen(Qt::NoPen);
-        p->setBrush(color);
-        p->drawEllipse(c, r, r);
-        p->restore();
-    };
+    const auto fillDot = [&](QPointF c, qreal r) { fillGlyphDot(p, c, r, color); };
     switch (glyph) {
     default:
         break;

@@ -1,5 +1,7 @@
 #include "theme/order_glyphs.h"
 
+#include "theme/glyph_paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,13 +9,7 @@
 void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
 {
     const QPen pen = p->pen();
-    auto fillDot = [&](QPointF c, qreal r) {
-        p->save();
-        p->setPen(Qt::NoPen);
-        p->setBrush(color);
-        p->drawEllipse(c, r, r);
-        p->restore();
-    };
+    const auto fillDot = [&](QPointF c, qreal r) { fillGlyphDot(p, c, r, color); };
     switch (glyph) {
     default:
         break;

@@ -1,7 +1,12 @@
 #include "widgets/reorder_list.h"
 
 #include "theme/app_theme.h"
+#include "widgets/app_buttons.h"
+#include "widgets/card_panel.h"
+#include "widgets/labels.h"
+#include "widgets/message_state.h"
 
+#include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -213,4 +218,45 @@ void ReorderHandle::paintEvent(QPaintEvent*)
         for (int line = -1; line <= 1; ++line)
             p.drawEllipse(QPointF(c.x() + col * 3.6, c.y() + line * 5.2), r, r);
     }
+}
+
+AppElevatedButton* reorder::addButton(const QString& text, const QString& objectName)
+{
+    auto* add = new AppElevatedButton(text);
+    add->setObjectName(objectName);
+    add->setAppIcon(AppGlyph::Add);
+    return add;
+}
+
+CardPanel* reorder::toolbar(const QString& objectName, const QList<QWidget*>& pills, bool saving, QWidget* add)
+{
+    auto* bar = new CardPanel;
+    bar->setObjectName(objectName);
+    bar->setPadding(QMargins(14, 10, 12, 10));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    for (QWidget* pill : pills)
+        row->addWidget(pill);
+    auto* hint = ui::label(
+        saving ? QStringLiteral("Saving order...") : QStringLiteral("Drag handles to reorder"), ui::mutedStyle());
+    hint->setObjectName(QStringLiteral("orderHint"));
+    hint->setMinimumWidth(10);
+    row->addWidget(hint, 1);
+    row->addWidget(add);
+    bar->bodyLayout()->addLayout(row);
+    return bar;
+}
+
+void reorder::addEmptyState(QVBoxLayout* column, const QString& objectName, const QString& text, AppElevatedButton* add)
+{
+    auto* empty = new MessageState;
+    empty->setObjectName(objectName);
+    empty->showEmpty(text);
+    column->addStretch(1);
+    column->addWidget(empty);
+    if (add) {
+        add->setFixedHeight(42);
+        column->addWidget(add, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(2);
 }

@@ -15,7 +15,10 @@
 #include <functional>
 #include <optional>
 
+class AppElevatedButton;
+class CardPanel;
 class ReorderHandle;
+class QVBoxLayout;
 
 class ReorderList : public QListView {
     Q_OBJECT
@@ -82,3 +85,21 @@ private:
     int m_row;
     bool m_dark = false;
 };
+
+// The pieces around a reorder list that every reorder page shares.
+namespace reorder {
+
+// An "Add ..." button with the add icon; pressing it does nothing until the
+// page gives it an action.
+AppElevatedButton* addButton(const QString& text, const QString& objectName);
+
+// The card over the list in the wide layout: the page's count `pills`, the
+// hint "Drag handles to reorder" ("Saving order..." while `saving`) and the
+// page's `add` button at the right.
+CardPanel* toolbar(const QString& objectName, const QList<QWidget*>& pills, bool saving, QWidget* add);
+
+// An empty list: `text` centred in `column`, with `add` (42 high, when given)
+// under it, the wide layout's only add control while the list is empty.
+void addEmptyState(QVBoxLayout* column, const QString& objectName, const QString& text, AppElevatedButton* add);
+
+} // namespace reorder

@@ -1,12 +1,15 @@
 #include "widgets/screen_body.h"
 
 #include "widgets/adaptive_admin_scaffold.h"
+#include "helpers/async.h"
 #include "widgets/app_back_button.h"
+#include "widgets/app_buttons.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_top_bar.h"
 
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 ScreenBody::ScreenBody(const QString& title, QWidget* parent)
@@ -105,4 +108,14 @@ void ScreenBody::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyMargins();
+}
+
+AppIconButton* ScreenBody::addRefreshAction(std::function<QCoro::Task<void>()> reload)
+{
+    auto* button = new AppIconButton(AppGlyph::Refresh, [reload] { return reload(); });
+    button->setToolTip(QStringLiteral("Refresh"));
+    m_bar->addAction(button);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, [reload] { spawnDetached(reload()); });
+    return button;
 }

@@ -10,11 +10,14 @@
 
 #include "models/drawer_dest.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AdaptiveAdminScaffold;
+class AppIconButton;
 class AppTopBar;
 class QScrollArea;
 class QVBoxLayout;
@@ -47,6 +50,10 @@ public:
     // The widest the content gets on desktop and tablet windows (the page
     // frame's defaults: 1040 and 900). Narrow windows use the full width.
     void setMaxContentWidth(qreal desktop, std::optional<qreal> tablet = std::nullopt);
+
+    // A "Refresh" icon button in the top bar that runs `reload` (the button
+    // shows it loading), and F5 within the screen running it too.
+    AppIconButton* addRefreshAction(std::function<QCoro::Task<void>()> reload);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -4,6 +4,7 @@
 // route as an owner: every demo branch, sorted by name.
 
 #include "orders/orders_fixture.h"
+#include "support/signed_in.h"
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
@@ -27,10 +28,7 @@ private slots:
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
         backend.setOrderIntervalSeconds(0);
         testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
-        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
-            QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
+        testsupport::signInToDemo(backend);
         QVERIFY(testsupport::runTask(AdminSession::instance().loadForCurrentUser()).has_value());
 
         testsupport::NavigatorWindow win(1280, 720);

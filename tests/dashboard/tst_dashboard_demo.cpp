@@ -6,6 +6,7 @@
 // orders page raises today's revenue at the next load.
 
 #include "dashboard/dashboard_fixture.h"
+#include "support/signed_in.h"
 #include "session/session_fixture.h"
 #include "support/test_registry.h"
 
@@ -48,12 +49,8 @@ private slots:
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
         backend.setOrderIntervalSeconds(0);
         testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
-        const QString access = QString::fromStdString(tokens["accessToken"].get<std::string>());
-        sessiontest::storeSession(access, QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
-        PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, kDemoGulberg);
-        PreferenceStore::instance().invalidate();
+        const QString access = testsupport::signInToDemo(backend);
+        testsupport::storeSelectedBranch(kDemoGulberg);
         testsupport::runTask(BranchService::instance().ensureSelectedBranchLoaded());
 
         DashboardState summary;

@@ -5,6 +5,7 @@
 // built with the keys the page reads.
 
 #include "session/session_fixture.h"
+#include "support/signed_in.h"
 #include "support/config_guard.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
@@ -55,15 +56,10 @@ struct FeedbackWorld {
         sessiontest::resetSingletons();
         BuildConfig::current().apiBaseUrl = backend.baseUrl();
         backend.installAdminRoutes();
-        if (signedIn) {
-            const QString token = backend.issueToken({{"tenantId", "t-1"}});
-            sessiontest::storeSession(token, backend.issueRefreshToken(),
-                QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
-        }
-        if (!selectedBranch.isEmpty()) {
-            PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, selectedBranch);
-            PreferenceStore::instance().invalidate();
-        }
+        if (signedIn)
+            testsupport::signInToFakeBackend(backend);
+        if (!selectedBranch.isEmpty())
+            testsupport::storeSelectedBranch(selectedBranch);
     }
     ~FeedbackWorld() { Timings::reset(); }
 

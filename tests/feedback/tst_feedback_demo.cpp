@@ -5,6 +5,7 @@
 // all there, and every review that names an order names one of the demo's.
 
 #include "feedback/feedback_fixture.h"
+#include "support/signed_in.h"
 #include "support/test_registry.h"
 
 #include <QSet>
@@ -28,12 +29,8 @@ private slots:
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
         backend.setOrderIntervalSeconds(0);
         testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
-        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
-            QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
-        PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, kDemoGulberg);
-        PreferenceStore::instance().invalidate();
+        const QString token = testsupport::signInToDemo(backend);
+        testsupport::storeSelectedBranch(kDemoGulberg);
 
         FeedbackState state;
         testsupport::runTask(state.load());
@@ -56,7 +53,6 @@ private slots:
         QVERIFY2(stars.size() >= 4, "the star chips each list some");
 
         // Ratings come as numbers and as texts.
-        const QString token = QString::fromStdString(tokens["accessToken"].get<std::string>());
         const QList<Json> maps = testsupport::runTask(ReviewApiHandler::instance().fetchAdminReviews(token, kDemoGulberg));
         int texts = 0;
         for (const Json& m : maps)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/orders_fixture.h"
+#include "support/signed_in.h"
 #include "support/fake_clock.h"
 #include "support/widget_driving.h"
 
@@ -206,9 +207,7 @@ struct ScreenWorld : LiveWorld {
         : LiveWorld(true)
     {
         if (role != "TENANT_OWNER") {
-            const QString token = backend.issueToken({{"tenantId", "t-1"}});
-            sessiontest::storeSession(token, backend.issueRefreshToken(),
-                QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor(role));
+            testsupport::signInToFakeBackend(backend, role);
             AdminSession::resetForTests();
         }
         testsupport::runTask(AdminSession::instance().hydrateIfNeeded());

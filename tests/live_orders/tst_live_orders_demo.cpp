@@ -5,6 +5,7 @@
 // the counts following.
 
 #include "orders/orders_fixture.h"
+#include "support/signed_in.h"
 #include "support/test_registry.h"
 
 #include "demo_backend.h"
@@ -34,12 +35,9 @@ private slots:
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
         backend.setOrderIntervalSeconds(0);
         testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        const Json tokens = backend.store().issueTokens(QStringLiteral("dispatcher@ovenlark.demo"));
-        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
-            QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("DISPATCHER", kGulberg));
-        PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, kGulberg);
-        PreferenceStore::instance().invalidate();
+        testsupport::signInToDemo(
+            backend, QStringLiteral("dispatcher@ovenlark.demo"), QStringLiteral("DISPATCHER"), kGulberg);
+        testsupport::storeSelectedBranch(kGulberg);
         testsupport::runTask(BranchService::instance().ensureSelectedBranchLoaded());
         Timings::current().orderWatchPeriodMs = 200;
         Timings::current().countsRefreshPeriodMs = 300;

@@ -5,6 +5,7 @@
 // and the two branches' menus afterwards.
 
 #include "menu/item_editor_fixture.h"
+#include "support/signed_in.h"
 
 #include "client/menu_api_handler.h"
 #include "demo_backend.h"
@@ -32,26 +33,6 @@ qint64 priceIn(const QString& branchId, const QString& name)
     return -1;
 }
 
-// Starts the demo without new orders arriving; its address.
-QString startDemo(demo::DemoBackend& backend)
-{
-    sessiontest::resetSingletons();
-    backend.setOrderIntervalSeconds(0);
-    return QStringLiteral("http://127.0.0.1:%1").arg(backend.start());
-}
-
-// The owner signed in with the first branch chosen.
-void signInAsOwner(demo::DemoBackend& backend)
-{
-    const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
-    sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
-        QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-        QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
-    PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, gulberg);
-    PreferenceStore::instance().invalidate();
-    menutest::runTask(AdminSession::instance().hydrateIfNeeded());
-}
-
 // The item named `name` of the first branch's menu, read afresh.
 std::optional<MenuItemRecord> listed(EditMenuState& list, const QString& name)
 {
@@ -72,8 +53,11 @@ private slots:
     {
         testsupport::TempHome home;
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        testsupport::UseBackend use(startDemo(backend));
-        signInAsOwner(backend);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        testsupport::signInToDemo(backend);
+        testsupport::storeSelectedBranch(gulberg);
+        menutest::runTask(AdminSession::instance().hydrateIfNeeded());
 
         EditMenuState list;
         menutest::runTask(list.loadData());
@@ -133,8 +117,11 @@ private slots:
     {
         testsupport::TempHome home;
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        testsupport::UseBackend use(startDemo(backend));
-        signInAsOwner(backend);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        testsupport::signInToDemo(backend);
+        testsupport::storeSelectedBranch(gulberg);
+        menutest::runTask(AdminSession::instance().hydrateIfNeeded());
         EditMenuState list;
         menutest::runTask(list.loadData());
         EditMenuItemState adding(EditMenuItemArgs{std::nullopt, list.items(), list.categories()});

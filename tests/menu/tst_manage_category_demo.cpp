@@ -5,6 +5,7 @@
 // into a new order, one deleted (its items keep their reference).
 
 #include "menu/menu_fixture.h"
+#include "support/signed_in.h"
 
 #include "client/menu_api_handler.h"
 #include "screens/menu/manage_category_state.h"
@@ -37,10 +38,7 @@ private slots:
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
         backend.setOrderIntervalSeconds(0);
         testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
-        const QString token = QString::fromStdString(tokens["accessToken"].get<std::string>());
-        sessiontest::storeSession(token, QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
+        const QString token = testsupport::signInToDemo(backend);
         menutest::runTask(AdminSession::instance().hydrateIfNeeded());
 
         ManageCategoryState state(ManageCategoryArgs{});

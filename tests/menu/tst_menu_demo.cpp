@@ -6,6 +6,7 @@
 // refused, and the layout kept for the next visit.
 
 #include "menu/menu_fixture.h"
+#include "support/signed_in.h"
 
 #include "demo_backend.h"
 
@@ -38,12 +39,8 @@ private slots:
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
         backend.setOrderIntervalSeconds(0);
         testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
-        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
-            QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
-        PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, gulberg);
-        PreferenceStore::instance().invalidate();
+        testsupport::signInToDemo(backend);
+        testsupport::storeSelectedBranch(gulberg);
         menutest::runTask(AdminSession::instance().hydrateIfNeeded());
 
         // Edit Menu: the categories by their names and orders, the duplicate.

@@ -1,6 +1,7 @@
 #ifdef OVENLARK_HAVE_DEMO_BACKEND
 
 #include "orders/orders_fixture.h"
+#include "support/signed_in.h"
 #include "support/test_registry.h"
 
 #include "demo_backend.h"
@@ -26,11 +27,7 @@ private slots:
         const quint16 port = backend.start();
         const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
         testsupport::UseBackend use(origin);
-        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
-        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
-                                  QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-                                  QDateTime::currentMSecsSinceEpoch() + 600 * 1000,
-                                  sessiontest::profileJsonFor("TENANT_OWNER"));
+        testsupport::signInToDemo(backend);
         const QString gulberg = QString::fromStdString(backend.store().branches[0]["id"].get<std::string>());
 
         const QList<Json> ready = runTask(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/session_fixture.h"
+#include "support/signed_in.h"
 #include "support/config_guard.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
@@ -34,15 +35,10 @@ struct OrdersWorld {
         backend.installAdminRoutes();
         // The fixture's routes go over the defaults (the route added last wins).
         orders.installOn(backend);
-        if (signedIn) {
-            const QString token = backend.issueToken({{"tenantId", "t-1"}});
-            sessiontest::storeSession(token, backend.issueRefreshToken(),
-                QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
-        }
-        if (!selectedBranch.isEmpty()) {
-            PreferenceStore::instance().setString(BranchService::selectedApiBranchKey, selectedBranch);
-            PreferenceStore::instance().invalidate();
-        }
+        if (signedIn)
+            testsupport::signInToFakeBackend(backend);
+        if (!selectedBranch.isEmpty())
+            testsupport::storeSelectedBranch(selectedBranch);
     }
     ~OrdersWorld() { Timings::reset(); }
 

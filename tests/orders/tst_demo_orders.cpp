@@ -1,6 +1,7 @@
 #ifdef OVENLARK_HAVE_DEMO_BACKEND
 
 #include "orders/orders_fixture.h"
+#include "support/signed_in.h"
 #include "support/test_registry.h"
 
 #include "demo_backend.h"
@@ -27,10 +28,7 @@ struct DemoWorld {
         sessiontest::resetSingletons();
         const quint16 port = backend.start();
         use.emplace(QStringLiteral("http://127.0.0.1:%1").arg(port));
-        const Json tokens = backend.store().issueTokens(QStringLiteral("owner@ovenlark.demo"));
-        sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
-            QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-            QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
+        testsupport::signInToDemo(backend);
     }
 
     QList<Json> list(const QString& branch, AdminOrderBucket bucket, AdminOrderTimeFilter time = AdminOrderTimeFilter::all)

@@ -5,6 +5,7 @@
 // controller whose prompts the test answers.
 
 #include "orders/orders_fixture.h"
+#include "support/signed_in.h"
 #include "support/fake_admin_routes.h"
 #include "support/widget_driving.h"
 
@@ -29,6 +30,17 @@ using testsupport::spinUntil;
 using testsupport::click;
 namespace seed = testsupport::admin_seed;
 
+// The window sizes the settings pictures are taken at: columns "width" and "height".
+inline void addWindowSizes()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1440") << 1440 << 900;
+    QTest::newRow("1280") << 1280 << 720;
+    QTest::newRow("1000") << 1000 << 900;
+    QTest::newRow("700") << 700 << 900;
+}
+
 struct SettingsWorld : orderstest::OrdersWorld {
     explicit SettingsWorld(bool signedIn = true, const QString& selected = seed::branchId)
         : orderstest::OrdersWorld(signedIn, selected)
@@ -42,8 +54,7 @@ struct SettingsWorld : orderstest::OrdersWorld {
     void signInAs(const QString& role)
     {
         AdminSession::resetForTests();
-        sessiontest::storeSession(backend.issueToken({{"tenantId", "t-1"}}), backend.issueRefreshToken(),
-                                  QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor(role));
+        testsupport::signInToFakeBackend(backend, role);
         runTask(AdminSession::instance().hydrateIfNeeded());
     }
 

@@ -6,6 +6,7 @@
 // notification the settings page sends, taken by the demo.
 
 #include "session/session_fixture.h"
+#include "support/signed_in.h"
 #include "settings/billing_fixture.h"
 #include "support/test_registry.h"
 
@@ -21,10 +22,7 @@ const QString kDemoGulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c0
 
 void signInToDemo(demo::DemoBackend& backend, const char* email, const char* role)
 {
-    const Json tokens = backend.store().issueTokens(QString::fromUtf8(email));
-    sessiontest::storeSession(QString::fromStdString(tokens["accessToken"].get<std::string>()),
-        QString::fromStdString(tokens["refreshToken"].get<std::string>()),
-        QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor(role, kDemoGulberg));
+    testsupport::signInToDemo(backend, QString::fromUtf8(email), QString::fromUtf8(role), kDemoGulberg);
 }
 
 } // namespace

@@ -247,12 +247,7 @@ private slots:
 
     void renders_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::newRow("1440") << 1440 << 900;
-        QTest::newRow("1280") << 1280 << 720;
-        QTest::newRow("1000") << 1000 << 900;
-        QTest::newRow("700") << 700 << 900;
+        settingstest::addWindowSizes();
     }
     void renders()
     {

@@ -4,6 +4,7 @@
 // the admin routes, and a signed-in tenant owner.
 
 #include "session/session_fixture.h"
+#include "support/signed_in.h"
 #include "support/config_guard.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
@@ -37,11 +38,8 @@ struct World {
         sessiontest::resetSingletons();
         BuildConfig::current().apiBaseUrl = backend.baseUrl();
         backend.installAdminRoutes();
-        if (signedIn) {
-            const QString token = backend.issueToken({{"tenantId", "t-1"}});
-            sessiontest::storeSession(token, backend.issueRefreshToken(),
-                QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor("TENANT_OWNER"));
-        }
+        if (signedIn)
+            testsupport::signInToFakeBackend(backend);
         runTask(AdminSession::instance().hydrateIfNeeded());
     }
 

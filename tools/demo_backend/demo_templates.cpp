@@ -127,6 +127,45 @@ void DemoBackend::installTemplateRoutes()
     const QString templates = QStringLiteral("/api/v1/menu/variation-templates");
     const QString groups = QStringLiteral("/api/v1/menu/addon-groups");
 
+    // The routes of a template's or group's own options: deleting the owner
+    // deletes them; they are listed by owner and added as a list, each named.
+    using OptionFrom = std::function<Json(const Json& given, const std::string& ownerId)>;
+    const auto ownedOptionRoutes = [this, &id](const QString& owners, Json& records, Json& options,
+                                       const char* ownerKey, const char* notFound, OptionFrom optionFrom) {
+        addRoute(M::Delete, owners + QStringLiteral("/") + id, true,
+            [&records, &options, ownerKey, notFound](RequestContext& c) {
+                const QString ownerId = c.match.captured(1);
+                if (!removeById(records, ownerId))
+                    return error(404, notFound);
+                removeOwnedBy(options, ownerKey, ownerId);
+                return Reply{204, {}, true};
+            });
+        addRoute(M::Get, owners + QStringLiteral("/") + id + QStringLiteral("/options"), true,
+            [&records, &options, ownerKey, notFound](RequestContext& c) {
+                const QString ownerId = c.match.captured(1);
+                if (!findById(records, ownerId))
+                    return error(404, notFound);
+                return Reply{200, Json{{"options", ownedBy(options, ownerKey, ownerId)}}};
+            });
+        addRoute(M::Post, owners + QStringLiteral("/") + id + QStringLiteral("/options"), true,
+            [&records, &options, notFound, optionFrom](RequestContext& c) {
+                const QString ownerId = c.match.captured(1);
+                if (!findById(records, ownerId))
+                    return error(404, notFound);
+                if (!c.body.is_object() || !c.body["options"].is_array())
+                    return error(400, "A list of options is required");
+                Json added = Json::array();
+                for (const Json& given : c.body["options"]) {
+                    if (textAt(given, "name").empty())
+                        return error(400, "Option name is required");
+                    added.push_back(optionFrom(given, ownerId.toStdString()));
+                }
+                for (const Json& option : added)
+                    options.push_back(option);
+                return Reply{201, Json{{"options", added}}};
+            });
+    };
+
     // ---- Variation templates ----
     addRoute(M::Get, templates, true,
         [this](RequestContext&) { return Reply{200, Json{{"templates", m_store.variationTemplates}}}; });
@@ -172,39 +211,13 @@ void DemoBackend::installTemplateRoutes()
         (*record)["description"] = textAt(c.body, "description");
         return Reply{200, *record};
     });
-    addRoute(M::Delete, templates + QStringLiteral("/") + id, true, [this](RequestContext& c) {
-        const QString templateId = c.match.captured(1);
-        if (!removeById(m_store.variationTemplates, templateId))
-            return error(404, "Template not found");
-        removeOwnedBy(m_store.variationTemplateOptions, "templateId", templateId);
-        return Reply{204, {}, true};
-    });
-    addRoute(M::Get, templates + QStringLiteral("/") + id + QStringLiteral("/options"), true, [this](RequestContext& c) {
-        const QString templateId = c.match.captured(1);
-        if (!findById(m_store.variationTemplates, templateId))
-            return error(404, "Template not found");
-        return Reply{200, Json{{"options", ownedBy(m_store.variationTemplateOptions, "templateId", templateId)}}};
-    });
-    addRoute(M::Post, templates + QStringLiteral("/") + id + QStringLiteral("/options"), true, [this](RequestContext& c) {
-        const QString templateId = c.match.captured(1);
-        if (!findById(m_store.variationTemplates, templateId))
-            return error(404, "Template not found");
-        if (!c.body.is_object() || !c.body["options"].is_array())
-            return error(400, "A list of options is required");
-        Json added = Json::array();
-        for (const Json& given : c.body["options"]) {
-            const std::string name = textAt(given, "name");
-            if (name.empty())
-                return error(400, "Option name is required");
-            added.push_back(Json{{"id", newId()}, {"templateId", templateId.toStdString()}, {"name", name},
+    ownedOptionRoutes(templates, m_store.variationTemplates, m_store.variationTemplateOptions, "templateId",
+        "Template not found", [](const Json& given, const std::string& templateId) {
+            return Json{{"id", newId()}, {"templateId", templateId}, {"name", textAt(given, "name")},
                 {"priceDelta", intAt(given, "priceDelta", 0)}, {"displayOrder", intAt(given, "displayOrder", 0)},
                 {"attributes", given.contains("attributes") && given["attributes"].is_object() ? given["attributes"]
-                                                                                               : Json::object()}});
-        }
-        for (const Json& option : added)
-            m_store.variationTemplateOptions.push_back(option);
-        return Reply{201, Json{{"options", added}}};
-    });
+                                                                                               : Json::object()}};
+        });
 
     // ---- Add-on groups ----
     const auto groupFrom = [](const Json& body, Json record) {
@@ -252,38 +265,12 @@ void DemoBackend::installTemplateRoutes()
         *record = groupFrom(c.body, *record);
         return Reply{200, *record};
     });
-    addRoute(M::Delete, groups + QStringLiteral("/") + id, true, [this](RequestContext& c) {
-        const QString groupId = c.match.captured(1);
-        if (!removeById(m_store.addonGroups, groupId))
-            return error(404, "Group not found");
-        removeOwnedBy(m_store.addonGroupOptions, "groupId", groupId);
-        return Reply{204, {}, true};
-    });
-    addRoute(M::Get, groups + QStringLiteral("/") + id + QStringLiteral("/options"), true, [this](RequestContext& c) {
-        const QString groupId = c.match.captured(1);
-        if (!findById(m_store.addonGroups, groupId))
-            return error(404, "Group not found");
-        return Reply{200, Json{{"options", ownedBy(m_store.addonGroupOptions, "groupId", groupId)}}};
-    });
-    addRoute(M::Post, groups + QStringLiteral("/") + id + QStringLiteral("/options"), true, [this](RequestContext& c) {
-        const QString groupId = c.match.captured(1);
-        if (!findById(m_store.addonGroups, groupId))
-            return error(404, "Group not found");
-        if (!c.body.is_object() || !c.body["options"].is_array())
-            return error(400, "A list of options is required");
-        Json added = Json::array();
-        for (const Json& given : c.body["options"]) {
-            const std::string name = textAt(given, "name");
-            if (name.empty())
-                return error(400, "Option name is required");
-            added.push_back(Json{{"id", newId()}, {"groupId", groupId.toStdString()}, {"name", name},
+    ownedOptionRoutes(groups, m_store.addonGroups, m_store.addonGroupOptions, "groupId", "Group not found",
+        [](const Json& given, const std::string& groupId) {
+            return Json{{"id", newId()}, {"groupId", groupId}, {"name", textAt(given, "name")},
                 {"priceDelta", intAt(given, "priceDelta", 0)}, {"sortOrder", intAt(given, "sortOrder", 0)},
-                {"isActive", given.value("isActive", true)}});
-        }
-        for (const Json& option : added)
-            m_store.addonGroupOptions.push_back(option);
-        return Reply{201, Json{{"options", added}}};
-    });
+                {"isActive", given.value("isActive", true)}};
+        });
 }
 
 } // namespace demo

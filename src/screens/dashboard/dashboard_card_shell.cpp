@@ -1,5 +1,6 @@
 #include "screens/dashboard/dashboard_card_shell.h"
 
+#include "screens/dashboard/dashboard_card_state.h"
 #include "screens/dashboard/dashboard_values.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -8,6 +9,8 @@
 #include "widgets/labels.h"
 
 #include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 DashboardCardShell::DashboardCardShell(QWidget* parent)
@@ -40,6 +43,44 @@ void DashboardCardShell::showEvent(QShowEvent* event)
 {
     CardPanel::showEvent(event);
     applyPadding();
+}
+
+DashboardRangeCard::DashboardRangeCard(QWidget* parent) : DashboardCardShell(parent) {}
+
+QVBoxLayout* DashboardRangeCard::buildContent(DashboardCardState* state, QWidget* title, const QString& pillsPrefix)
+{
+    m_rangeState = state;
+    m_pages = new QStackedWidget;
+    bodyLayout()->addWidget(m_pages);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(title);
+    m_pills = dashboard::rangePills(pillsPrefix);
+    column->addWidget(m_pills);
+    m_pages->addWidget(content);
+    connect(m_pills, &ChipTabBar::currentChanged, this,
+        [this](int index) { m_rangeState->selectRange(dashboard::allRanges.value(index)); });
+    connect(state, &DashboardCardState::changed, this, [this] { refresh(); });
+    return column;
+}
+
+void DashboardRangeCard::setSkeleton(QWidget* skeleton)
+{
+    if (m_skeleton) {
+        m_pages->removeWidget(m_skeleton);
+        m_skeleton->deleteLater();
+    }
+    m_skeleton = skeleton;
+    m_pages->insertWidget(0, m_skeleton);
+}
+
+void DashboardRangeCard::showState()
+{
+    m_pages->setCurrentIndex(m_rangeState->showsSkeleton() ? 0 : 1);
+    const QSignalBlocker block(m_pills);
+    m_pills->setCurrentIndex(dashboard::indexOf(m_rangeState->range()));
 }
 
 namespace dashboard {

@@ -8,7 +8,9 @@
 #include "widgets/card_panel.h"
 
 class ChipTabBar;
+class DashboardCardState;
 class PlainLabel;
+class QStackedWidget;
 class QVBoxLayout;
 
 // A white rounded card with a thin border and a soft shadow. Its padding is
@@ -32,6 +34,36 @@ protected:
 private:
     void applyPadding();
     int m_widthClass = -1;
+};
+
+// A card over one DashboardCardState with the range pills: two pages, the
+// placeholders while the first load runs and the content after it, and the
+// pills choosing the state's range.
+class DashboardRangeCard : public DashboardCardShell {
+    Q_OBJECT
+public:
+    ChipTabBar* pills() const { return m_pills; }
+
+protected:
+    explicit DashboardRangeCard(QWidget* parent = nullptr);
+
+    // The content page's column (no margins, 10 apart) with `title` and the
+    // range pills ("<pillsPrefix>RangePills") at its top. From now on the
+    // pills select `state`'s range and every change of it calls refresh().
+    QVBoxLayout* buildContent(DashboardCardState* state, QWidget* title, const QString& pillsPrefix);
+    bool hasContent() const { return m_pages != nullptr; }
+    // Shows `skeleton` (built for the current width) in place of the
+    // placeholders shown before.
+    void setSkeleton(QWidget* skeleton);
+    // The page the state asks for, and the pills on its range.
+    void showState();
+    virtual void refresh() = 0;
+
+private:
+    DashboardCardState* m_rangeState = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_skeleton = nullptr;
+    ChipTabBar* m_pills = nullptr;
 };
 
 namespace dashboard {

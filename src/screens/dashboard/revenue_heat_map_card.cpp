@@ -309,23 +309,15 @@ QString RevenueHeatMapCard::explanation(RevenueRange range)
 }
 
 RevenueHeatMapCard::RevenueHeatMapCard(const std::optional<QString>& branchId, QWidget* parent)
-    : DashboardCardShell(parent)
+    : DashboardRangeCard(parent)
     , m_state(new RevenueHeatMapState(this))
 {
     setObjectName(QStringLiteral("RevenueHeatMapCard"));
     m_state->setBranchId(branchId);
     AppFeedback::follow(this, m_state);
 
-    m_pages = new QStackedWidget;
-    bodyLayout()->addWidget(m_pages);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(ui::label(QStringLiteral("Revenue Heat Map"), ui::cardTitleStyle()));
-    m_pills = dashboard::rangePills(QStringLiteral("revenue"));
-    column->addWidget(m_pills);
+    QVBoxLayout* column = buildContent(
+        m_state, ui::label(QStringLiteral("Revenue Heat Map"), ui::cardTitleStyle()), QStringLiteral("revenue"));
     m_explanation = ui::label(QString(), ui::mutedStyle());
     column->addWidget(m_explanation);
 
@@ -383,11 +375,6 @@ RevenueHeatMapCard::RevenueHeatMapCard(const std::optional<QString>& branchId, Q
     row->addStretch(1);
     row->addWidget(m_totalRowAmount);
     column->addWidget(m_totalRow);
-    m_pages->addWidget(content);
-
-    connect(m_pills, &ChipTabBar::currentChanged, this,
-        [this](int index) { m_state->selectRange(dashboard::allRanges.value(index)); });
-    connect(m_state, &DashboardCardState::changed, this, &RevenueHeatMapCard::refresh);
     widthChanged();
 }
 
@@ -395,18 +382,14 @@ RevenueHeatMapCard::~RevenueHeatMapCard() { m_state->close(); }
 
 void RevenueHeatMapCard::widthChanged()
 {
-    if (!m_pages)
+    if (!hasContent())
         return;
-    if (m_skeleton) {
-        m_pages->removeWidget(m_skeleton);
-        m_skeleton->deleteLater();
-    }
     // Title, pills, the line, the chart's block, the hint and the total.
-    m_skeleton = dashboard::cardSkeleton(1, chartHeight());
-    auto* column = static_cast<QVBoxLayout*>(m_skeleton->layout());
+    QWidget* skeleton = dashboard::cardSkeleton(1, chartHeight());
+    auto* column = static_cast<QVBoxLayout*>(skeleton->layout());
     column->addWidget(new AppSkeleton(180, 12, AppSkeleton::Shape::Rectangle, 6));
     column->addWidget(new AppSkeleton(std::nullopt, 56, AppSkeleton::Shape::Rectangle, 14));
-    m_pages->insertWidget(0, m_skeleton);
+    setSkeleton(skeleton);
     const double w = windowWidth();
     m_totalWide->findChild<CardPanel*>(QStringLiteral("revenueTotalBox"))->setMaximumWidth(w >= 1180 ? 390 : 340);
     m_empty->setFixedHeight(chartHeight());
@@ -432,11 +415,8 @@ void RevenueHeatMapCard::placeChart()
 
 void RevenueHeatMapCard::refresh()
 {
-    const bool skeleton = m_state->showsSkeleton();
-    m_pages->setCurrentIndex(skeleton ? 0 : 1);
+    showState();
     const RevenueRange range = m_state->range();
-    const QSignalBlocker block(m_pills);
-    m_pills->setCurrentIndex(dashboard::indexOf(range));
     m_explanation->setText(explanation(range));
     const auto& result = m_state->result();
     const bool hasPoints = result && !result->points.isEmpty();

@@ -68,7 +68,7 @@ private:
     QVariantAnimation* m_anim;
 };
 
-class RevenueHeatMapCard : public DashboardCardShell {
+class RevenueHeatMapCard : public DashboardRangeCard {
     Q_OBJECT
 public:
     explicit RevenueHeatMapCard(const std::optional<QString>& branchId = std::nullopt, QWidget* parent = nullptr);
@@ -76,7 +76,6 @@ public:
 
     RevenueHeatMapState* state() const { return m_state; }
     RevenueChart* chart() const { return m_chart; }
-    ChipTabBar* pills() const { return m_pills; }
 
     static QString explanation(RevenueRange range);
     int chartHeight() const { return isDesktop() ? 196 : 250; }
@@ -86,12 +85,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refresh();
+    void refresh() override;
     void placeChart();
 
     RevenueHeatMapState* m_state;
-    QStackedWidget* m_pages = nullptr;
-    ChipTabBar* m_pills;
     PlainLabel* m_explanation;
     QScrollArea* m_scroll;
     RevenueChart* m_chart;
@@ -103,5 +100,4 @@ private:
     QWidget* m_totalRow;
     PlainLabel* m_totalRowLabel;
     PlainLabel* m_totalRowAmount;
-    QWidget* m_skeleton = nullptr;
 };

@@ -270,22 +270,15 @@ QString SalesByCategoryCard::rangeLine(SalesRange range)
 }
 
 SalesByCategoryCard::SalesByCategoryCard(const std::optional<QString>& branchId, QWidget* parent)
-    : DashboardCardShell(parent)
+    : DashboardRangeCard(parent)
     , m_state(new SalesByCategoryState(this))
 {
     setObjectName(QStringLiteral("SalesByCategoryCard"));
     m_state->setBranchId(branchId);
     AppFeedback::follow(this, m_state);
 
-    m_pages = new QStackedWidget;
-    bodyLayout()->addWidget(m_pages);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(ui::label(QStringLiteral("Sales by Category"), ui::cardTitleStyle()));
-    m_pills = dashboard::rangePills(QStringLiteral("sales"));
-    column->addWidget(m_pills);
+    QVBoxLayout* column = buildContent(
+        m_state, ui::label(QStringLiteral("Sales by Category"), ui::cardTitleStyle()), QStringLiteral("sales"));
     m_rangeLine = ui::label(QString(), ui::mutedStyle());
     column->addWidget(m_rangeLine);
     m_ring = new CategoryRing(m_state);
@@ -303,11 +296,6 @@ SalesByCategoryCard::SalesByCategoryCard(const std::optional<QString>& branchId,
     m_refreshing = ui::label(QStringLiteral("Refreshing latest data..."), ui::captionStyle());
     column->addWidget(m_refreshing);
     column->addStretch(1);
-    m_pages->addWidget(content);
-
-    connect(m_pills, &ChipTabBar::currentChanged, this,
-        [this](int index) { m_state->selectRange(dashboard::allRanges.value(index)); });
-    connect(m_state, &DashboardCardState::changed, this, &SalesByCategoryCard::refresh);
     widthChanged();
 }
 
@@ -315,20 +303,16 @@ SalesByCategoryCard::~SalesByCategoryCard() { m_state->close(); }
 
 void SalesByCategoryCard::widthChanged()
 {
-    if (!m_pages)
+    if (!hasContent())
         return;
-    if (m_skeleton) {
-        m_pages->removeWidget(m_skeleton);
-        m_skeleton->deleteLater();
-    }
     const bool desktop = isDesktop();
     // Title, pills, the line, the ring's area, then the legend's rows.
-    m_skeleton = dashboard::cardSkeleton(1, desktop ? 198 : 240);
-    auto* column = static_cast<QVBoxLayout*>(m_skeleton->layout());
+    QWidget* skeleton = dashboard::cardSkeleton(1, desktop ? 198 : 240);
+    auto* column = static_cast<QVBoxLayout*>(skeleton->layout());
     for (int i = 0; i < (desktop ? 2 : 3); ++i)
         column->addWidget(new AppSkeleton(std::nullopt, 40, AppSkeleton::Shape::Rectangle, 10));
     column->addStretch(1);
-    m_pages->insertWidget(0, m_skeleton);
+    setSkeleton(skeleton);
     m_ring->setDesktop(desktop);
     m_empty->setFixedHeight(desktop ? 176 : 220);
     refresh();
@@ -368,9 +352,7 @@ void SalesByCategoryCard::rebuildLegend()
 
 void SalesByCategoryCard::refresh()
 {
-    m_pages->setCurrentIndex(m_state->showsSkeleton() ? 0 : 1);
-    const QSignalBlocker block(m_pills);
-    m_pills->setCurrentIndex(dashboard::indexOf(m_state->range()));
+    showState();
     m_rangeLine->setText(rangeLine(m_state->range()));
     const auto& result = m_state->result();
     const bool chart = result && !result->rows.isEmpty() && result->total > 0;

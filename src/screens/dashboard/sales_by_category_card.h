@@ -70,7 +70,7 @@ private:
     bool m_picked = false;
 };
 
-class SalesByCategoryCard : public DashboardCardShell {
+class SalesByCategoryCard : public DashboardRangeCard {
     Q_OBJECT
 public:
     explicit SalesByCategoryCard(const std::optional<QString>& branchId = std::nullopt, QWidget* parent = nullptr);
@@ -78,7 +78,6 @@ public:
 
     SalesByCategoryState* state() const { return m_state; }
     CategoryRing* ring() const { return m_ring; }
-    ChipTabBar* pills() const { return m_pills; }
     QList<CategoryLegendRow*> legendRows() const { return m_legendRows; }
     // The line under the ring ("Tap a slice ..." or the picked category).
     QString pickText() const;
@@ -89,13 +88,10 @@ protected:
     void widthChanged() override;
 
 private:
-    void refresh();
+    void refresh() override;
     void rebuildLegend();
 
     SalesByCategoryState* m_state;
-    QStackedWidget* m_pages = nullptr;
-    QWidget* m_skeleton = nullptr;
-    ChipTabBar* m_pills = nullptr;
     PlainLabel* m_rangeLine = nullptr;
     CategoryRing* m_ring = nullptr;
     CardPanel* m_empty = nullptr;

@@ -89,24 +89,16 @@ QString TopSellersLiveCard::deltaText(qint64 pct)
 }
 
 TopSellersLiveCard::TopSellersLiveCard(const std::optional<QString>& branchId, QWidget* parent)
-    : DashboardCardShell(parent)
+    : DashboardRangeCard(parent)
     , m_state(new TopSellersState(this))
 {
     setObjectName(QStringLiteral("TopSellersLiveCard"));
     m_state->setBranchId(branchId);
     AppFeedback::follow(this, m_state);
 
-    m_pages = new QStackedWidget;
-    bodyLayout()->addWidget(m_pages);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
     m_title = ui::label(QString(), ui::cardTitleStyle());
     m_title->setObjectName(QStringLiteral("topSellersTitle"));
-    column->addWidget(m_title);
-    m_pills = dashboard::rangePills(QStringLiteral("sellers"));
-    column->addWidget(m_pills);
+    QVBoxLayout* column = buildContent(m_state, m_title, QStringLiteral("sellers"));
     m_empty = dashboard::emptyBox(QString(), 104, &m_emptyText);
     m_empty->setObjectName(QStringLiteral("topSellersEmpty"));
     column->addWidget(m_empty);
@@ -116,11 +108,6 @@ TopSellersLiveCard::TopSellersLiveCard(const std::optional<QString>& branchId, Q
     m_refreshing = ui::label(QStringLiteral("Refreshing latest data..."), ui::captionStyle());
     column->addWidget(m_refreshing);
     column->addStretch(1);
-    m_pages->addWidget(content);
-
-    connect(m_pills, &ChipTabBar::currentChanged, this,
-        [this](int index) { m_state->selectRange(dashboard::allRanges.value(index)); });
-    connect(m_state, &DashboardCardState::changed, this, &TopSellersLiveCard::refresh);
     widthChanged();
 }
 
@@ -130,16 +117,12 @@ QString TopSellersLiveCard::title() const { return m_title->text(); }
 
 void TopSellersLiveCard::widthChanged()
 {
-    if (!m_pages)
+    if (!hasContent())
         return;
-    if (m_skeleton) {
-        m_pages->removeWidget(m_skeleton);
-        m_skeleton->deleteLater();
-    }
     const bool desktop = isDesktop();
-    m_skeleton = dashboard::cardSkeleton(desktop ? 3 : 4, 64);
-    static_cast<QVBoxLayout*>(m_skeleton->layout())->addStretch(1);
-    m_pages->insertWidget(0, m_skeleton);
+    QWidget* skeleton = dashboard::cardSkeleton(desktop ? 3 : 4, 64);
+    static_cast<QVBoxLayout*>(skeleton->layout())->addStretch(1);
+    setSkeleton(skeleton);
     m_empty->setFixedHeight(desktop ? 104 : 140);
     refresh();
 }
@@ -220,10 +203,8 @@ void TopSellersLiveCard::rebuildRows()
 void TopSellersLiveCard::refresh()
 {
     // An empty list is a result: the no-sales text, not the placeholders.
-    m_pages->setCurrentIndex(m_state->showsSkeleton() ? 0 : 1);
+    showState();
     const TopSellerRange range = m_state->range();
-    const QSignalBlocker block(m_pills);
-    m_pills->setCurrentIndex(dashboard::indexOf(range));
     m_title->setText(titleOf(range));
     const auto& rows = m_state->result();
     const bool none = !rows || rows->isEmpty();

@@ -32,14 +32,13 @@ private:
     QColor m_color;
 };
 
-class TopSellersLiveCard : public DashboardCardShell {
+class TopSellersLiveCard : public DashboardRangeCard {
     Q_OBJECT
 public:
     explicit TopSellersLiveCard(const std::optional<QString>& branchId = std::nullopt, QWidget* parent = nullptr);
     ~TopSellersLiveCard() override;
 
     TopSellersState* state() const { return m_state; }
-    ChipTabBar* pills() const { return m_pills; }
     QString title() const;
     // The entries shown, one widget per seller.
     QList<QWidget*> entries() const { return m_entries; }
@@ -53,15 +52,12 @@ protected:
     void widthChanged() override;
 
 private:
-    void refresh();
+    void refresh() override;
     void rebuildRows();
     QWidget* entry(int index, const TopSellerRow& row);
 
     TopSellersState* m_state;
-    QStackedWidget* m_pages = nullptr;
-    QWidget* m_skeleton = nullptr;
     PlainLabel* m_title = nullptr;
-    ChipTabBar* m_pills = nullptr;
     CardPanel* m_empty = nullptr;
     PlainLabel* m_emptyText = nullptr;
     QVBoxLayout* m_rows = nullptr;

@@ -272,29 +272,41 @@ QWidget* DeliveryManagementScreen::buildTabBar()
 
 // ---- queue ------------------------------------------------------------------------------
 
-QWidget* DeliveryManagementScreen::buildQueueTab()
+QWidget* DeliveryManagementScreen::buildListTab(
+    const QString& objectName, QWidget* top, const QList<QWidget*>& cards, const QString& emptyText)
 {
     auto* tab = new QWidget;
-    tab->setObjectName(QStringLiteral("queueTab"));
+    tab->setObjectName(objectName);
     auto* col = new QVBoxLayout(tab);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(m_compact ? 10 : 12);
+    col->addWidget(top);
+    if (cards.isEmpty())
+        col->addWidget(delivery::emptyCard(emptyText, m_compact));
+    else
+        col->addWidget(delivery::cardGrid(cards, m_twoColumns, m_compact));
+    return tab;
+}
+
+QWidget* DeliveryManagementScreen::buildFilterStrip(
+    const QStringList& values, const QString& selected, QCoro::Task<void> (DeliveryManagementState::*select)(QString))
+{
     QPointer<DeliveryManagementScreen> self = this;
-    col->addWidget(new delivery::FilterStrip(DeliveryManagementState::queueViews, m_state->queueView(), m_compact,
-        [self](QString view) {
-            if (self)
-                self->run(self->m_state->selectQueueView(view));
-        }));
-    if (m_state->queue().isEmpty()) {
-        col->addWidget(delivery::emptyCard(QStringLiteral("No orders in this queue."), m_compact));
-        return tab;
-    }
+    return new delivery::FilterStrip(values, selected, m_compact, [self, select](QString value) {
+        if (self)
+            self->run((self->m_state->*select)(value));
+    });
+}
+
+QWidget* DeliveryManagementScreen::buildQueueTab()
+{
+    QWidget* filter = buildFilterStrip(
+        DeliveryManagementState::queueViews, m_state->queueView(), &DeliveryManagementState::selectQueueView);
     const bool unassigned = m_state->queueView() == QLatin1String("UNASSIGNED");
     QList<QWidget*> cards;
     for (const Json& row : m_state->queue())
         cards << buildOrderCard(row, unassigned);
-    col->addWidget(delivery::cardGrid(cards, m_twoColumns, m_compact));
-    return tab;
+    return buildListTab(QStringLiteral("queueTab"), filter, cards, QStringLiteral("No orders in this queue."));
 }
 
 QWidget* DeliveryManagementScreen::buildOrderCard(const Json& row, bool unassignedView)
@@ -438,12 +450,6 @@ QWidget* DeliveryManagementScreen::buildOverviewTab()
 QWidget* DeliveryManagementScreen::buildRidersTab()
 {
     const bool compact = m_compact;
-    auto* tab = new QWidget;
-    tab->setObjectName(QStringLiteral("ridersTab"));
-    auto* col = new QVBoxLayout(tab);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(compact ? 10 : 12);
-
     auto* header = new CardPanel;
     header->setObjectName(QStringLiteral("fleetCard"));
     header->setPadding(compact ? 12 : 16);
@@ -469,17 +475,11 @@ QWidget* DeliveryManagementScreen::buildRidersTab()
     add->setAppIcon(AppGlyph::Add);
     top->addWidget(add, 0, Qt::AlignVCenter);
     header->bodyLayout()->addLayout(top);
-    col->addWidget(header);
 
-    if (m_state->riders().isEmpty()) {
-        col->addWidget(delivery::emptyCard(QStringLiteral("No active riders for this branch."), compact));
-        return tab;
-    }
     QList<QWidget*> cards;
     for (const Json& row : m_state->riders())
         cards << buildRiderCard(row);
-    col->addWidget(delivery::cardGrid(cards, m_twoColumns, compact));
-    return tab;
+    return buildListTab(QStringLiteral("ridersTab"), header, cards, QStringLiteral("No active riders for this branch."));
 }
 
 QWidget* DeliveryManagementScreen::buildRiderCard(const Json& row)
@@ -559,24 +559,10 @@ QWidget* DeliveryManagementScreen::buildRiderCard(const Json& row)
 
 QWidget* DeliveryManagementScreen::buildCashTab()
 {
-    auto* tab = new QWidget;
-    tab->setObjectName(QStringLiteral("cashTab"));
-    auto* col = new QVBoxLayout(tab);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(m_compact ? 10 : 12);
-    QPointer<DeliveryManagementScreen> self = this;
-    col->addWidget(new delivery::FilterStrip(DeliveryManagementState::cashStatuses, m_state->cashStatus(), m_compact,
-        [self](QString status) {
-            if (self)
-                self->run(self->m_state->selectCashStatus(status));
-        }));
-    if (m_state->cash().isEmpty()) {
-        col->addWidget(delivery::emptyCard(QStringLiteral("No cash collection records."), m_compact));
-        return tab;
-    }
+    QWidget* filter = buildFilterStrip(
+        DeliveryManagementState::cashStatuses, m_state->cashStatus(), &DeliveryManagementState::selectCashStatus);
     QList<QWidget*> cards;
     for (const Json& row : m_state->cash())
         cards << new delivery::DataCard(row, m_compact);
-    col->addWidget(delivery::cardGrid(cards, m_twoColumns, m_compact));
-    return tab;
+    return buildListTab(QStringLiteral("cashTab"), filter, cards, QStringLiteral("No cash collection records."));
 }

@@ -53,6 +53,12 @@ private:
     void updateWidthClass();
     QWidget* buildHeader();
     QWidget* buildTabBar();
+    // A tab of cards: `top` (its filter or header), then the cards in the
+    // grid, or `emptyText` in a card when there are none.
+    QWidget* buildListTab(const QString& objectName, QWidget* top, const QList<QWidget*>& cards, const QString& emptyText);
+    // The filter pills of a tab; a pick runs `select` with the picked value.
+    QWidget* buildFilterStrip(const QStringList& values, const QString& selected,
+        QCoro::Task<void> (DeliveryManagementState::*select)(QString));
     QWidget* buildQueueTab();
     QWidget* buildOrderCard(const Json& row, bool unassignedView);
     QWidget* buildOverviewTab();

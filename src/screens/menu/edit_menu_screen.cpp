@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -204,12 +203,8 @@ void EditMenuScreen::build()
     m_body->setMaxContentWidth(1040, 900);
     outer->addWidget(m_body);
 
-    m_refresh = new AppIconButton(AppGlyph::Refresh, [this] { return m_state->loadData(true); });
+    m_refresh = m_body->addRefreshAction([this] { return m_state->loadData(true); });
     m_refresh->setObjectName(QStringLiteral("menuRefreshButton"));
-    m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_body->topBar()->addAction(m_refresh);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(f5, &QShortcut::activated, this, [this] { spawnDetached(m_state->loadData(true)); });
 
     auto* header = new QWidget;
     auto* headerLayout = new QVBoxLayout(header);

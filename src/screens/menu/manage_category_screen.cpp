@@ -357,27 +357,9 @@ void ManageCategoryScreen::rebuild()
         return;
     }
     if (m_state->categories().isEmpty()) {
-        auto* empty = new MessageState;
-        empty->setObjectName(QStringLiteral("categoriesEmpty"));
-        empty->showEmpty(QStringLiteral("No categories yet."));
-        col->addStretch(1);
-        col->addWidget(empty);
-        if (wide) {
-            // The wide layout has no other add control while the list is empty.
-            auto* add = new AppElevatedButton(QStringLiteral("Add Category"));
-            add->setObjectName(QStringLiteral("emptyAddCategory"));
-            add->setAppIcon(AppGlyph::Add);
-            add->setFixedHeight(42);
-            if (!m_state->isSaving()) {
-                QPointer<ManageCategoryScreen> self = this;
-                add->setOnPressed([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->addCategory();
-                });
-            }
-            col->addWidget(add, 0, Qt::AlignHCenter);
-        }
-        col->addStretch(2);
+        // The wide layout has no other add control while the list is empty.
+        reorder::addEmptyState(col, QStringLiteral("categoriesEmpty"), QStringLiteral("No categories yet."),
+            wide ? addButton(QStringLiteral("emptyAddCategory")) : nullptr);
         return;
     }
     if (wide)
@@ -386,30 +368,9 @@ void ManageCategoryScreen::rebuild()
     col->addStretch(1);
 }
 
-QWidget* ManageCategoryScreen::buildToolbar()
+AppElevatedButton* ManageCategoryScreen::addButton(const QString& objectName)
 {
-    auto* bar = new CardPanel;
-    bar->setObjectName(QStringLiteral("categoriesToolbar"));
-    bar->setPadding(QMargins(14, 10, 12, 10));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    const int count = int(m_state->categories().size());
-    row->addWidget(categoryPill(
-        ManageCategoryState::countText(count, QStringLiteral("category"), QStringLiteral("categories")),
-        QStringLiteral("categoryCountPill"), AppColors::textSubtle));
-    row->addWidget(categoryPill(ManageCategoryState::countText(
-                                    m_state->totalItemCount(), QStringLiteral("item"), QStringLiteral("items")),
-        QStringLiteral("totalItemsPill"), AppColors::primary));
-    auto* hint = ui::label(m_state->isSaving() ? QStringLiteral("Saving order...")
-                                               : QStringLiteral("Drag handles to reorder"),
-        ui::mutedStyle());
-    hint->setObjectName(QStringLiteral("orderHint"));
-    hint->setMinimumWidth(10);
-    row->addWidget(hint, 1);
-    auto* add = new AppElevatedButton(QStringLiteral("Add Category"));
-    add->setObjectName(QStringLiteral("toolbarAddCategory"));
-    add->setAppIcon(AppGlyph::Add);
-    add->setFixedSize(172, 40);
+    AppElevatedButton* add = reorder::addButton(QStringLiteral("Add Category"), objectName);
     if (!m_state->isSaving()) {
         QPointer<ManageCategoryScreen> self = this;
         add->setOnPressed([self]() -> QCoro::Task<void> {
@@ -417,9 +378,21 @@ QWidget* ManageCategoryScreen::buildToolbar()
                 co_await self->addCategory();
         });
     }
-    row->addWidget(add);
-    bar->bodyLayout()->addLayout(row);
-    return bar;
+    return add;
+}
+
+QWidget* ManageCategoryScreen::buildToolbar()
+{
+    const int count = int(m_state->categories().size());
+    auto* categories = categoryPill(
+        ManageCategoryState::countText(count, QStringLiteral("category"), QStringLiteral("categories")),
+        QStringLiteral("categoryCountPill"), AppColors::textSubtle);
+    auto* items = categoryPill(
+        ManageCategoryState::countText(m_state->totalItemCount(), QStringLiteral("item"), QStringLiteral("items")),
+        QStringLiteral("totalItemsPill"), AppColors::primary);
+    AppElevatedButton* add = addButton(QStringLiteral("toolbarAddCategory"));
+    add->setFixedSize(172, 40);
+    return reorder::toolbar(QStringLiteral("categoriesToolbar"), {categories, items}, m_state->isSaving(), add);
 }
 
 QWidget* ManageCategoryScreen::buildList(bool compact)

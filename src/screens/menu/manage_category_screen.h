@@ -140,6 +140,8 @@ private:
     void rebuild();
     void scheduleRebuild();
     void refreshControls();
+    // An "Add Category" button that opens the editor (inert while saving).
+    AppElevatedButton* addButton(const QString& objectName);
     QWidget* buildToolbar();
     QWidget* buildList(bool compact);
 

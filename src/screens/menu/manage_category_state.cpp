@@ -240,7 +240,8 @@ QCoro::Task<void> ManageCategoryState::loadOnOpen()
         reportOperationFailure(loadFailedPrefix, failure);
 }
 
-QCoro::Task<void> ManageCategoryState::createCategory(CategoryEditorResult result)
+QCoro::Task<void> ManageCategoryState::runOperation(
+    QString failurePrefix, QString doneMessage, std::function<QCoro::Task<void>(QString token)> step)
 {
     if (m_saving || isClosed())
         co_return;
@@ -251,94 +252,70 @@ QCoro::Task<void> ManageCategoryState::createCategory(CategoryEditorResult resul
         const QString token = co_await accessTokenOrThrow();
         if (!self)
             co_return;
-        const auto create = [&] {
-            return CategoryApiHandler::instance().createCategory(token, result.displayOrder, result.name);
-        };
-        co_await write(create);
+        co_await step(token);
         if (!self)
             co_return;
-        // Accepted: the opener reloads even when the reload here fails.
-        markChanged();
-        co_await reloadFromApi();
-        if (!self)
-            co_return;
-        reportInfo(addedMessage);
+        if (!doneMessage.isEmpty())
+            reportInfo(doneMessage);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     if (failure)
-        reportOperationFailure(addFailedPrefix, failure);
+        reportOperationFailure(failurePrefix, failure);
     setSaving(false);
+}
+
+QCoro::Task<void> ManageCategoryState::acceptedThenReload()
+{
+    // Accepted: the opener reloads even when the reload here fails.
+    markChanged();
+    co_await reloadFromApi();
+}
+
+QCoro::Task<void> ManageCategoryState::createCategory(CategoryEditorResult result)
+{
+    return runOperation(addFailedPrefix, addedMessage, [this, result](QString token) -> QCoro::Task<void> {
+        QPointer self = this;
+        const auto create = [&] {
+            return CategoryApiHandler::instance().createCategory(token, result.displayOrder, result.name);
+        };
+        co_await write(create);
+        if (self)
+            co_await acceptedThenReload();
+    });
 }
 
 QCoro::Task<void> ManageCategoryState::updateCategory(QString categoryId, CategoryEditorResult result)
 {
-    if (m_saving || isClosed())
-        co_return;
-    QPointer self = this;
-    setSaving(true);
-    std::exception_ptr failure;
-    try {
-        const QString token = co_await accessTokenOrThrow();
-        if (!self)
-            co_return;
+    return runOperation(updateFailedPrefix, updatedMessage, [this, categoryId, result](QString token) -> QCoro::Task<void> {
+        QPointer self = this;
         CategoryUpdate update;
         update.categoryId = categoryId;
         update.displayOrder = result.displayOrder;
         update.name = result.name;
         const auto send = [&] { return CategoryApiHandler::instance().updateCategory(token, update); };
         co_await write(send);
-        if (!self)
-            co_return;
-        markChanged();
-        co_await reloadFromApi();
-        if (!self)
-            co_return;
-        reportInfo(updatedMessage);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        reportOperationFailure(updateFailedPrefix, failure);
-    setSaving(false);
+        if (self)
+            co_await acceptedThenReload();
+    });
 }
 
 QCoro::Task<void> ManageCategoryState::deleteCategory(QString categoryId)
 {
-    if (m_saving || isClosed())
-        co_return;
-    QPointer self = this;
-    setSaving(true);
-    std::exception_ptr failure;
-    try {
-        const QString token = co_await accessTokenOrThrow();
-        if (!self)
-            co_return;
+    return runOperation(deleteFailedPrefix, deletedMessage, [this, categoryId](QString token) -> QCoro::Task<void> {
+        QPointer self = this;
         const auto remove = [&] { return CategoryApiHandler::instance().deleteCategory(token, categoryId); };
         co_await write(remove);
         if (!self)
             co_return;
-        markChanged();
-        co_await reloadFromApi();
+        co_await acceptedThenReload();
         if (!self)
             co_return;
         // The remaining categories are numbered 1..n again.
         co_await persistOrderWithToken(token);
-        if (!self)
-            co_return;
-        reportInfo(deletedMessage);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        reportOperationFailure(deleteFailedPrefix, failure);
-    setSaving(false);
+    });
 }
 
 void ManageCategoryState::setDragging(bool dragging)
@@ -363,24 +340,7 @@ bool ManageCategoryState::drop(int oldIndex, int newIndex)
 
 QCoro::Task<void> ManageCategoryState::persistOrder()
 {
-    if (m_saving || isClosed())
-        co_return;
-    QPointer self = this;
-    setSaving(true);
-    std::exception_ptr failure;
-    try {
-        const QString token = co_await accessTokenOrThrow();
-        if (!self)
-            co_return;
-        co_await persistOrderWithToken(token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        reportOperationFailure(orderFailedPrefix, failure);
-    setSaving(false);
+    return runOperation(orderFailedPrefix, {}, [this](QString token) { return persistOrderWithToken(token); });
 }
 
 QCoro::Task<void> ManageCategoryState::persistOrderWithToken(QString token)

@@ -17,6 +17,8 @@
 #include <QMetaType>
 #include <QTimer>
 
+#include <functional>
+
 #include <optional>
 
 // What the opener hands the page: its categories (restricted to real ones
@@ -127,6 +129,13 @@ private:
     void setSaving(bool saving);
     void markChanged() { m_changed = true; }
     void reportOperationFailure(const QString& prefix, std::exception_ptr error);
+    // One operation under `isSaving`: a token, then `step`; `doneMessage`
+    // (when not empty) once it ends well, a failure reported with its prefix.
+    // Ignored while another runs or once the page is closed.
+    QCoro::Task<void> runOperation(
+        QString failurePrefix, QString doneMessage, std::function<QCoro::Task<void>(QString token)> step);
+    // After an accepted write: the visit counts as a change, the list is fetched again.
+    QCoro::Task<void> acceptedThenReload();
     // Sends the shown order (bulk, or one update per category when the bulk
     // route is missing) and numbers the list 1..n.
     QCoro::Task<void> persistOrderWithToken(QString token);

@@ -19,12 +19,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int tileGap = 12;
 constexpr int tileMargin = 10;
 
 struct LayoutOption {
@@ -385,12 +383,9 @@ void MenuStockRow::paintEvent(QPaintEvent*)
 // ---- StockTileGrid ------------------------------------------------------------------------
 
 StockTileGrid::StockTileGrid(QWidget* parent)
-    : QWidget(parent)
+    : TileGrid(parent)
 {
     setObjectName(QStringLiteral("stockTileGrid"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 }
 
 void StockTileGrid::setMode(MenuLayoutMode mode)
@@ -399,78 +394,17 @@ void StockTileGrid::setMode(MenuLayoutMode mode)
     place();
 }
 
-void StockTileGrid::setTiles(const QList<QWidget*>& tiles)
-{
-    m_tiles = tiles;
-    for (QWidget* tile : tiles) {
-        tile->setParent(this);
-        tile->show();
-    }
-    place();
-    updateGeometry();
-}
-
-namespace {
-
-int tileHeight(QWidget* tile, int width, bool compact)
+int StockTileGrid::tileHeight(QWidget* tile, int tileWidth, int columns) const
 {
     if (auto* t = qobject_cast<MenuStockTile*>(tile))
-        return t->heightFor(width, compact);
-    if (tile->hasHeightForWidth())
-        return tile->heightForWidth(width);
-    return qMax(tile->minimumHeight(), tile->sizeHint().height());
+        return t->heightFor(tileWidth, columns >= 3);
+    return TileGrid::tileHeight(tile, tileWidth, columns);
 }
 
-void setTileCompact(QWidget* tile, bool compact)
+void StockTileGrid::prepareTile(QWidget* tile, int columns)
 {
     if (auto* t = qobject_cast<MenuStockTile*>(tile))
-        t->setCompact(compact);
-}
-
-} // namespace
-
-int StockTileGrid::heightForWidth(int width) const
-{
-    const int cols = MenuStockState::columnsFor(m_mode, width);
-    const int tileWidth = (width - (cols - 1) * tileGap) / cols;
-    int height = 0;
-    for (int i = 0; i < m_tiles.size(); i += cols) {
-        int rowHeight = 0;
-        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j)
-            rowHeight = qMax(rowHeight, tileHeight(m_tiles.at(j), tileWidth, cols >= 3));
-        height += rowHeight + (i > 0 ? tileGap : 0);
-    }
-    return height;
-}
-
-QSize StockTileGrid::sizeHint() const { return QSize(width(), heightForWidth(qMax(1, width()))); }
-
-void StockTileGrid::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void StockTileGrid::place()
-{
-    if (width() <= 0)
-        return;
-    const int cols = columns();
-    const int tileWidth = (width() - (cols - 1) * tileGap) / cols;
-    int y = 0;
-    for (int i = 0; i < m_tiles.size(); i += cols) {
-        int rowHeight = 0;
-        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j) {
-            setTileCompact(m_tiles.at(j), cols >= 3);
-            rowHeight = qMax(rowHeight, tileHeight(m_tiles.at(j), tileWidth, cols >= 3));
-        }
-        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j)
-            m_tiles.at(j)->setGeometry((j - i) * (tileWidth + tileGap), y, tileWidth, rowHeight);
-        y += rowHeight + tileGap;
-    }
-    const int height = heightForWidth(width());
-    if (minimumHeight() != height)
-        setMinimumHeight(height);
+        t->setCompact(columns >= 3);
 }
 
 // ---- MenuStockScreen -----------------------------------------------------------------------
@@ -501,12 +435,8 @@ void MenuStockScreen::build()
     m_body->setMaxContentWidth(1060, 920);
     outer->addWidget(m_body);
 
-    auto* refreshButton = new AppIconButton(AppGlyph::Refresh, [this] { return m_state->loadData(true); });
+    AppIconButton* refreshButton = m_body->addRefreshAction([this] { return m_state->loadData(true); });
     refreshButton->setObjectName(QStringLiteral("menuRefreshButton"));
-    refreshButton->setToolTip(QStringLiteral("Refresh"));
-    m_body->topBar()->addAction(refreshButton);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(f5, &QShortcut::activated, this, [this] { spawnDetached(m_state->loadData(true)); });
 
     auto* header = new QWidget;
     auto* headerLayout = new QVBoxLayout(header);

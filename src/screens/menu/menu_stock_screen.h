@@ -6,6 +6,7 @@
 // MenuStockState.
 
 #include "screens/menu/menu_stock_state.h"
+#include "widgets/tile_grid.h"
 
 #include <QFrame>
 #include <QHash>
@@ -97,28 +98,22 @@ private:
 };
 
 // Tiles in the columns that the layout mode gives at the section's width.
-class StockTileGrid : public QWidget {
+class StockTileGrid : public TileGrid {
     Q_OBJECT
 public:
     explicit StockTileGrid(QWidget* parent = nullptr);
 
     void setMode(MenuLayoutMode mode);
-    void setTiles(const QList<QWidget*>& tiles);
-    const QList<QWidget*>& tiles() const { return m_tiles; }
-    int columns() const { return MenuStockState::columnsFor(m_mode, width()); }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    int columnsAt(int width) const override { return MenuStockState::columnsFor(m_mode, width); }
+    int gapAt(int) const override { return 12; }
+    // Three columns and more show the tiles compact.
+    int tileHeight(QWidget* tile, int tileWidth, int columns) const override;
+    void prepareTile(QWidget* tile, int columns) override;
 
 private:
-    void place();
-
     MenuLayoutMode m_mode = MenuLayoutMode::automatic;
-    QList<QWidget*> m_tiles;
 };
 
 class MenuStockScreen : public QWidget {

@@ -406,8 +406,6 @@ QCoro::Task<void> PromotionEditState::save()
         reportInfo(*refusal);
         co_return;
     }
-    QPointer self = this;
-    setSaving(true);
     // Everything the save sends is taken now: once started it runs to its
     // end even when the page closes meanwhile.
     const bool creating = isNew();
@@ -415,9 +413,7 @@ QCoro::Task<void> PromotionEditState::save()
     const std::optional<qint64> storedOrder = m_promotion ? std::optional<qint64>(m_promotion->displayOrder) : std::nullopt;
     const Json payloadWithoutOrder = payloadForSave(0);
     const std::optional<QByteArray> image = m_imageBytes;
-    std::exception_ptr failure;
-    try {
-        const PromotionAccess access = co_await PromotionAccess::require();
+    const auto send = [creating, bannerId, storedOrder, payloadWithoutOrder, image](PromotionAccess access) -> QCoro::Task<void> {
         const qint64 displayOrder = storedOrder ? *storedOrder : co_await nextDisplayOrder(access.accessToken, access.branchId);
         Json payload = payloadWithoutOrder;
         payload["displayOrder"] = displayOrder;
@@ -429,38 +425,36 @@ QCoro::Task<void> PromotionEditState::save()
             co_await write(create);
         } else {
             BranchBannerUpdate update{access.branchId, bannerId, payload, image};
-            const auto send = [&] {
+            const auto sendUpdate = [&] {
                 return PromotionApiHandler::instance().updateBranchBannerMultipart(access.accessToken, update);
             };
-            co_await write(send);
+            co_await write(sendUpdate);
         }
-        if (!self || isClosed())
-            co_return;
-        setSaving(false);
-        emit finished(true);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    setSaving(false);
-    report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+    };
+    co_await writeThenFinish(send);
 }
 
 QCoro::Task<void> PromotionEditState::deleteConfirmed()
 {
     if (!canDelete() || isClosed())
         co_return;
-    QPointer self = this;
-    setSaving(true);
     const QString bannerId = m_promotion->id;
-    std::exception_ptr failure;
-    try {
-        const PromotionAccess access = co_await PromotionAccess::require();
+    const auto send = [bannerId](PromotionAccess access) -> QCoro::Task<void> {
         BranchBannerRef banner{access.branchId, bannerId};
         const auto remove = [&] { return PromotionApiHandler::instance().deleteBranchBanner(access.accessToken, banner); };
         co_await write(remove);
+    };
+    co_await writeThenFinish(send);
+}
+
+QCoro::Task<void> PromotionEditState::writeThenFinish(std::function<QCoro::Task<void>(PromotionAccess)> send)
+{
+    QPointer self = this;
+    setSaving(true);
+    std::exception_ptr failure;
+    try {
+        const PromotionAccess access = co_await PromotionAccess::require();
+        co_await send(access);
         if (!self || isClosed())
             co_return;
         setSaving(false);

@@ -11,9 +11,11 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
+struct PromotionAccess;
 
 // One choice of an option sheet: a menu item, a category or an action type.
 struct PromoActionOption {
@@ -120,6 +122,9 @@ signals:
     void finished(bool saved);
 
 private:
+    // Runs a save or delete (`send`, given the session's access) with the
+    // saving flag set: success emits finished(true), a failure is reported.
+    QCoro::Task<void> writeThenFinish(std::function<QCoro::Task<void>(PromotionAccess)> send);
     QCoro::Task<void> loadActionTargets();
     void setSaving(bool saving);
 

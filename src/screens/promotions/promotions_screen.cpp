@@ -106,20 +106,9 @@ void PromotionsScreen::rebuild()
         return;
     }
     if (m_state->promos().isEmpty()) {
-        auto* empty = new MessageState;
-        empty->setObjectName(QStringLiteral("promotionsEmpty"));
-        empty->showEmpty(QStringLiteral("No promotions yet."));
-        col->addStretch(1);
-        col->addWidget(empty);
-        if (wide) {
-            // The wide layout has no other add control while the list is empty.
-            auto* add = new AppElevatedButton(QStringLiteral("Add Promotion"), [this] { addPromotion(); });
-            add->setObjectName(QStringLiteral("emptyAddPromotion"));
-            add->setAppIcon(AppGlyph::Add);
-            add->setFixedHeight(42);
-            col->addWidget(add, 0, Qt::AlignHCenter);
-        }
-        col->addStretch(2);
+        // The wide layout has no other add control while the list is empty.
+        reorder::addEmptyState(col, QStringLiteral("promotionsEmpty"), QStringLiteral("No promotions yet."),
+            wide ? addButton(QStringLiteral("emptyAddPromotion")) : nullptr);
         return;
     }
     if (wide)
@@ -128,34 +117,24 @@ void PromotionsScreen::rebuild()
     col->addStretch(1);
 }
 
+AppElevatedButton* PromotionsScreen::addButton(const QString& objectName)
+{
+    AppElevatedButton* add = reorder::addButton(QStringLiteral("Add Promotion"), objectName);
+    add->setOnPressed([this] { addPromotion(); });
+    return add;
+}
+
 QWidget* PromotionsScreen::buildToolbar()
 {
-    auto* bar = new CardPanel;
-    bar->setObjectName(QStringLiteral("promotionsToolbar"));
-    bar->setPadding(QMargins(14, 10, 12, 10));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
     const int count = int(m_state->promos().size());
     auto* total = new StatusPill(QStringLiteral("%1 %2").arg(count).arg(count == 1 ? "promotion" : "promotions"),
         AppColors::textSubtle, true);
     total->setObjectName(QStringLiteral("countPill"));
-    row->addWidget(total);
     auto* active = new StatusPill(QStringLiteral("%1 active").arg(m_state->activeCount()), AppColors::success, true);
     active->setObjectName(QStringLiteral("activePill"));
-    row->addWidget(active);
-    auto* hint = ui::label(m_state->isSavingOrder() ? QStringLiteral("Saving order...")
-                                                    : QStringLiteral("Drag handles to reorder"),
-        ui::mutedStyle());
-    hint->setObjectName(QStringLiteral("orderHint"));
-    row->addWidget(hint);
-    row->addStretch(1);
-    auto* add = new AppElevatedButton(QStringLiteral("Add Promotion"), [this] { addPromotion(); });
-    add->setObjectName(QStringLiteral("toolbarAddPromotion"));
-    add->setAppIcon(AppGlyph::Add);
+    AppElevatedButton* add = addButton(QStringLiteral("toolbarAddPromotion"));
     add->setFixedHeight(40);
-    row->addWidget(add);
-    bar->bodyLayout()->addLayout(row);
-    return bar;
+    return reorder::toolbar(QStringLiteral("promotionsToolbar"), {total, active}, m_state->isSavingOrder(), add);
 }
 
 QWidget* PromotionsScreen::buildList(bool compact)

@@ -39,6 +39,8 @@ protected:
 private:
     void rebuild();
     void scheduleRebuild();
+    // An "Add Promotion" button that opens the editor for a new promotion.
+    AppElevatedButton* addButton(const QString& objectName);
     QWidget* buildToolbar();
     QWidget* buildList(bool compact);
     QWidget* skeletonTile(bool compact);

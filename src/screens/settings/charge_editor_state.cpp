@@ -147,9 +147,6 @@ QCoro::Task<void> ChargeEditorState::save()
         reportInfo(selectBranchText);
         co_return;
     }
-    QPointer self = this;
-    m_saving = true;
-    emit changed();
     BillingSettingsService::ChargeRuleInput input;
     input.branchIds = targets;
     input.chargeKind = m_chargeKind;
@@ -159,9 +156,17 @@ QCoro::Task<void> ChargeEditorState::save()
     input.paymentMethodValues = amounts;
     if (m_rule)
         input.ruleId = m_rule->id;
+    const auto send = [input]() -> QCoro::Task<void> { co_await BillingSettingsService::instance().saveChargeRule(input); };
+    co_await writeThenFinish(m_saving, send);
+}
+
+QCoro::Task<void> ChargeEditorState::writeThenFinish(bool& busyFlag, std::function<QCoro::Task<void>()> send)
+{
+    QPointer self = this;
+    busyFlag = true;
+    emit changed();
     std::exception_ptr failure;
     try {
-        const auto send = [&] { return BillingSettingsService::instance().saveChargeRule(input); };
         co_await write(send);
         if (!self || isClosed())
             co_return;
@@ -173,7 +178,7 @@ QCoro::Task<void> ChargeEditorState::save()
     }
     if (!self || isClosed())
         co_return;
-    m_saving = false;
+    busyFlag = false;
     emit changed();
     report(UserMessage::failure(AppFeedback::genericErrorText, failure));
 }
@@ -183,25 +188,8 @@ QCoro::Task<void> ChargeEditorState::deleteRule()
     const QString id = m_rule ? m_rule->id.trimmed() : QString();
     if (id.isEmpty() || isBusy() || isClosed())
         co_return;
-    QPointer self = this;
-    m_deleting = true;
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        const auto send = [&] { return BillingSettingsService::instance().deleteTaxRule(id); };
-        co_await write(send);
-        if (!self || isClosed())
-            co_return;
-        emit finished(true);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    m_deleting = false;
-    emit changed();
-    report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+    const auto send = [id] { return BillingSettingsService::instance().deleteTaxRule(id); };
+    co_await writeThenFinish(m_deleting, send);
 }
 
 double ChargeEditorState::parseValue(const QString& text)

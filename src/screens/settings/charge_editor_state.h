@@ -13,6 +13,8 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
+
 #include <optional>
 
 class ChargeEditorState final : public ScreenState {
@@ -73,6 +75,11 @@ signals:
     void finished(bool saved);
 
 private:
+    // Runs a save or delete (`send`) with `busyFlag` set: success emits
+    // finished(true) (the flag stays set as the page closes); a failure
+    // clears the flag and is reported.
+    QCoro::Task<void> writeThenFinish(bool& busyFlag, std::function<QCoro::Task<void>()> send);
+
     std::optional<ChargeRuleAdmin> m_rule;
     QList<Branch> m_branches;
     std::optional<QString> m_branchId;

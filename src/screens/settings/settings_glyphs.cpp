@@ -1,44 +1,15 @@
 #include "screens/settings/settings_glyphs.h"
 
+#include "theme/glyph_paint.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-QPainterPath bellBody()
-{
-    QPainterPath bell;
-    bell.moveTo(4.5, 17.2);
-    bell.lineTo(19.5, 17.2);
-    bell.lineTo(17.6, 14.8);
-    bell.lineTo(17.6, 10.6);
-    bell.cubicTo(17.6, 7.3, 15.2, 4.9, 12, 4.9);
-    bell.cubicTo(8.8, 4.9, 6.4, 7.3, 6.4, 10.6);
-    bell.lineTo(6.4, 14.8);
-    bell.closeSubpath();
-    return bell.united(roundStroke(bell, 1.2));
-}
-
-} // namespace
-
 void paintSettingsGlyph(QPainter* p, SettingsGlyph glyph, const QRectF& box, const QColor& color)
 {
-    const qreal side = qMin(box.width(), box.height());
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    p->scale(side / 24.0, side / 24.0); // drawn on a 24 x 24 grid
-    const QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p->setPen(pen);
-    p->setBrush(Qt::NoBrush);
-    auto fill = [&](const QPainterPath& path) {
-        p->save();
-        p->setPen(Qt::NoPen);
-        p->setBrush(color);
-        p->drawPath(path);
-        p->restore();
-    };
+    beginGlyphGrid(p, box, color);
+    const auto fill = [&](const QPainterPath& path) { fillGlyphPath(p, path, color); };
     switch (glyph) {
     case SettingsGlyph::BellOff: {
         // The bell with a bar across it, the bar cut clear of the bell.
@@ -49,7 +20,7 @@ void paintSettingsGlyph(QPainter* p, SettingsGlyph glyph, const QRectF& box, con
             QPainterPath parts;
             parts.addEllipse(QPointF(12, 19.6), 2.1, 2.1);
             parts.addEllipse(QPointF(12, 3.9), 1.4, 1.4);
-            const QPainterPath body = bellBody().united(parts).subtracted(roundStroke(bar, 4.2));
+            const QPainterPath body = glyphBellBody().united(parts).subtracted(roundStroke(bar, 4.2));
             return std::pair(body, roundStroke(bar, 2.0));
         }();
         fill(shape.first);

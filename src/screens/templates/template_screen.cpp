@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -177,11 +176,8 @@ void TemplateTile::resizeEvent(QResizeEvent* event)
 // ---- TemplateTileFlow ------------------------------------------------------------
 
 TemplateTileFlow::TemplateTileFlow(QWidget* parent)
-    : QWidget(parent)
+    : TileGrid(parent)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 }
 
 int TemplateTileFlow::columnsFor(int width)
@@ -200,76 +196,10 @@ int TemplateTileFlow::gapFor(int columns, bool compact)
     return columns == 1 ? 8 : 10;
 }
 
-int TemplateTileFlow::columns() const { return m_compact ? columnsFor(width()) : 1; }
-
 void TemplateTileFlow::setCompact(bool compact)
 {
     m_compact = compact;
     place();
-}
-
-void TemplateTileFlow::setTiles(const QList<QWidget*>& tiles)
-{
-    for (QWidget* old : std::as_const(m_tiles)) {
-        if (!tiles.contains(old))
-            old->hide();
-    }
-    m_tiles = tiles;
-    for (QWidget* tile : std::as_const(m_tiles)) {
-        tile->setParent(this);
-        tile->show();
-    }
-    place();
-    updateGeometry();
-}
-
-int TemplateTileFlow::tileHeight(QWidget* tile, int width) const
-{
-    if (tile->hasHeightForWidth())
-        return tile->heightForWidth(width);
-    return qMax(tile->minimumHeight(), tile->sizeHint().height());
-}
-
-int TemplateTileFlow::heightForWidth(int width) const
-{
-    const int cols = m_compact ? columnsFor(width) : 1;
-    const int gap = gapFor(cols, m_compact);
-    const int tileWidth = (width - (cols - 1) * gap) / cols;
-    int height = 0;
-    for (int i = 0; i < m_tiles.size(); i += cols) {
-        int rowHeight = 0;
-        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j)
-            rowHeight = qMax(rowHeight, tileHeight(m_tiles.at(j), tileWidth));
-        height += rowHeight + (i > 0 ? gap : 0);
-    }
-    return height;
-}
-
-QSize TemplateTileFlow::sizeHint() const { return QSize(width(), heightForWidth(qMax(1, width()))); }
-
-void TemplateTileFlow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void TemplateTileFlow::place()
-{
-    const int cols = columns();
-    const int gap = gapFor(cols, m_compact);
-    const int tileWidth = (width() - (cols - 1) * gap) / cols;
-    int y = 0;
-    for (int i = 0; i < m_tiles.size(); i += cols) {
-        int rowHeight = 0;
-        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j)
-            rowHeight = qMax(rowHeight, tileHeight(m_tiles.at(j), tileWidth));
-        for (int j = i; j < qMin<qsizetype>(i + cols, m_tiles.size()); ++j)
-            m_tiles.at(j)->setGeometry((j - i) * (tileWidth + gap), y, tileWidth, rowHeight);
-        y += rowHeight + gap;
-    }
-    const int height = heightForWidth(width());
-    if (minimumHeight() != height)
-        setMinimumHeight(height);
 }
 
 // ---- TemplateScreen --------------------------------------------------------------
@@ -305,11 +235,7 @@ void TemplateScreen::build()
     m_body->setMaxContentWidth(1220, 1080);
     outer->addWidget(m_body, 1);
 
-    m_refresh = new AppIconButton(AppGlyph::Refresh, [this] { return m_state->loadLists(); });
-    m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_body->topBar()->addAction(m_refresh);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(f5, &QShortcut::activated, this, [this] { spawnDetached(m_state->loadLists()); });
+    m_refresh = m_body->addRefreshAction([this] { return m_state->loadLists(); });
 
     m_tabs = new ChipTabBar;
     m_tabs->setTabs({QStringLiteral("Variation"), QStringLiteral("Add-on")});

@@ -5,6 +5,7 @@
 // typed. A pushed page without a result; TemplateListState holds its logic.
 
 #include "screens/templates/template_list_state.h"
+#include "widgets/tile_grid.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -62,34 +63,24 @@ private:
 };
 
 // The tiles of the shown tab in columns (compact form) or one column.
-class TemplateTileFlow : public QWidget {
+class TemplateTileFlow : public TileGrid {
     Q_OBJECT
 public:
     explicit TemplateTileFlow(QWidget* parent = nullptr);
 
     void setCompact(bool compact);
-    void setTiles(const QList<QWidget*>& tiles);
-    const QList<QWidget*>& tiles() const { return m_tiles; }
 
     // 3 columns from 1040 pixels, 2 from 680, else 1 (compact form).
     static int columnsFor(int width);
     // 8 pixels between tiles in one column, 10 otherwise; 12 in the phone form.
     static int gapFor(int columns, bool compact);
-    int columns() const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    int columnsAt(int width) const override { return m_compact ? columnsFor(width) : 1; }
+    int gapAt(int columns) const override { return gapFor(columns, m_compact); }
 
 private:
-    void place();
-    int tileHeight(QWidget* tile, int width) const;
-
     bool m_compact = true;
-    QList<QWidget*> m_tiles;
 };
 
 class TemplateScreen : public QWidget {
