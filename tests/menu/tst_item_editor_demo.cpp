@@ -52,6 +52,7 @@ private slots:
     void aBranchPriceOfASeededPizza()
     {
         testsupport::TempHome home;
+        sessiontest::resetSingletons();
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
         backend.setOrderIntervalSeconds(0);
         testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
@@ -116,6 +117,7 @@ private slots:
     void anAddedItemOpensWithItsPictureAndIsDeleted()
     {
         testsupport::TempHome home;
+        sessiontest::resetSingletons();
         demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
         backend.setOrderIntervalSeconds(0);
         testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
