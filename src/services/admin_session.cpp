@@ -1,5 +1,7 @@
 #include "services/admin_session.h"
 
+#include "client/admin_api_exception.h"
+
 #include "helpers/build_config.h"
 #include "platform/data_protector.h"
 #include "platform/preference_store.h"
@@ -196,6 +198,14 @@ QCoro::Task<bool> AdminSession::hydratedAndSignedIn()
         co_return false;
     co_await hydrateIfNeeded();
     co_return !m_signedOut;
+}
+
+QCoro::Task<QString> AdminSession::requireAccessToken()
+{
+    const std::optional<QString> token = co_await getValidAccessToken();
+    if (!token || token->trimmed().isEmpty())
+        throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
+    co_return *token;
 }
 
 QCoro::Task<std::optional<QString>> AdminSession::getValidAccessToken()

@@ -67,6 +67,9 @@ public:
     // A usable access token, refreshed first when it expires within the lead
     // time; none when signed out or when the session could not be kept.
     QCoro::Task<std::optional<QString>> getValidAccessToken();
+    // The same token for a screen's request; raises the session-expired
+    // failure when there is none.
+    QCoro::Task<QString> requireAccessToken();
     // The REST client's refresh after a 401; never clears the session itself.
     QCoro::Task<std::optional<QString>> refreshAccessTokenForUnauthorized();
 

@@ -55,13 +55,7 @@ struct DeliveryWorld {
 
     explicit DeliveryWorld(bool signedIn = true, const QString& selectedBranch = seed::branchId)
     {
-        sessiontest::resetSingletons();
-        BuildConfig::current().apiBaseUrl = backend.baseUrl();
-        backend.installAdminRoutes();
-        if (signedIn)
-            testsupport::signInToFakeBackend(backend);
-        if (!selectedBranch.isEmpty())
-            testsupport::storeSelectedBranch(selectedBranch);
+        testsupport::startAdminConsole(backend, signedIn, selectedBranch);
     }
     ~DeliveryWorld()
     {

@@ -53,13 +53,7 @@ struct FeedbackWorld {
 
     explicit FeedbackWorld(bool signedIn = true, const QString& selectedBranch = seed::branchId)
     {
-        sessiontest::resetSingletons();
-        BuildConfig::current().apiBaseUrl = backend.baseUrl();
-        backend.installAdminRoutes();
-        if (signedIn)
-            testsupport::signInToFakeBackend(backend);
-        if (!selectedBranch.isEmpty())
-            testsupport::storeSelectedBranch(selectedBranch);
+        testsupport::startAdminConsole(backend, signedIn, selectedBranch);
     }
     ~FeedbackWorld() { Timings::reset(); }
 

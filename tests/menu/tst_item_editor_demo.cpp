@@ -9,6 +9,10 @@
 
 #include "client/menu_api_handler.h"
 #include "demo_backend.h"
+#include "widgets/signed_cached_image.h"
+
+#include <QBuffer>
+#include <QImage>
 
 namespace {
 
@@ -27,6 +31,17 @@ qint64 priceIn(const QString& branchId, const QString& name)
             return item.price;
     }
     return -1;
+}
+
+// The item named `name` of the first branch's menu, read afresh.
+std::optional<MenuItemRecord> listed(EditMenuState& list, const QString& name)
+{
+    menutest::runTask(list.loadData());
+    for (const MenuItemRecord& item : list.items()) {
+        if (item.name == name)
+            return item;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -94,6 +109,55 @@ private slots:
         QCOMPARE(deleted.size(), 1);
         QCOMPARE(priceIn(gulberg, "Margherita"), -1);
         QCOMPARE(priceIn(dha, "Margherita"), -1);
+    }
+
+    // An item added with a picture opens again showing that picture, and can
+    // be deleted from the editor (the menu also holds an item whose id is a
+    // number, which the deletion must pass over).
+    void anAddedItemOpensWithItsPictureAndIsDeleted()
+    {
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        testsupport::signInToDemo(backend);
+        testsupport::storeSelectedBranch(gulberg);
+        menutest::runTask(AdminSession::instance().hydrateIfNeeded());
+        EditMenuState list;
+        menutest::runTask(list.loadData());
+        EditMenuItemState adding(EditMenuItemArgs{std::nullopt, list.items(), list.categories()});
+        adding.setName(QStringLiteral("Tandoori Wrap"));
+        adding.setPriceText(QStringLiteral("990"));
+        QImage square(720, 720, QImage::Format_RGB32);
+        square.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        square.save(&buffer, "PNG");
+        adding.setPickedImageBytes(png);
+        QSignalSpy saved(&adding, &EditMenuItemState::saved);
+        menutest::runTask(adding.save());
+        QCOMPARE(saved.size(), 1);
+
+        const std::optional<MenuItemRecord> added = listed(list, QStringLiteral("Tandoori Wrap"));
+        QVERIFY(added.has_value());
+        EditMenuItemState opened(EditMenuItemArgs{*added, list.items(), list.categories()});
+        QVERIFY(opened.initialImageUrl().has_value());
+        SignedCachedImage::Options options;
+        options.imageUrl = *opened.initialImageUrl();
+        options.versionToken = opened.initialImageVersionToken();
+        SignedCachedImage preview(options);
+        QVERIFY(menutest::spinUntil([&] { return preview.state() != SignedCachedImage::State::loading; }));
+        QCOMPARE(preview.state(), SignedCachedImage::State::loaded);
+
+        ItemEditorPrompts prompts;
+        prompts.confirmDelete = [](QString) -> QCoro::Task<bool> { co_return true; };
+        opened.setPrompts(prompts);
+        QSignalSpy deleted(&opened, &EditMenuItemState::deleted);
+        menutest::runTask(opened.deleteItem());
+        QCOMPARE(deleted.size(), 1);
+        QVERIFY(!listed(list, QStringLiteral("Tandoori Wrap")).has_value());
     }
 };
 

@@ -30,15 +30,9 @@ struct OrdersWorld {
 
     explicit OrdersWorld(bool signedIn = true, const QString& selectedBranch = testsupport::admin_seed::branchId)
     {
-        sessiontest::resetSingletons();
-        BuildConfig::current().apiBaseUrl = backend.baseUrl();
-        backend.installAdminRoutes();
+        testsupport::startAdminConsole(backend, signedIn, selectedBranch);
         // The fixture's routes go over the defaults (the route added last wins).
         orders.installOn(backend);
-        if (signedIn)
-            testsupport::signInToFakeBackend(backend);
-        if (!selectedBranch.isEmpty())
-            testsupport::storeSelectedBranch(selectedBranch);
     }
     ~OrdersWorld() { Timings::reset(); }
 

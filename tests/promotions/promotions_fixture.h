@@ -47,13 +47,7 @@ struct PromoWorld {
 
     explicit PromoWorld(bool signedIn = true, const QString& selectedBranch = seed::branchId)
     {
-        sessiontest::resetSingletons();
-        BuildConfig::current().apiBaseUrl = backend.baseUrl();
-        backend.installAdminRoutes();
-        if (signedIn)
-            testsupport::signInToFakeBackend(backend);
-        if (!selectedBranch.isEmpty())
-            testsupport::storeSelectedBranch(selectedBranch);
+        testsupport::startAdminConsole(backend, signedIn, selectedBranch);
     }
     ~PromoWorld() { Timings::reset(); }
 

@@ -33,6 +33,19 @@ inline void storeSelectedBranch(const QString& branchId)
     PreferenceStore::instance().invalidate();
 }
 
+// A fresh console against the fake `backend` with its admin routes: the
+// tenant owner signed in when `signedIn`, `selectedBranch` chosen unless empty.
+inline void startAdminConsole(FakeBackend& backend, bool signedIn, const QString& selectedBranch)
+{
+    sessiontest::resetSingletons();
+    BuildConfig::current().apiBaseUrl = backend.baseUrl();
+    backend.installAdminRoutes();
+    if (signedIn)
+        signInToFakeBackend(backend);
+    if (!selectedBranch.isEmpty())
+        storeSelectedBranch(selectedBranch);
+}
+
 #ifdef OVENLARK_HAVE_DEMO_BACKEND
 // The demo restaurant's member of staff `email` signed in as `role` (of
 // `profileBranch` when given) with the tokens the demo backend issues, valid

@@ -194,8 +194,11 @@ void DemoBackend::installItemEditorRoutes()
     const auto stamp = [](Json& target, const std::optional<QString>& picture) {
         if (!picture)
             return;
+        // The address alone, as the seeded items have it: lists and reads
+        // show it with the origin in front, and a reader without a storage
+        // path takes it as the picture's reference.
         target["imageUrl"] = picture->toStdString();
-        target["storagePath"] = picture->toStdString();
+        target.erase("storagePath");
         target["imageUpdatedAt"] = nowText().toStdString();
     };
 
@@ -257,17 +260,17 @@ void DemoBackend::installItemEditorRoutes()
         return Reply{200, *item};
     });
     addRoute(M::Delete, QStringLiteral("/api/v1/menu/items/") + id, true, [this](RequestContext& c) {
-        const std::string itemId = c.match.captured(1).toStdString();
+        // Found as reads find it: some seeded items have numeric ids.
+        const Json* found = m_store.menuItem(c.match.captured(1));
+        if (!found)
+            return refusal(404, "Menu item not found");
         Json& items = m_store.menuItems;
-        const auto before = items.size();
         for (auto it = items.begin(); it != items.end(); ++it) {
-            if (it->value("id", std::string()) == itemId) {
+            if (&*it == found) {
                 items.erase(it);
                 break;
             }
         }
-        if (items.size() == before)
-            return refusal(404, "Menu item not found");
         for (auto& overrides : m_store.menuBranchOverrides)
             overrides.remove(c.match.captured(1));
         return Reply{204, {}, true};

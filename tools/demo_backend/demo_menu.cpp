@@ -5,6 +5,7 @@
 
 #include "demo_backend.h"
 
+#include <QCryptographicHash>
 #include <QUrlQuery>
 
 #include <array>
@@ -258,8 +259,15 @@ std::optional<QString> DemoStore::setMenuFlag(
 
 QByteArray DemoStore::menuPicture(const QString& name)
 {
-    if (!m_menuPictures.contains(name))
-        m_menuPictures.insert(name, dishPng(quint32(qHash(name, 7))));
+    if (!m_menuPictures.contains(name)) {
+        // The same picture for a name in every run: the console keeps
+        // pictures on disk by address, so one that changed between runs would
+        // show differently in a list that reads its stored copy.
+        const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
+        const quint32 seed = quint32(quint8(digest[0])) | quint32(quint8(digest[1])) << 8
+            | quint32(quint8(digest[2])) << 16 | quint32(quint8(digest[3])) << 24;
+        m_menuPictures.insert(name, dishPng(seed));
+    }
     return m_menuPictures.value(name);
 }
 

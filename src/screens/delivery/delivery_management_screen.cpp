@@ -356,16 +356,7 @@ QWidget* DeliveryManagementScreen::buildOrderCard(const Json& row, bool unassign
     amount->bodyLayout()->addLayout(amountRow);
     card->bodyLayout()->addWidget(amount, 0, Qt::AlignLeft);
 
-    auto* actions = new QWidget;
-    auto* wrap = new WrapLayout(actions, 8);
-    wrap->setContentsMargins(0, 0, 0, 0);
-    QPointer<DeliveryManagementScreen> self = this;
-    const auto act = [self, row](QCoro::Task<void> (DeliveryManagementState::*op)(Json)) {
-        return [self, row, op] {
-            if (self)
-                self->run((self->m_state->*op)(row));
-        };
-    };
+    const auto act = [this, &row](CardOperation op) { return rowAction(op, row); };
     QList<AppButtonBase*> buttons;
     if (unassignedView) {
         buttons << delivery::smallAction(QStringLiteral("Assign"), AppGlyph::PersonAdd,
@@ -379,14 +370,30 @@ QWidget* DeliveryManagementScreen::buildOrderCard(const Json& row, bool unassign
     buttons << delivery::smallAction(QStringLiteral("History"), AppGlyph::History,
         act(&DeliveryManagementState::showHistory));
     const QString key = DeliveryManagementState::orderActionKey(row);
-    const bool busy = m_state->actions().isBusy(key);
+    card->bodyLayout()->addWidget(actionRow(buttons, key, m_state->actions().isBusy(key)));
+    return card;
+}
+
+std::function<void()> DeliveryManagementScreen::rowAction(CardOperation op, const Json& row)
+{
+    QPointer<DeliveryManagementScreen> self = this;
+    return [self, row, op] {
+        if (self)
+            self->run((self->m_state->*op)(row));
+    };
+}
+
+QWidget* DeliveryManagementScreen::actionRow(const QList<AppButtonBase*>& buttons, const QString& key, bool busy)
+{
+    auto* actions = new QWidget;
+    auto* wrap = new WrapLayout(actions, 8);
+    wrap->setContentsMargins(0, 0, 0, 0);
     for (AppButtonBase* b : buttons) {
         wrap->addWidget(b);
         b->setEnabled(!busy);
         m_actionButtons.insert(key, b);
     }
-    card->bodyLayout()->addWidget(actions);
-    return card;
+    return actions;
 }
 
 void DeliveryManagementScreen::showBusy(const QString& key, bool busy)
@@ -526,19 +533,11 @@ QWidget* DeliveryManagementScreen::buildRiderCard(const Json& row)
     box->bodyLayout()->addWidget(branches);
     card->bodyLayout()->addWidget(box);
 
-    auto* actions = new QWidget;
-    auto* wrap = new WrapLayout(actions, 8);
-    wrap->setContentsMargins(0, 0, 0, 0);
-    QPointer<DeliveryManagementScreen> self = this;
-    const auto act = [self, row](QCoro::Task<void> (DeliveryManagementState::*op)(Json)) {
-        return [self, row, op] {
-            if (self)
-                self->run((self->m_state->*op)(row));
-        };
-    };
+    const auto act = [this, &row](CardOperation op) { return rowAction(op, row); };
     QList<AppButtonBase*> buttons;
     buttons << delivery::smallAction(QStringLiteral("Details"), AppGlyph::Info,
         act(&DeliveryManagementState::showRiderDetails));
+    QPointer<DeliveryManagementScreen> self = this;
     buttons << delivery::smallAction(QStringLiteral("Edit"), AppGlyph::Edit, [self, row] {
         if (self)
             self->run(self->m_state->showRiderForm(row));
@@ -547,13 +546,7 @@ QWidget* DeliveryManagementScreen::buildRiderCard(const Json& row)
     buttons << delivery::smallAction(QStringLiteral("Deactivate"), AppGlyph::Delete,
         act(&DeliveryManagementState::deactivateRider), true);
     const QString key = DeliveryManagementState::riderActionKey(row);
-    const bool busy = !riderId.isEmpty() && m_state->actions().isBusy(key);
-    for (AppButtonBase* b : buttons) {
-        wrap->addWidget(b);
-        b->setEnabled(!busy);
-        m_actionButtons.insert(key, b);
-    }
-    card->bodyLayout()->addWidget(actions);
+    card->bodyLayout()->addWidget(actionRow(buttons, key, !riderId.isEmpty() && m_state->actions().isBusy(key)));
     return card;
 }
 

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class ChipTabBar;
 namespace delivery {
 class StaticMapImages;
@@ -61,6 +63,12 @@ private:
         QCoro::Task<void> (DeliveryManagementState::*select)(QString));
     QWidget* buildQueueTab();
     QWidget* buildOrderCard(const Json& row, bool unassignedView);
+    // A card's button action: `op` run on the card's record.
+    using CardOperation = QCoro::Task<void> (DeliveryManagementState::*)(Json);
+    std::function<void()> rowAction(CardOperation op, const Json& row);
+    // A card's buttons in a wrapping row, disabled while the record `key` is
+    // busy and kept to follow it (showBusy).
+    QWidget* actionRow(const QList<AppButtonBase*>& buttons, const QString& key, bool busy);
     QWidget* buildOverviewTab();
     QWidget* buildRiderCard(const Json& row);
     void prepareMarkerIcons(const QList<Json>& mapped);

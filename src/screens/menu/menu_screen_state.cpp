@@ -85,10 +85,8 @@ void MenuScreenState::setBranch(const QString& id) { m_branchId = id.trimmed(); 
 
 QCoro::Task<QString> MenuScreenState::accessToken()
 {
-    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
-    if (!token || token->trimmed().isEmpty())
-        throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
-    co_return *token;
+    const QString token = co_await AdminSession::instance().requireAccessToken();
+    co_return token;
 }
 
 QCoro::Task<void> MenuScreenState::loadData(bool silent)

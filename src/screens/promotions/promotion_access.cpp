@@ -6,13 +6,11 @@
 
 QCoro::Task<PromotionAccess> PromotionAccess::require()
 {
-    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
-    if (!token || token->trimmed().isEmpty())
-        throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
+    const QString token = co_await AdminSession::instance().requireAccessToken();
     co_await BranchService::instance().ensureSelectedBranchLoaded();
     const QString branchId = BranchService::instance().selectedBranchIdForApi().value_or(QString()).trimmed();
     if (branchId.isEmpty())
         throw AdminApiException(selectBranchMessage, AdminApiException::Kind::invalidRequest);
-    PromotionAccess access{*token, branchId};
+    PromotionAccess access{token, branchId};
     co_return access;
 }

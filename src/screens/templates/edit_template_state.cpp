@@ -9,14 +9,6 @@
 
 namespace {
 
-QCoro::Task<QString> validAccessToken()
-{
-    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
-    if (!token || token->trimmed().isEmpty())
-        throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
-    co_return *token;
-}
-
 QString idOf(const Json& answer) { return json::trimmedText(json::present(answer, "id")); }
 
 } // namespace
@@ -187,7 +179,7 @@ QCoro::Task<void> EditTemplateState::loadOptions()
     std::exception_ptr failure;
     QList<EditableTemplateOption> read;
     try {
-        const QString token = co_await validAccessToken();
+        const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self || isClosed())
             co_return;
         QList<Json> maps;
@@ -264,7 +256,7 @@ QCoro::Task<void> EditTemplateState::save()
     const TemplateKind kind = m_args.kind;
     std::exception_ptr failure;
     try {
-        const QString token = co_await validAccessToken();
+        const QString token = co_await AdminSession::instance().requireAccessToken();
         co_await template_save::run(token, kind, planned.steps, progress);
     } catch (...) {
         failure = std::current_exception();

@@ -68,9 +68,7 @@ QString TemplateListState::deleteMessage(const QString& name)
 
 QCoro::Task<std::optional<QString>> TemplateListState::accessToken()
 {
-    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
-    if (!token || token->trimmed().isEmpty())
-        throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
+    const QString token = co_await AdminSession::instance().requireAccessToken();
     co_return token;
 }
 

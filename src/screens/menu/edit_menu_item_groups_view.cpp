@@ -1,0 +1,378 @@
+#include "screens/menu/edit_menu_item_screen.h"
+
+#include "helpers/async.h"
+#include "screens/menu/edit_menu_item_state.h"
+#include "screens/menu/item_editor_page_parts.h"
+#include "screens/menu/item_editor_widgets.h"
+#include "screens/menu/menu_widgets.h"
+#include "screens/templates/template_screen.h"
+#include "theme/app_theme.h"
+#include "widgets/active_toggle_pill.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
+#include "widgets/app_feedback.h"
+#include "widgets/app_nav.h"
+#include "widgets/app_navigator.h"
+#include "widgets/app_skeleton.h"
+#include "widgets/card_panel.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/labels.h"
+#include "widgets/message_state.h"
+#include "widgets/plain_label.h"
+#include "widgets/screen_body.h"
+#include "widgets/signed_cached_image.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainterPath>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace item_editor_detail;
+
+// ---- Variations -----------------------------------------------------------------------------
+
+void EditMenuItemScreen::fillVariations(bool force)
+{
+    QStringList sig{QString::number(m_state->saving()), QString::number(m_state->loadingVariations()),
+        QString::number(m_state->variationsLoadFailed())};
+    for (const VariationDraft& g : m_state->variations()) {
+        int defaultIndex = -1;
+        for (int i = 0; i < g.options.size(); ++i) {
+            if (g.options.at(i).isDefault) {
+                defaultIndex = i;
+                break;
+            }
+        }
+        sig << QStringLiteral("%1%2%3%4%5/%6/%7/%8")
+                   .arg(g.usesTemplate())
+                   .arg(g.unlinkTemplate)
+                   .arg(g.isLocalTemplate())
+                   .arg(g.optionsExpanded)
+                   .arg(g.isMulti())
+                   .arg(g.options.size())
+                   .arg(defaultIndex)
+                   .arg(g.templateId);
+    }
+    m_variations->fill(sig.join('|'), force, [this] { return variationsSection(); });
+}
+
+QWidget* EditMenuItemScreen::variationsSection()
+{
+    GroupsSection section;
+    section.name = QStringLiteral("variationsSection");
+    section.heading = QStringLiteral("Variations");
+    section.icon = MenuIcon::columns;
+    section.count = int(m_state->variations().size());
+    section.emptyText = QStringLiteral("No variations added yet.");
+    section.emptyName = QStringLiteral("noVariationsText");
+    section.createText = QStringLiteral("Create Variation");
+    section.buttonsName = QStringLiteral("variationButtons");
+    if (m_state->loadingVariations()) {
+        section.status = centredSkeleton();
+    } else if (m_state->variationsLoadFailed()) {
+        auto* failed = new MessageState;
+        failed->setObjectName(QStringLiteral("variationsLoadError"));
+        failed->showError(QStringLiteral("The item's groups could not be loaded."));
+        connect(failed, &MessageState::retryRequested, this,
+            [this] { spawnDetached(m_state->retryLoadExistingVariations()); });
+        section.status = failed;
+    }
+    section.card = [this](int i) { return variationCard(i); };
+    section.onCreate = [this] { m_state->addVariation(); };
+    section.onFromTemplate = [this] { return m_state->addVariationFromTemplate(); };
+    // Groups added while the item's own are read would be replaced by them.
+    section.buttonsOff = m_state->saving() || m_state->loadingVariations();
+    return groupsSection(section, m_arrangement.compact);
+}
+
+QWidget* EditMenuItemScreen::linkControl(bool unlinked, const QString& linkedLine, const QString& unlinkedLine,
+    const QString& narrowLinkedLine, std::function<void()> toggle)
+{
+    const bool saving = m_state->saving();
+    if (m_arrangement.compact) {
+        auto* tile = new UnlinkTemplateTile(unlinked ? QStringLiteral("Template values are copied. Edits affect only this item.")
+                                                     : linkedLine,
+            unlinked);
+        tile->setSwitchEnabled(!saving);
+        if (!saving)
+            tile->setOnChanged(std::move(toggle));
+        tile->pill()->setObjectName(QStringLiteral("linkToggle"));
+        return tile;
+    }
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("linkRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(ui::label(unlinked ? QStringLiteral("Template unlinked") : QStringLiteral("Template linked"),
+        ui::strongStyle().withSize(13).withWeight(900)));
+    texts->addWidget(greyNote(unlinked ? unlinkedLine : narrowLinkedLine, 11.5));
+    layout->addLayout(texts, 1);
+    layout->addWidget(ui::label(QStringLiteral("Unlink template"), ui::captionStyle().withWeight(800)), 0,
+        Qt::AlignVCenter);
+    auto* pill = new ActiveTogglePill(62, 30);
+    pill->setObjectName(QStringLiteral("linkToggle"));
+    pill->setActive(unlinked);
+    pill->setEnabled(!saving);
+    if (!saving)
+        pill->setOnTap(std::move(toggle));
+    layout->addWidget(pill, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* EditMenuItemScreen::variationCard(int index)
+{
+    const bool compact = m_arrangement.compact;
+    const bool saving = m_state->saving();
+    VariationDraft& group = m_state->variations()[index];
+    const bool editable = m_state->isEditable(group);
+    QVBoxLayout* col = nullptr;
+    QFrame* card = groupCard(QStringLiteral("variationCard"), index, QStringLiteral("Variation %1").arg(index + 1),
+        group.usesTemplate(), [this, index] { m_state->removeVariation(index); }, &col);
+
+    if (group.usesTemplate()) {
+        col->addWidget(templateNameField(group.templateName, compact));
+        if (group.isLocalTemplate()) {
+            auto* note = greyNote(QStringLiteral("Template will be created with these options when saved."));
+            note->setObjectName(QStringLiteral("localTemplateNote"));
+            col->addWidget(note);
+        } else {
+            col->addWidget(linkControl(group.unlinkTemplate,
+                QStringLiteral("Keep this variation linked. Only the title stays editable."),
+                QStringLiteral("Template values copied. Edits affect only this item."),
+                QStringLiteral("Only title is editable while linked."),
+                [this, index] { m_state->toggleVariationTemplateLink(index); }));
+        }
+    }
+
+    EditorTextField::Options titleOptions;
+    titleOptions.compact = compact;
+    auto* titleField = new EditorTextField(QStringLiteral("Title"), titleOptions);
+    titleField->setObjectName(QStringLiteral("groupTitleField"));
+    titleField->setText(group.title);
+    connect(titleField, &EditorTextField::textEdited, this, [this, index](const QString& text) {
+        if (index < m_state->variations().size())
+            m_state->variations()[index].title = text;
+    });
+    col->addWidget(titleField);
+    if (group.dependsOn && !group.dependsOn->trimmed().isEmpty())
+        col->addWidget(greyNote(QStringLiteral("Depends on: ") + *group.dependsOn));
+    col->addWidget(greyNote(QStringLiteral("Select exactly 1 option"), 12));
+    col->addWidget(greyNote(QStringLiteral("Default option price will be zero"), 12));
+
+    GroupOptions options;
+    for (const VariationOptionDraft& option : group.options)
+        options.names << option.name;
+    options.expanded = group.optionsExpanded;
+    if (!saving)
+        options.toggle = [this, index] { m_state->toggleVariationOptions(index); };
+    options.row = [this, index, editable](int i) { return variationOptionRow(index, i, editable); };
+    if (editable)
+        options.add = [this, index] { m_state->addOption(index); };
+    addGroupOptions(col, options, compact);
+    return card;
+}
+
+QWidget* EditMenuItemScreen::variationOptionRow(int groupIndex, int optionIndex, bool editable)
+{
+    VariationDraft& group = m_state->variations()[groupIndex];
+    VariationOptionDraft& option = group.options[optionIndex];
+    const bool single = !group.isMulti();
+    const bool isDefault = single && option.isDefault;
+    if (isDefault && option.priceText.trimmed() != QLatin1String("0"))
+        option.priceText = QStringLiteral("0");
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("optionRow"));
+    box->setStyleSheet(QStringLiteral("QFrame#optionRow { background: %1; border-radius: 12px; }")
+                           .arg(isDefault ? QStringLiteral("rgba(255, 87, 34, 0.10)") : QStringLiteral("#F3F4F6")));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(10, 10, 10, 10);
+    col->setSpacing(8);
+    auto* name = new EditorMiniField(QStringLiteral("Option Name"), !editable);
+    name->setObjectName(QStringLiteral("optionNameField"));
+    name->setText(option.name);
+    connect(name, &EditorMiniField::textEdited, this, [this, groupIndex, optionIndex](const QString& text) {
+        if (groupIndex < m_state->variations().size() && optionIndex < m_state->variations()[groupIndex].options.size())
+            m_state->variations()[groupIndex].options[optionIndex].name = text;
+    });
+    col->addWidget(name);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* price = new EditorMiniField(QStringLiteral("Price (PKR)"), !editable || isDefault, true);
+    price->setObjectName(QStringLiteral("optionPriceField"));
+    price->setText(option.priceText);
+    connect(price, &EditorMiniField::textEdited, this, [this, groupIndex, optionIndex](const QString& text) {
+        if (groupIndex < m_state->variations().size() && optionIndex < m_state->variations()[groupIndex].options.size())
+            m_state->variations()[groupIndex].options[optionIndex].priceText = text;
+    });
+    row->addWidget(price, 1);
+    if (single) {
+        auto* chip = makeDefaultChip(isDefault);
+        chip->setEnabled(editable);
+        connect(chip, &QAbstractButton::clicked, this,
+            [this, groupIndex, optionIndex] { m_state->chooseDefaultOption(groupIndex, optionIndex); });
+        row->addWidget(chip, 0, Qt::AlignVCenter);
+    }
+    AppIconButton* remove = groupTrashButton(QStringLiteral("removeOptionButton"), 32);
+    if (editable)
+        remove->setOnPressed([this, groupIndex, optionIndex] { m_state->removeOption(groupIndex, optionIndex); });
+    row->addWidget(remove, 0, Qt::AlignVCenter);
+    col->addLayout(row);
+    return box;
+}
+
+// ---- Add-ons --------------------------------------------------------------------------------
+
+bool EditMenuItemScreen::addOnsLoading() const
+{
+    // An existing item's add-on groups come with its variation groups.
+    return m_state->loadingAddOnGroups() || m_state->loadingVariations();
+}
+
+void EditMenuItemScreen::fillAddOns(bool force)
+{
+    QStringList sig{QString::number(m_state->saving()), QString::number(addOnsLoading())};
+    for (const ItemAddOnDraft& g : m_state->addOns()) {
+        sig << QStringLiteral("%1%2%3/%4/%5")
+                   .arg(g.usesTemplate())
+                   .arg(g.unlinkTemplate)
+                   .arg(g.optionsExpanded)
+                   .arg(g.options.size())
+                   .arg(g.id);
+    }
+    m_addOns->fill(sig.join('|'), force, [this] { return addOnsSection(); });
+}
+
+QWidget* EditMenuItemScreen::addOnsSection()
+{
+    GroupsSection section;
+    section.name = QStringLiteral("addOnsSection");
+    section.heading = QStringLiteral("Add-ons");
+    section.icon = MenuIcon::grid;
+    section.count = int(m_state->addOns().size());
+    section.emptyText = QStringLiteral("No add-ons added yet.");
+    section.emptyName = QStringLiteral("noAddOnsText");
+    section.createText = QStringLiteral("Create Add-on Group");
+    section.buttonsName = QStringLiteral("addOnButtons");
+    if (addOnsLoading())
+        section.status = centredSkeleton();
+    section.card = [this](int i) { return addOnCard(i); };
+    section.onCreate = [this] { m_state->addCustomAddOnGroup(); };
+    section.onFromTemplate = [this] { return m_state->addAddOnFromTemplate(); };
+    // Groups added while the item's own are read would be replaced by them.
+    section.buttonsOff = m_state->saving() || m_state->loadingVariations();
+    return groupsSection(section, m_arrangement.compact);
+}
+
+QWidget* EditMenuItemScreen::addOnCard(int index)
+{
+    const bool compact = m_arrangement.compact;
+    const bool saving = m_state->saving();
+    ItemAddOnDraft& group = m_state->addOns()[index];
+    const bool editable = m_state->isEditable(group);
+    QVBoxLayout* col = nullptr;
+    std::function<void()> remove;
+    if (!saving)
+        remove = [this, index] { m_state->removeAddOnGroup(index); };
+    QFrame* card = groupCard(QStringLiteral("addOnCard"), index, QStringLiteral("Add-on Group %1").arg(index + 1),
+        group.usesTemplate(), std::move(remove), &col);
+
+    if (group.usesTemplate()) {
+        col->addWidget(templateNameField(group.templateName, compact));
+        col->addWidget(linkControl(group.unlinkTemplate,
+            QStringLiteral("Keep this add-on group linked. Values are read-only."),
+            QStringLiteral("Template values copied. Edits affect only this item."),
+            QStringLiteral("Template values are read-only while linked."),
+            [this, index] { m_state->toggleAddOnTemplateLink(index); }));
+    }
+
+    EditorTextField::Options titleOptions;
+    titleOptions.compact = compact;
+    titleOptions.readOnly = !editable;
+    auto* titleField = new EditorTextField(QStringLiteral("Title"), titleOptions);
+    titleField->setObjectName(QStringLiteral("groupTitleField"));
+    titleField->setText(group.title);
+    connect(titleField, &EditorTextField::textEdited, this, [this, index](const QString& text) {
+        if (index < m_state->addOns().size())
+            m_state->addOns()[index].title = text;
+    });
+    col->addWidget(titleField);
+
+    auto* limits = new QHBoxLayout;
+    limits->setSpacing(8);
+    auto* minField = new EditorMiniField(QStringLiteral("Min"), !editable, true);
+    minField->setObjectName(QStringLiteral("minField"));
+    minField->setText(group.minSelectText);
+    connect(minField, &EditorMiniField::textEdited, this, [this, index](const QString& text) {
+        if (index < m_state->addOns().size())
+            m_state->addOns()[index].minSelectText = text;
+    });
+    auto* maxField = new EditorMiniField(QStringLiteral("Max"), !editable, true);
+    maxField->setObjectName(QStringLiteral("maxField"));
+    maxField->setText(group.maxSelectText);
+    connect(maxField, &EditorMiniField::textEdited, this, [this, index](const QString& text) {
+        if (index < m_state->addOns().size())
+            m_state->addOns()[index].maxSelectText = text;
+    });
+    limits->addWidget(minField, 1);
+    limits->addWidget(maxField, 1);
+    col->addLayout(limits);
+
+    GroupOptions options;
+    for (const ItemAddOnOptionDraft& option : group.options)
+        options.names << option.name;
+    options.expanded = group.optionsExpanded;
+    if (!saving)
+        options.toggle = [this, index] { m_state->toggleAddOnOptions(index); };
+    options.row = [this, index, editable](int i) { return addOnOptionRow(index, i, editable); };
+    if (editable)
+        options.add = [this, index] { m_state->addAddOnOption(index); };
+    addGroupOptions(col, options, compact);
+    return card;
+}
+
+QWidget* EditMenuItemScreen::addOnOptionRow(int groupIndex, int optionIndex, bool editable)
+{
+    const ItemAddOnOptionDraft& option = m_state->addOns()[groupIndex].options[optionIndex];
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("optionRow"));
+    box->setStyleSheet(QStringLiteral("QFrame#optionRow { background: #F3F4F6; border-radius: 12px; }"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(10, 10, 10, 10);
+    col->setSpacing(8);
+    auto* name = new EditorMiniField(QStringLiteral("Option Name"), !editable);
+    name->setObjectName(QStringLiteral("optionNameField"));
+    name->setText(option.name);
+    connect(name, &EditorMiniField::textEdited, this, [this, groupIndex, optionIndex](const QString& text) {
+        if (groupIndex < m_state->addOns().size() && optionIndex < m_state->addOns()[groupIndex].options.size())
+            m_state->addOns()[groupIndex].options[optionIndex].name = text;
+    });
+    col->addWidget(name);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* price = new EditorMiniField(QStringLiteral("Price (PKR)"), !editable, true);
+    price->setObjectName(QStringLiteral("optionPriceField"));
+    price->setText(option.priceText);
+    connect(price, &EditorMiniField::textEdited, this, [this, groupIndex, optionIndex](const QString& text) {
+        if (groupIndex < m_state->addOns().size() && optionIndex < m_state->addOns()[groupIndex].options.size())
+            m_state->addOns()[groupIndex].options[optionIndex].priceText = text;
+    });
+    row->addWidget(price, 1);
+    AppIconButton* remove = groupTrashButton(QStringLiteral("removeOptionButton"), 32);
+    if (editable)
+        remove->setOnPressed([this, groupIndex, optionIndex] { m_state->removeAddOnOption(groupIndex, optionIndex); });
+    row->addWidget(remove, 0, Qt::AlignVCenter);
+    col->addLayout(row);
+    return box;
+}

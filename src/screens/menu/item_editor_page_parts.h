@@ -1,0 +1,129 @@
+#pragma once
+
+// Pieces of the item editor's page: the places its sections are built in,
+// the group cards' frames and buttons, the default chip, the category box,
+// the picture preview, a group's options, and the questions the page asks
+// for its state (choosers, managers, the delete confirmation).
+
+#include <QColor>
+#include <QPointer>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "screens/menu/menu_widgets.h"
+#include "widgets/app_buttons.h"
+
+#include <functional>
+
+class AppIconButton;
+class EditMenuItemState;
+class PlainLabel;
+class QAbstractButton;
+class QFrame;
+struct ItemEditorPrompts;
+
+namespace item_editor_detail {
+
+inline const QColor editorRed(0xDC, 0x26, 0x26);
+inline const QColor optionGrey(0xF3, 0xF4, 0xF6);
+
+// A place on the page whose content is built again when what it shows
+// changes (told by a signature of that content).
+class SectionHost : public QWidget {
+public:
+    explicit SectionHost(const QString& name, QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setObjectName(name);
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    // Builds the content again unless `signature` is the one shown.
+    void fill(const QString& signature, bool force, const std::function<QWidget*()>& build)
+    {
+        if (!force && m_content && signature == m_signature)
+            return;
+        m_signature = signature;
+        if (m_content) {
+            m_layout->removeWidget(m_content);
+            m_content->hide();
+            m_content->deleteLater();
+        }
+        m_content = build();
+        if (m_content) {
+            m_layout->addWidget(m_content);
+            // Shown at once, not on the next turn of the event loop.
+            if (isVisible())
+                m_content->show();
+        }
+    }
+    QWidget* content() const { return m_content; }
+
+private:
+    QVBoxLayout* m_layout = nullptr;
+    QPointer<QWidget> m_content;
+    QString m_signature;
+};
+
+PlainLabel* greyNote(const QString& text, qreal size = 12.5);
+// A group's white card with a thin border.
+QFrame* groupFrame(const QString& name);
+AppIconButton* groupTrashButton(const QString& name, qreal side);
+// A group's card named `name`: the frame, then the heading row (the heading,
+// the "Template" badge when the group uses one, the remove button, which
+// does nothing without `onRemove`). `column` receives the card's column.
+QFrame* groupCard(const QString& name, int index, const QString& heading, bool usesTemplate,
+    std::function<void()> onRemove, QVBoxLayout** column);
+// The read-only "Template Name" field of a group that uses a template.
+QWidget* templateNameField(const QString& templateName, bool compact);
+// A small round skeleton, centred, while a section's data loads.
+QWidget* centredSkeleton();
+// "Default": a dot in a circle and the accent tint when on.
+QAbstractButton* makeDefaultChip(bool on);
+// The category box: the layers icon, the name, a chevron (or a gear when
+// there is nothing to choose).
+QAbstractButton* makeCategoryBox(const QString& text, bool canChoose, bool compact);
+// The picture preview: the chosen picture, the stored one, or the grey
+// placeholder; a square as wide as the card (at most `cap`).
+QWidget* makeImagePreview(const EditMenuItemState& state, int cap);
+
+// The options of a group: a header with the fold chip, then its rows and
+// "Add Option" when open, or a one-line summary when folded. `toggle` is empty
+// while a save runs, `add` when the options may not be edited.
+struct GroupOptions {
+    QStringList names;
+    bool expanded = false;
+    std::function<void()> toggle;
+    std::function<QWidget*(int)> row;
+    std::function<void()> add;
+};
+
+void addGroupOptions(QVBoxLayout* col, const GroupOptions& options, bool compact);
+
+// The variations or add-ons card: its groups (or `status` while they load or
+// failed, or the empty line), then "Create ..." and "Add From Template",
+// which are off while `buttonsOff`.
+struct GroupsSection {
+    QString name;
+    QString heading;
+    MenuIcon icon = MenuIcon::columns;
+    int count = 0;
+    QString emptyText;
+    QString emptyName;
+    QString createText;
+    QString buttonsName;
+    QWidget* status = nullptr;
+    std::function<QWidget*(int)> card;
+    AppButtonHandler onCreate;
+    AppButtonHandler onFromTemplate;
+    bool buttonsOff = false;
+};
+
+QWidget* groupsSection(const GroupsSection& section, bool compact);
+
+// The questions the editor's state asks, answered through `page`.
+ItemEditorPrompts pagePrompts(QWidget* page);
+
+} // namespace item_editor_detail
