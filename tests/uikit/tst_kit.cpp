@@ -355,14 +355,14 @@ private slots:
         }
         QCOMPARE(routes.size(), screenTable().size());
         QCOMPARE(classes.size(), screenTable().size());
-        for (const QString& role : {"TENANT_OWNER", "BRANCH_MANAGER", "DISPATCHER", "CUSTOMER"}) {
+        for (const char* role : {"TENANT_OWNER", "BRANCH_MANAGER", "DISPATCHER", "CUSTOMER"}) {
             ScreenFixtureOptions options;
-            options.role = role;
+            options.role = QString::fromLatin1(role);
             ScreenFixture world(800, options);
             const std::optional<AdminRole> current = AdminSession::instance().profile()->role;
             for (const ScreenEntry& e : screenTable())
                 QVERIFY2(screenAllows(e.id, current) == AdminAccess::canAccessRoute(e.route),
-                         qPrintable(role + " " + e.route));
+                         qPrintable(options.role + " " + e.route));
         }
         const std::unique_ptr<QWidget> page(createScreen(ScreenId::feedback));
         QCOMPARE(page->objectName(), QStringLiteral("FeedbackScreen"));
