@@ -23,12 +23,7 @@ private slots:
 
     void ownerSeesTheDemoBranchesSorted()
     {
-        testsupport::TempHome home;
-        sessiontest::resetSingletons();
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        testsupport::signInToDemo(backend);
+        testsupport::DemoConsole demo;
         QVERIFY(testsupport::runTask(AdminSession::instance().loadForCurrentUser()).has_value());
 
         testsupport::NavigatorWindow win(1280, 720);

@@ -51,12 +51,7 @@ class ItemEditorDemoTest : public QObject {
 private slots:
     void aBranchPriceOfASeededPizza()
     {
-        testsupport::TempHome home;
-        sessiontest::resetSingletons();
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        testsupport::signInToDemo(backend);
+        testsupport::DemoConsole demo;
         testsupport::storeSelectedBranch(gulberg);
         menutest::runTask(AdminSession::instance().hydrateIfNeeded());
 
@@ -116,12 +111,7 @@ private slots:
     // number, which the deletion must pass over).
     void anAddedItemOpensWithItsPictureAndIsDeleted()
     {
-        testsupport::TempHome home;
-        sessiontest::resetSingletons();
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        testsupport::signInToDemo(backend);
+        testsupport::DemoConsole demo;
         testsupport::storeSelectedBranch(gulberg);
         menutest::runTask(AdminSession::instance().hydrateIfNeeded());
         EditMenuState list;

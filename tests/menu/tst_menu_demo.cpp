@@ -34,12 +34,7 @@ class MenuDemoTest : public QObject {
 private slots:
     void anOwnerTriesTheMenuPages()
     {
-        testsupport::TempHome home;
-        sessiontest::resetSingletons();
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        testsupport::signInToDemo(backend);
+        testsupport::DemoConsole demo;
         testsupport::storeSelectedBranch(gulberg);
         menutest::runTask(AdminSession::instance().hydrateIfNeeded());
 
@@ -79,7 +74,7 @@ private slots:
         QVERIFY(!named(stock, "Cola")->isFeatured);
         // The other branch keeps its own flags.
         bool availableElsewhere = false;
-        for (const Json& item : backend.store().menuFor(QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02"), QString()))
+        for (const Json& item : demo.backend.store().menuFor(QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02"), QString()))
             availableElsewhere = availableElsewhere || (item["name"] == "Margherita" && item["available"] == true);
         QVERIFY(availableElsewhere);
 

@@ -5,6 +5,8 @@
 // choice the branch picker stores.
 
 #include "session/session_fixture.h"
+#include "support/config_guard.h"
+#include "support/temp_home.h"
 
 #include "platform/preference_store.h"
 #include "services/branch_service.h"
@@ -59,6 +61,27 @@ inline QString signInToDemo(demo::DemoBackend& backend, const QString& email = Q
         QDateTime::currentMSecsSinceEpoch() + 600 * 1000, sessiontest::profileJsonFor(role, profileBranch));
     return access;
 }
+
+// The demo backend in-process for one test: a fresh home and fresh
+// singletons, no new orders arriving, the console pointed at it and its
+// owner signed in.
+struct DemoConsole {
+    DemoConsole() { signInToDemo(backend); }
+
+    TempHome home;
+    struct Fresh {
+        Fresh() { sessiontest::resetSingletons(); }
+    } fresh;
+    demo::DemoBackend backend{BuildConfig::current().defaultTenantId};
+    UseBackend use{startQuietly(backend)};
+
+private:
+    static QString startQuietly(demo::DemoBackend& demo)
+    {
+        demo.setOrderIntervalSeconds(0);
+        return QStringLiteral("http://127.0.0.1:%1").arg(demo.start());
+    }
+};
 #endif
 
 } // namespace testsupport

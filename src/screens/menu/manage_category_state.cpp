@@ -178,18 +178,10 @@ void ManageCategoryState::reportOperationFailure(const QString& prefix, std::exc
     report(UserMessage::hidden(prefix + categoryFailureText(error), AppToastType::error, std::move(error)));
 }
 
-QCoro::Task<QString> ManageCategoryState::accessTokenOrThrow()
-{
-    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
-    if (!token || token->trimmed().isEmpty())
-        throw AdminApiException(AdminApiException::sessionExpiredMessage, AdminApiException::Kind::sessionExpired);
-    co_return *token;
-}
-
 QCoro::Task<void> ManageCategoryState::reloadFromApi()
 {
     QPointer self = this;
-    const QString token = co_await accessTokenOrThrow();
+    const QString token = co_await AdminSession::instance().requireAccessToken();
     if (!self || isClosed())
         co_return;
     const auto fetchActive = [&] { return CategoryApiHandler::instance().fetchCategories(token, true); };
@@ -214,7 +206,7 @@ QCoro::Task<void> ManageCategoryState::loadOnOpen()
     emit changed();
     std::exception_ptr failure;
     try {
-        const QString token = co_await accessTokenOrThrow();
+        const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self || isClosed())
             co_return;
         const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(token); };
@@ -249,7 +241,7 @@ QCoro::Task<void> ManageCategoryState::runOperation(
     setSaving(true);
     std::exception_ptr failure;
     try {
-        const QString token = co_await accessTokenOrThrow();
+        const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self)
             co_return;
         co_await step(token);

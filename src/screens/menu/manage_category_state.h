@@ -140,7 +140,6 @@ private:
     // route is missing) and numbers the list 1..n.
     QCoro::Task<void> persistOrderWithToken(QString token);
     void setSequentialOrder();
-    static QCoro::Task<QString> accessTokenOrThrow();
 
     QList<MenuCategory> m_categories;
     QList<MenuItemRecord> m_items;
