@@ -1,8 +1,10 @@
-// A bare Qt Widgets window: prints the time from process start to its first
-// painted frame, then quits. The yardstick of the console's start-up.
+// A bare Qt Widgets window that paints one line of text: prints the time from
+// process start to its first painted frame, then quits. The yardstick of the
+// console's start-up.
 #include "process_clock.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +14,7 @@ class Window : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        QPainter(this).drawText(QPointF(24, 40), QStringLiteral("Sign in to continue"));
         if (m_done)
             return;
         m_done = true;

@@ -1,6 +1,6 @@
 // A receipt of thousands of lines from the order to the print job: building
-// the document (a pool thread), its page format (the calling thread), and
-// rendering it into a print job (a pool thread, in bands), with the longest
+// the document and its page format (a pool thread), and rendering it into a
+// print job (a pool thread, in bands), with the longest
 // time the event loop went without a turn meanwhile, the time to the job and
 // the process's peak resident memory. The job is a PDF file in a temporary
 // folder, as a print queue that keeps its jobs as files would get it.
@@ -74,13 +74,11 @@ int main(int argc, char** argv)
 
     QElapsedTimer step;
     step.start();
-    const QByteArray pdf = QCoro::waitFor(OrderReceiptService::instance().buildPdf(receipt));
+    const ReceiptPdf document = QCoro::waitFor(OrderReceiptService::instance().buildReceiptPdf(receipt));
+    const QByteArray& pdf = document.bytes;
+    const QPageLayout& page = document.pageFormat;
     const double buildMs = step.nsecsElapsed() / 1e6;
     const qint64 gapWhileBuilding = longestGapMs;
-
-    step.restart();
-    const QPageLayout page = OrderReceiptService::instance().pageFormatForReceipt(receipt);
-    const double pageMs = step.nsecsElapsed() / 1e6;
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -99,9 +97,8 @@ int main(int argc, char** argv)
     std::printf("receipt of %d items: page %.0f x %.0f pt, document %lld bytes\n", items,
                 double(page.fullRectPoints().width()), double(page.fullRectPoints().height()),
                 static_cast<long long>(pdf.size()));
-    std::printf("  build (pool thread): %.0f ms, longest event-loop gap %lld ms\n", buildMs,
+    std::printf("  document and page format (pool thread): %.0f ms, longest event-loop gap %lld ms\n", buildMs,
                 static_cast<long long>(gapWhileBuilding));
-    std::printf("  page format (calling thread): %.0f ms\n", pageMs);
     std::printf("  print job (pool thread, %.0f dpi): %s in %.0f ms, job %lld bytes, longest event-loop gap %lld ms\n",
                 Printing::rasterDpi(page.fullRectPoints().size(), printer.resolution()),
                 printed ? "written" : "FAILED", printMs, static_cast<long long>(QFileInfo(out).size()),

@@ -1,12 +1,17 @@
 #include "platform/alarm_sound.h"
 
-#include <QAudioDevice>
-#include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include "alarm_audio_module_path.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 
 #include <stdexcept>
+
+#if defined(Q_OS_UNIX)
+#include <dlfcn.h>
+#endif
 
 // The application's sounds are compiled into the library as resources; a
 // static library needs them registered by hand (outside any namespace).
@@ -21,64 +26,58 @@ static void ensureAssetsRegistered()
 
 namespace {
 
+using AlarmPlayerFactory = AlarmPlayer* (*)(const QString&);
 
-// A WAV asset played through QSoundEffect (loops without gaps).
-class SoundEffectPlayer : public AlarmPlayer {
+// The folder of the binary this code is part of (the application module
+// beside which the audio module is shipped), else the executable's folder.
+QString alarmModuleFolder()
+{
+#if defined(Q_OS_UNIX)
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&alarmModuleFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+#endif
+    return QCoreApplication::applicationDirPath();
+}
+
+// The audio module's entry, loaded once on first use; null when it cannot
+// be loaded. The module stays loaded: its players may live until the end.
+AlarmPlayerFactory alarmAudioEntry()
+{
+    static const AlarmPlayerFactory entry = []() -> AlarmPlayerFactory {
+        QStringList candidates{QDir(alarmModuleFolder()).filePath(QStringLiteral("alarm_audio")),
+                               QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("alarm_audio"))};
+        candidates << QStringLiteral(OVENLARK_ALARM_AUDIO_MODULE);
+        for (const QString& path : candidates) {
+            auto* library = new QLibrary(path); // never unloaded
+            if (auto create = reinterpret_cast<AlarmPlayerFactory>(library->resolve("ovenlark_create_alarm_player")))
+                return create;
+            delete library;
+        }
+        return nullptr;
+    }();
+    return entry;
+}
+
+// Stands in when the audio module is missing: every play fails as a machine
+// without sound output does.
+class SilentAlarmPlayer : public AlarmPlayer {
 public:
-    explicit SoundEffectPlayer(const QString& playerId)
-    {
-        m_effect = std::make_unique<QSoundEffect>();
-        m_effect->setObjectName(playerId);
-    }
-
-    void setLooping(bool looping) override
-    {
-        if (m_effect)
-            m_effect->setLoopCount(looping ? int(QSoundEffect::Infinite) : 1);
-    }
-
-    void setVolume(double volume) override
-    {
-        if (m_effect)
-            m_effect->setVolume(float(volume));
-    }
-
-    void play(const QString& asset) override
-    {
-        if (!m_effect)
-            throw std::runtime_error("The player has been released");
-        ensureAssetsRegistered();
-        const QString path = AlarmSound::resourcePath(asset);
-        if (!QFile::exists(path))
-            throw std::runtime_error(("Sound asset not found: " + asset).toStdString());
-        if (QMediaDevices::defaultAudioOutput().isNull())
-            throw std::runtime_error("No audio output device");
-        m_effect->setSource(QUrl(QStringLiteral("qrc") + path));
-        if (m_effect->status() == QSoundEffect::Error)
-            throw std::runtime_error(("Sound asset cannot be decoded: " + asset).toStdString());
-        m_effect->play();
-    }
-
-    void stop() override
-    {
-        if (m_effect)
-            m_effect->stop();
-    }
-
-    void release() override { m_effect.reset(); }
-
-private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    void setLooping(bool) override {}
+    void setVolume(double) override {}
+    void play(const QString&) override { throw std::runtime_error("No audio output available"); }
+    void stop() override {}
+    void release() override {}
 };
 
 } // namespace
 
 std::unique_ptr<AlarmPlayer> AlarmSound::createPlayer(const QString& playerId)
 {
-    return std::make_unique<SoundEffectPlayer>(playerId);
+    ensureAssetsRegistered();
+    if (AlarmPlayerFactory create = alarmAudioEntry())
+        return std::unique_ptr<AlarmPlayer>(create(playerId));
+    return std::make_unique<SilentAlarmPlayer>();
 }
 
-QString AlarmSound::resourcePath(const QString& asset)
-{
-    return QStringLiteral(":/assets/") + asset;
-}
+QString AlarmSound::resourcePath(const QString& asset) { return QStringLiteral(":/assets/") + asset; }

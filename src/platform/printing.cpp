@@ -76,6 +76,21 @@ QCoro::Task<void> nextTurn()
     timer.start(0);
     co_await timer;
 }
+
+// The renderer leaves the paper transparent; a print job gets it white. Done
+// in place (the same blend as drawing the image over white), so a band never
+// needs a second copy of itself.
+QImage onWhite(QImage image)
+{
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        p.fillRect(image.rect(), Qt::white);
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
 } // namespace
 
 PrintingInfo Printing::info()
@@ -127,8 +142,10 @@ bool Printing::paintPdf(QPrinter& printer, const QByteArray& pdf)
         // The page fills the paper; a paper of another size scales it.
         const qreal sx = paper.width() / pixels.width();
         const qreal sy = paper.height() / pixels.height();
-        // Each band's image (and its white copy) stays within maxBandBytes.
-        const int band = int(qBound(qint64(1), maxBandBytes / (qint64(pixels.width()) * 4), qint64(bandHeightPx)));
+        // Every render reads the whole page again (about a quarter of a second
+        // for a page of 2,000 lines), so a long page is cut into as few bands as
+        // the memory bound allows rather than into bands of a fixed height.
+        const int band = bandHeightFor(pixels);
         for (int top = 0; top < pixels.height(); top += band) {
             const int height = qMin(band, pixels.height() - top);
             // QtPdf scales a clipped render by the clip rectangle's
@@ -141,21 +158,20 @@ bool Printing::paintPdf(QPrinter& printer, const QByteArray& pdf)
                 int(std::lround(pixels.height() * qreal(height) / qMax(1, height - 1))));
             options.setScaledSize(compensated);
             options.setScaledClipRect(QRect(0, top, pixels.width(), height));
-            QImage band = doc.render(page, QSize(pixels.width(), height), options);
-            if (band.isNull())
+            QImage image = doc.render(page, QSize(pixels.width(), height), options);
+            if (image.isNull())
                 continue;
-            // The renderer leaves the paper transparent; print it white.
-            QImage opaque(band.size(), QImage::Format_RGB32);
-            opaque.fill(Qt::white);
-            {
-                QPainter p(&opaque);
-                p.drawImage(0, 0, band);
-            }
             const QRectF target(origin.x(), origin.y() + top * sy, pixels.width() * sx, height * sy);
-            painter.drawImage(target, opaque);
+            painter.drawImage(target, onWhite(std::move(image)));
         }
     }
     return painter.end();
+}
+
+int Printing::bandHeightFor(QSize pixels)
+{
+    const qint64 rowBytes = qint64(qMax(1, pixels.width())) * 4;
+    return int(qBound(qint64(1), maxBandBytes / rowBytes, qint64(qMax(1, pixels.height()))));
 }
 
 qreal Printing::rasterDpi(const QSizeF& points, qreal printerDpi)

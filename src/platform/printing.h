@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPageLayout>
+#include <QSize>
 #include <QString>
 
 class QPaintDevice;
@@ -59,11 +60,16 @@ public:
     // Runs on any thread (the direct and dialog prints call it on a pool
     // thread, so a long receipt never holds the event loop).
     static bool paintPdf(QPrinter& printer, const QByteArray& pdf);
-    // The height of one rendered band in device pixels at most, and the most
-    // bytes one band's image may take: a 216 x 2800 point page at 1200 dpi
-    // is one 670 MB image; bands keep that to a few MB.
-    static constexpr int bandHeightPx = 512;
-    static constexpr qint64 maxBandBytes = 4 * 1024 * 1024;
+    // The most bytes one rendered band's image may take: a 216 x 2800 point
+    // page at 300 dpi is a 42 MB image, a receipt of thousands of lines is
+    // hundreds of MB at maxPagePixels; bands keep it to this much at a time.
+    // Each band renders the whole page's content again, so bands are as tall
+    // as this allows; and under the C library's 32 MB limit for blocks mapped
+    // on their own, a freed band's memory serves the next one instead of
+    // being mapped afresh (a page fault every 4 KB, most of the time taken).
+    static constexpr qint64 maxBandBytes = 30LL * 1024 * 1024;
+    // The height in pixels of the bands a page of `pixels` is rendered in.
+    static int bandHeightFor(QSize pixels);
     // Receipt printers print at 203 or 300 dpi: finer rendering only costs
     // time. A page of thousands of lines is rendered coarser still, so its
     // image data (written to the print job) stays within a bounded size.

@@ -16,9 +16,9 @@ QCoro::Task<QList<PrinterPrintResult>> AcceptedOrderReceiptServices::printPdfToP
     co_return co_await PrinterSettingsService::instance().printPdfToPrinters(jobName, pageFormat, pdf, printers);
 }
 
-QCoro::Task<QByteArray> AcceptedOrderReceiptServices::buildPdf(OrderReceiptData receipt)
+QCoro::Task<ReceiptPdf> AcceptedOrderReceiptServices::buildReceiptPdf(OrderReceiptData receipt)
 {
-    co_return co_await OrderReceiptService::instance().buildPdf(receipt);
+    co_return co_await OrderReceiptService::instance().buildReceiptPdf(receipt);
 }
 
 QCoro::Task<bool> AcceptedOrderReceiptServices::isAutoSendEnabled()
@@ -100,11 +100,10 @@ QCoro::Task<void> autoprint(AcceptedOrder order)
             co_return;
         const Json source = co_await order.printableOrder();
         const OrderReceiptData data = OrderReceiptService::instance().fromOrder(source, order.orderId);
-        const QByteArray pdf = co_await services.buildPdf(data);
+        const ReceiptPdf pdf = co_await services.buildReceiptPdf(data);
         const QString jobName = OrderReceiptService::jobNameFor(data);
-        const QPageLayout pageFormat = OrderReceiptService::instance().pageFormatForReceipt(data);
         const QList<PrinterPrintResult> results
-            = co_await services.printPdfToPrinters(jobName, pageFormat, pdf, printers);
+            = co_await services.printPdfToPrinters(jobName, pdf.pageFormat, pdf.bytes, printers);
         if (!order.page)
             co_return;
         const auto notice = autoprintNotice(int(printers.size()), results);

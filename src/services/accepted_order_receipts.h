@@ -33,7 +33,8 @@ public:
     // One result per usable printer of `printers`; never fails as a whole.
     virtual QCoro::Task<QList<PrinterPrintResult>> printPdfToPrinters(QString jobName, QPageLayout pageFormat,
                                                                       QByteArray pdf, QList<AdminPrinter> printers);
-    virtual QCoro::Task<QByteArray> buildPdf(OrderReceiptData receipt);
+    // The receipt document and its page format.
+    virtual QCoro::Task<ReceiptPdf> buildReceiptPdf(OrderReceiptData receipt);
     virtual QCoro::Task<bool> isAutoSendEnabled();
     virtual QCoro::Task<WhatsAppReceiptResult> openFormattedReceiptForCustomer(OrderReceiptData receipt);
 };

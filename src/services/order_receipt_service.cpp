@@ -442,23 +442,31 @@ QPageLayout OrderReceiptService::pageFormatForReceipt(const OrderReceiptData& re
 
 namespace {
 
-QByteArray renderReceipt(const OrderReceiptData& receipt)
+ReceiptPdf renderReceipt(const OrderReceiptData& receipt)
 {
     pdf_layout::Document document;
     const BoxPtr content = receiptContent(receipt);
-    const QPageLayout layout = pageFor(pageHeightFor(receipt, document, *content));
-    return document.render(layout, *content);
+    ReceiptPdf out;
+    out.pageFormat = pageFor(pageHeightFor(receipt, document, *content));
+    out.bytes = document.render(out.pageFormat, *content);
+    return out;
 }
 
 } // namespace
 
 QCoro::Task<QByteArray> OrderReceiptService::buildPdf(OrderReceiptData receipt) const
 {
+    const ReceiptPdf pdf = co_await buildReceiptPdf(std::move(receipt));
+    co_return pdf.bytes;
+}
+
+QCoro::Task<ReceiptPdf> OrderReceiptService::buildReceiptPdf(OrderReceiptData receipt) const
+{
     // Writing the document (font embedding above all) takes about a frame for
     // a 15-item receipt and more for longer ones (bench_receipt_pdf), so it
     // runs on a pool thread; the writer needs no GUI thread.
-    auto promise = std::make_shared<QPromise<QByteArray>>();
-    QFuture<QByteArray> future = promise->future();
+    auto promise = std::make_shared<QPromise<ReceiptPdf>>();
+    QFuture<ReceiptPdf> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, receipt = std::move(receipt)] {
         try {

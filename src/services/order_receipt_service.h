@@ -53,6 +53,12 @@ struct OrderReceiptData {
 // Turns an order record, read leniently, into a receipt, and a receipt into
 // its document: a one-page PDF for a 3-inch (216 pt) receipt roll whose
 // length follows its content.
+// A receipt document ready to print: its bytes and the page they are laid out on.
+struct ReceiptPdf {
+    QByteArray bytes;
+    QPageLayout pageFormat;
+};
+
 class OrderReceiptService {
 public:
     static OrderReceiptService& instance();
@@ -80,6 +86,9 @@ public:
     QPageLayout pageFormatForReceipt(const OrderReceiptData& receipt) const;
     // The one-page receipt document on the page of pageFormatForReceipt.
     QCoro::Task<QByteArray> buildPdf(OrderReceiptData receipt) const;
+    // The document and its page format, both made on a pool thread (laying
+    // out a receipt of thousands of lines takes a noticeable time).
+    QCoro::Task<ReceiptPdf> buildReceiptPdf(OrderReceiptData receipt) const;
 
     // The page height by item, selection, notes, name and address counts,
     // within 560 to 2800 pt, before the content is measured.

@@ -53,6 +53,14 @@ bool ConnectivityGuard::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void ConnectivityNavObserver::didPush(QWidget*, const RouteSettings&, QWidget*) { spawnDetached(check()); }
+void ConnectivityNavObserver::didPush(QWidget*, const RouteSettings&, QWidget* previousPage)
+{
+    // The first page is pushed before the window is shown: the guard checks
+    // once after its first frame, so the platform's connectivity backend (a
+    // plugin and a system bus connection) never delays that frame.
+    if (!previousPage)
+        return;
+    spawnDetached(check());
+}
 
 QCoro::Task<void> ConnectivityNavObserver::check() { co_await ConnectivityService::ensureConnected(); }

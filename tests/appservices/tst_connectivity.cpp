@@ -78,6 +78,24 @@ private slots:
         ConnectivityService::resetForTests();
     }
 
+    void firstPageLeavesTheCheckToTheGuard()
+    {
+        nav = new AppNavigator;
+        guard = std::make_unique<ConnectivityGuard>(nav);
+        guard->resize(1000, 700);
+        AppNavigator::setRoot(nav);
+        nav->addObserver(&observer);
+        nav->push(new QWidget);
+        // Before the first frame the platform is not asked at all.
+        QCOMPARE(monitor->checks, 0);
+        guard->show();
+        QVERIFY(spinUntil([&] { return guard->isWatching(); }));
+        QCOMPARE(monitor->checks, 1);
+        // Every later page is checked as it is pushed.
+        nav->push(new QWidget);
+        QCOMPARE(monitor->checks, 2);
+    }
+
     void offlineAtStartShowsOneDialog()
     {
         monitor->results = {ConnectivityKind::none};

@@ -54,10 +54,10 @@ struct FakeReceiptServices : AcceptedOrderReceiptServices {
             throw std::runtime_error("empty document");
         co_return results;
     }
-    QCoro::Task<QByteArray> buildPdf(OrderReceiptData receipt) override
+    QCoro::Task<ReceiptPdf> buildReceiptPdf(OrderReceiptData receipt) override
     {
         printed << receipt;
-        co_return QByteArray("%PDF-fake");
+        co_return ReceiptPdf{QByteArray("%PDF-fake"), OrderReceiptService::instance().pageFormatForReceipt(receipt)};
     }
     QCoro::Task<bool> isAutoSendEnabled() override { co_return autoSend; }
     QCoro::Task<WhatsAppReceiptResult> openFormattedReceiptForCustomer(OrderReceiptData receipt) override

@@ -319,9 +319,16 @@ private slots:
 
     void ringToneIsBuiltInAndAMissingAssetFails()
     {
-        // The real player: a missing asset is refused whatever the audio device.
+        // The real player (from the audio module, loaded on this first use):
+        // a missing asset is refused whatever the audio device.
         std::unique_ptr<AlarmPlayer> player = AlarmSound().createPlayer(QStringLiteral("windows_live_order_alarm"));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, player->play(QStringLiteral("ringtone/missing.wav")));
+        QString refusal;
+        try {
+            player->play(QStringLiteral("ringtone/missing.wav"));
+        } catch (const std::runtime_error& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(refusal, QStringLiteral("Sound asset not found: ringtone/missing.wav"));
         player->release();
 
         QFile tone(AlarmSound::resourcePath(QStringLiteral("ringtone/ring1.wav")));

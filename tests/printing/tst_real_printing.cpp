@@ -110,7 +110,7 @@ private slots:
 
     void printsAReceiptOnBothQueues() { printOnBothQueuesAndCompare(724, "1042"); }
 
-    // Taller than one rendered band many times over, and than the usual clamp.
+    // Taller than one rendered band, and than the usual clamp.
     void printsATallReceiptInBands() { printOnBothQueuesAndCompare(3100, "1043"); }
 
     void disabledQueueIsLeftOut()

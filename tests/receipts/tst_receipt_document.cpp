@@ -157,6 +157,10 @@ private slots:
         QCOMPARE(pdf.doc().pageCount(), 1);
         QCOMPARE(pdf.doc().pagePointSize(0), service.pageFormatForReceipt(r).fullRect(QPageLayout::Point).size());
         QCOMPARE(pdf.doc().pagePointSize(0).width(), 216.0);
+        // Made together off the calling thread: the same document on the same page.
+        const ReceiptPdf together = testsupport::runTask(service.buildReceiptPdf(r));
+        QCOMPARE(together.pageFormat, service.pageFormatForReceipt(r));
+        QCOMPARE(ReadBack(together.bytes).text(), pdf.text());
         // The PDF's text layer writes a run of blanks as one; the gap is checked on the page below.
         const QString text = pdf.text().replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
         for (const char* expected : {"ORDER RECEIPT", "Restaurant", "Order #", "OV-2087", "04 Mar 2026, 06:45 PM",

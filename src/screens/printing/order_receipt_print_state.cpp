@@ -104,13 +104,12 @@ QCoro::Task<void> OrderReceiptPrintState::printSelected()
     std::exception_ptr failure;
     try {
         const OrderReceiptData receipt = *m_receipt;
-        const QByteArray pdf = co_await OrderReceiptService::instance().buildPdf(receipt);
+        const ReceiptPdf pdf = co_await OrderReceiptService::instance().buildReceiptPdf(receipt);
         if (!self)
             co_return;
         const QString jobName = OrderReceiptService::jobNameFor(receipt);
-        const QPageLayout format = OrderReceiptService::instance().pageFormatForReceipt(receipt);
-        const QList<PrinterPrintResult> results =
-            co_await PrinterSettingsService::instance().printPdfToPrinters(jobName, format, pdf, targets);
+        const QList<PrinterPrintResult> results = co_await PrinterSettingsService::instance().printPdfToPrinters(
+            jobName, pdf.pageFormat, pdf.bytes, targets);
         if (!self)
             co_return;
         const auto ok = std::count_if(results.begin(), results.end(), [](const PrinterPrintResult& r) { return r.ok; });
