@@ -52,6 +52,8 @@ struct Timings {
 
     // Menu: category management saves a dragged order this long after the last drop
     int categoryOrderSaveDelayMs = 200;
+    // Menu: the item editor's options area fades between folded and open
+    int optionsCrossFadeMs = 180;
 
     // Dashboard
     int dashboardRefreshMs = 20000;         // today's summary, while the dashboard lives

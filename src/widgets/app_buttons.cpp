@@ -119,6 +119,19 @@ void AppButtonBase::setAppIcon(const AppIcon& icon)
     update();
 }
 
+void AppButtonBase::setIconSkeleton(bool on)
+{
+    if (m_iconSkeleton == on)
+        return;
+    m_iconSkeleton = on;
+    if (on && !findChild<AppShimmer*>())
+        new AppShimmer(this);
+    else if (!on && !m_loading)
+        delete findChild<AppShimmer*>();
+    updateGeometry();
+    update();
+}
+
 void AppButtonBase::setButtonStyle(const AppButtonStyle& style)
 {
     m_style = style;
@@ -143,7 +156,7 @@ void AppButtonBase::setLoading(bool loading)
     m_loading = loading;
     if (loading && !findChild<AppShimmer*>())
         new AppShimmer(this);
-    else if (!loading)
+    else if (!loading && !m_iconSkeleton)
         delete findChild<AppShimmer*>();
     refreshEnabled();
 }
@@ -189,7 +202,7 @@ qreal AppButtonBase::scale() const { return appTextScaleOf(this); }
 AppButtonStyle AppButtonBase::defaultStyle() const
 {
     AppButtonStyle s;
-    const bool iconAndLabel = !m_icon.isNull() && !text().isEmpty();
+    const bool iconAndLabel = (!m_icon.isNull() || m_iconSkeleton) && !text().isEmpty();
     s.disabledBackground = kDisabledFill;
     s.disabledForeground = kDisabledText;
     s.fontPx = 14;
@@ -284,9 +297,10 @@ QSize AppButtonBase::contentSize() const
         return iconSize();
     const QFontMetricsF fm(appFont(*st.fontPx * scale(), *st.fontWeight));
     qreal w = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
-    if (!m_icon.isNull())
+    const bool icon = !m_icon.isNull() || m_iconSkeleton;
+    if (icon)
         w += kIconSize + (text().isEmpty() ? 0 : kIconGap);
-    return QSize(int(std::ceil(w)), int(std::ceil(qMax(fm.height(), m_icon.isNull() ? 0.0 : kIconSize))));
+    return QSize(int(std::ceil(w)), int(std::ceil(qMax(fm.height(), icon ? kIconSize : 0.0))));
 }
 
 QSize AppButtonBase::sizeHint() const
@@ -314,7 +328,15 @@ void AppButtonBase::paintContent(QPainter* p, const QRectF& box, const QColor& f
     }
     const QSize c = contentSize();
     qreal x = box.center().x() - c.width() / 2.0;
-    if (!m_icon.isNull()) {
+    if (m_iconSkeleton) {
+        const QRectF dot(x, box.center().y() - kIconSize / 2, kIconSize, kIconSize);
+        p->save();
+        p->setPen(Qt::NoPen);
+        p->setBrush(AppShimmer::brush(dot));
+        p->drawEllipse(dot);
+        p->restore();
+        x += kIconSize + kIconGap;
+    } else if (!m_icon.isNull()) {
         m_icon.paint(p, QRectF(x, box.center().y() - kIconSize / 2, kIconSize, kIconSize), fg);
         x += kIconSize + kIconGap;
     }

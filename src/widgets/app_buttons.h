@@ -125,6 +125,12 @@ public:
     bool hasHandler() const { return bool(m_handler); }
     void setAppIcon(const AppIcon& icon);
     const AppIcon& appIcon() const { return m_icon; }
+    // Shows a small round shimmering skeleton in the icon's place (a save
+    // button while its save runs), or the icon again.
+    void setIconSkeleton(bool on);
+    bool hasIconSkeleton() const { return m_iconSkeleton; }
+    // The diameter of that skeleton.
+    static constexpr qreal iconSkeletonSize() { return 18; }
     void setLabel(const QString& label) { setText(label); }
     void setButtonStyle(const AppButtonStyle& style);
     const AppButtonStyle& buttonStyle() const { return m_style; }
@@ -170,6 +176,7 @@ private:
     AppIcon m_icon;
     AppButtonStyle m_style;
     bool m_loading = false;
+    bool m_iconSkeleton = false;
     bool m_hover = false;
     bool m_focusRing = false; // keyboard focus only
 };

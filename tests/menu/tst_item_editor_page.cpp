@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 
 #include "helpers/async.h"
+#include "screens/menu/item_editor_page_parts.h"
 #include "screens/menu/manage_category_screen.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/templates/template_screen.h"
@@ -13,11 +14,13 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace itempage;
 using testsupport::FakeFilePicker;
 using testsupport::FakeResponse;
+using item_editor_detail::GroupOptionsArea;
 
 namespace {
 
@@ -435,6 +438,82 @@ private slots:
         QVERIFY(visible<EditorTextField>(screen, "itemNameField").first()->isReadOnly());
         for (auto* chip : visible<OptionsChevronChip>(screen, "optionsChevronChip"))
             QVERIFY(!chip->hasHandler());
+        auto* save = visibleOne<AppButtonBase>(screen, "saveItemButton");
+        QCOMPARE(save->text(), QStringLiteral("Saving..."));
+        QVERIFY(!save->isEnabled());
+        QVERIFY(save->hasIconSkeleton());
+    }
+
+    // Folding a group exchanges its options in place with a fade: the section
+    // is not rebuilt, the other group stays as it is, and the summary shows
+    // the names as typed.
+    void foldingFadesOneGroupInPlace()
+    {
+        ScreenFixture world(1440);
+        auto* screen = openEditor(world, itemtest::argsFor(std::nullopt));
+        auto section = [&] { return visibleOne(screen, "variationsSection"); };
+        world.click(visibleOne(section(), "editorCreateButton"));
+        world.click(visibleOne(section(), "editorCreateButton"));
+        QVERIFY(spinUntil([&] { return visible(screen, "variationCard").size() == 2; }));
+        world.click(visibleOne(cardAt(screen, "variationCard"), "addOptionButton"));
+        QVERIFY(spinUntil([&] { return lineOf(cardAt(screen, "variationCard"), "optionNameField"); }));
+        world.typeInto(lineOf(cardAt(screen, "variationCard"), "optionNameField"), "Thin");
+
+        QWidget* shown = section();
+        const auto areas = visible<GroupOptionsArea>(screen, "groupOptionsArea");
+        QCOMPARE(areas.size(), 2);
+        QSignalSpy ended(areas.at(0), &GroupOptionsArea::switched);
+        world.click(visibleOne(cardAt(screen, "variationCard"), "optionsChevronChip"));
+        QVERIFY(areas.at(0)->isSwitching());
+        QVERIFY(!areas.at(1)->isSwitching());
+        QVERIFY(spinUntil([&] { return ended.size() == 1; }));
+        QVERIFY(!areas.at(0)->isSwitching());
+        QCOMPARE(section(), shown);
+        QVERIFY(!areas.at(0)->content()->graphicsEffect());
+        auto* preview = visibleOne<CollapsedOptionsPreview>(cardAt(screen, "variationCard"), "collapsedOptionsPreview");
+        QVERIFY(preview);
+        QVERIFY(preview->summaryText().contains("Thin"));
+        QVERIFY(!lineOf(cardAt(screen, "variationCard"), "optionNameField"));
+        QVERIFY(visibleOne(cardAt(screen, "variationCard", 1), "addOptionButton"));
+
+        // Unfolded again: the rows come back with what was typed.
+        world.click(visibleOne(cardAt(screen, "variationCard"), "optionsChevronChip"));
+        QVERIFY(spinUntil([&] { return ended.size() == 2; }));
+        QCOMPARE(texts(cardAt(screen, "variationCard"), "optionNameField"), QStringList{"Thin"});
+        QCOMPARE(section(), shown);
+    }
+
+    // "Add From Template" holds the page's action lock until its add has
+    // ended: a second press does nothing while the chooser is open.
+    void addFromTemplateLocksThePage()
+    {
+        ScreenFixture world(1440);
+        auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
+        const auto templateReads = [&] { return world.count("GET", "/api/v1/menu/variation-templates"); };
+        const int before = templateReads();
+        const auto groupReads = [&] { return world.count("GET", "/api/v1/menu/addon-groups"); };
+        const int groupsBefore = groupReads();
+        auto* pressed = visibleOne<AppButtonBase>(visibleOne(screen, "variationsSection"), "editorFromTemplateButton");
+        world.click(pressed);
+        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        QVERIFY(sheet);
+        QCOMPARE(templateReads(), before + 1);
+        QVERIFY(spinUntil([&] { return pressed->isLoading(); }));
+        for (const char* name : {"editorFromTemplateButton", "editorCreateButton", "saveItemButton", "deleteItemButton"}) {
+            for (auto* button : visible<AppButtonBase>(screen, name))
+                QVERIFY2(!button->isEnabled(), name);
+        }
+        world.click(pressed);
+        world.click(visibleOne(visibleOne(screen, "addOnsSection"), "editorFromTemplateButton"));
+        testsupport::spin(20);
+        QCOMPARE(world.nav()->topDialog(), static_cast<QDialog*>(sheet));
+        QCOMPARE(templateReads(), before + 1);
+        QCOMPARE(groupReads(), groupsBefore);
+
+        clickSheetRow(sheet, 0);
+        QVERIFY(spinUntil([&] { return !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(screen)); }));
+        QVERIFY(visibleOne<AppButtonBase>(screen, "saveItemButton")->isEnabled());
+        QVERIFY(!visibleOne<AppButtonBase>(visibleOne(screen, "variationsSection"), "editorFromTemplateButton")->isLoading());
     }
 
     void deleteDialogRenders()

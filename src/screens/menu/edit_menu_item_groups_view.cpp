@@ -52,17 +52,18 @@ void EditMenuItemScreen::fillVariations(bool force)
                 break;
             }
         }
-        sig << QStringLiteral("%1%2%3%4%5/%6/%7/%8")
+        // The fold is left out: the options area exchanges its content by itself.
+        sig << QStringLiteral("%1%2%3%4/%5/%6/%7")
                    .arg(g.usesTemplate())
                    .arg(g.unlinkTemplate)
                    .arg(g.isLocalTemplate())
-                   .arg(g.optionsExpanded)
                    .arg(g.isMulti())
                    .arg(g.options.size())
                    .arg(defaultIndex)
                    .arg(g.templateId);
     }
     m_variations->fill(sig.join('|'), force, [this] { return variationsSection(); });
+    syncGroupOptionAreas(m_variations->content());
 }
 
 QWidget* EditMenuItemScreen::variationsSection()
@@ -172,15 +173,23 @@ QWidget* EditMenuItemScreen::variationCard(int index)
     col->addWidget(greyNote(QStringLiteral("Default option price will be zero"), 12));
 
     GroupOptions options;
-    for (const VariationOptionDraft& option : group.options)
-        options.names << option.name;
-    options.expanded = group.optionsExpanded;
+    options.names = [this, index] {
+        QStringList names;
+        if (index < m_state->variations().size()) {
+            for (const VariationOptionDraft& option : m_state->variations().at(index).options)
+                names << option.name;
+        }
+        return names;
+    };
+    options.expanded = [this, index] {
+        return index < m_state->variations().size() && m_state->variations().at(index).optionsExpanded;
+    };
     if (!saving)
         options.toggle = [this, index] { m_state->toggleVariationOptions(index); };
     options.row = [this, index, editable](int i) { return variationOptionRow(index, i, editable); };
     if (editable)
         options.add = [this, index] { m_state->addOption(index); };
-    addGroupOptions(col, options, compact);
+    col->addWidget(new GroupOptionsArea(std::move(options), compact));
     return card;
 }
 
@@ -244,14 +253,14 @@ void EditMenuItemScreen::fillAddOns(bool force)
 {
     QStringList sig{QString::number(m_state->saving()), QString::number(addOnsLoading())};
     for (const ItemAddOnDraft& g : m_state->addOns()) {
-        sig << QStringLiteral("%1%2%3/%4/%5")
+        sig << QStringLiteral("%1%2/%3/%4")
                    .arg(g.usesTemplate())
                    .arg(g.unlinkTemplate)
-                   .arg(g.optionsExpanded)
                    .arg(g.options.size())
                    .arg(g.id);
     }
     m_addOns->fill(sig.join('|'), force, [this] { return addOnsSection(); });
+    syncGroupOptionAreas(m_addOns->content());
 }
 
 QWidget* EditMenuItemScreen::addOnsSection()
@@ -330,15 +339,23 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
     col->addLayout(limits);
 
     GroupOptions options;
-    for (const ItemAddOnOptionDraft& option : group.options)
-        options.names << option.name;
-    options.expanded = group.optionsExpanded;
+    options.names = [this, index] {
+        QStringList names;
+        if (index < m_state->addOns().size()) {
+            for (const ItemAddOnOptionDraft& option : m_state->addOns().at(index).options)
+                names << option.name;
+        }
+        return names;
+    };
+    options.expanded = [this, index] {
+        return index < m_state->addOns().size() && m_state->addOns().at(index).optionsExpanded;
+    };
     if (!saving)
         options.toggle = [this, index] { m_state->toggleAddOnOptions(index); };
     options.row = [this, index, editable](int i) { return addOnOptionRow(index, i, editable); };
     if (editable)
         options.add = [this, index] { m_state->addAddOnOption(index); };
-    addGroupOptions(col, options, compact);
+    col->addWidget(new GroupOptionsArea(std::move(options), compact));
     return card;
 }
 

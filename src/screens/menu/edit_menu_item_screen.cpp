@@ -448,6 +448,7 @@ QWidget* EditMenuItemScreen::actionBar()
                                               : QStringLiteral("Save Changes"));
     save->setObjectName(QStringLiteral("saveItemButton"));
     save->setAppIcon(AppGlyph::CheckCircle);
+    save->setIconSkeleton(saving);
     save->setFixedHeight(compact ? 42 : 50);
     if (!saving)
         save->setOnPressed([this] { return m_state->save(); });

@@ -3,10 +3,12 @@
 #include "screens/menu/edit_menu_item_state.h"
 #include "screens/menu/item_editor_widgets.h"
 #include "screens/menu/menu_widgets.h"
+#include "helpers/clock.h"
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/card_panel.h"
+#include "widgets/fade_slide_effect.h"
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
 #include "widgets/signed_cached_image.h"
@@ -16,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace item_editor_detail {
 
@@ -273,36 +276,149 @@ QAbstractButton* makeCategoryBox(const QString& text, bool canChoose, bool compa
 
 QWidget* makeImagePreview(const EditMenuItemState& state, int cap) { return new ItemImagePreview(state, cap); }
 
-void addGroupOptions(QVBoxLayout* col, const GroupOptions& options, bool compact)
+GroupOptionsArea::GroupOptionsArea(GroupOptions options, bool compact, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_compact(compact)
 {
-    const int count = int(options.names.size());
-    auto* optionsHead = new QHBoxLayout;
-    optionsHead->addWidget(ui::label(QStringLiteral("Options"), ui::strongStyle().withSize(13).withWeight(900)));
-    optionsHead->addStretch();
-    auto* chip = new OptionsChevronChip(count, options.expanded);
-    if (options.toggle)
-        chip->setOnTap(options.toggle);
-    optionsHead->addWidget(chip);
-    col->addLayout(optionsHead);
-    if (!options.expanded) {
-        col->addWidget(new CollapsedOptionsPreview(options.names, count));
-        return;
-    }
+    setObjectName(QStringLiteral("groupOptionsArea"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    m_shownExpanded = m_options.expanded();
+    auto* head = new QHBoxLayout;
+    head->addWidget(ui::label(QStringLiteral("Options"), ui::strongStyle().withSize(13).withWeight(900)));
+    head->addStretch();
+    m_chip = new OptionsChevronChip(int(m_options.names().size()), m_shownExpanded);
+    if (m_options.toggle)
+        m_chip->setOnTap(m_options.toggle);
+    head->addWidget(m_chip);
+    col->addLayout(head);
+
+    // The content sits between two stretches, so that while the two contents
+    // are exchanged the smaller one stands centred in the larger one's room.
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("optionsHolder"));
+    m_holder = new QVBoxLayout(holder);
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    m_holder->setSpacing(0);
+    m_holder->addStretch();
+    m_content = buildContent();
+    m_holder->addWidget(m_content);
+    m_holder->addStretch();
+    col->addWidget(holder);
+
+    m_fadeOut = new FadeOutPicture(holder);
+    m_anim = new QVariantAnimation(this);
+    m_anim->setStartValue(0.0);
+    m_anim->setEndValue(1.0);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showProgress(v.toDouble()); });
+    connect(m_anim, &QVariantAnimation::finished, this, [this] {
+        showProgress(1.0);
+        emit switched();
+    });
+}
+
+bool GroupOptionsArea::isSwitching() const { return m_anim->state() == QAbstractAnimation::Running; }
+
+QWidget* GroupOptionsArea::buildContent()
+{
+    const QStringList names = m_options.names();
+    const int count = int(names.size());
+    if (!m_shownExpanded)
+        return new CollapsedOptionsPreview(names, count);
+    auto* open = new QWidget;
+    open->setObjectName(QStringLiteral("optionsOpen"));
+    auto* col = new QVBoxLayout(open);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
     if (count == 0) {
         auto* none = greyNote(QStringLiteral("No options yet."));
         none->setObjectName(QStringLiteral("noOptionsText"));
         col->addWidget(none);
     }
     for (int i = 0; i < count; ++i)
-        col->addWidget(options.row(i));
+        col->addWidget(m_options.row(i));
     auto* add = new AppOutlinedButton(QStringLiteral("Add Option"));
     add->setObjectName(QStringLiteral("addOptionButton"));
     add->setAppIcon(AppGlyph::Add);
-    add->setButtonStyle(item_editor_ui::secondaryButtonStyle(compact));
+    add->setButtonStyle(item_editor_ui::secondaryButtonStyle(m_compact));
     add->setFixedHeight(40);
-    if (options.add)
-        add->setOnPressed(options.add);
+    if (m_options.add)
+        add->setOnPressed(m_options.add);
     col->addWidget(add);
+    return open;
+}
+
+void GroupOptionsArea::sync()
+{
+    const bool expanded = m_options.expanded();
+    if (expanded == m_shownExpanded)
+        return;
+    m_anim->stop();
+    QWidget* holder = m_holder->parentWidget();
+    const bool animate = isVisible() && m_content && Timings::current().optionsCrossFadeMs > 0;
+    QPixmap before;
+    if (animate)
+        before = m_content->grab();
+    const QSize beforeSize = m_content ? m_content->size() : QSize();
+
+    m_shownExpanded = expanded;
+    m_chip->setExpanded(expanded);
+    if (m_content) {
+        m_holder->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = buildContent();
+    m_holder->insertWidget(1, m_content);
+    m_content->show();
+    if (!animate) {
+        emit switched();
+        return;
+    }
+
+    // Both contents keep their room while they are exchanged.
+    m_holder->activate();
+    const int newHeight = m_content->sizeHint().height();
+    const int room = qMax(newHeight, beforeSize.height());
+    holder->setMinimumHeight(room);
+    m_fadeOut->setGeometry(0, (room - beforeSize.height()) / 2, beforeSize.width(), beforeSize.height());
+    m_fadeOut->setPicture(before);
+    m_fadeOut->show();
+    m_fadeOut->raise();
+    m_fadeIn = new FadeSlideEffect(m_content);
+    m_content->setGraphicsEffect(m_fadeIn);
+    m_anim->setDuration(Timings::current().optionsCrossFadeMs);
+    showProgress(0.0);
+    m_anim->start();
+}
+
+void GroupOptionsArea::showProgress(double t)
+{
+    if (t >= 1.0) {
+        if (m_content && m_content->graphicsEffect())
+            m_content->setGraphicsEffect(nullptr); // deletes the effect
+        m_fadeIn = nullptr;
+        m_fadeOut->clear();
+        m_holder->parentWidget()->setMinimumHeight(0);
+        return;
+    }
+    // The new content comes in on an ease-out curve, the old one leaves on
+    // an ease-in curve played backwards.
+    static const QEasingCurve in(QEasingCurve::OutCubic);
+    static const QEasingCurve out(QEasingCurve::InCubic);
+    if (m_fadeIn)
+        m_fadeIn->setProgress(in.valueForProgress(t), 0);
+    m_fadeOut->setOpacity(out.valueForProgress(1.0 - t));
+}
+
+void syncGroupOptionAreas(QWidget* root)
+{
+    if (!root)
+        return;
+    for (GroupOptionsArea* area : root->findChildren<GroupOptionsArea*>())
+        area->sync();
 }
 
 QWidget* groupsSection(const GroupsSection& section, bool compact)

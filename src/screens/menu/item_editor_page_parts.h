@@ -17,6 +17,10 @@
 #include <functional>
 
 class AppIconButton;
+class FadeOutPicture;
+class FadeSlideEffect;
+class OptionsChevronChip;
+class QVariantAnimation;
 class EditMenuItemState;
 class PlainLabel;
 class QAbstractButton;
@@ -90,17 +94,53 @@ QAbstractButton* makeCategoryBox(const QString& text, bool canChoose, bool compa
 QWidget* makeImagePreview(const EditMenuItemState& state, int cap);
 
 // The options of a group: a header with the fold chip, then its rows and
-// "Add Option" when open, or a one-line summary when folded. `toggle` is empty
-// while a save runs, `add` when the options may not be edited.
+// "Add Option" when open, or a one-line summary when folded. `names` and
+// `expanded` read the group as it is now; `toggle` is empty while a save runs,
+// `add` when the options may not be edited.
 struct GroupOptions {
-    QStringList names;
-    bool expanded = false;
+    std::function<QStringList()> names;
+    std::function<bool()> expanded;
     std::function<void()> toggle;
     std::function<QWidget*(int)> row;
     std::function<void()> add;
 };
 
-void addGroupOptions(QVBoxLayout* col, const GroupOptions& options, bool compact);
+// A group's options area. Folding and unfolding exchange the summary and the
+// rows in place with a short cross-fade (the new content fades in over a
+// fading picture of the old one), so the rest of the page is not rebuilt and
+// each group animates by itself.
+class GroupOptionsArea : public QWidget {
+    Q_OBJECT
+public:
+    GroupOptionsArea(GroupOptions options, bool compact, QWidget* parent = nullptr);
+
+    // Shows the group's fold state when it is not the one shown, fading over.
+    void sync();
+    bool isExpandedShown() const { return m_shownExpanded; }
+    bool isSwitching() const;
+    QWidget* content() const { return m_content; }
+
+signals:
+    // The cross-fade has ended (or the content was exchanged without one).
+    void switched();
+
+private:
+    QWidget* buildContent();
+    void showProgress(double t);
+
+    GroupOptions m_options;
+    bool m_compact = false;
+    bool m_shownExpanded = false;
+    OptionsChevronChip* m_chip = nullptr;
+    QVBoxLayout* m_holder = nullptr;
+    QPointer<QWidget> m_content;
+    FadeSlideEffect* m_fadeIn = nullptr;
+    FadeOutPicture* m_fadeOut = nullptr;
+    QVariantAnimation* m_anim = nullptr;
+};
+
+// Brings every options area under `root` to its group's fold state.
+void syncGroupOptionAreas(QWidget* root);
 
 // The variations or add-ons card: its groups (or `status` while they load or
 // failed, or the empty line), then "Create ..." and "Add From Template",
