@@ -169,7 +169,7 @@ private slots:
         QVERIFY(panel->riderCard());
         testsupport::saveRender(world.window.get(), "delivery_map_picked_rider");
         const QStringList texts = world.allTexts();
-        for (const QString& expected : {"On Break", "Live location", "1", "5", "12.5 km", "24.12346, 67.10000"})
+        for (const char* expected : {"On Break", "Live location", "1", "5", "12.5 km", "24.12346, 67.10000"})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         testsupport::click(panel->riderCard()->findChild<QAbstractButton*>("action:Route"));
         QCOMPARE(delivery::riderKey(routed), QStringLiteral("1"));

@@ -120,7 +120,9 @@ private slots:
         World w;
         const QByteArray path = variation ? "/api/v1/menu/variation-templates" : "/api/v1/menu/addon-groups";
         w.backend.on("POST", path, FakeResponse::json(201, {{"id", " new-1 "}}));
-        auto s = open(EditTemplateArgs{variation ? TemplateKind::variation : TemplateKind::addonGroup});
+        EditTemplateArgs args;
+        args.kind = variation ? TemplateKind::variation : TemplateKind::addonGroup;
+        auto s = open(args);
         s->setName(" Size ");
         s->setSelectionTitle("Pick");
         s->setDescription("D");
@@ -192,7 +194,9 @@ private slots:
         w.backend.on("POST", "/api/v1/menu/addon-groups", FakeResponse::json(201, {{"id", "g9"}}));
         w.backend.onSequence("POST", addonOptionsPath,
             {FakeResponse::json(500, {{"message", "x"}}), FakeResponse::json(201, {{"options", Json::array()}})});
-        auto s = open(EditTemplateArgs{TemplateKind::addonGroup});
+        EditTemplateArgs args;
+        args.kind = TemplateKind::addonGroup;
+        auto s = open(args);
         s->setName("Dips");
         s->setOptionName(0, "Ranch");
         runTask(s->save());
