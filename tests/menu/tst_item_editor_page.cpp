@@ -516,6 +516,31 @@ private slots:
         QVERIFY(!visibleOne<AppButtonBase>(visibleOne(screen, "variationsSection"), "editorFromTemplateButton")->isLoading());
     }
 
+    // The template and category choosers at each window width, for a look.
+    void choosersRender_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 1100, 900, 700})
+            QTest::addRow("%d", width) << width;
+    }
+    void choosersRender()
+    {
+        QFETCH(int, width);
+        ScreenFixture world(width);
+        auto* screen = openEditor(world, itemtest::argsFor(std::nullopt, pageItems()));
+        world.click(visibleOne(visibleOne(screen, "variationsSection"), "editorFromTemplateButton"));
+        auto* templates = world.topDialog<EditorChoiceSheet>();
+        QVERIFY(templates);
+        QVERIFY(dialogsSettled(world));
+        world.save(QStringLiteral("item_editor_choose_template_%1").arg(width));
+        clickSheetRow(templates, 0);
+        QVERIFY(spinUntil([&] { return !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(screen)); }));
+        world.click(visibleOne(screen, "categoryBox"));
+        QVERIFY(world.topDialog<EditorChoiceSheet>());
+        QVERIFY(dialogsSettled(world));
+        world.save(QStringLiteral("item_editor_category_sheet_%1").arg(width));
+    }
+
     void deleteDialogRenders()
     {
         for (int width : {1440, 700}) {
