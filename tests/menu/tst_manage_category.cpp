@@ -600,6 +600,8 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::newRow("narrow") << 700;
+        QTest::newRow("wide, tablet") << 900;
+        QTest::newRow("wide, 1100") << 1100;
         QTest::newRow("wide") << 1440;
     }
 
