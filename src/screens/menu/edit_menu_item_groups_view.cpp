@@ -38,6 +38,26 @@
 
 using namespace item_editor_detail;
 
+namespace {
+
+// The options area reads group `index` of `groups()` when it builds: the
+// option names as typed and whether the group is open.
+template <typename GroupsOf>
+void readGroupOptionsOf(GroupOptions& options, GroupsOf groups, int index)
+{
+    options.names = [groups, index] {
+        QStringList names;
+        if (index < groups().size()) {
+            for (const auto& option : groups().at(index).options)
+                names << option.name;
+        }
+        return names;
+    };
+    options.expanded = [groups, index] { return index < groups().size() && groups().at(index).optionsExpanded; };
+}
+
+} // namespace
+
 // ---- Variations -----------------------------------------------------------------------------
 
 void EditMenuItemScreen::fillVariations(bool force)
@@ -173,17 +193,8 @@ QWidget* EditMenuItemScreen::variationCard(int index)
     col->addWidget(greyNote(QStringLiteral("Default option price will be zero"), 12));
 
     GroupOptions options;
-    options.names = [this, index] {
-        QStringList names;
-        if (index < m_state->variations().size()) {
-            for (const VariationOptionDraft& option : m_state->variations().at(index).options)
-                names << option.name;
-        }
-        return names;
-    };
-    options.expanded = [this, index] {
-        return index < m_state->variations().size() && m_state->variations().at(index).optionsExpanded;
-    };
+    const EditMenuItemState* state = m_state;
+    readGroupOptionsOf(options, [state]() -> const QList<VariationDraft>& { return state->variations(); }, index);
     if (!saving)
         options.toggle = [this, index] { m_state->toggleVariationOptions(index); };
     options.row = [this, index, editable](int i) { return variationOptionRow(index, i, editable); };
@@ -339,17 +350,8 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
     col->addLayout(limits);
 
     GroupOptions options;
-    options.names = [this, index] {
-        QStringList names;
-        if (index < m_state->addOns().size()) {
-            for (const ItemAddOnOptionDraft& option : m_state->addOns().at(index).options)
-                names << option.name;
-        }
-        return names;
-    };
-    options.expanded = [this, index] {
-        return index < m_state->addOns().size() && m_state->addOns().at(index).optionsExpanded;
-    };
+    const EditMenuItemState* state = m_state;
+    readGroupOptionsOf(options, [state]() -> const QList<ItemAddOnDraft>& { return state->addOns(); }, index);
     if (!saving)
         options.toggle = [this, index] { m_state->toggleAddOnOptions(index); };
     options.row = [this, index, editable](int i) { return addOnOptionRow(index, i, editable); };
