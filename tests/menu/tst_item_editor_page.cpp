@@ -351,7 +351,7 @@ private slots:
     // stored picture until another is chosen.
     void managerEditsAnExistingItem()
     {
-        for (int width : {1440, 700}) {
+        for (int width : {1440, 1100, 900, 700}) {
             ScreenFixtureOptions options;
             options.role = QStringLiteral("BRANCH_MANAGER");
             ScreenFixture world(width, options);
@@ -543,7 +543,7 @@ private slots:
 
     void deleteDialogRenders()
     {
-        for (int width : {1440, 700}) {
+        for (int width : {1440, 1100, 900, 700}) {
             ScreenFixture world(width);
             auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
             world.click(visibleOne(screen, "deleteItemButton"));
