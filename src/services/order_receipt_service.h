@@ -50,15 +50,15 @@ struct OrderReceiptData {
     QString displayOrderNumber() const;
 };
 
-// Turns an order record, read leniently, into a receipt, and a receipt into
-// its document: a one-page PDF for a 3-inch (216 pt) receipt roll whose
-// length follows its content.
 // A receipt document ready to print: its bytes and the page they are laid out on.
 struct ReceiptPdf {
     QByteArray bytes;
     QPageLayout pageFormat;
 };
 
+// Turns an order record, read leniently, into a receipt, and a receipt into
+// its document: a one-page PDF for a 3-inch (216 pt) receipt roll whose
+// length follows its content.
 class OrderReceiptService {
 public:
     static OrderReceiptService& instance();

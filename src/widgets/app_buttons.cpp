@@ -124,10 +124,7 @@ void AppButtonBase::setIconSkeleton(bool on)
     if (m_iconSkeleton == on)
         return;
     m_iconSkeleton = on;
-    if (on && !findChild<AppShimmer*>())
-        new AppShimmer(this);
-    else if (!on && !m_loading)
-        delete findChild<AppShimmer*>();
+    syncShimmer();
     updateGeometry();
     update();
 }
@@ -154,11 +151,19 @@ void AppButtonBase::setLoading(bool loading)
     if (m_loading == loading)
         return;
     m_loading = loading;
-    if (loading && !findChild<AppShimmer*>())
-        new AppShimmer(this);
-    else if (!loading && !m_iconSkeleton)
-        delete findChild<AppShimmer*>();
+    syncShimmer();
     refreshEnabled();
+}
+
+void AppButtonBase::syncShimmer()
+{
+    // One shimmer drives both the loading look and the icon's skeleton.
+    const bool wanted = m_loading || m_iconSkeleton;
+    AppShimmer* shimmer = findChild<AppShimmer*>();
+    if (wanted && !shimmer)
+        new AppShimmer(this);
+    else if (!wanted)
+        delete shimmer;
 }
 
 bool AppButtonBase::event(QEvent* event)

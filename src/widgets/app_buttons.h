@@ -161,6 +161,8 @@ protected:
     AppButtonStyle defaultStyle() const;
     AppButtonStyle loadingStyle() const;
     void refreshEnabled();
+    // Keeps the shimmer child while the button is loading or shows its icon skeleton.
+    void syncShimmer();
     void setLoading(bool loading);
     qreal scale() const;
 

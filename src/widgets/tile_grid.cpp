@@ -75,7 +75,8 @@ void TileGrid::place()
             m_tiles.at(j)->setGeometry((j - i) * (tileWidth + gap), y, tileWidth, rowHeight);
         y += rowHeight + gap;
     }
-    const int height = heightForWidth(width());
+    // The rows just placed give the height (no gap under the last one).
+    const int height = m_tiles.isEmpty() ? 0 : y - gap;
     if (minimumHeight() != height)
         setMinimumHeight(height);
 }

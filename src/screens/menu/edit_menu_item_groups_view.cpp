@@ -56,6 +56,85 @@ void readGroupOptionsOf(GroupOptions& options, GroupsOf groups, int index)
     options.expanded = [groups, index] { return index < groups().size() && groups().at(index).optionsExpanded; };
 }
 
+// The editor's variation and add-on groups, to write into.
+auto variationsOf(EditMenuItemState* state)
+{
+    return [state]() -> QList<VariationDraft>& { return state->variations(); };
+}
+auto addOnsOf(EditMenuItemState* state)
+{
+    return [state]() -> QList<ItemAddOnDraft>& { return state->addOns(); };
+}
+
+// What is typed goes into `member` of group `g` of `groups()`, or of its
+// option `o`, while that group or option still exists.
+template <typename GroupsOf, typename Member>
+std::function<void(const QString&)> intoGroup(GroupsOf groups, int g, Member member)
+{
+    return [groups, g, member](const QString& text) {
+        auto& list = groups();
+        if (g < list.size())
+            list[g].*member = text;
+    };
+}
+
+template <typename GroupsOf, typename Member>
+std::function<void(const QString&)> intoOption(GroupsOf groups, int g, int o, Member member)
+{
+    return [groups, g, o, member](const QString& text) {
+        auto& list = groups();
+        if (g < list.size() && o < list[g].options.size())
+            list[g].options[o].*member = text;
+    };
+}
+
+// A small labelled field showing `text`; what is typed goes to `store`.
+EditorMiniField* boundMiniField(QObject* context, const QString& label, const QString& name, const QString& text,
+    bool readOnly, bool numeric, std::function<void(const QString&)> store)
+{
+    auto* field = new EditorMiniField(label, readOnly, numeric);
+    field->setObjectName(name);
+    field->setText(text);
+    QObject::connect(field, &EditorMiniField::textEdited, context, std::move(store));
+    return field;
+}
+
+// A group's "Title" field; what is typed goes to `store`.
+EditorTextField* groupTitleField(
+    QObject* context, const QString& title, bool compact, bool readOnly, std::function<void(const QString&)> store)
+{
+    EditorTextField::Options options;
+    options.compact = compact;
+    options.readOnly = readOnly;
+    auto* field = new EditorTextField(QStringLiteral("Title"), options);
+    field->setObjectName(QStringLiteral("groupTitleField"));
+    field->setText(title);
+    QObject::connect(field, &EditorTextField::textEdited, context, std::move(store));
+    return field;
+}
+
+// An option's row: its name above its price, the default chip (when given)
+// and the remove button; a default option's row is tinted.
+QFrame* optionRow(bool isDefault, QWidget* name, QWidget* price, QWidget* defaultChip, QWidget* remove)
+{
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("optionRow"));
+    box->setStyleSheet(QStringLiteral("QFrame#optionRow { background: %1; border-radius: 12px; }")
+                           .arg(isDefault ? QStringLiteral("rgba(255, 87, 34, 0.10)") : QStringLiteral("#F3F4F6")));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(10, 10, 10, 10);
+    col->setSpacing(8);
+    col->addWidget(name);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(price, 1);
+    if (defaultChip)
+        row->addWidget(defaultChip, 0, Qt::AlignVCenter);
+    row->addWidget(remove, 0, Qt::AlignVCenter);
+    col->addLayout(row);
+    return box;
+}
+
 } // namespace
 
 // ---- Variations -----------------------------------------------------------------------------
@@ -177,24 +256,16 @@ QWidget* EditMenuItemScreen::variationCard(int index)
         }
     }
 
-    EditorTextField::Options titleOptions;
-    titleOptions.compact = compact;
-    auto* titleField = new EditorTextField(QStringLiteral("Title"), titleOptions);
-    titleField->setObjectName(QStringLiteral("groupTitleField"));
-    titleField->setText(group.title);
-    connect(titleField, &EditorTextField::textEdited, this, [this, index](const QString& text) {
-        if (index < m_state->variations().size())
-            m_state->variations()[index].title = text;
-    });
-    col->addWidget(titleField);
+    // The title stays editable while the group is linked.
+    col->addWidget(groupTitleField(this, group.title, compact, false,
+        intoGroup(variationsOf(m_state), index, &VariationDraft::title)));
     if (group.dependsOn && !group.dependsOn->trimmed().isEmpty())
         col->addWidget(greyNote(QStringLiteral("Depends on: ") + *group.dependsOn));
     col->addWidget(greyNote(QStringLiteral("Select exactly 1 option"), 12));
     col->addWidget(greyNote(QStringLiteral("Default option price will be zero"), 12));
 
     GroupOptions options;
-    const EditMenuItemState* state = m_state;
-    readGroupOptionsOf(options, [state]() -> const QList<VariationDraft>& { return state->variations(); }, index);
+    readGroupOptionsOf(options, variationsOf(m_state), index);
     if (!saving)
         options.toggle = [this, index] { m_state->toggleVariationOptions(index); };
     options.row = [this, index, editable](int i) { return variationOptionRow(index, i, editable); };
@@ -212,44 +283,23 @@ QWidget* EditMenuItemScreen::variationOptionRow(int groupIndex, int optionIndex,
     const bool isDefault = single && option.isDefault;
     if (isDefault && option.priceText.trimmed() != QLatin1String("0"))
         option.priceText = QStringLiteral("0");
-    auto* box = new QFrame;
-    box->setObjectName(QStringLiteral("optionRow"));
-    box->setStyleSheet(QStringLiteral("QFrame#optionRow { background: %1; border-radius: 12px; }")
-                           .arg(isDefault ? QStringLiteral("rgba(255, 87, 34, 0.10)") : QStringLiteral("#F3F4F6")));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(8);
-    auto* name = new EditorMiniField(QStringLiteral("Option Name"), !editable);
-    name->setObjectName(QStringLiteral("optionNameField"));
-    name->setText(option.name);
-    connect(name, &EditorMiniField::textEdited, this, [this, groupIndex, optionIndex](const QString& text) {
-        if (groupIndex < m_state->variations().size() && optionIndex < m_state->variations()[groupIndex].options.size())
-            m_state->variations()[groupIndex].options[optionIndex].name = text;
-    });
-    col->addWidget(name);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    auto* price = new EditorMiniField(QStringLiteral("Price (PKR)"), !editable || isDefault, true);
-    price->setObjectName(QStringLiteral("optionPriceField"));
-    price->setText(option.priceText);
-    connect(price, &EditorMiniField::textEdited, this, [this, groupIndex, optionIndex](const QString& text) {
-        if (groupIndex < m_state->variations().size() && optionIndex < m_state->variations()[groupIndex].options.size())
-            m_state->variations()[groupIndex].options[optionIndex].priceText = text;
-    });
-    row->addWidget(price, 1);
+    const auto groups = variationsOf(m_state);
+    auto* name = boundMiniField(this, QStringLiteral("Option Name"), QStringLiteral("optionNameField"), option.name,
+        !editable, false, intoOption(groups, groupIndex, optionIndex, &VariationOptionDraft::name));
+    auto* price = boundMiniField(this, QStringLiteral("Price (PKR)"), QStringLiteral("optionPriceField"),
+        option.priceText, !editable || isDefault, true,
+        intoOption(groups, groupIndex, optionIndex, &VariationOptionDraft::priceText));
+    QAbstractButton* chip = nullptr;
     if (single) {
-        auto* chip = makeDefaultChip(isDefault);
+        chip = makeDefaultChip(isDefault);
         chip->setEnabled(editable);
         connect(chip, &QAbstractButton::clicked, this,
             [this, groupIndex, optionIndex] { m_state->chooseDefaultOption(groupIndex, optionIndex); });
-        row->addWidget(chip, 0, Qt::AlignVCenter);
     }
     AppIconButton* remove = groupTrashButton(QStringLiteral("removeOptionButton"), 32);
     if (editable)
         remove->setOnPressed([this, groupIndex, optionIndex] { m_state->removeOption(groupIndex, optionIndex); });
-    row->addWidget(remove, 0, Qt::AlignVCenter);
-    col->addLayout(row);
-    return box;
+    return optionRow(isDefault, name, price, chip, remove);
 }
 
 // ---- Add-ons --------------------------------------------------------------------------------
@@ -317,41 +367,21 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
             [this, index] { m_state->toggleAddOnTemplateLink(index); }));
     }
 
-    EditorTextField::Options titleOptions;
-    titleOptions.compact = compact;
-    titleOptions.readOnly = !editable;
-    auto* titleField = new EditorTextField(QStringLiteral("Title"), titleOptions);
-    titleField->setObjectName(QStringLiteral("groupTitleField"));
-    titleField->setText(group.title);
-    connect(titleField, &EditorTextField::textEdited, this, [this, index](const QString& text) {
-        if (index < m_state->addOns().size())
-            m_state->addOns()[index].title = text;
-    });
-    col->addWidget(titleField);
+    const auto groups = addOnsOf(m_state);
+    col->addWidget(groupTitleField(this, group.title, compact, !editable, intoGroup(groups, index, &ItemAddOnDraft::title)));
 
     auto* limits = new QHBoxLayout;
     limits->setSpacing(8);
-    auto* minField = new EditorMiniField(QStringLiteral("Min"), !editable, true);
-    minField->setObjectName(QStringLiteral("minField"));
-    minField->setText(group.minSelectText);
-    connect(minField, &EditorMiniField::textEdited, this, [this, index](const QString& text) {
-        if (index < m_state->addOns().size())
-            m_state->addOns()[index].minSelectText = text;
-    });
-    auto* maxField = new EditorMiniField(QStringLiteral("Max"), !editable, true);
-    maxField->setObjectName(QStringLiteral("maxField"));
-    maxField->setText(group.maxSelectText);
-    connect(maxField, &EditorMiniField::textEdited, this, [this, index](const QString& text) {
-        if (index < m_state->addOns().size())
-            m_state->addOns()[index].maxSelectText = text;
-    });
-    limits->addWidget(minField, 1);
-    limits->addWidget(maxField, 1);
+    limits->addWidget(boundMiniField(this, QStringLiteral("Min"), QStringLiteral("minField"), group.minSelectText,
+                          !editable, true, intoGroup(groups, index, &ItemAddOnDraft::minSelectText)),
+        1);
+    limits->addWidget(boundMiniField(this, QStringLiteral("Max"), QStringLiteral("maxField"), group.maxSelectText,
+                          !editable, true, intoGroup(groups, index, &ItemAddOnDraft::maxSelectText)),
+        1);
     col->addLayout(limits);
 
     GroupOptions options;
-    const EditMenuItemState* state = m_state;
-    readGroupOptionsOf(options, [state]() -> const QList<ItemAddOnDraft>& { return state->addOns(); }, index);
+    readGroupOptionsOf(options, groups, index);
     if (!saving)
         options.toggle = [this, index] { m_state->toggleAddOnOptions(index); };
     options.row = [this, index, editable](int i) { return addOnOptionRow(index, i, editable); };
@@ -364,34 +394,13 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
 QWidget* EditMenuItemScreen::addOnOptionRow(int groupIndex, int optionIndex, bool editable)
 {
     const ItemAddOnOptionDraft& option = m_state->addOns()[groupIndex].options[optionIndex];
-    auto* box = new QFrame;
-    box->setObjectName(QStringLiteral("optionRow"));
-    box->setStyleSheet(QStringLiteral("QFrame#optionRow { background: #F3F4F6; border-radius: 12px; }"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(8);
-    auto* name = new EditorMiniField(QStringLiteral("Option Name"), !editable);
-    name->setObjectName(QStringLiteral("optionNameField"));
-    name->setText(option.name);
-    connect(name, &EditorMiniField::textEdited, this, [this, groupIndex, optionIndex](const QString& text) {
-        if (groupIndex < m_state->addOns().size() && optionIndex < m_state->addOns()[groupIndex].options.size())
-            m_state->addOns()[groupIndex].options[optionIndex].name = text;
-    });
-    col->addWidget(name);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    auto* price = new EditorMiniField(QStringLiteral("Price (PKR)"), !editable, true);
-    price->setObjectName(QStringLiteral("optionPriceField"));
-    price->setText(option.priceText);
-    connect(price, &EditorMiniField::textEdited, this, [this, groupIndex, optionIndex](const QString& text) {
-        if (groupIndex < m_state->addOns().size() && optionIndex < m_state->addOns()[groupIndex].options.size())
-            m_state->addOns()[groupIndex].options[optionIndex].priceText = text;
-    });
-    row->addWidget(price, 1);
+    const auto groups = addOnsOf(m_state);
+    auto* name = boundMiniField(this, QStringLiteral("Option Name"), QStringLiteral("optionNameField"), option.name,
+        !editable, false, intoOption(groups, groupIndex, optionIndex, &ItemAddOnOptionDraft::name));
+    auto* price = boundMiniField(this, QStringLiteral("Price (PKR)"), QStringLiteral("optionPriceField"),
+        option.priceText, !editable, true, intoOption(groups, groupIndex, optionIndex, &ItemAddOnOptionDraft::priceText));
     AppIconButton* remove = groupTrashButton(QStringLiteral("removeOptionButton"), 32);
     if (editable)
         remove->setOnPressed([this, groupIndex, optionIndex] { m_state->removeAddOnOption(groupIndex, optionIndex); });
-    row->addWidget(remove, 0, Qt::AlignVCenter);
-    col->addLayout(row);
-    return box;
+    return optionRow(false, name, price, nullptr, remove);
 }

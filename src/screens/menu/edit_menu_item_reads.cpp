@@ -17,6 +17,22 @@
 
 namespace groupMaps = item_group_maps;
 
+namespace {
+
+// The add-on options of `maps` that have a name.
+QList<AddonOptionPreview> namedPreviews(const QList<Json>& maps)
+{
+    QList<AddonOptionPreview> previews;
+    for (const Json& map : maps) {
+        AddonOptionPreview preview = AddonOptionPreview::fromMap(map);
+        if (!preview.name.isEmpty())
+            previews.append(std::move(preview));
+    }
+    return previews;
+}
+
+} // namespace
+
 // The item editor's reads: the stored groups of an existing item, the
 // variation templates with their options and the add-on templates.
 
@@ -51,11 +67,7 @@ QCoro::Task<QList<AddonOptionPreview>> EditMenuItemState::addOnTemplateOptions(Q
         QList<Json> maps = co_await load(fetch);
         groupMaps::sortByKeyThenName(
             maps, [](const Json& m) { return asInt(json::firstPresent(m, {"sortOrder", "displayOrder"}), 0); });
-        for (const Json& map : maps) {
-            AddonOptionPreview preview = AddonOptionPreview::fromMap(map);
-            if (!preview.name.isEmpty())
-                previews.append(std::move(preview));
-        }
+        previews = namedPreviews(maps);
     } catch (...) {
         // A template whose options cannot be read is offered without them.
         previews.clear();
@@ -283,12 +295,7 @@ QCoro::Task<void> EditMenuItemState::loadExistingVariations()
                         break;
                     }
                 }
-                QList<AddonOptionPreview> previews;
-                for (const Json& map : optionMaps) {
-                    AddonOptionPreview preview = AddonOptionPreview::fromMap(map);
-                    if (!preview.name.isEmpty())
-                        previews.append(std::move(preview));
-                }
+                QList<AddonOptionPreview> previews = namedPreviews(optionMaps);
                 if (previews.isEmpty() && templateEntry)
                     previews = templateEntry->options;
                 QString title;
