@@ -99,16 +99,29 @@ EditorMiniField* boundMiniField(QObject* context, const QString& label, const QS
     return field;
 }
 
-// A group's "Title" field; what is typed goes to `store`.
-EditorTextField* groupTitleField(
-    QObject* context, const QString& title, bool compact, bool readOnly, std::function<void(const QString&)> store)
+// A labelled field of a group card showing `text`.
+EditorTextField* groupTextField(const QString& label, const QString& name, const QString& text, bool compact, bool readOnly)
 {
     EditorTextField::Options options;
     options.compact = compact;
     options.readOnly = readOnly;
-    auto* field = new EditorTextField(QStringLiteral("Title"), options);
-    field->setObjectName(QStringLiteral("groupTitleField"));
-    field->setText(title);
+    auto* field = new EditorTextField(label, options);
+    field->setObjectName(name);
+    field->setText(text);
+    return field;
+}
+
+// The read-only "Template Name" field of a group that uses a template.
+EditorTextField* templateNameField(const QString& templateName, bool compact)
+{
+    return groupTextField(QStringLiteral("Template Name"), QStringLiteral("templateNameField"), templateName, compact, true);
+}
+
+// A group's "Title" field; what is typed goes to `store`.
+EditorTextField* groupTitleField(
+    QObject* context, const QString& title, bool compact, bool readOnly, std::function<void(const QString&)> store)
+{
+    auto* field = groupTextField(QStringLiteral("Title"), QStringLiteral("groupTitleField"), title, compact, readOnly);
     QObject::connect(field, &EditorTextField::textEdited, context, std::move(store));
     return field;
 }

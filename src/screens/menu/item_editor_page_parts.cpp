@@ -244,17 +244,6 @@ QFrame* groupCard(const QString& name, int index, const QString& heading, bool u
     return card;
 }
 
-QWidget* templateNameField(const QString& templateName, bool compact)
-{
-    EditorTextField::Options readOnly;
-    readOnly.compact = compact;
-    readOnly.readOnly = true;
-    auto* field = new EditorTextField(QStringLiteral("Template Name"), readOnly);
-    field->setObjectName(QStringLiteral("templateNameField"));
-    field->setText(templateName);
-    return field;
-}
-
 QWidget* centredSkeleton()
 {
     auto* box = new QWidget;

@@ -80,8 +80,6 @@ AppIconButton* groupTrashButton(const QString& name, qreal side);
 // does nothing without `onRemove`). `column` receives the card's column.
 QFrame* groupCard(const QString& name, int index, const QString& heading, bool usesTemplate,
     std::function<void()> onRemove, QVBoxLayout** column);
-// The read-only "Template Name" field of a group that uses a template.
-QWidget* templateNameField(const QString& templateName, bool compact);
 // A small round skeleton, centred, while a section's data loads.
 QWidget* centredSkeleton();
 // "Default": a dot in a circle and the accent tint when on.
