@@ -11,6 +11,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/screen_body.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -442,6 +443,36 @@ private slots:
         QCOMPARE(save->text(), QStringLiteral("Saving..."));
         QVERIFY(!save->isEnabled());
         QVERIFY(save->hasIconSkeleton());
+    }
+
+    // A button pressed in a section that is then built again leaves the
+    // focus nowhere: it does not move on to another button of the page (the
+    // category box, an add-on group's remove button), which a Space would press.
+    void rebuiltSectionsHandTheFocusToNoOtherButton()
+    {
+        ScreenFixture world(1440);
+        auto* screen = openEditor(world, itemtest::argsFor(std::nullopt));
+        screen->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen->window()));
+        world.click(visibleOne(visibleOne(screen, "addOnsSection"), "editorCreateButton"));
+        QVERIFY(spinUntil([&] { return cardAt(screen, "addOnCard"); }));
+        const auto focusedButton = [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()); };
+        const auto pressSpace = [&] {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen->window(), Qt::Key_Space);
+        };
+
+        world.click(visibleOne(visibleOne(screen, "variationsSection"), "editorCreateButton"));
+        QVERIFY(spinUntil([&] { return cardAt(screen, "variationCard"); }));
+        QVERIFY2(!focusedButton(), qPrintable(focusedButton() ? focusedButton()->objectName() : QString()));
+        pressSpace();
+        world.click(visibleOne(cardAt(screen, "variationCard"), "addOptionButton"));
+        QVERIFY(spinUntil([&] { return lineOf(cardAt(screen, "variationCard"), "optionNameField"); }));
+        QVERIFY2(!focusedButton(), qPrintable(focusedButton() ? focusedButton()->objectName() : QString()));
+        pressSpace();
+        testsupport::spin(20);
+        QVERIFY(!world.nav()->topDialog());
+        QCOMPARE(visible(screen, "addOnCard").size(), 1);
+        QCOMPARE(visible(screen, "variationCard").size(), 1);
     }
 
     // Folding a group exchanges its options in place with a fade: the section

@@ -14,6 +14,7 @@
 #include "widgets/signed_cached_image.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -191,6 +192,13 @@ private:
 
 } // namespace
 
+void releaseFocusWithin(QWidget* content)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (content && focused && (focused == content || content->isAncestorOf(focused)))
+        focused->clearFocus();
+}
+
 PlainLabel* greyNote(const QString& text, qreal size)
 {
     auto* label = ui::wrappedLabel(text, ui::mutedStyle().withSize(size));
@@ -355,6 +363,7 @@ void GroupOptionsArea::sync()
     m_shownExpanded = expanded;
     m_chip->setExpanded(expanded);
     if (m_content) {
+        releaseFocusWithin(m_content);
         m_holder->removeWidget(m_content);
         m_content->hide();
         m_content->deleteLater();

@@ -32,6 +32,11 @@ namespace item_editor_detail {
 inline const QColor editorRed(0xDC, 0x26, 0x26);
 inline const QColor optionGrey(0xF3, 0xF4, 0xF6);
 
+// Takes the keyboard focus from a widget inside `content` before `content`
+// is hidden and replaced: otherwise it moves on to the page's next field or
+// button (a group's remove button, say), which a following Enter would press.
+void releaseFocusWithin(QWidget* content);
+
 // A place on the page whose content is built again when what it shows
 // changes (told by a signature of that content).
 class SectionHost : public QWidget {
@@ -51,6 +56,7 @@ public:
             return;
         m_signature = signature;
         if (m_content) {
+            releaseFocusWithin(m_content);
             m_layout->removeWidget(m_content);
             m_content->hide();
             m_content->deleteLater();
