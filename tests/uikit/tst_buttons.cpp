@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -117,6 +118,27 @@ private slots:
         QVERIFY(a->isEnabled());
         QVERIFY(b->isEnabled());
         QVERIFY(c->isEnabled());
+    }
+
+    // A pressed button switched off while its action runs lets the focus go:
+    // it does not pass on to the page's next field, where typing would land.
+    void pressedButtonLetsTheFocusGo()
+    {
+        Gate gate;
+        auto* save = new AppElevatedButton("Save", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); });
+        auto* field = new QLineEdit;
+        QWidget* p = pageWith({save, field});
+        nav->push(p);
+        nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        QVERIFY(spinUntil([&] { return save->isVisible() && save->width() > 0; }));
+        QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!field->hasFocus());
+        QTest::keyClicks(nav.get(), "typed");
+        QVERIFY(field->text().isEmpty());
+        gate.open();
+        QVERIFY(spinUntil([&] { return save->isEnabled(); }));
     }
 
     void quickActionNeverShowsTheDot()
