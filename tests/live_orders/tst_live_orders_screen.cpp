@@ -246,6 +246,27 @@ private slots:
             wheelDown(screen.ordersList()->viewport());
         QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 20; }));
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
+        // The page that arrived moved the end out of reach: no third page
+        // without another scroll, however late the layout comes.
+        w.settle(200);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "2"), 0);
+        QCOMPARE(w.s().rowsModel()->rowCount(), 20);
+    }
+
+    // A tall view that the first page does not fill asks for the next page
+    // by itself, once, and stops when the list reaches beyond the view.
+    void pagesUntilTheViewIsFilled()
+    {
+        ScreenWorld w;
+        w.addOrders("d", "DELIVERED", 25);
+        LiveOrdersScreen& screen = w.show(1440, 2600);
+        click(screen.chip(AdminOrderBucket::delivered));
+        QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 20; }));
+        w.settle(200);
+        QCOMPARE(w.s().rowsModel()->rowCount(), 20);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
+        QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "2"), 0);
+        QVERIFY(screen.ordersList()->verticalScrollBar()->maximum() > LiveOrdersScreen::loadMoreEdgePx);
     }
 
     void renders_data()

@@ -698,11 +698,18 @@ bool LiveOrdersScreen::listEndInReach() const
 void LiveOrdersScreen::checkListEnd()
 {
     // After the layout the change asks for: the scroll range is then current.
+    // The grid's new height reaches the scroll range through a chain of
+    // layout requests (the grid's column, the list's content, the scroll
+    // area), each posted while the one before it is handled, and one pass
+    // handles only those already posted. With the range of before, a page
+    // that just arrived still looks like the list's end and the next page
+    // was asked for without a scroll.
     QPointer<LiveOrdersScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (int pass = 0; pass < 6 && self; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (self && self->listEndInReach())
             self->m_state->endInView();
     });
