@@ -120,6 +120,9 @@ private slots:
         auto* panel = world.panel(riders);
         QCOMPARE(panel->map()->placeholderText(), delivery::DesktopStaticMap::loadingText);
         QCOMPARE(panel->map()->pins().size(), 8);
+        // The row scrolls sideways rather than cutting the riders' names.
+        for (delivery::MapRiderPin* pin : panel->map()->pins())
+            QCOMPARE(pin->width(), pin->sizeHint().width());
         testsupport::saveRender(world.window.get(), "delivery_map_loading");
         world.loader.hold = false;
         QVERIFY(spinUntil([&] { return panel->map()->placeholderText() == delivery::DesktopStaticMap::failedText; }));

@@ -157,13 +157,11 @@ MapRiderPin::MapRiderPin(const Json& rider, QWidget* parent) : QAbstractButton(p
 {
     setObjectName(QStringLiteral("pin:") + riderKey(rider));
     setCursor(Qt::PointingHandCursor);
-    setMaximumWidth(210);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const QString status = riderStatus(rider);
+    // Pins sit in a row that scrolls sideways: each keeps its whole width instead of being squeezed.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(riderName(rider));
     setToolTip(plainToolTip(riderName(rider)));
     setAccessibleName(riderName(rider));
-    Q_UNUSED(status);
 }
 
 QSize MapRiderPin::sizeHint() const
@@ -173,7 +171,8 @@ QSize MapRiderPin::sizeHint() const
         + QStringLiteral(" active");
     const int textW = qMax(QFontMetrics(appFont(13, 900)).horizontalAdvance(riderName(m_rider)),
         QFontMetrics(appFont(11, 700)).horizontalAdvance(second));
-    return QSize(qMin(210, 8 + 34 + 8 + textW + 12), 50);
+    // Two pixels of slack keep the last letter clear of the elision.
+    return QSize(qMin(210, 8 + 34 + 8 + textW + 12 + 2), 50);
 }
 
 void MapRiderPin::paintEvent(QPaintEvent*)
@@ -256,12 +255,12 @@ DesktopStaticMap::DesktopStaticMap(QList<Json> riders, std::optional<Branch> bra
                 if (onRiderTap)
                     onRiderTap(rider);
             });
-            h->addWidget(pin);
+            h->addWidget(pin, 0, Qt::AlignTop);
         }
         h->addStretch();
         scroll->setWidget(row);
         row->setAutoFillBackground(false);
-        scroll->setFixedHeight(58);
+        scroll->setFixedHeight(52 + scroll->horizontalScrollBar()->sizeHint().height());
         const int inset = compact ? 8 : 10;
         auto* holder = new QWidget;
         auto* hv = new QVBoxLayout(holder);
