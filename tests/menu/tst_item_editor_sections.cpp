@@ -11,6 +11,7 @@
 
 #include "screens/menu/edit_menu_item_screen.h"
 #include "screens/menu/item_editor_layout.h"
+#include "screens/menu/manage_category_state.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -289,11 +290,13 @@ private slots:
         QCOMPARE(names, (QStringList{"Pizzas", "Sides"}));
         QCOMPARE(state->category(), menu_catalog::categoryKey(pizzasId));
 
-        // A failed reload keeps the lists and says so.
+        // A failed reload keeps the lists and says so, its detail kept out of sight.
         Messages messages(*state);
         w.backend.on("GET", "/api/v1/menu/categories", FakeResponse::json(500, {{"message", "x"}}));
         runTask(state->openManageCategories());
-        QCOMPARE(messages.texts(), QStringList{EditMenuItemState::genericFailureText});
+        QCOMPARE(messages.list.size(), 1);
+        QVERIFY(messages.list.first().text.startsWith(ManageCategoryState::loadFailedPrefix));
+        QVERIFY(messages.list.first().hideText && messages.list.first().isFailure());
         QCOMPARE(state->selectableCategories().size(), 2);
 
         // Nothing selectable: the box leads straight to management.

@@ -12,6 +12,7 @@
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "screens/menu/item_editor_layout.h"
+#include "screens/menu/manage_category_state.h"
 #include "platform/file_picker.h"
 
 #include <QFile>
@@ -294,7 +295,7 @@ QCoro::Task<void> EditMenuItemState::reloadCategoriesFromApi()
     } catch (...) {
         // The lists stay as they were.
         if (self && !isClosed())
-            reportFailure(genericFailureText, std::current_exception());
+            report(ManageCategoryState::failureMessage(ManageCategoryState::loadFailedPrefix, std::current_exception()));
     }
 }
 

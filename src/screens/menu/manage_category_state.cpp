@@ -173,9 +173,14 @@ void ManageCategoryState::setSaving(bool saving)
     emit changed();
 }
 
+UserMessage ManageCategoryState::failureMessage(const QString& prefix, std::exception_ptr error)
+{
+    return UserMessage::hidden(prefix + categoryFailureText(error), AppToastType::error, std::move(error));
+}
+
 void ManageCategoryState::reportOperationFailure(const QString& prefix, std::exception_ptr error)
 {
-    report(UserMessage::hidden(prefix + categoryFailureText(error), AppToastType::error, std::move(error)));
+    report(failureMessage(prefix, std::move(error)));
 }
 
 QCoro::Task<void> ManageCategoryState::reloadFromApi()

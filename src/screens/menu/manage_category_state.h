@@ -60,6 +60,10 @@ public:
     static inline const QString nameRequiredText = QStringLiteral("Category name is required.");
     static inline const QString orderInvalidText = QStringLiteral("Display order must be 1 or higher.");
 
+    // A failed category request as reported: `prefix` and the failure's own
+    // text, which the view replaces with the generic sentence.
+    static UserMessage failureMessage(const QString& prefix, std::exception_ptr error);
+
     explicit ManageCategoryState(ManageCategoryArgs args, QObject* parent = nullptr);
 
     void close() override;
