@@ -80,10 +80,11 @@ private slots:
         watch->stop();
         const qint64 elapsed = running.elapsed();
         // Never bunched up: the first list at once, then at most one per
-        // period that has passed (a busy machine makes ticks late, never early,
-        // so this holds however the answers are delayed).
+        // period that has passed (a busy machine makes ticks late, so this
+        // holds however the answers are delayed; a coarse timer may fire up to
+        // 5 % early, which the bound allows).
         const int lists = int(fast.events.size());
-        QVERIFY2(lists <= elapsed / 120 + 1, qPrintable(QStringLiteral("%1 lists in %2 ms").arg(lists).arg(elapsed)));
+        QVERIFY2(lists <= int(elapsed / (120 * 0.95)) + 1, qPrintable(QStringLiteral("%1 lists in %2 ms").arg(lists).arg(elapsed)));
         QVERIFY(fast.events.count(QStringLiteral("list:2")) == fast.events.size());
     }
 
