@@ -129,8 +129,6 @@ public:
     // button while its save runs), or the icon again.
     void setIconSkeleton(bool on);
     bool hasIconSkeleton() const { return m_iconSkeleton; }
-    // The diameter of that skeleton.
-    static constexpr qreal iconSkeletonSize() { return 18; }
     void setLabel(const QString& label) { setText(label); }
     void setButtonStyle(const AppButtonStyle& style);
     const AppButtonStyle& buttonStyle() const { return m_style; }

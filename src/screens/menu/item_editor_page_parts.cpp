@@ -192,11 +192,14 @@ private:
 
 } // namespace
 
-void releaseFocusWithin(QWidget* content)
+void retireContent(QBoxLayout* layout, QWidget* content)
 {
     QWidget* focused = QApplication::focusWidget();
-    if (content && focused && (focused == content || content->isAncestorOf(focused)))
+    if (focused && (focused == content || content->isAncestorOf(focused)))
         focused->clearFocus();
+    layout->removeWidget(content);
+    content->hide();
+    content->deleteLater();
 }
 
 PlainLabel* greyNote(const QString& text, qreal size)
@@ -362,12 +365,8 @@ void GroupOptionsArea::sync()
 
     m_shownExpanded = expanded;
     m_chip->setExpanded(expanded);
-    if (m_content) {
-        releaseFocusWithin(m_content);
-        m_holder->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    if (m_content)
+        retireContent(m_holder, m_content);
     m_content = buildContent();
     m_holder->insertWidget(1, m_content);
     m_content->show();

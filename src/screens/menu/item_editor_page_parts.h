@@ -32,10 +32,11 @@ namespace item_editor_detail {
 inline const QColor editorRed(0xDC, 0x26, 0x26);
 inline const QColor optionGrey(0xF3, 0xF4, 0xF6);
 
-// Takes the keyboard focus from a widget inside `content` before `content`
-// is hidden and replaced: otherwise it moves on to the page's next field or
-// button (a group's remove button, say), which a following Enter would press.
-void releaseFocusWithin(QWidget* content);
+// Takes `content` out of `layout` to be replaced, hidden at once and deleted
+// later. A widget inside it loses the keyboard focus first: otherwise the
+// focus moves on to the page's next field or button (a group's remove button,
+// say), which a following Space would press.
+void retireContent(QBoxLayout* layout, QWidget* content);
 
 // A place on the page whose content is built again when what it shows
 // changes (told by a signature of that content).
@@ -55,12 +56,8 @@ public:
         if (!force && m_content && signature == m_signature)
             return;
         m_signature = signature;
-        if (m_content) {
-            releaseFocusWithin(m_content);
-            m_layout->removeWidget(m_content);
-            m_content->hide();
-            m_content->deleteLater();
-        }
+        if (m_content)
+            retireContent(m_layout, m_content);
         m_content = build();
         if (m_content) {
             m_layout->addWidget(m_content);
