@@ -147,17 +147,29 @@ const Json* BranchService::cachedActiveHours(const QString& branchId) const
 QCoro::Task<Json> BranchService::safeDeliverySettings(QString token, QString branchId)
 {
     try {
+        co_return co_await readDeliverySettings(std::move(token), std::move(branchId));
+    } catch (...) {
+        // Nothing read: the defaults below.
+    }
+    co_return defaultDeliverySettings();
+}
+
+QCoro::Task<Json> BranchService::readDeliverySettings(QString token, QString branchId)
+{
+    std::exception_ptr failure;
+    try {
         Json answer = co_await BranchApiHandler::instance().fetchDeliverySettings(token, branchId);
         if (answer.is_object()) {
             m_deliverySettings.insert(branchId, answer);
             co_return answer;
         }
+        throw AdminApiException(AdminApiException::unexpectedFormatMessage, AdminApiException::Kind::invalidResponse);
     } catch (...) {
-        // Falls back below.
+        failure = std::current_exception();
     }
     if (const Json* cached = cachedDeliverySettings(branchId))
         co_return Json(*cached);
-    co_return defaultDeliverySettings();
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<Json> BranchService::getBranchDeliverySettings(QString branchId)
@@ -166,10 +178,12 @@ QCoro::Task<Json> BranchService::getBranchDeliverySettings(QString branchId)
         co_return Json(*cached);
     const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
     if (!isBlank(token))
-        co_return co_await safeDeliverySettings(*token, branchId);
+        co_return co_await readDeliverySettings(*token, branchId);
     if (const Json* cached = cachedDeliverySettings(branchId))
         co_return Json(*cached);
-    co_return defaultDeliverySettings();
+    // Defaults shown as a branch's settings would be saved back as its own.
+    throw AdminApiException(QStringLiteral("Session expired. Please sign in again."),
+                            AdminApiException::Kind::sessionExpired);
 }
 
 QCoro::Task<Json> BranchService::getBranchActiveHours(QString branchId)
@@ -279,7 +293,9 @@ QCoro::Task<void> BranchService::updateBranchSettings(QString branchId, Settings
     }
 
     if (update.activeRadiusMeters || update.fixedFee || update.extraFeePerKm || update.fixedFeeUptoKm) {
-        const Json current = co_await safeDeliverySettings(*token, branchId);
+        // The values not given are the branch's stored ones; when they cannot
+        // be read nothing is sent (defaults would overwrite them).
+        const Json current = co_await readDeliverySettings(*token, branchId);
         const Json* activeValue = json::find(current, "active");
         const bool active = !activeValue || (activeValue->is_boolean() && activeValue->get<bool>());
 
@@ -311,7 +327,17 @@ QCoro::Task<void> BranchService::updateBranchSettings(QString branchId, Settings
         m_deliverySettings.insert(branchId, saved);
     }
 
-    co_await refreshBranches();
+    co_await refreshAfterSave();
+}
+
+QCoro::Task<void> BranchService::refreshAfterSave()
+{
+    // What was saved is stored: a list that cannot be refreshed now is
+    // refreshed by the periodic refresh, and the save stays a success.
+    try {
+        co_await refreshBranches();
+    } catch (...) {
+    }
 }
 
 QCoro::Task<void> BranchService::setBranchActive(QString branchId, bool active, std::optional<QString> reason)
@@ -322,5 +348,5 @@ QCoro::Task<void> BranchService::setBranchActive(QString branchId, bool active, 
                                 AdminApiException::Kind::sessionExpired);
     co_await BranchApiHandler::instance().updateBranchActive(*token, branchId, active);
     m_inactiveReasons.insert(branchId, (active || !reason) ? QString() : *reason);
-    co_await refreshBranches();
+    co_await refreshAfterSave();
 }
