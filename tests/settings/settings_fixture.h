@@ -180,6 +180,8 @@ public:
     }
     bool isLoading() const override { return loading; }
     bool isSaving() const override { return saving; }
+    bool dirty = false;
+    bool isDirty() const override { return dirty; }
 };
 
 } // namespace settingstest

@@ -67,6 +67,10 @@ void SettingsController::onBranches(const QList<Branch>& branches, bool delivere
 {
     if (isClosed())
         return;
+    // The periodic publish of an unchanged list changes nothing shown.
+    if (delivered && m_delivered && branches == m_branches && m_selectedBranchId
+        && m_selectedBranchId == m_loadedBranchId)
+        return;
     m_branches = branches;
     m_delivered = m_delivered || delivered;
     if (branches.isEmpty()) {
@@ -84,7 +88,7 @@ void SettingsController::onBranches(const QList<Branch>& branches, bool delivere
         if (found == branches.end()) {
             // Edits never move to another branch: the first branch is adopted
             // as a switch adopts one, and unsaved edits are dropped with a word.
-            const bool hadEdits = m_hoursDirty || m_radiusDirty || m_feeDirty;
+            const bool hadEdits = isDirty();
             const bool wasShown = m_selectedBranch.has_value();
             setSelectedBranch(branches.first());
             if (hadEdits && wasShown)
@@ -162,6 +166,8 @@ void SettingsController::setSelectedBranch(const Branch& branch)
     BranchService::instance().setSelectedBranchIdForApi(id);
     spawnDetached(BranchService::instance().refreshBranches());
     m_loadedBranchId = id;
+    m_hoursLoad = GroupLoad::loading;
+    m_deliveryLoad = GroupLoad::loading;
     spawnDetached(loadHoursForBranch(id));
     emit feeTextsReplaced();
     emit changed();
@@ -219,7 +225,7 @@ QCoro::Task<void> SettingsController::toggleSelectedBranchActive()
 void SettingsController::setRadiusKm(double km)
 {
     const double normalized = normalizeKm(km);
-    if (!m_selectedBranch)
+    if (!isDeliveryEditable())
         return;
     m_radiusKm = normalized;
     m_radiusDirty = true;
@@ -239,6 +245,8 @@ QString SettingsController::feeText(FeeField field) const
 
 void SettingsController::setFeeText(FeeField field, const QString& text)
 {
+    if (!isDeliveryEditable())
+        return;
     switch (field) {
     case FeeField::initialKm:
         m_initialKmText = text;
@@ -259,6 +267,8 @@ void SettingsController::setFeeText(FeeField field, const QString& text)
 
 void SettingsController::finishFeeEditing(FeeField field)
 {
+    if (!isDeliveryEditable())
+        return;
     switch (field) {
     case FeeField::initialKm:
         m_initialKm = parseKmValue(m_initialKmText);
@@ -338,7 +348,7 @@ void SettingsController::reportTimeRule(const QString& text) { reportInfo(text);
 
 void SettingsController::addSlot(const QString& dayKey)
 {
-    if (!m_hours.contains(dayKey))
+    if (!isHoursEditable() || !m_hours.contains(dayKey))
         return;
     DayHours day = m_hours.value(dayKey);
     if (day.off || day.timeSlots.size() >= maxSlotsPerDay)
@@ -360,7 +370,7 @@ void SettingsController::addSlot(const QString& dayKey)
 
 void SettingsController::removeSlot(const QString& dayKey, int index)
 {
-    if (!m_hours.contains(dayKey))
+    if (!isHoursEditable() || !m_hours.contains(dayKey))
         return;
     DayHours day = m_hours.value(dayKey);
     if (index < 0 || index >= day.timeSlots.size())
@@ -372,14 +382,16 @@ void SettingsController::removeSlot(const QString& dayKey, int index)
 QCoro::Task<void> SettingsController::pickSlotTime(QString dayKey, int index, bool start)
 {
     QPointer self = this;
-    if (!m_hours.contains(dayKey) || !timePicker)
+    if (!isHoursEditable() || !m_hours.contains(dayKey) || !timePicker)
         co_return;
     const DayHours before = m_hours.value(dayKey);
     if (before.off || index < 0 || index >= before.timeSlots.size())
         co_return;
     const TimeOfDay initial = start ? before.timeSlots.at(index).start : before.timeSlots.at(index).end;
+    const int loadSeq = m_hoursLoadSeq;
     const std::optional<TimeOfDay> chosen = co_await timePicker(initial);
-    if (!self || isClosed() || !chosen)
+    // A time picked for hours that were reloaded meanwhile is not applied.
+    if (!self || isClosed() || !chosen || loadSeq != m_hoursLoadSeq || !isHoursEditable())
         co_return;
     // Checked against the day as it is now.
     DayHours day = m_hours.value(dayKey);
@@ -409,7 +421,7 @@ QCoro::Task<void> SettingsController::pickSlotTime(QString dayKey, int index, bo
 
 void SettingsController::toggleOff(const QString& dayKey, bool off)
 {
-    if (!m_hours.contains(dayKey))
+    if (!isHoursEditable() || !m_hours.contains(dayKey))
         return;
     DayHours day = m_hours.value(dayKey);
     day.off = off;
@@ -422,37 +434,108 @@ QCoro::Task<void> SettingsController::loadHoursForBranch(QString branchId)
 {
     QPointer self = this;
     const int seq = ++m_hoursLoadSeq;
-    m_loadingHours = true;
     m_hoursDirty = false;
     ++m_hoursEdits;
+    // Both groups are read again: neither takes edits until its answer came.
+    m_hoursLoad = GroupLoad::loading;
+    m_deliveryLoad = GroupLoad::loading;
+    syncLoading();
+    emit changed();
+    const bool hoursRead = co_await loadHoursGroup(branchId, true);
+    if (!self || isClosed() || seq != m_hoursLoadSeq)
+        co_return;
+    // One failure is reported once.
+    co_await loadDeliveryGroup(branchId, hoursRead);
+}
+
+QCoro::Task<void> SettingsController::retryHours()
+{
+    if (!m_selectedBranchId || m_hoursLoad == GroupLoad::loading)
+        co_return;
+    co_await loadHoursGroup(*m_selectedBranchId, true);
+}
+
+QCoro::Task<void> SettingsController::retryDeliverySettings()
+{
+    if (!m_selectedBranchId || m_deliveryLoad == GroupLoad::loading)
+        co_return;
+    co_await loadDeliveryGroup(*m_selectedBranchId, true);
+}
+
+void SettingsController::syncLoading()
+{
+    m_loadingHours = m_hoursLoad == GroupLoad::loading || m_deliveryLoad == GroupLoad::loading;
+}
+
+QCoro::Task<bool> SettingsController::loadHoursGroup(QString branchId, bool reportFailure)
+{
+    QPointer self = this;
+    const int seq = ++m_hoursGroupSeq;
+    m_hoursLoad = GroupLoad::loading;
+    syncLoading();
     emit changed();
     try {
         const auto fetchHours = [&] { return BranchService::instance().getBranchActiveHours(branchId); };
         const Json activeHours = co_await load(fetchHours);
-        if (!self || isClosed() || seq != m_hoursLoadSeq)
-            co_return;
-        const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
-        const Json settings = co_await load(fetchSettings);
-        if (!self || isClosed() || seq != m_hoursLoadSeq)
-            co_return;
+        if (!self || isClosed() || seq != m_hoursGroupSeq)
+            co_return false;
         Json source = Json::object();
         if (activeHours.is_object() && !activeHours.empty())
             source = activeHours;
         else if (m_selectedBranch && m_selectedBranch->id() == branchId)
             source = m_selectedBranch->activeHours();
         m_hours = parseActiveHours(source);
-        applyDeliverySettings(settings);
-        m_loadingHours = false;
+        m_hoursLoad = GroupLoad::loaded;
         m_hoursDirty = false;
         ++m_hoursEdits;
+        syncLoading();
         emit changed();
+        co_return true;
     } catch (...) {
-        if (!self || isClosed() || seq != m_hoursLoadSeq)
-            co_return;
-        m_loadingHours = false;
-        failed(std::current_exception());
+        if (!self || isClosed() || seq != m_hoursGroupSeq)
+            co_return false;
+        // The week shown is not this branch's stored one: it can be neither
+        // edited nor saved until a load succeeds.
+        m_hoursLoad = GroupLoad::failed;
+        m_hoursDirty = false;
+        ++m_hoursEdits;
+        syncLoading();
+        if (reportFailure)
+            failed(std::current_exception());
         emit changed();
     }
+    co_return false;
+}
+
+QCoro::Task<bool> SettingsController::loadDeliveryGroup(QString branchId, bool reportFailure)
+{
+    QPointer self = this;
+    const int seq = ++m_deliveryGroupSeq;
+    m_deliveryLoad = GroupLoad::loading;
+    syncLoading();
+    emit changed();
+    try {
+        const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
+        const Json settings = co_await load(fetchSettings);
+        if (!self || isClosed() || seq != m_deliveryGroupSeq)
+            co_return false;
+        applyDeliverySettings(settings);
+        m_deliveryLoad = GroupLoad::loaded;
+        syncLoading();
+        emit changed();
+        co_return true;
+    } catch (...) {
+        if (!self || isClosed() || seq != m_deliveryGroupSeq)
+            co_return false;
+        // The radius and fees shown are not the stored ones: nothing of them
+        // is edited or sent until a load succeeds (earlier edits wait).
+        m_deliveryLoad = GroupLoad::failed;
+        syncLoading();
+        if (reportFailure)
+            failed(std::current_exception());
+        emit changed();
+    }
+    co_return false;
 }
 
 QCoro::Task<bool> SettingsController::saveHours()
@@ -462,9 +545,13 @@ QCoro::Task<bool> SettingsController::saveHours()
         co_return false;
     const QString id = *m_selectedBranchId;
     BranchService::SettingsUpdate update;
-    const bool hoursSent = m_hoursDirty;
-    const bool radiusSent = m_radiusDirty;
-    const bool feeSent = m_feeDirty;
+    // Only groups whose stored values were read are sent.
+    const bool hoursSent = m_hoursDirty && m_hoursLoad == GroupLoad::loaded;
+    const bool deliveryRead = m_deliveryLoad == GroupLoad::loaded;
+    const bool radiusSent = m_radiusDirty && deliveryRead;
+    const bool feeSent = m_feeDirty && deliveryRead;
+    if (!hoursSent && !radiusSent && !feeSent)
+        co_return true;
     const int hoursEdits = m_hoursEdits;
     const int radiusEdits = m_radiusEdits;
     const qint64 sentFee = m_deliveryFee;
@@ -526,6 +613,12 @@ void SettingsController::setPaymentDirty(bool dirty)
 
 // ---- save ------------------------------------------------------------------------------------
 
+bool SettingsController::isBranchSettingsDirty() const
+{
+    const bool deliveryRead = m_deliveryLoad == GroupLoad::loaded;
+    return (m_hoursDirty && m_hoursLoad == GroupLoad::loaded) || (deliveryRead && (m_radiusDirty || m_feeDirty));
+}
+
 bool SettingsController::canSave() const
 {
     if (m_saving || m_loadingHours || !m_selectedBranchId || !isDirty())
@@ -540,7 +633,7 @@ QCoro::Task<void> SettingsController::saveAllSettings()
     QPointer self = this;
     if (m_saving)
         co_return;
-    const bool branchPending = m_hoursDirty || m_radiusDirty || m_feeDirty;
+    const bool branchPending = isBranchSettingsDirty();
     const bool paymentPending = m_paymentDirty;
     if (!branchPending && !paymentPending)
         co_return;
@@ -553,13 +646,16 @@ QCoro::Task<void> SettingsController::saveAllSettings()
             co_return;
     }
     if (ok && paymentPending && !isClosed()) {
-        if (QPointer<PaymentCard> card = m_paymentCard) {
+        QPointer<PaymentCard> card = m_paymentCard;
+        if (card) {
             ok = co_await card->saveAll();
             if (!self)
                 co_return;
         }
+        // The card saved only what it sent: an edit made meanwhile keeps it,
+        // and the page, dirty.
         if (ok && !isClosed())
-            m_paymentDirty = false;
+            m_paymentDirty = card ? card->isDirty() : false;
     }
     if (isClosed())
         co_return;

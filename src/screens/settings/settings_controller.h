@@ -28,6 +28,8 @@ public:
     virtual QCoro::Task<bool> saveAll() = 0;
     virtual bool isLoading() const = 0;
     virtual bool isSaving() const = 0;
+    // Unsaved edits (also those made while a save ran).
+    virtual bool isDirty() const = 0;
 
 signals:
     // Loading, saving or dirty changed.
@@ -41,12 +43,17 @@ public:
 
     enum class FeeField { initialKm, initialRate, ratePerKm };
     enum class Body { loading, empty, loaded };
+    // Whether a group's stored values were read for the shown branch. A group
+    // that was not read can be neither edited nor sent.
+    enum class GroupLoad { loading, failed, loaded };
 
     static inline const QString savedText = QStringLiteral("Settings saved.");
     static inline const QString switchRefusedText = QStringLiteral("Save changes before switching branch.");
     static inline const QString branchGoneText = QStringLiteral(
         "The branch you were editing is no longer available. Unsaved changes were discarded.");
     static inline const QString genericFailureText = QStringLiteral("Something went wrong. Please try again.");
+    static inline const QString hoursLoadFailedText = QStringLiteral("Could not load the opening hours.");
+    static inline const QString deliveryLoadFailedText = QStringLiteral("Could not load the delivery settings.");
 
     explicit SettingsController(QObject* parent = nullptr);
     ~SettingsController() override;
@@ -81,6 +88,10 @@ public:
     static Branch branchWithToggledState(const Branch& branch, const QString& reason, bool active);
 
     // ---- radius and fees ----
+    // The delivery settings (radius and fees) of the shown branch.
+    GroupLoad deliveryLoad() const { return m_deliveryLoad; }
+    bool isDeliveryEditable() const { return m_deliveryLoad == GroupLoad::loaded && m_selectedBranch.has_value(); }
+    QCoro::Task<void> retryDeliverySettings();
     double radiusKm() const { return m_radiusKm; }
     void setRadiusKm(double km); // the slider moved
     bool isRadiusDirty() const { return m_radiusDirty; }
@@ -100,6 +111,9 @@ public:
     void syncFeeDirty();
 
     // ---- hours ----
+    GroupLoad hoursLoad() const { return m_hoursLoad; }
+    bool isHoursEditable() const { return m_hoursLoad == GroupLoad::loaded && !m_loadingHours; }
+    QCoro::Task<void> retryHours();
     const settings_values::WeekHours& hours() const { return m_hours; }
     settings_values::DayHours day(const QString& key) const { return m_hours.value(key); }
     bool isLoadingHours() const { return m_loadingHours; }
@@ -165,7 +179,9 @@ public:
     QCoro::Task<bool> sendBroadcast(QString message, QString title);
 
     // ---- save bar ----
-    bool isDirty() const { return m_hoursDirty || m_radiusDirty || m_feeDirty || m_paymentDirty; }
+    bool isDirty() const { return isBranchSettingsDirty() || m_paymentDirty; }
+    // Edits of the groups that were read (only those are ever sent).
+    bool isBranchSettingsDirty() const;
     bool isSaving() const { return m_saving; }
     bool canSave() const;
     QCoro::Task<void> saveAllSettings();
@@ -184,6 +200,9 @@ private:
     void setDay(const QString& key, const settings_values::DayHours& day);
     void reportTimeRule(const QString& text);
     void failed(std::exception_ptr error);
+    QCoro::Task<bool> loadHoursGroup(QString branchId, bool report);
+    QCoro::Task<bool> loadDeliveryGroup(QString branchId, bool report);
+    void syncLoading();
 
     QMetaObject::Connection m_connection;
     QMetaObject::Connection m_paymentConnection;
@@ -203,6 +222,10 @@ private:
     bool m_paymentDirty = false;
     bool m_showAllDays = false;
     int m_hoursLoadSeq = 0;
+    int m_hoursGroupSeq = 0;
+    int m_deliveryGroupSeq = 0;
+    GroupLoad m_hoursLoad = GroupLoad::loading;
+    GroupLoad m_deliveryLoad = GroupLoad::loading;
     bool m_branchToggleBusy = false;
     bool m_sendingBroadcast = false;
     bool m_ringingSettingsLoaded = false;

@@ -8,6 +8,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
@@ -95,6 +96,7 @@ QString SettingsHoursCard::signature() const
 {
     QString s;
     s += m_state->isLoadingHours() ? QLatin1Char('L') : QLatin1Char('l');
+    s += QString::number(int(m_state->hoursLoad()));
     s += m_state->isHoursDirty() ? QLatin1Char('D') : QLatin1Char('d');
     s += m_state->showAllDays() ? QLatin1Char('A') : QLatin1Char('a');
     const double w = AdaptiveAdminScaffold::windowWidthOf(this);
@@ -152,7 +154,20 @@ void SettingsHoursCard::refresh()
 
     QWidget* content = nullptr;
     m_shownDays.clear();
-    if (m_state->isLoadingHours()) {
+    const bool failed = m_state->hoursLoad() == SettingsController::GroupLoad::failed;
+    m_savedPill->setVisible(!failed);
+    if (failed) {
+        // Not this branch's stored week: nothing to edit until it is read.
+        auto* error = new MessageState;
+        error->setObjectName(QStringLiteral("hoursLoadError"));
+        QPointer<SettingsController> state = m_state;
+        connect(error, &MessageState::retryRequested, error, [state] {
+            if (state)
+                spawnDetached(state->retryHours());
+        });
+        error->showError(SettingsController::hoursLoadFailedText);
+        content = error;
+    } else if (m_state->hoursLoad() == SettingsController::GroupLoad::loading) {
         content = buildSkeleton(compact);
     } else {
         const bool all = m_table || m_state->showAllDays();

@@ -24,6 +24,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 
@@ -123,6 +124,17 @@ QWidget* feeFieldBox(const QString& label, QLineEdit* field, const QString& pref
         row->addWidget(settingsText(suffix, 13, 800, AppColors::textMuted));
     col->addWidget(frame);
     return box;
+}
+
+// What a card whose stored values could not be read shows instead of its
+// controls: the error and "Retry".
+MessageState* loadErrorBlock(const QString& name, std::function<void()> retry)
+{
+    auto* block = new MessageState;
+    block->setObjectName(name);
+    QObject::connect(block, &MessageState::retryRequested, block, std::move(retry));
+    block->hide();
+    return block;
 }
 
 } // namespace
@@ -283,14 +295,6 @@ QWidget* SettingsScreen::buildLoaded()
                               }));
     m_whatsAppCard = new SettingsWhatsAppCard(m_state);
     cards->addWidget(m_whatsAppCard);
-    m_promotionsCard = linkCard(QStringLiteral("promotionsCard"), QStringLiteral("Promotions"),
-                                QStringLiteral("Manage promo images, order, and active status."), AppGlyph::Picture,
-                                AppGlyph::PenSquare, QStringLiteral("Manage Promotions"), 210,
-                                QStringLiteral("managePromotionsButton"), [self]() -> QCoro::Task<void> {
-                                    if (self)
-                                        co_await AppNav::pushWithTransition(self, new PromotionsScreen());
-                                });
-    cards->addWidget(m_promotionsCard);
     QPointer<SettingsController> state = m_state;
     cards->addWidget(linkCard(QStringLiteral("taxesCard"), QStringLiteral("Taxes & Charges"),
                               QStringLiteral("Manage tax, fee, and deduction rules by payment method."),
@@ -300,6 +304,14 @@ QWidget* SettingsScreen::buildLoaded()
                                       co_await AppNav::pushWithTransition(
                                           self, new TaxManagementScreen(state->selectedBranchId()));
                               }));
+    m_promotionsCard = linkCard(QStringLiteral("promotionsCard"), QStringLiteral("Promotions"),
+                                QStringLiteral("Manage promo images, order, and active status."), AppGlyph::Picture,
+                                AppGlyph::PenSquare, QStringLiteral("Manage Promotions"), 210,
+                                QStringLiteral("managePromotionsButton"), [self]() -> QCoro::Task<void> {
+                                    if (self)
+                                        co_await AppNav::pushWithTransition(self, new PromotionsScreen());
+                                });
+    cards->addWidget(m_promotionsCard);
     m_notificationsCard = new SettingsLinkCard(
         {QStringLiteral("notificationsCard"), QStringLiteral("Notifications"),
          QStringLiteral("Send a broadcast message to all users of this app."), AppGlyph::Bell,
@@ -410,6 +422,12 @@ CardPanel* SettingsScreen::buildRadiusCard()
     range->addWidget(capsule(QStringLiteral("15 km")));
     panel->bodyLayout()->addLayout(range);
     card->bodyLayout()->addWidget(panel);
+    m_radiusPanel = panel;
+    m_radiusError = loadErrorBlock(QStringLiteral("radiusLoadError"), [state] {
+        if (state)
+            spawnDetached(state->retryDeliverySettings());
+    });
+    card->bodyLayout()->addWidget(m_radiusError);
     return card;
 }
 
@@ -466,6 +484,12 @@ CardPanel* SettingsScreen::buildFeeCard()
     m_feeSummary->setObjectName(QStringLiteral("feeSummary"));
     panel->bodyLayout()->addWidget(m_feeSummary);
     card->bodyLayout()->addWidget(panel);
+    m_feePanel = panel;
+    m_feeError = loadErrorBlock(QStringLiteral("feeLoadError"), [state] {
+        if (state)
+            spawnDetached(state->retryDeliverySettings());
+    });
+    card->bodyLayout()->addWidget(m_feeError);
     new WidthWatcher(card, [this] { arrange(); });
     return card;
 }
@@ -489,7 +513,8 @@ QWidget* SettingsScreen::buildSaveBar()
     m_saveButton = new AppElevatedButton(QStringLiteral("Save"));
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setAppIcon(AppGlyph::CheckCircleOutline);
-    m_saveButton->setMinimumSize(132, 40);
+    m_saveButton->setMinimumSize(132, 42);
+    m_saveButton->setFixedHeight(42);
     row->addWidget(m_saveButton);
     bar->bodyLayout()->addLayout(row);
     outerCol->addWidget(bar);
@@ -510,6 +535,9 @@ void SettingsScreen::arrange()
     cards->setContentsMargins(w < 720 ? QMargins(16, 16, 16, 20) : QMargins(12, 12, 12, 20));
     static_cast<QVBoxLayout*>(m_saveBar->layout())
         ->setContentsMargins(16, 0, 16, window >= 720 ? 12 : 16);
+    // The save button: 132 x 42 on narrow windows, 132 x 38 from 720, 118 x 36 from 1120.
+    m_saveButton->setMinimumWidth(window >= 1120 ? 118 : 132);
+    m_saveButton->setFixedHeight(window >= 1120 ? 36 : window >= 720 ? 38 : 42);
 
     const bool inRow = w >= 780;
     if (inRow != m_primaryInRow || m_primary->count() == 0) {
@@ -607,7 +635,19 @@ void SettingsScreen::refresh()
         const QSignalBlocker block(m_slider);
         m_slider->setValue(int(std::lround(km * 2)));
     }
-    m_slider->setEnabled(branch.has_value());
+    // Radius and fees take edits only once the branch's stored values were read.
+    const SettingsController::GroupLoad delivery = m_state->deliveryLoad();
+    const bool deliveryFailed = delivery == SettingsController::GroupLoad::failed;
+    m_slider->setEnabled(m_state->isDeliveryEditable());
+    for (auto [panel, error] : {std::pair<QWidget*, MessageState*>{m_radiusPanel, m_radiusError},
+                                std::pair<QWidget*, MessageState*>{m_feePanel, m_feeError}}) {
+        panel->setVisible(!deliveryFailed);
+        error->setVisible(deliveryFailed);
+        if (deliveryFailed && error->kind() != MessageState::Kind::error)
+            error->showError(SettingsController::deliveryLoadFailedText);
+    }
+    m_radiusPill->setVisible(!deliveryFailed);
+    m_feePill->setVisible(!deliveryFailed);
 
     const qint64 fee = qMax<qint64>(0, m_state->deliveryFee());
     const qint64 rate = qMax<qint64>(0, m_state->ratePerKm());
@@ -617,7 +657,7 @@ void SettingsScreen::refresh()
                               .arg(fee)
                               .arg(formatDecimal(initialKm))
                               .arg(rate));
-    const bool editable = branch.has_value() && m_state->canManage();
+    const bool editable = m_state->isDeliveryEditable() && m_state->canManage();
     for (QLineEdit* field : {m_initialKm, m_initialRate, m_ratePerKm})
         field->setEnabled(editable);
 

@@ -14,6 +14,7 @@ class ActiveTogglePill;
 class AppButtonBase;
 class AppTopBar;
 class CardPanel;
+class MessageState;
 class PlainLabel;
 class QGridLayout;
 class QLineEdit;
@@ -50,6 +51,9 @@ public:
     QSlider* radiusSlider() const { return m_slider; }
     QLineEdit* feeField(SettingsController::FeeField field) const;
     PlainLabel* emptyText() const { return m_emptyText; }
+    // What the radius and fee cards show when the delivery settings could not be read.
+    MessageState* radiusLoadError() const { return m_radiusError; }
+    MessageState* feeLoadError() const { return m_feeError; }
     // Whether the radius and fee cards share one row.
     bool primaryInRow() const { return m_primaryInRow; }
     int bodyWidth() const;
@@ -93,6 +97,8 @@ private:
     StatusPill* m_radiusPill = nullptr;
     PlainLabel* m_reach = nullptr;
     QSlider* m_slider = nullptr;
+    QWidget* m_radiusPanel = nullptr;
+    MessageState* m_radiusError = nullptr;
 
     CardPanel* m_feeCard = nullptr;
     StatusPill* m_feePill = nullptr;
@@ -102,6 +108,8 @@ private:
     QLineEdit* m_initialRate = nullptr;
     QLineEdit* m_ratePerKm = nullptr;
     PlainLabel* m_feeSummary = nullptr;
+    QWidget* m_feePanel = nullptr;
+    MessageState* m_feeError = nullptr;
 
     SettingsHoursCard* m_hoursCard = nullptr;
     TaxPaymentSettingsCard* m_paymentCard = nullptr;

@@ -14,6 +14,8 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -37,6 +39,7 @@ public:
     QCoro::Task<bool> saveAll() override { return m_state->saveAll(); }
     bool isLoading() const override { return m_state->isLoading(); }
     bool isSaving() const override { return m_state->isSaving(); }
+    bool isDirty() const override { return m_state->isDirty(); }
 
 private:
     TaxPaymentSettingsState* m_state;
@@ -108,6 +111,48 @@ protected:
 
 private:
     std::function<void()> m_onTap;
+};
+
+
+// The scope's box: a rounded square, yellow with a dark tick when ticked,
+// grey when disabled, ringed when it has focus.
+class TickBox final : public QCheckBox {
+public:
+    TickBox() { setFixedSize(22, 22); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2.75, 2.75, -2.75, -2.75);
+        if (hasFocus()) {
+            p.setPen(QPen(QColor(0xE0, 0xB8, 0x00), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+        }
+        const bool on = isChecked();
+        QColor fill = on ? QColor(0xF6, 0xD6, 0x4A) : QColor(Qt::white);
+        QColor border = on ? QColor(0xE0, 0xB8, 0x00) : QColor(0x9C, 0xA3, 0xAF);
+        if (!isEnabled()) {
+            fill = on ? QColor(0xE5, 0xE7, 0xEB) : QColor(0xF3, 0xF4, 0xF6);
+            border = QColor(0xD1, 0xD5, 0xDB);
+        }
+        p.setPen(QPen(border, 1.5));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, 5, 5);
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
+            tick.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.32);
+            p.setPen(QPen(isEnabled() ? QColor(0x11, 0x18, 0x27) : QColor(0x9C, 0xA3, 0xAF), 2.0, Qt::SolidLine,
+                          Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        }
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 } // namespace
@@ -251,13 +296,8 @@ QWidget* TaxPaymentSettingsCard::methodRow(const QString& method)
     auto* scopeRow = new QHBoxLayout(scope);
     scopeRow->setContentsMargins(0, 0, 0, 0);
     scopeRow->setSpacing(8);
-    auto* box = new QCheckBox;
+    QCheckBox* box = new TickBox;
     box->setObjectName(method == QLatin1String("ONLINE") ? QStringLiteral("onlineScope") : QStringLiteral("cardScope"));
-    box->setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; border: 1.5px solid #9CA3AF;"
-        " background: #FFFFFF; }"
-        " QCheckBox::indicator:checked { background: #F6D64A; border-color: #E0B800; }"
-        " QCheckBox::indicator:disabled { background: #F3F4F6; border-color: #D1D5DB; }"));
     // The box and the line both flip the setting; the state decides the tick.
     connect(box, &QCheckBox::clicked, this, [state, method] {
         if (state)
