@@ -6,6 +6,7 @@
 #include "widgets/app_navigator.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -56,7 +57,34 @@ SettingsTimePicker::SettingsTimePicker(settings_values::TimeOfDay initial, doubl
     }
     col->addLayout(row);
     setContent(content);
+    m_time->installEventFilter(this);
     m_time->setFocus();
+}
+
+bool SettingsTimePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_time || event->type() != QEvent::KeyPress)
+        return AppDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return false;
+    // "a" and "p" set the half of the day at once, from any section, so a
+    // typed "930p" is 9:30 PM; the "m" that may follow changes nothing.
+    if (key->key() == Qt::Key_A || key->key() == Qt::Key_P) {
+        m_time->interpretText();
+        const QTime t = m_time->time();
+        m_time->setTime(QTime(t.hour() % 12 + (key->key() == Qt::Key_P ? 12 : 0), t.minute()));
+        m_time->setCurrentSection(QDateTimeEdit::AmPmSection);
+        m_time->setSelectedSection(QDateTimeEdit::AmPmSection);
+        return true;
+    }
+    return key->key() == Qt::Key_M;
+}
+
+void SettingsTimePicker::accept()
+{
+    m_time->interpretText();
+    AppDialog::accept();
 }
 
 void SettingsTimePicker::showEvent(QShowEvent* event)
@@ -69,6 +97,7 @@ void SettingsTimePicker::showEvent(QShowEvent* event)
 
 settings_values::TimeOfDay SettingsTimePicker::chosen() const
 {
+    m_time->interpretText();
     const QTime t = m_time->time();
     return {t.hour(), t.minute()};
 }

@@ -26,10 +26,15 @@ public:
     QTimeEdit* timeField() const { return m_time; }
     AppButtonBase* okButton() const { return m_ok; }
     AppButtonBase* cancelButton() const { return m_cancel; }
+    // The time the field shows (what was typed is taken in first).
     settings_values::TimeOfDay chosen() const;
+
+    // Takes in what was typed before the dialog answers.
+    void accept() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTimeEdit* m_time = nullptr;
