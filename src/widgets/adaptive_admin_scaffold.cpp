@@ -3,6 +3,7 @@
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
+#include "widgets/wheel_guard.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -244,6 +245,8 @@ QWidget* AdaptiveAdminScaffold::drawerLeading(QWidget* parent) { return new Draw
 AdaptiveAdminScaffold::AdaptiveAdminScaffold(QWidget* body, QWidget* parent)
     : QWidget(parent)
 {
+    // Controls on the pages and dialogs shown here change only when aimed at.
+    WheelGuard::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_frame = new BodyFrame(this);
     m_frame->hide();

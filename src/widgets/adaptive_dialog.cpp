@@ -4,6 +4,7 @@
 
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_navigator.h"
+#include "widgets/wheel_guard.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -97,6 +98,8 @@ QWidget* AdaptiveDialog::headerIcon(double w, const QColor& fill, const QColor& 
 AppDialog::AppDialog(QWidget* parent)
     : QDialog(parent)
 {
+    // Controls on the pages and dialogs shown here change only when aimed at.
+    WheelGuard::install();
 }
 
 void AppDialog::setWidthLimits(qreal desktopMaxWidth, qreal maxWidth, qreal tabletMaxWidth)

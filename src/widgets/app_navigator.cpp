@@ -5,6 +5,7 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/dialog_barrier.h"
 #include "widgets/page_transition_layer.h"
+#include "widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -57,6 +58,8 @@ QRect heroRectOf(QWidget* page)
 AppNavigator::AppNavigator(QWidget* parent)
     : QWidget(parent)
 {
+    // Controls on the pages and dialogs shown here change only when aimed at.
+    WheelGuard::install();
     setAutoFillBackground(true);
     m_transition = new TransitionLayer(this);
     m_lastTransition = PageTransition::forWidth(0);

@@ -16,8 +16,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QDir>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
+#include <cstdlib>
 #include <memory>
 
 namespace testsupport {
@@ -67,6 +70,29 @@ inline void secondPressOfDoubleClick(QWidget* w)
     QMouseEvent press(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at.toPoint());
+}
+
+// Turns the mouse wheel `notches` notches (negative: down, towards the end)
+// with the pointer over the centre of `w`, delivered as the window system
+// delivers it: to the widget under the pointer, which may take focus by the
+// wheel, and passed on to its parents while ignored.
+inline void wheelOver(QWidget* w, int notches = -1)
+{
+    QVERIFY2(w, "nothing to scroll over");
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName() + " is hidden"));
+    QWidget* top = w->window();
+    const QPoint inTop = w->mapTo(top, w->rect().center());
+    for (int i = 0; i < std::abs(notches); ++i) {
+        // The pointer stays put: each notch goes to what is under it now.
+        QWidget* target = top->childAt(inTop);
+        if (!target)
+            target = top;
+        const QPoint local = target->mapFrom(top, inTop);
+        QWheelEvent wheel(QPointF(local), QPointF(top->mapToGlobal(inTop)), QPoint(),
+                          QPoint(0, notches < 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel);
+    }
 }
 
 inline void typeInto(QWidget* field, const QString& text)
