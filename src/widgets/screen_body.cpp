@@ -9,8 +9,11 @@
 
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ScreenBody::ScreenBody(const QString& title, QWidget* parent)
     : QWidget(parent)
@@ -35,6 +38,18 @@ void ScreenBody::build(const QString& title, std::optional<DrawerDest> dest)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // A column built again keeps the place it was read at: the old place is
+    // taken back once the new content is tall enough (unless the person
+    // scrolled meanwhile).
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        if (m_pendingScroll && max >= *m_pendingScroll) {
+            const int value = *m_pendingScroll;
+            m_pendingScroll.reset();
+            bar->setValue(value);
+        }
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_pendingScroll.reset(); });
     // The scaffold's body: an optional fixed header above the scrolling column.
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("screenBodyColumn"));
@@ -57,6 +72,8 @@ void ScreenBody::build(const QString& title, std::optional<DrawerDest> dest)
 
 QVBoxLayout* ScreenBody::resetContent()
 {
+    const int keep = std::max(m_scroll->verticalScrollBar()->value(), m_pendingScroll.value_or(0));
+    m_pendingScroll.reset();
     if (QWidget* old = m_scroll->takeWidget()) {
         old->hide();
         old->deleteLater();
@@ -74,6 +91,8 @@ QVBoxLayout* ScreenBody::resetContent()
     applyMargins();
     m_scroll->setWidget(m_content);
     m_content->setAutoFillBackground(false);
+    if (keep > 0)
+        m_pendingScroll = keep;
     return m_layout;
 }
 

@@ -93,7 +93,8 @@ void DeliveryManagementState::close()
 
 void DeliveryManagementState::applyBranches(const QList<Branch>& branches)
 {
-    if (isClosed())
+    // The periodic publish of an unchanged list changes nothing shown.
+    if (isClosed() || branches == m_branches)
         return;
     m_branches = branches;
     emit changed();

@@ -101,6 +101,10 @@ void TaxManagementState::onBranches(const QList<Branch>& branches, bool delivere
 {
     if (isClosed())
         return;
+    // The periodic publish of an unchanged list changes nothing shown.
+    if (branches == m_branches && (m_delivered || !delivered) && m_selectedBranch && m_branchId
+        && m_selectedBranch->id() == *m_branchId)
+        return;
     m_branches = branches;
     m_delivered = m_delivered || delivered;
     if (!m_branchId)
