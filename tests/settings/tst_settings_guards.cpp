@@ -226,7 +226,8 @@ private slots:
         std::optional<TimeOfDay> answer;
         bool done = false;
         auto ask = [&]() -> QCoro::Task<void> {
-            answer = co_await SettingsTimePicker::ask(page, TimeOfDay{initialHour, 0});
+            const TimeOfDay initial{initialHour, 0};
+            answer = co_await SettingsTimePicker::ask(page, initial);
             done = true;
         };
         spawnDetached(ask());

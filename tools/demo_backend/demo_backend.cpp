@@ -250,9 +250,10 @@ void DemoBackend::installRoutes()
                  if (!m_store.deliverySettings.contains(branchId) || !c.body.is_object())
                      return error(400, "Invalid delivery settings");
                  Json saved{{"activeRadiusKm", c.body.value("activeRadiusKm", 8.0)},
-                            {"fixedFeeMinor", c.body.value("fixedFeeMinor", 0)},
+                            // Minor units are read as 64-bit: an int would wrap large fees.
+                            {"fixedFeeMinor", c.body.value("fixedFeeMinor", qint64(0))},
                             {"fixedFeeUptoKm", c.body.value("fixedFeeUptoKm", 3.0)},
-                            {"extraFeePerKmMinor", c.body.value("extraFeePerKmMinor", 0)},
+                            {"extraFeePerKmMinor", c.body.value("extraFeePerKmMinor", qint64(0))},
                             {"active", c.body.value("isActive", true)}};
                  m_store.deliverySettings.insert(branchId, saved);
                  m_store.saveBranchState();
