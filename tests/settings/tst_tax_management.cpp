@@ -19,6 +19,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace billingtest;
 
@@ -272,6 +274,36 @@ private slots:
         QCOMPARE(sent(world, "DELETE", kChargesPath).last().target, QByteArray("/api/v1/admin/order-charges/r1"));
         QCOMPARE(world.count("GET", kChargesPath), loads + 1);
         QCOMPARE(screen->state()->body(), TaxManagementState::Body::empty);
+    }
+
+    // The periodic publish of an unchanged branch list rebuilds nothing and
+    // the list stays where it was read; a reload rebuilds it in place.
+    void publishKeepsTheListsScroll()
+    {
+        ScreenFixture world(1280);
+        Json rows = Json::array();
+        for (int i = 0; i < 30; ++i) {
+            const std::string id = "r" + std::to_string(i);
+            const std::string name = "Charge " + std::to_string(i);
+            rows.push_back(chargeRow(id.c_str(), name.c_str(), "TAX", true));
+        }
+        answerCharges(world, rows);
+        auto* screen = openTaxes(world);
+        QScrollArea* area = screen->body()->scrollArea();
+        QVERIFY(spinUntil([&] { return area->verticalScrollBar()->maximum() > 600; }));
+        testsupport::wheelOver(area->viewport(), -6);
+        const int read = area->verticalScrollBar()->value();
+        QVERIFY(read > 0);
+        QWidget* tile = shownChargeTile(screen);
+
+        runTask(BranchService::instance().refreshBranches());
+        spin(100);
+        QCOMPARE(area->verticalScrollBar()->value(), read);
+        QCOMPARE(shownChargeTile(screen), tile);
+
+        runTask(screen->state()->loadCharges(true));
+        QVERIFY(spinUntil([&] { return shownChargeTile(screen) != tile; }));
+        QVERIFY(spinUntil([&] { return area->verticalScrollBar()->value() == read; }));
     }
 };
 
