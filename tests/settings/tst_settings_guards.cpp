@@ -346,6 +346,58 @@ private slots:
         testsupport::wheelOver(control, -1);
         QVERIFY(value() != start);
     }
+
+    // Pictures: both groups unread (their errors with Retry), the delivery
+    // cards and the feature cards in order, the payment card with its boxes
+    // ticked.
+    void guardRenders_data() { settingstest::addWindowSizes(); }
+    void guardRenders()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        if (width == 1280)
+            height = 720;
+        {
+            SettingsWorld world;
+            world.backend.on("GET", "/api/v1/admin/branches/*/opening-slots", FakeResponse::json(500, {}));
+            world.backend.on("GET", "/api/v1/admin/branches/*/delivery-settings", FakeResponse::json(500, {}));
+            OpenSettings open(width, height);
+            QVERIFY(spinUntil([&] { return guardsSettled(open); }));
+            QVERIFY(open.screen->feeLoadError()->isVisible());
+            testsupport::spin(100);
+            testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_load_failed_%1").arg(width));
+        }
+        SettingsWorld world;
+        OpenSettings open(width, height);
+        QVERIFY(spinUntil([&] { return guardsSettled(open); }));
+        testsupport::spin(100);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_delivery_%1").arg(width));
+        TaxPaymentSettingsCard* card = open.screen->paymentCard();
+        QVERIFY(spinUntil([&] { return !card->state()->isLoading() && !card->showsSkeleton(); }));
+        for (const char* name : {"onlineScope", "cardScope"}) {
+            auto* box = open.find<QWidget>(QString::fromLatin1(name));
+            QVERIFY(box);
+            open.reveal(box);
+            click(box);
+        }
+        QVERIFY(card->state()->online().applyToAllBranches && card->state()->card().applyToAllBranches);
+        auto* scroll = open.find<QScrollArea>("settingsScroll");
+        scroll->verticalScrollBar()->setValue(card->y() - 12);
+        testsupport::spin(60);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_ticked_%1").arg(width));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        testsupport::spin(60);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_features_%1").arg(width));
+        // The feature cards in their order.
+        QStringList order;
+        for (const char* name : {"printersCard", "whatsAppCard", "taxesCard", "promotionsCard", "notificationsCard"})
+            if (auto* w = open.find<QWidget>(QString::fromLatin1(name)))
+                order << QString::number(w->y()).rightJustified(6, QLatin1Char('0')) + QLatin1Char(' ') + name;
+        QStringList sorted = order;
+        sorted.sort();
+        QCOMPARE(sorted, order);
+        QCOMPARE(order.size(), 5);
+    }
 };
 
 OVENLARK_TEST(TestSettingsGuards)
