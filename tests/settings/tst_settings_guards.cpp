@@ -32,7 +32,8 @@ namespace {
 bool guardsSettled(OpenSettings& open)
 {
     SettingsController* s = open.screen->state();
-    return open.waitLoaded() && s->hoursLoad() != SettingsController::GroupLoad::loading
+    return s->body() == SettingsController::Body::loaded && s->loadedBranchId() && s->hoursLoadSeq() > 0
+        && !s->isLoadingHours() && s->hoursLoad() != SettingsController::GroupLoad::loading
         && s->deliveryLoad() != SettingsController::GroupLoad::loading;
 }
 
