@@ -72,8 +72,6 @@ public:
     // ---- delivery settings, opening hours, activation ----
     // The default delivery settings map (never cached).
     static Json defaultDeliverySettings();
-    // The branch's stored settings (cached, else fetched); fails when they
-    // cannot be read and none were read before.
     QCoro::Task<Json> getBranchDeliverySettings(QString branchId);
     QCoro::Task<Json> getBranchActiveHours(QString branchId);
     struct SettingsUpdate {
@@ -89,9 +87,6 @@ public:
     // Settings of a branch, fetched and cached; on any failure the cached
     // entry, else the default map. Never fails.
     QCoro::Task<Json> safeDeliverySettings(QString token, QString branchId);
-    // Settings of a branch, fetched and cached; on failure the cached entry;
-    // fails when there is none.
-    QCoro::Task<Json> readDeliverySettings(QString token, QString branchId);
 
     // Conversions between the backend's opening slots and the day map.
     static Json openingSlotsToActiveHours(const Json& slotList);
@@ -104,7 +99,6 @@ public:
 private:
     BranchService() = default;
     QCoro::Task<void> runRefresh();
-    QCoro::Task<void> refreshAfterSave();
     QCoro::Task<void> doRefresh();
 
     BranchListChannel m_channel;

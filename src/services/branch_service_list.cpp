@@ -147,30 +147,46 @@ const Json* BranchService::cachedActiveHours(const QString& branchId) const
 QCoro::Task<Json> BranchService::safeDeliverySettings(QString token, QString branchId)
 {
     try {
-        co_return co_await readDeliverySettings(std::move(token), std::move(branchId));
-    } catch (...) {
-        // Nothing read: the defaults below.
-    }
-    co_return defaultDeliverySettings();
-}
-
-QCoro::Task<Json> BranchService::readDeliverySettings(QString token, QString branchId)
-{
-    std::exception_ptr failure;
-    try {
         Json answer = co_await BranchApiHandler::instance().fetchDeliverySettings(token, branchId);
         if (answer.is_object()) {
             m_deliverySettings.insert(branchId, answer);
             co_return answer;
         }
-        throw AdminApiException(AdminApiException::unexpectedFormatMessage, AdminApiException::Kind::invalidResponse);
     } catch (...) {
-        failure = std::current_exception();
+        // Falls back below.
     }
     if (const Json* cached = cachedDeliverySettings(branchId))
         co_return Json(*cached);
-    std::rethrow_exception(failure);
+    co_return defaultDeliverySettings();
 }
+
+namespace {
+
+// The branch's stored delivery settings: fetched, else those read before.
+// Fails when neither is there (defaults shown or filled in would be saved
+// back as the branch's own).
+QCoro::Task<Json> readDeliverySettings(QString token, QString branchId)
+{
+    BranchService& service = BranchService::instance();
+    Json settings = co_await service.safeDeliverySettings(token, branchId);
+    // A fetch that succeeded is cached; no entry means nothing was read.
+    if (!service.cachedDeliverySettings(branchId))
+        throw AdminApiException(QStringLiteral("Could not read the branch's delivery settings."),
+                                AdminApiException::Kind::network);
+    co_return settings;
+}
+
+// What was saved is stored: a list that cannot be refreshed now is refreshed
+// by the periodic refresh, and the save stays a success.
+QCoro::Task<void> refreshAfterSave()
+{
+    try {
+        co_await BranchService::instance().refreshBranches();
+    } catch (...) {
+    }
+}
+
+} // namespace
 
 QCoro::Task<Json> BranchService::getBranchDeliverySettings(QString branchId)
 {
@@ -328,16 +344,6 @@ QCoro::Task<void> BranchService::updateBranchSettings(QString branchId, Settings
     }
 
     co_await refreshAfterSave();
-}
-
-QCoro::Task<void> BranchService::refreshAfterSave()
-{
-    // What was saved is stored: a list that cannot be refreshed now is
-    // refreshed by the periodic refresh, and the save stays a success.
-    try {
-        co_await refreshBranches();
-    } catch (...) {
-    }
 }
 
 QCoro::Task<void> BranchService::setBranchActive(QString branchId, bool active, std::optional<QString> reason)

@@ -15,6 +15,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The scroll position a rebuilt column takes back once it is tall enough.
+constexpr const char* kPendingScroll = "screenBodyPendingScroll";
+
+} // namespace
+
 ScreenBody::ScreenBody(const QString& title, QWidget* parent)
     : QWidget(parent)
 {
@@ -42,14 +49,14 @@ void ScreenBody::build(const QString& title, std::optional<DrawerDest> dest)
     // taken back once the new content is tall enough (unless the person
     // scrolled meanwhile).
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
-        if (m_pendingScroll && max >= *m_pendingScroll) {
-            const int value = *m_pendingScroll;
-            m_pendingScroll.reset();
-            bar->setValue(value);
+    connect(bar, &QScrollBar::rangeChanged, this, [bar](int, int max) {
+        const QVariant pending = bar->property(kPendingScroll);
+        if (pending.isValid() && max >= pending.toInt()) {
+            bar->setProperty(kPendingScroll, QVariant());
+            bar->setValue(pending.toInt());
         }
     });
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_pendingScroll.reset(); });
+    connect(bar, &QScrollBar::actionTriggered, this, [bar] { bar->setProperty(kPendingScroll, QVariant()); });
     // The scaffold's body: an optional fixed header above the scrolling column.
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("screenBodyColumn"));
@@ -72,8 +79,9 @@ void ScreenBody::build(const QString& title, std::optional<DrawerDest> dest)
 
 QVBoxLayout* ScreenBody::resetContent()
 {
-    const int keep = std::max(m_scroll->verticalScrollBar()->value(), m_pendingScroll.value_or(0));
-    m_pendingScroll.reset();
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int keep = std::max(bar->value(), bar->property(kPendingScroll).toInt());
+    bar->setProperty(kPendingScroll, QVariant());
     if (QWidget* old = m_scroll->takeWidget()) {
         old->hide();
         old->deleteLater();
@@ -92,7 +100,7 @@ QVBoxLayout* ScreenBody::resetContent()
     m_scroll->setWidget(m_content);
     m_content->setAutoFillBackground(false);
     if (keep > 0)
-        m_pendingScroll = keep;
+        bar->setProperty(kPendingScroll, keep);
     return m_layout;
 }
 

@@ -39,8 +39,7 @@ public:
     QWidget* content() const { return m_content; }
     QVBoxLayout* contentLayout() const { return m_layout; }
     // Drops the content and starts an empty column (for screens that build
-    // their content again on each change); the new column's layout. The
-    // column keeps its scroll position across the rebuild.
+    // their content again on each change); the new column's layout.
     QVBoxLayout* resetContent();
 
     // A block that stays above the scrolling column (a search field, tabs);
@@ -71,5 +70,4 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_header = nullptr;
-    std::optional<int> m_pendingScroll;
 };
