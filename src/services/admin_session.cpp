@@ -279,6 +279,16 @@ QCoro::Task<AdminSession::RefreshOutcome> AdminSession::refreshAccessTokenOnce(Q
 
 // ---------------------------------------------------------------- clearing
 
+QString AdminSession::memberKey() const
+{
+    if (m_signedOut || !m_profile)
+        return QString();
+    const QString id = m_profile->uid.trimmed().isEmpty() ? m_profile->email.trimmed().toLower() : m_profile->uid.trimmed();
+    if (id.isEmpty())
+        return QString();
+    return m_profile->restaurantId.trimmed() + QLatin1Char('|') + id;
+}
+
 void AdminSession::clearInMemorySessionState()
 {
     m_accessToken.reset();
@@ -292,6 +302,8 @@ void AdminSession::clearInMemorySessionState()
     auto& branches = BranchService::instance();
     branches.setSelectedBranchIdForApi(std::nullopt);
     branches.setSelectedBranchId(std::nullopt);
+    // The list and the per-branch data were the last member's.
+    branches.forgetMember();
     RestaurantInfo::instance().reset();
 }
 

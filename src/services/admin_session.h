@@ -62,6 +62,10 @@ public:
     const std::optional<QDateTime>& expiresAt() const { return m_expiresAt; }
     bool isHydrated() const { return m_hydrated; }
     bool isSignedOut() const { return m_signedOut; }
+    // Who is signed in, as a key that results kept in memory are filed under:
+    // the tenant and the member's id (their e-mail when the id is blank); ""
+    // while signed out.
+    QString memberKey() const;
 
     // ---- tokens ----
     // A usable access token, refreshed first when it expires within the lead

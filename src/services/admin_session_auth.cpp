@@ -170,9 +170,9 @@ QCoro::Task<void> AdminSession::signInWithApi(AdminAuthResponse response)
     auto& branches = BranchService::instance();
     co_await branches.ensureSelectedBranchLoaded();
     branches.clearSelectedBranchIfInvalidForApi();
+    std::optional<QString> own;
     if (profile.role == AdminRole::branchManager || profile.role == AdminRole::dispatcher) {
         // Branch-bound staff always work on their own branch, or on none.
-        std::optional<QString> own;
         if (profile.branchId && UuidHelper::isUuid(*profile.branchId))
             own = profile.branchId->trimmed();
         branches.setSelectedBranchIdForApi(own);
@@ -183,6 +183,16 @@ QCoro::Task<void> AdminSession::signInWithApi(AdminAuthResponse response)
                                  Timings::current().backgroundStepTimeoutMs);
         } catch (...) {
         }
+        // Picked just now from the branches this member's token was given.
+        own = branches.selectedBranchIdForApi();
+    }
+    // A choice left on this console (by an earlier member, an earlier run) is
+    // kept only when this member may see that branch, and is settled before
+    // the first page reads it: the member's own branch list is loaded now.
+    try {
+        co_await withTimeout(branches.settleSelectionForMember(own), Timings::current().backgroundStepTimeoutMs);
+    } catch (...) {
+        branches.dropUnverifiedSelection(own);
     }
 
     try {

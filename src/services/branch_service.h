@@ -69,6 +69,27 @@ public:
     const QList<Branch>& branches() const { return m_branches; }
     bool isRefreshing() const { return m_refreshing; }
 
+    // The session changed hands (a sign-out, a wipe): the list, the cached
+    // settings, hours and reasons of the last member are forgotten, nothing is
+    // published, and a refresh still running for that member publishes nothing
+    // when it ends. The timer and the channel stay.
+    void forgetMember();
+    // Starts afresh for the member who has just signed in (see forgetMember),
+    // loads that member's list (published as any refresh) and checks
+    // the selection against it: a selection outside the list gives way to the
+    // list's first branch, or to none when the list is empty; no selection
+    // stays none. When the list cannot be loaded a selection other than
+    // `trusted` is dropped (pages then adopt the first branch of the list once
+    // one arrives). Never fails.
+    QCoro::Task<void> settleSelectionForMember(std::optional<QString> trusted = std::nullopt);
+    // The trimmed name of the first branch of the last accessible-branches
+    // answer when that answer was fetched with `accessToken` ("" for an empty
+    // answer); none otherwise. Lets the restaurant's name come from the list
+    // the sign-in loaded instead of asking again.
+    std::optional<QString> firstBranchNameAnsweredFor(const QString& accessToken) const;
+    // Drops a selection that is neither in the list last published nor `trusted`.
+    void dropUnverifiedSelection(const std::optional<QString>& trusted);
+
     // ---- delivery settings, opening hours, activation ----
     // The default delivery settings map (never cached).
     static Json defaultDeliverySettings();
@@ -99,13 +120,19 @@ public:
 private:
     BranchService() = default;
     QCoro::Task<void> runRefresh();
-    QCoro::Task<void> doRefresh();
+    QCoro::Task<void> doRefresh(quint64 generation);
 
     BranchListChannel m_channel;
     QTimer* m_refreshTimer = nullptr;
     QList<Branch> m_branches;
     bool m_refreshing = false;
     SharedTask<void> m_refresh;
+    // Bumped by forgetMember(): a refresh publishes only for its own member.
+    quint64 m_memberGeneration = 0;
+    quint64 m_refreshGeneration = 0;
+    // The token of the last accessible-branches answer and its first name.
+    QString m_answerToken;
+    QString m_answerFirstName;
     QHash<QString, Json> m_deliverySettings;
     QHash<QString, Json> m_activeHours;
     QHash<QString, QString> m_inactiveReasons;

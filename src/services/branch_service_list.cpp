@@ -42,7 +42,8 @@ BranchListChannel* BranchService::branchesStream()
 
 QCoro::Task<void> BranchService::refreshBranches()
 {
-    if (m_refreshing && m_refresh.isValid()) {
+    // A refresh still running for the last member is not joined: its list is dropped.
+    if (m_refreshing && m_refresh.isValid() && m_refreshGeneration == m_memberGeneration) {
         const SharedTask<void> running = m_refresh;
         try {
             co_await running.get();
@@ -52,6 +53,7 @@ QCoro::Task<void> BranchService::refreshBranches()
         co_return;
     }
     m_refreshing = true;
+    m_refreshGeneration = m_memberGeneration;
     m_refresh = SharedTask<void>(runRefresh());
     const SharedTask<void> mine = m_refresh;
     co_await mine.get();
@@ -59,33 +61,117 @@ QCoro::Task<void> BranchService::refreshBranches()
 
 QCoro::Task<void> BranchService::runRefresh()
 {
+    const quint64 generation = m_memberGeneration;
+    // Only the refresh of the current member clears the flag: one started
+    // since then runs under it.
+    const auto done = [this, generation] {
+        if (generation == m_memberGeneration)
+            m_refreshing = false;
+    };
     try {
-        co_await doRefresh();
+        co_await doRefresh(generation);
     } catch (const AdminApiException& e) {
-        m_refreshing = false;
+        done();
         if (e.statusCode() == 401) {
-            m_branches.clear();
-            emit m_channel.published(m_branches);
+            if (generation == m_memberGeneration) {
+                m_branches.clear();
+                emit m_channel.published(m_branches);
+            }
             co_return;
         }
+        if (generation != m_memberGeneration)
+            co_return;
         throw;
     } catch (...) {
-        m_refreshing = false;
+        done();
+        if (generation != m_memberGeneration)
+            co_return;
         throw;
     }
-    m_refreshing = false;
+    done();
 }
 
-QCoro::Task<void> BranchService::doRefresh()
+void BranchService::forgetMember()
+{
+    ++m_memberGeneration;
+    m_refreshing = false;
+    m_refresh = {};
+    m_branches.clear();
+    m_deliverySettings.clear();
+    m_activeHours.clear();
+    m_inactiveReasons.clear();
+    m_answerToken.clear();
+    m_answerFirstName.clear();
+}
+
+std::optional<QString> BranchService::firstBranchNameAnsweredFor(const QString& accessToken) const
+{
+    if (accessToken.isEmpty() || accessToken != m_answerToken)
+        return std::nullopt;
+    return m_answerFirstName;
+}
+
+QCoro::Task<void> BranchService::settleSelectionForMember(std::optional<QString> trusted)
+{
+    // A new member: a refresh begun before (signed out, or for the last
+    // member) is neither joined nor published.
+    forgetMember();
+    const quint64 generation = m_memberGeneration;
+    bool loaded = false;
+    try {
+        co_await refreshBranches();
+        loaded = generation == m_memberGeneration;
+    } catch (...) {
+        // Checked below without a list.
+    }
+    if (generation != m_memberGeneration)
+        co_return;
+    const std::optional<QString> chosen = selectedBranchIdForApi();
+    const auto inList = [this](const QString& id) {
+        return std::any_of(m_branches.cbegin(), m_branches.cend(), [&](const Branch& b) { return b.id() == id; });
+    };
+    if (!chosen)
+        co_return; // no choice: the pages adopt the list's first branch themselves
+    if (!loaded) {
+        dropUnverifiedSelection(trusted);
+        co_return;
+    }
+    if (inList(*chosen))
+        co_return;
+    const std::optional<QString> next
+        = m_branches.isEmpty() ? std::nullopt : std::optional<QString>(m_branches.first().id());
+    setSelectedBranchIdForApi(next);
+    setSelectedBranchId(next);
+}
+
+void BranchService::dropUnverifiedSelection(const std::optional<QString>& trusted)
+{
+    const std::optional<QString> chosen = selectedBranchIdForApi();
+    if (!chosen || (trusted && trusted->trimmed() == *chosen))
+        return;
+    for (const Branch& b : m_branches)
+        if (b.id() == *chosen)
+            return;
+    setSelectedBranchIdForApi(std::nullopt);
+    setSelectedBranchId(std::nullopt);
+}
+
+QCoro::Task<void> BranchService::doRefresh(quint64 generation)
 {
     co_await ensureSelectedBranchLoaded();
     const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    if (generation != m_memberGeneration)
+        co_return;
     if (isBlank(token)) {
         m_branches.clear();
         emit m_channel.published(m_branches);
         co_return;
     }
     const QList<Json> objects = co_await BranchApiHandler::instance().fetchAccessibleBranches(*token);
+    if (generation != m_memberGeneration)
+        co_return;
+    m_answerToken = *token;
+    m_answerFirstName = objects.isEmpty() ? QString() : json::stringAt(objects.first(), "name").value_or(QString()).trimmed();
 
     // Settings for every branch whose cache entry is missing or empty, in parallel.
     QStringList toFetch;
@@ -105,6 +191,8 @@ QCoro::Task<void> BranchService::doRefresh()
             fetches.emplace_back(safeDeliverySettings(*token, id));
         for (const auto& fetch : fetches)
             co_await fetch.get();
+        if (generation != m_memberGeneration)
+            co_return;
     }
 
     QList<Branch> list;
@@ -146,10 +234,13 @@ const Json* BranchService::cachedActiveHours(const QString& branchId) const
 
 QCoro::Task<Json> BranchService::safeDeliverySettings(QString token, QString branchId)
 {
+    const quint64 generation = m_memberGeneration;
     try {
         Json answer = co_await BranchApiHandler::instance().fetchDeliverySettings(token, branchId);
         if (answer.is_object()) {
-            m_deliverySettings.insert(branchId, answer);
+            // An answer for the last member is handed back, never kept.
+            if (generation == m_memberGeneration)
+                m_deliverySettings.insert(branchId, answer);
             co_return answer;
         }
     } catch (...) {
@@ -206,6 +297,7 @@ QCoro::Task<Json> BranchService::getBranchActiveHours(QString branchId)
 {
     if (const Json* cached = cachedActiveHours(branchId); cached && !cached->empty())
         co_return Json(*cached);
+    const quint64 generation = m_memberGeneration;
     const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
     if (isBlank(token))
         co_return Json::object();
@@ -220,7 +312,8 @@ QCoro::Task<Json> BranchService::getBranchActiveHours(QString branchId)
                 list.push_back(slot);
     }
     Json hours = openingSlotsToActiveHours(list);
-    m_activeHours.insert(branchId, hours);
+    if (generation == m_memberGeneration)
+        m_activeHours.insert(branchId, hours);
     co_return hours;
 }
 

@@ -1,5 +1,7 @@
 #include "services/restaurant_info.h"
 
+#include "services/branch_service.h"
+
 #include "platform/preference_store.h"
 #include "services/admin_session.h"
 #include "services/preference_write.h"
@@ -70,6 +72,9 @@ QCoro::Task<void> RestaurantInfo::load()
 
 QCoro::Task<QString> RestaurantInfo::firstBranchName(QString accessToken)
 {
+    // The sign-in has just loaded the member's branches with this token.
+    if (const auto known = BranchService::instance().firstBranchNameAnsweredFor(accessToken))
+        co_return *known;
     const QList<Json> branches = co_await BranchApiHandler::instance().fetchAccessibleBranches(accessToken);
     if (branches.isEmpty())
         co_return QString();

@@ -10,6 +10,7 @@
 #include "session/session_fixture.h"
 #include "support/test_registry.h"
 
+#include "client/branch_api_handler.h"
 #include "client/dashboard_api_handler.h"
 #include "demo_backend.h"
 #include "helpers/number_helper.h"
@@ -104,6 +105,45 @@ private slots:
         spawnDetached(summary.loadSummary(false));
         QVERIFY(dashtest::waitCount(summaryDone, 2));
         QCOMPARE(revenueOf(summary), todayMinor + total * 100);
+    }
+
+    // The demo refuses a member the data of a branch outside that member's
+    // access, as a real backend does, whether the branch is named in the
+    // query or in the path.
+    void branchesOutsideTheMembersAccessAreRefused_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<int>("status");
+        const QString dha = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02");
+        QTest::newRow("owner, Gulberg") << "owner@ovenlark.demo" << kDemoGulberg << 200;
+        QTest::newRow("owner, DHA") << "owner@ovenlark.demo" << dha << 200;
+        QTest::newRow("Gulberg dispatcher, Gulberg") << "dispatcher@ovenlark.demo" << kDemoGulberg << 200;
+        QTest::newRow("Gulberg dispatcher, DHA") << "dispatcher@ovenlark.demo" << dha << 403;
+        QTest::newRow("DHA manager, DHA") << "dha.manager@ovenlark.demo" << dha << 200;
+        QTest::newRow("DHA manager, Gulberg") << "dha.manager@ovenlark.demo" << kDemoGulberg << 403;
+    }
+    void branchesOutsideTheMembersAccessAreRefused()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, branch);
+        QFETCH(int, status);
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        const QString access = testsupport::signInToDemo(backend, email);
+        const auto statusOf = [](auto task) {
+            try {
+                testsupport::runTask(std::move(task));
+                return 200;
+            } catch (const AdminApiException& e) {
+                return e.statusCode().value_or(0);
+            }
+        };
+        QCOMPARE(statusOf(DashboardApiHandler::instance().fetchDashboardSummary(access, branch)), status);
+        QCOMPARE(statusOf(BranchApiHandler::instance().fetchDeliverySettings(access, branch)), status);
     }
 };
 

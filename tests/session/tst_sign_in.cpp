@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <QTest>
 
 using namespace sessiontest;
@@ -206,6 +208,84 @@ private slots:
         QCOMPARE(PreferenceStore::instance().readBool(AdminPushNotificationService::alertsEnabledKey),
                  std::optional<bool>(ringing));
         QCOMPARE(LiveOrderAlarmService::instance().isEnabled(), ringing);
+    }
+
+    // The branch choice is checked against the new member's own branches at
+    // sign-in, and nothing loaded for the last member reaches the next one:
+    // neither its branch list (even one whose answer comes in after the
+    // change of member) nor a choice outside the new member's branches.
+    void branchesOfTheLastMemberNeverReachTheNext_data()
+    {
+        QTest::addColumn<QString>("nextRole");
+        QTest::addColumn<QString>("nextBranch");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("manager of another branch") << "BRANCH_MANAGER" << kUuid2 << kUuid2;
+        QTest::newRow("owner without the chosen branch") << "TENANT_OWNER" << QString() << kUuid2;
+        QTest::newRow("owner with the chosen branch keeps it") << "TENANT_OWNER" << QString() << kUuid1;
+    }
+    void branchesOfTheLastMemberNeverReachTheNext()
+    {
+        QFETCH(QString, nextRole);
+        QFETCH(QString, nextBranch);
+        QFETCH(QString, expected);
+        testsupport::TempHome home;
+        BackendFixture f;
+        RecordingNavigator navigator;
+        const AdminAuthResponse first = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1));
+        const AdminAuthResponse next = f.auth(BackendFixture::user(nextRole, nextBranch));
+        // The first member sees the first branch; the next one the second,
+        // or both when it keeps the choice.
+        const bool nextSeesBoth = expected == kUuid1;
+        bool slowFirst = false;
+        f.backend.on("GET", "/api/v1/menu/branches/me", [&](const testsupport::FakeRequest& r) {
+            Json list = Json::array();
+            if (r.bearerToken() == first.accessToken || nextSeesBoth)
+                list.push_back(Json{{"id", kUuid1.toStdString()}, {"name", "Gulberg"}});
+            if (r.bearerToken() == next.accessToken)
+                list.push_back(Json{{"id", kUuid2.toStdString()}, {"name", "DHA Phase 5"}});
+            FakeResponse answer = FakeResponse::json(200, {{"branches", list}});
+            if (r.bearerToken() == first.accessToken && slowFirst)
+                return std::move(answer).after(300);
+            return answer;
+        });
+        auto& session = AdminSession::instance();
+        auto& branches = BranchService::instance();
+        runTask(session.signInWithApi(first));
+        QCOMPARE(branches.selectedBranchIdForApi(), std::optional<QString>(kUuid1));
+        QCOMPARE(branches.branches().size(), 1);
+
+        // A refresh for the first member is still waiting when the member signs out.
+        slowFirst = true;
+        spawnDetached(branches.refreshBranches());
+        QVERIFY(testsupport::spinUntil([&] { return f.count("GET", "/api/v1/menu/branches/me") == 2; }));
+        session.beginSignOutForNavigation();
+        QVERIFY(branches.branches().isEmpty());
+        // A choice left on the console after the sign-out.
+        branches.setSelectedBranchId(kUuid1);
+
+        QList<QStringList> published;
+        QObject::connect(branches.branchesStream(), &BranchListChannel::published, [&](const QList<Branch>& list) {
+            QStringList ids;
+            for (const Branch& b : list)
+                ids << b.id();
+            published << ids;
+        });
+        runTask(session.signInWithApi(next));
+        // The choice is settled before any page could read it.
+        QCOMPARE(branches.selectedBranchIdForApi(), std::optional<QString>(expected));
+        QCOMPARE(PreferenceStore::instance().readString(BranchService::selectedApiBranchKey),
+                 std::optional<QString>(expected));
+        // The first member's answer comes in late and is dropped.
+        QVERIFY(testsupport::spinUntil([&] {
+            const auto all = f.backend.requestsTo("GET", "/api/v1/menu/branches/me");
+            return std::all_of(all.cbegin(), all.cend(), [](const auto& r) { return r.answered || r.aborted; });
+        }));
+        QCoreApplication::processEvents();
+        QVERIFY(!published.isEmpty());
+        for (const QStringList& ids : published)
+            QVERIFY(nextSeesBoth || !ids.contains(kUuid1));
+        QCOMPARE(branches.branches().size(), nextSeesBoth ? 2 : 1);
+        QCOMPARE(branches.selectedBranchIdForApi(), std::optional<QString>(expected));
     }
 };
 OVENLARK_TEST(TestSignIn)

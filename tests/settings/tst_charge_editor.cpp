@@ -3,6 +3,7 @@
 // arrangements with their button orders.
 
 #include "settings/billing_fixture.h"
+#include "support/log_text.h"
 #include "support/test_registry.h"
 
 #include "screens/settings/charge_editor_screen.h"
@@ -174,6 +175,23 @@ private slots:
         QCOMPARE(finished.size(), 0);
         QCOMPARE(log.texts(), QStringList({"Something went wrong. Please try again."}));
         QVERIFY(log.messages.first().isFailure());
+        // The refused write is one line of the log file, with its status.
+        QCOMPARE(testsupport::logText().count(QStringLiteral("Updating the charge rule failed: status 500")), 1);
+    }
+
+    void refusedWritesAreLoggedWithTheirStatus()
+    {
+        ScreenFixture world;
+        world.backend.on("POST", kChargesPath, FakeResponse::json(403, {{"message", "Forbidden"}}));
+        world.backend.on("DELETE", "/api/v1/admin/order-charges/*", FakeResponse::json(403, {{"message", "Forbidden"}}));
+        ChargeEditorState added(std::nullopt, seededBranches(), seed::branchId);
+        added.setName(QStringLiteral("Service"));
+        runTask(added.save());
+        ChargeEditorState stored(storedRule(chargeRow("r1", "GST", "TAX", true)), seededBranches(), seed::branchId);
+        runTask(stored.deleteRule());
+        const QString log = testsupport::logText();
+        QCOMPARE(log.count(QStringLiteral("Adding a charge rule failed: status 403")), 1);
+        QCOMPARE(log.count(QStringLiteral("Deleting the charge rule failed: status 403")), 1);
     }
 
     void amountFieldsAndButtons()

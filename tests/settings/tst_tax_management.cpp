@@ -147,6 +147,8 @@ private slots:
         QTEST(world.find<PlainLabel>(QStringLiteral("errorTitle"))->text(), "title");
         QCOMPARE(world.find<PlainLabel>(QStringLiteral("errorText"))->text(), text);
         QVERIFY(spinUntil([&] { return testsupport::toastText() == text; }));
+        // Where the backend refused the charges, adding one is not offered.
+        QCOMPARE(world.find<AppButtonBase>(QStringLiteral("addChargeButton")) == nullptr, status == 403);
 
         answerCharges(world, Json::array({chargeRow("r1", "GST", "TAX", true)}));
         const int before = world.count("GET", kChargesPath);
@@ -154,6 +156,7 @@ private slots:
         QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::rules; }));
         QCOMPARE(world.count("GET", kChargesPath), before + 1);
         QVERIFY(sent(world, "GET", kChargesPath).last().target.endsWith(seed::branchId.toUtf8()));
+        QVERIFY(world.find<AppButtonBase>(QStringLiteral("addChargeButton")));
     }
 
     void onlyTheLaterLoadCounts_data()

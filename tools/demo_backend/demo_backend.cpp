@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include <QHttpServerResponder>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -34,6 +36,32 @@ QString originOf(const QHttpServerRequest& request)
 {
     const QUrl url = request.url();
     return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
+}
+
+// The branches a request names: the "branchId" of its query, a branch in its
+// path (".../branches/<id>/..."), and the "branchId" and "branchIds" of its body.
+QStringList namedBranches(const QHttpServerRequest& request, const Json& body)
+{
+    QStringList ids;
+    const auto add = [&](const QString& id) {
+        const QString t = id.trimmed();
+        if (!t.isEmpty() && !ids.contains(t))
+            ids.append(t);
+    };
+    add(QUrlQuery(request.url()).queryItemValue(QStringLiteral("branchId"), QUrl::FullyDecoded));
+    static const QRegularExpression inPath(QStringLiteral("/branches/([^/]+)"));
+    const QRegularExpressionMatch m = inPath.match(request.url().path());
+    if (m.hasMatch() && m.captured(1) != QLatin1String("me"))
+        add(QUrl::fromPercentEncoding(m.captured(1).toUtf8()));
+    if (body.is_object()) {
+        add(text(body, "branchId"));
+        const auto list = body.find("branchIds");
+        if (list != body.end() && list->is_array())
+            for (const Json& id : *list)
+                if (id.is_string())
+                    add(QString::fromStdString(id.get<std::string>()));
+    }
+    return ids;
 }
 
 } // namespace
@@ -153,6 +181,19 @@ bool DemoBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
                 return true;
             }
             ctx.email = *email;
+            // A real backend refuses a member the data of a branch outside
+            // their access; so does the demo, so that the console meets it.
+            const Json mine = m_store.branchesFor(ctx.email);
+            for (const QString& branchId : namedBranches(request, ctx.body)) {
+                if (!m_store.branch(branchId))
+                    continue; // unknown branches are the route's to answer
+                const bool allowed = std::any_of(mine.begin(), mine.end(),
+                    [&](const Json& b) { return b["id"] == branchId.toStdString(); });
+                if (!allowed) {
+                    write(request, socket, error(403, "You do not have access to this branch."));
+                    return true;
+                }
+            }
         }
         Reply reply;
         try {

@@ -130,10 +130,12 @@ protected:
             if (!token || token->trimmed().isEmpty())
                 throw AdminApiException(QStringLiteral("You are signed out."), AdminApiException::Kind::sessionExpired);
             const QString accessToken = *token;
+            // The result belongs to the member whose token fetches it.
+            const QString member = dashboard::currentMember();
             // Outside the card's request scope: the result still fills the cache after a close.
             const auto fetch = [&] { return fetcher(accessToken, branchId, range); };
             const T value = co_await ScreenState::write(fetch);
-            cache().store(key, value, serial);
+            cache().store(key, value, serial, member);
             if (!self || self->isClosed())
                 co_return;
             if (takesResult(key, serial)) {

@@ -20,6 +20,8 @@ quint64 nextLoadSerial()
     return ++serial;
 }
 
+QString currentMember() { return AdminSession::instance().memberKey(); }
+
 } // namespace dashboard
 
 namespace {
@@ -179,11 +181,13 @@ QCoro::Task<void> DashboardState::loadSummary(bool showSkeleton)
         if (!token || token->trimmed().isEmpty())
             throw AdminApiException(QStringLiteral("You are signed out."), AdminApiException::Kind::sessionExpired);
         const QString accessToken = *token;
+        // The figures belong to the member whose token fetches them.
+        const QString member = dashboard::currentMember();
         const auto fetch = [&] { return DashboardApiHandler::instance().fetchDashboardSummary(accessToken, branch); };
         const Json answer = co_await load(fetch);
         if (!self || isClosed())
             co_return;
-        summaryCacheByBranch().store(branch, answer, serial);
+        summaryCacheByBranch().store(branch, answer, serial, member);
         // Shown while its branch is current and no later load's figures are.
         if (isCurrent(branch) && serial > m_shownSerial.value(branch)) {
             m_shownSerial[branch] = serial;

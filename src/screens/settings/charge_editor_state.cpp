@@ -1,5 +1,7 @@
 #include "screens/settings/charge_editor_state.h"
 
+#include "client/admin_api_exception.h"
+#include "helpers/app_logger.h"
 #include "services/billing_settings_service.h"
 #include "widgets/app_feedback.h"
 
@@ -160,9 +162,31 @@ QCoro::Task<void> ChargeEditorState::save()
     co_await writeThenFinish(m_saving, send);
 }
 
+namespace {
+
+// One log line for a write the backend refused or that failed: what was
+// written and the answer's status ("no answer" when none came).
+void logFailedWrite(const QString& what, std::exception_ptr failure)
+{
+    QString status = QStringLiteral("no answer");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AdminApiException& e) {
+        if (e.statusCode())
+            status = QStringLiteral("status %1").arg(*e.statusCode());
+    } catch (...) {
+    }
+    AppLogger::i(what + QStringLiteral(" failed: ") + status);
+}
+
+} // namespace
+
 QCoro::Task<void> ChargeEditorState::writeThenFinish(bool& busyFlag, std::function<QCoro::Task<void>()> send)
 {
     QPointer self = this;
+    const QString what = &busyFlag == &m_deleting ? QStringLiteral("Deleting the charge rule")
+                                    : (m_rule ? QStringLiteral("Updating the charge rule")
+                                              : QStringLiteral("Adding a charge rule"));
     busyFlag = true;
     emit changed();
     std::exception_ptr failure;
@@ -178,6 +202,7 @@ QCoro::Task<void> ChargeEditorState::writeThenFinish(bool& busyFlag, std::functi
     }
     if (!self || isClosed())
         co_return;
+    logFailedWrite(what, failure);
     busyFlag = false;
     emit changed();
     report(UserMessage::failure(AppFeedback::genericErrorText, failure));

@@ -132,6 +132,8 @@ void TaxManagementScreen::scheduleRebuild()
 
 QCoro::Task<void> TaxManagementScreen::openEditor(std::optional<ChargeRuleAdmin> rule)
 {
+    if (!m_state->offersChanges())
+        co_return;
     QPointer self = this;
     const bool wasNew = !rule.has_value();
     auto* editor = new ChargeEditorScreen(std::move(rule), m_state->branches(), m_state->branchId());
@@ -222,6 +224,8 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
     });
     add->setObjectName(QStringLiteral("addChargeButton"));
     add->setAppIcon(AppGlyph::Add);
+    // Where the backend refused this member the charges, adding one is not offered.
+    add->setVisible(m_state->offersChanges());
     if (compact) {
         auto* head = new QHBoxLayout;
         head->setSpacing(10);

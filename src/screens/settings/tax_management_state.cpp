@@ -82,6 +82,8 @@ bool TaxManagementState::isAccessDenied() const
     }
 }
 
+bool TaxManagementState::offersChanges() const { return !(body() == Body::error && isAccessDenied()); }
+
 QString TaxManagementState::branchLine() const
 {
     if (m_selectedBranch)

@@ -58,6 +58,9 @@ public:
     std::exception_ptr loadError() const { return m_loadError; }
     // Whether the last failure was a 403 answer.
     bool isAccessDenied() const;
+    // Whether changes are offered: not while the list shows that the backend
+    // refused this member the branch's charges.
+    bool offersChanges() const;
     // The app bar's second line: the branch's name, "No Branch" or "Loading...".
     QString branchLine() const;
 
