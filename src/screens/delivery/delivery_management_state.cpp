@@ -193,7 +193,7 @@ QCoro::Task<void> DeliveryManagementState::loadAll()
     emit changed();
     if (!failures->errors.isEmpty()) {
         const std::exception_ptr first = failures->errors.first();
-        reportFailure(describeException(first), first);
+        reportFailure(delivery::failureText(first), first);
     }
 }
 
@@ -258,7 +258,7 @@ QCoro::Task<void> DeliveryManagementState::reloadList(List list)
         if (!self || isClosed() || m_generation[list] != mine)
             co_return;
         const std::exception_ptr error = std::current_exception();
-        reportFailure(describeException(error), error);
+        reportFailure(delivery::failureText(error), error);
     }
 }
 
@@ -274,7 +274,7 @@ QCoro::Task<void> DeliveryManagementState::runAction(std::function<QCoro::Task<v
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(describeException(error), error);
+            reportFailure(delivery::failureText(error), error);
     }
 }
 
@@ -369,7 +369,7 @@ QCoro::Task<void> DeliveryManagementState::showHistory(Json row)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(describeException(error), error);
+            reportFailure(delivery::failureText(error), error);
     }
 }
 
@@ -402,7 +402,7 @@ QCoro::Task<void> DeliveryManagementState::showRiderDetails(Json row)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(describeException(error), error);
+            reportFailure(delivery::failureText(error), error);
     }
 }
 
@@ -423,7 +423,7 @@ QCoro::Task<void> DeliveryManagementState::showRoute(Json row)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(describeException(error), error);
+            reportFailure(delivery::failureText(error), error);
     }
 }
 
