@@ -38,21 +38,25 @@ quint32 readingCrc32(const QByteArray& bytes)
     return ~crc;
 }
 
-// The signature and a sound header chunk naming `width` x `height`, then
-// damage where the picture's data should be.
+// A PNG whose header chunk names `width` x `height` soundly, followed by a
+// picture-data chunk that holds damage: its size reads, its picture does not.
 QByteArray damagedReadingPng(int width, int height)
 {
-    QByteArray head = readingPng(4, 4).left(33);
-    QByteArray ihdr = head.mid(12, 17); // "IHDR" and its 13 bytes
+    const QByteArray sound = readingPng(4, 4);
+    QByteArray ihdr = sound.mid(12, 17); // "IHDR" and its 13 bytes
     for (int i = 0; i < 4; ++i) {
         ihdr[4 + i] = char((quint32(width) >> (24 - 8 * i)) & 0xFF);
         ihdr[8 + i] = char((quint32(height) >> (24 - 8 * i)) & 0xFF);
     }
-    const quint32 crc = readingCrc32(ihdr);
-    QByteArray crcBytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        crcBytes[i] = char((crc >> (24 - 8 * i)) & 0xFF);
-    return head.left(12) + ihdr + crcBytes + QByteArray(200, '\x5a');
+    const auto bigEndian = [](quint32 value) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((value >> (24 - 8 * i)) & 0xFF);
+        return out;
+    };
+    const QByteArray idat = QByteArray("IDAT") + QByteArray(16, '\x5a');
+    return sound.left(8) + bigEndian(13) + ihdr + bigEndian(readingCrc32(ihdr)) + bigEndian(16) + idat
+        + bigEndian(readingCrc32(idat));
 }
 
 } // namespace
