@@ -17,6 +17,7 @@
 #include "widgets/app_feedback.h"
 #include "widgets/app_services_ui.h"
 #include "widgets/connectivity_guard.h"
+#include "widgets/keyboard_habits.h"
 #include "helpers/app_logger.h"
 #include "helpers/async.h"
 
@@ -160,6 +161,7 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
 
     m_focusFilter = new FocusClearingFilter(this);
     qApp->installEventFilter(m_focusFilter);
+    keyboard_habits::install();
 
     connect(&RestaurantInfo::instance(), &RestaurantInfo::nameChanged, this, [this] { updateTitle(); });
     updateTitle();

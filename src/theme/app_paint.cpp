@@ -1,5 +1,7 @@
 #include "theme/app_paint.h"
 
+#include "theme/app_theme.h"
+
 #include "theme/delivery_glyphs.h"
 #include "theme/glyph_paint.h"
 #include "theme/billing_glyphs.h"
@@ -106,6 +108,17 @@ QString boxShadowKey(const char* kind, const QSize& size, qreal radius, const QC
 }
 
 } // namespace
+
+void paintFocusFrame(QPainter* painter, const QRectF& box, qreal radius)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(AppColors::withAlpha(AppColors::primary, 0.55), 2));
+    painter->setBrush(Qt::NoBrush);
+    const qreal inner = qMax<qreal>(0, radius - 1);
+    painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), inner, inner);
+    painter->restore();
+}
 
 void paintBoxShadow(QPainter* painter, const QRectF& box, qreal radius, const QColor& color,
                     const QPointF& offset, qreal blur)

@@ -21,6 +21,10 @@ class QPainter;
 void paintBoxShadow(QPainter* painter, const QRectF& box, qreal radius, const QColor& color,
                     const QPointF& offset, qreal blur);
 
+// The frame that shows which control holds the keyboard focus, drawn just
+// inside `box` (the control's rounded outline).
+void paintFocusFrame(QPainter* painter, const QRectF& box, qreal radius);
+
 enum class AppGlyph {
     None,
     Menu,          // three horizontal bars

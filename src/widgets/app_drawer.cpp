@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +33,9 @@ const DrawerSizes kCompact{20, 18, 50, 10, 18, 2, 11, 10.5, 14, 12, 5, 10, 20, 8
 const DrawerSizes kRoomy{24, 20, 54, 12, 20, 4, 12, 11, 16, 14, 6, 12, 22, 10, 36, 12, 18, 12, 15.5, 12, 16, 12};
 
 QColor alpha(const QColor& c, qreal a) { return AppColors::withAlpha(c, a); }
+
+// The smallest size a destination's label is set at before it is elided.
+constexpr qreal kSmallestLabelPx = 12;
 
 // The yellow card at the top: the brand's knife and fork and its two lines.
 class DrawerHeader : public QWidget {
@@ -183,10 +189,15 @@ protected:
         const qreal chevronX = card.right() - m_s.entryPad - m_s.chevron;
         paintGlyph(&p, AppGlyph::ChevronRight,
                           QRectF(chevronX, cy - m_s.chevron / 2, m_s.chevron, m_s.chevron), AppColors::textMuted);
-        const QFont f = appFont(m_s.labelPx, 900);
+        const qreal labelW = chevronX - 8 - x;
+        // A label a little too wide for a narrow panel is set a little
+        // smaller before anything is cut off.
+        QFont f = appFont(m_s.labelPx, 900);
+        for (qreal px = m_s.labelPx - 0.5; px >= kSmallestLabelPx && QFontMetricsF(f).horizontalAdvance(text()) > labelW;
+             px -= 0.5)
+            f = appFont(px, 900);
         p.setFont(f);
         p.setPen(m_highlighted ? AppColors::text : AppColors::textSubtle);
-        const qreal labelW = chevronX - 8 - x;
         p.drawText(QRectF(x, card.top(), labelW, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(f).elidedText(text(), Qt::ElideRight, labelW));
     }
@@ -278,7 +289,11 @@ AppDrawer::AppDrawer(DrawerDest current, SelectHandler onSelect, QList<DrawerDes
         listCol->addWidget(entry);
     }
     listCol->addStretch(1);
+    m_list = list;
+    m_entryHeight = int(s.tile + 2 * s.entryPad + 2 * s.entryMarginV);
+    m_tightEntryHeight = int(s.tile + 2 * 4 + 2 * 3);
     auto* scroll = new QScrollArea;
+    m_listScroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -291,6 +306,31 @@ AppDrawer::AppDrawer(DrawerDest current, SelectHandler onSelect, QList<DrawerDes
     m_logout = new LogoutEntry(s, this);
     connect(m_logout, &QAbstractButton::clicked, this, [this] { AppNav::logoutFromDrawer(this); });
     col->addWidget(m_logout);
+}
+
+void AppDrawer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitEntries();
+}
+
+void AppDrawer::fitEntries()
+{
+    if (m_entries.isEmpty() || !m_listScroll)
+        return;
+    int others = 0; // the section title and the list's bottom margin
+    for (QWidget* child : m_list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<QAbstractButton*>(child))
+            others += child->height();
+    }
+    others += m_list->layout()->contentsMargins().bottom();
+    const int share = (m_listScroll->height() - others) / int(m_entries.size());
+    const int height = std::clamp(share, m_tightEntryHeight, m_entryHeight);
+    for (const auto& listed : std::as_const(m_entries)) {
+        QAbstractButton* entry = listed.second;
+        if (entry->height() != height || entry->minimumHeight() != height)
+            entry->setFixedHeight(height);
+    }
 }
 
 AdaptiveAdminScaffold::DrawerBuilder AppDrawer::builderFor(DrawerDest current)

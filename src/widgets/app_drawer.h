@@ -52,8 +52,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // On a short window the entries get tighter (down to a floor) so that
+    // every destination shows without scrolling.
+    void fitEntries();
+
     DrawerDest m_current;
     SelectHandler m_onSelect;
     LogoutHandler m_onLogout;
@@ -61,4 +66,8 @@ private:
     bool m_compact;
     QList<QPair<DrawerDest, QAbstractButton*>> m_entries;
     QAbstractButton* m_logout = nullptr;
+    QWidget* m_list = nullptr;
+    QWidget* m_listScroll = nullptr;
+    int m_entryHeight = 0;      // the entries' own height
+    int m_tightEntryHeight = 0; // the least they get on a short window
 };

@@ -6,6 +6,7 @@
 #include "screens/delivery/delivery_widgets.h"
 #include "screens/delivery/rider_form_dialog.h"
 #include "support/log_text.h"
+#include "services/admin_access.h"
 #include "widgets/app_buttons.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -13,6 +14,7 @@
 #include "widgets/chip_tab_bar.h"
 #include "widgets/screen_body.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -148,10 +150,68 @@ private slots:
         const Json row = *json::parse(QByteArray(
             R"({"zeta":"1","alpha":"  ","beta":null,"orderNumber":"5","gamma":2,"delta":true,"eps":"x","f":"y"})"));
         QCOMPARE(delivery::DataCard::linesOf(row, 5),
-            QStringList({"Zeta: 1", "Order Number: 5", "Gamma: 2", "Delta: true", "Eps: x"}));
+            QStringList({"Zeta: 1", "Order Number: 5", "Gamma: 2", "Delta: Yes", "Eps: x"}));
         QCOMPARE(delivery::DataCard::linesOf(row, 4).size(), 4);
         QCOMPARE(delivery::DataCard::titleOf(row), QStringLiteral("5"));
         QCOMPARE(delivery::DataCard::titleOf(Json::object()), QStringLiteral("Record"));
+        QCOMPARE(delivery::DataCard::titleOf(Json{{"status", "PENDING"}}), QStringLiteral("Pending"));
+    }
+
+    // Cash records, assignment history and route trail points read in words
+    // (the tests run with TZ=UTC).
+    void dataCardReadsInWords_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("cash record") << QByteArray(R"({"id":"cash-1","riderId":"rider-101","amountMinor":305000,)"
+                                                   R"("status":"PENDING","collectedAt":"2026-12-15T20:55:06.095Z"})")
+                                     << QStringList({"Amount: PKR 3050", "Status: Pending",
+                                            "Collected At: 15 Dec 2026, 08:55 PM"});
+        QTest::newRow("history entry") << QByteArray(R"({"riderId":"rider-101","action":"ASSIGNED",)"
+                                                     R"("at":"2026-12-15T20:55:06.095Z","reason":" late "})")
+                                       << QStringList({"Action: Assigned", "Time: 15 Dec 2026, 08:55 PM", "Reason:  late "});
+        QTest::newRow("trail point") << QByteArray(R"({"lat":31.52040000000001,"lng":74.36800000000001,)"
+                                                   R"("speedKmh":23.456,"amountMinor":1250})")
+                                     << QStringList({"Latitude: 31.5204", "Longitude: 74.368", "Speed: 23.5 km/h",
+                                            "Amount: PKR 12.50"});
+    }
+    void dataCardReadsInWords()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QStringList, lines);
+        const std::optional<Json> parsed = json::parse(row);
+        QVERIFY(parsed);
+        QCOMPARE(delivery::DataCard::linesOf(*parsed, 5), lines);
+    }
+
+    // The drawer lists what the signed-in role may open, as on every other
+    // page; F5 reloads as the top bar's Refresh does.
+    void drawerFollowsTheRoleAndF5Reloads_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("tenant owner") << "TENANT_OWNER";
+        QTest::newRow("branch manager") << "BRANCH_MANAGER";
+    }
+    void drawerFollowsTheRoleAndF5Reloads()
+    {
+        QFETCH(QString, role);
+        testsupport::ScreenFixtureOptions options;
+        options.role = role;
+        DeskWorld desk(1280, true, options);
+        auto* drawer = desk.world.nav()->findChild<AppDrawer*>();
+        QVERIFY(drawer);
+        QCOMPARE(drawer->listedDests(), AdminAccess::allowedDrawerDests());
+        QCOMPARE(drawer->current(), DrawerDest::deliveries);
+
+        const int queueReads = desk.world.count("GET", "/api/v1/admin/deliveries/queue");
+        QApplication::setActiveWindow(desk.screen->window());
+        QVERIFY(QTest::qWaitForWindowActive(desk.screen->window()));
+        QTest::keyClick(desk.screen, Qt::Key_F5);
+        QVERIFY(spinUntil([&] { return desk.world.count("GET", "/api/v1/admin/deliveries/queue") == queueReads + 1; }));
+        desk.loaded();
+        desk.clickNamed("refreshButton");
+        QVERIFY(spinUntil([&] { return desk.world.count("GET", "/api/v1/admin/deliveries/queue") == queueReads + 2; }));
+        desk.loaded();
     }
 
     void widthClasses()

@@ -86,7 +86,7 @@ private slots:
             FakeResponse::json(404, {{"message", "late"}}).after(300));
         world.backend.on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::json(500, {{"message", "Queue down"}}));
         DeliveryManagementState& state = world.open();
-        QCOMPARE(world.messageTexts(), QStringList({"[500] Queue down"}));
+        QCOMPARE(world.messageTexts(), QStringList({"Queue down"}));
         QVERIFY(state.queue().isEmpty());
         QCOMPARE(state.riders().size(), 2); // the others still show
     }
@@ -248,7 +248,7 @@ private slots:
         world.backend.clearRequests();
         world.riderLabel = QStringLiteral("Kamran Iqbal");
         runTask(state.assignOrder(queueRow("ord-0998", "998")));
-        QCOMPARE(world.messageTexts(), QStringList({"[409] Order already completed"}));
+        QCOMPARE(world.messageTexts(), QStringList({"Order already completed"}));
         QCOMPARE(world.messages.first().type, AppToastType::error);
         QCOMPARE(world.count("GET", "/api/v1/admin/deliveries/queue"), 1);
         QCOMPARE(world.deskRequests().size(), 2);
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(state.queueView(), QStringLiteral("ACTIVE"));
         QCOMPARE(state.queue().size(), 2);
         QCOMPARE(query(world.deskRequests().last(), "view"), QStringLiteral("ACTIVE"));
-        QCOMPARE(world.messageTexts(), QStringList({"[500] down"}));
+        QCOMPARE(world.messageTexts(), QStringList({"down"}));
 
         // History: the sheet with the rows; none on a failure; nothing without an order id.
         runTask(state.showHistory(queueRow("ord-0998", "998")));
@@ -316,7 +316,7 @@ private slots:
         world.backend.on("GET", "/api/v1/admin/deliveries/orders/*/history", FakeResponse::json(404, {{"message", "No order"}}));
         runTask(state.showHistory(queueRow("ord-0998", "998")));
         QCOMPARE(world.sheets.size(), 1);
-        QCOMPARE(world.messageTexts().last(), QStringLiteral("[404] No order"));
+        QCOMPARE(world.messageTexts().last(), QStringLiteral("No order"));
         world.backend.clearRequests();
         runTask(state.showHistory(queueRow("", "1")));
         QVERIFY(world.deskRequests().isEmpty());

@@ -49,7 +49,7 @@ private slots:
         world.backend.clearRequests();
         world.backend.on("DELETE", "/api/v1/admin/riders/*", FakeResponse::json(409, {{"message", "Rider has orders"}}));
         runTask(state.deactivateRider(riderRow("rider-7", "Kamran")));
-        QCOMPARE(world.messageTexts().last(), QStringLiteral("[409] Rider has orders"));
+        QCOMPARE(world.messageTexts().last(), QStringLiteral("Rider has orders"));
         QCOMPARE(world.count("GET", "/api/v1/admin/riders"), 1);
     }
 
@@ -76,7 +76,7 @@ private slots:
         world.backend.on("GET", "/api/v1/admin/riders/*", FakeResponse::json(404, {{"message", "Rider not found"}}));
         runTask(state.showRiderDetails(riderRow("rider-7", "Kamran")));
         QCOMPARE(world.sheets.size(), 2);
-        QCOMPARE(world.messageTexts(), QStringList({"[404] Rider not found"}));
+        QCOMPARE(world.messageTexts(), QStringList({"Rider not found"}));
         world.backend.clearRequests();
         runTask(state.showRoute(riderRow("", "Kamran")));
         runTask(state.showRiderDetails(riderRow("", "Kamran")));
@@ -112,7 +112,7 @@ private slots:
         runTask(state.selectCashStatus("COLLECTED"));
         QCOMPARE(state.cashStatus(), QStringLiteral("COLLECTED"));
         QCOMPARE(state.cash().size(), before);
-        QCOMPARE(world.messageTexts(), QStringList({"[500] x"}));
+        QCOMPARE(world.messageTexts(), QStringList({"x"}));
     }
 };
 

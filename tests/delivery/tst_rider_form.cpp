@@ -109,7 +109,7 @@ private slots:
         QSignalSpy messages(&form, &RiderForm::message);
         QSignalSpy saving(&form, &RiderForm::savingChanged);
         QVERIFY(!runTask(form.save()));
-        QCOMPARE(texts(messages), QStringList({"[400] Bad branch"}));
+        QCOMPARE(texts(messages), QStringList({"Bad branch"}));
         QCOMPARE(saving.size(), 2);
         QVERIFY(!runTask(form.save()));
         QCOMPARE(world.count("PUT", "/api/v1/admin/riders/rider-7"), 4);

@@ -133,9 +133,16 @@ private slots:
         QVERIFY(!testsupport::logText().contains("SECRET-KEY-123"));
         for (const QString& text : world.allTexts())
             QVERIFY2(!text.contains("SECRET-KEY-123") && !text.contains("staticmap"), qPrintable(text));
-        // The same address again is not fetched again.
+        // A rebuild with the same address does not fetch it again...
         world.panel(riders);
         QCOMPARE(world.loader.asked.size(), 1);
+        // ...a Refresh does, once.
+        world.images.forgetFailures();
+        panel = world.panel(riders);
+        QCOMPARE(world.loader.asked.size(), 2);
+        QVERIFY(spinUntil([&] { return panel->map()->placeholderText() == delivery::DesktopStaticMap::failedText; }));
+        world.panel(riders);
+        QCOMPARE(world.loader.asked.size(), 2);
     }
 
     void pictureAndNoRider()

@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 
 #include "helpers/clock.h"
+#include "widgets/keyboard_habits.h"
 
 #include <QApplication>
 #include <QTest>
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> app(testsupport::applicationFactory()
                                           ? testsupport::applicationFactory()(argc, argv)
                                           : new QApplication(argc, argv));
+    // Every suite runs under the keyboard habits the console's window installs.
+    keyboard_habits::install();
     const QByteArray only = qgetenv("TESTCLASS");
     int failures = 0;
     for (auto& [name, factory] : testsupport::registry()) {

@@ -75,16 +75,17 @@ DeliveryManagementScreen::DeliveryManagementScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("DeliveryManagementScreen"));
     m_body = new ScreenBody(QStringLiteral("Deliveries"), DrawerDest::deliveries);
-    m_body->scaffold()->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::deliveries, drawerDests));
+    m_body->scaffold()->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::deliveries));
     m_body->setMaxContentWidth(1160, 980);
     QPointer<DeliveryManagementScreen> self = this;
-    auto* refresh = new AppIconButton(AppGlyph::Refresh, [self] {
-        if (self)
-            self->run(self->m_state->loadAll());
+    AppIconButton* refresh = m_body->addRefreshAction([self]() -> QCoro::Task<void> {
+        if (!self)
+            return nothing();
+        // A map picture that failed is asked for again.
+        self->m_mapImages->forgetFailures();
+        return self->m_state->loadAll();
     });
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    m_body->topBar()->addAction(refresh);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_body);

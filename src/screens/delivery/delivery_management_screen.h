@@ -25,9 +25,6 @@ class DeliveryManagementScreen : public QWidget {
 public:
     static constexpr int compactBelow = 620;   // body width
     static constexpr int twoColumnsFrom = 860; // tab width
-    static inline const QList<DrawerDest> drawerDests = {DrawerDest::dashboard, DrawerDest::liveOrders,
-        DrawerDest::deliveries, DrawerDest::feedback, DrawerDest::menuStock, DrawerDest::editMenu,
-        DrawerDest::settings};
 
     explicit DeliveryManagementScreen(QWidget* parent = nullptr);
     ~DeliveryManagementScreen() override;

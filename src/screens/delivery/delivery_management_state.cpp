@@ -194,7 +194,7 @@ QCoro::Task<void> DeliveryManagementState::loadAll()
     emit changed();
     if (!failures->errors.isEmpty()) {
         const std::exception_ptr first = failures->errors.first();
-        reportFailure(describeException(first), first);
+        reportFailure(delivery::failureText(first), first);
     }
 }
 
@@ -259,7 +259,7 @@ QCoro::Task<void> DeliveryManagementState::reloadList(List list)
         if (!self || isClosed() || m_generation[list] != mine)
             co_return;
         const std::exception_ptr error = std::current_exception();
-        reportFailure(describeException(error), error);
+        reportFailure(delivery::failureText(error), error);
     }
 }
 
@@ -275,7 +275,7 @@ QCoro::Task<void> DeliveryManagementState::runAction(std::function<QCoro::Task<v
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(describeException(error), error);
+            reportFailure(delivery::failureText(error), error);
     }
 }
 
@@ -370,7 +370,7 @@ QCoro::Task<void> DeliveryManagementState::showHistory(Json row)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(describeException(error), error);
+            reportFailure(delivery::failureText(error), error);
     }
 }
 
@@ -403,7 +403,7 @@ QCoro::Task<void> DeliveryManagementState::showRiderDetails(Json row)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(describeException(error), error);
+            reportFailure(delivery::failureText(error), error);
     }
 }
 
@@ -424,7 +424,7 @@ QCoro::Task<void> DeliveryManagementState::showRoute(Json row)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(describeException(error), error);
+            reportFailure(delivery::failureText(error), error);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "screens/delivery/delivery_readers.h"
 
+#include "client/admin_api_exception.h"
+#include "helpers/async.h"
 #include "helpers/number_helper.h"
 
 #include <QColor>
@@ -93,6 +95,30 @@ std::optional<double> decimal(const Json& row, Keys keys)
             return *parsed;
     }
     return std::nullopt;
+}
+
+QString minorMoney(qint64 minor)
+{
+    const bool negative = minor < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(minor) : quint64(minor);
+    const QString sign = negative ? QStringLiteral("-") : QString();
+    const quint64 whole = magnitude / 100;
+    const quint64 cents = magnitude % 100;
+    if (cents == 0)
+        return QStringLiteral("PKR ") + sign + QString::number(whole);
+    return QStringLiteral("PKR %1%2.%3").arg(sign).arg(whole).arg(cents, 2, 10, QLatin1Char('0'));
+}
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AdminApiException& failure) {
+        return failure.message();
+    } catch (...) {
+    }
+    return describeException(error);
 }
 
 QString money(qint64 amount)

@@ -1,6 +1,7 @@
 #include "screens/delivery/delivery_widgets.h"
 
 #include "screens/delivery/delivery_readers.h"
+#include "helpers/local_time.h"
 #include "theme/app_theme.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/glyph_tile.h"
@@ -115,7 +116,106 @@ AppOutlinedButton* smallAction(const QString& label, AppGlyph glyph, AppButtonHa
 
 QString DataCard::titleOf(const Json& row)
 {
-    return text(row, {"fullName", "riderName", "name", "orderNumber", "status"}, QStringLiteral("Record"));
+    const QString named = text(row, {"fullName", "riderName", "name", "orderNumber"});
+    if (!named.isEmpty())
+        return named;
+    const QString status = text(row, {"status"});
+    return status.isEmpty() ? QStringLiteral("Record") : pretty(status);
+}
+
+namespace {
+
+bool entryKeyEndsWith(const QString& key, const char* word)
+{
+    const QLatin1String w(word);
+    return key.endsWith(w) && key.size() > w.size() && key.at(key.size() - w.size() - 1).isLower();
+}
+
+bool isIdEntry(const QString& key)
+{
+    return key.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 || entryKeyEndsWith(key, "Id")
+        || entryKeyEndsWith(key, "ID") || key.endsWith(QLatin1String("_id"), Qt::CaseInsensitive);
+}
+
+// Entries whose values are codes ("PICKED_UP"), named in words.
+bool isCodeEntry(const QString& key)
+{
+    for (const char* word : {"status", "type", "action", "event", "state"}) {
+        if (key.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+        QString capitalised = QString::fromLatin1(word);
+        capitalised[0] = capitalised.at(0).toUpper();
+        if (entryKeyEndsWith(key, capitalised.toLatin1().constData()))
+            return true;
+    }
+    return false;
+}
+
+// A decimal written with at most `places` decimals, without trailing zeros.
+QString roundedEntry(double value, int places)
+{
+    QString out = QString::number(value, 'f', places);
+    if (out.contains(QLatin1Char('.'))) {
+        while (out.endsWith(QLatin1Char('0')))
+            out.chop(1);
+        if (out.endsWith(QLatin1Char('.')))
+            out.chop(1);
+    }
+    return out == QLatin1String("-0") ? QStringLiteral("0") : out;
+}
+
+std::optional<double> entryNumber(const Json& value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    return decimal(Json{{"v", value}}, {"v"});
+}
+
+} // namespace
+
+std::optional<QString> DataCard::lineOf(const QString& key, const Json& value)
+{
+    if (value.is_null() || isIdEntry(key))
+        return std::nullopt;
+    const QString raw = json::textOf(value);
+    if (raw.trimmed().isEmpty())
+        return std::nullopt;
+    QString label = key;
+    QString shown = raw;
+    const QString lower = key.toLower();
+    if (value.is_boolean()) {
+        shown = value.get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No");
+    } else if (entryKeyEndsWith(key, "Minor") || key.contains(QLatin1String("MinorPer"))) {
+        // Amounts in minor units (hundredths) are shown as money.
+        label.remove(QStringLiteral("Minor"));
+        const Json holder{{"v", value}};
+        shown = minorMoney(integer(holder, {"v"}));
+    } else if (lower == QLatin1String("lat") || lower == QLatin1String("latitude") || lower == QLatin1String("lng")
+               || lower == QLatin1String("lon") || lower == QLatin1String("longitude")) {
+        label = lower.startsWith(QLatin1String("lat")) ? QStringLiteral("latitude") : QStringLiteral("longitude");
+        if (const std::optional<double> number = entryNumber(value))
+            shown = roundedEntry(*number, 5);
+    } else if (lower.startsWith(QLatin1String("speed"))) {
+        label = QStringLiteral("speed");
+        if (const std::optional<double> number = entryNumber(value))
+            shown = roundedEntry(*number, 1) + (lower.endsWith(QLatin1String("kmh")) ? QStringLiteral(" km/h") : QString());
+    } else if (isCodeEntry(key)) {
+        shown = pretty(raw.trimmed());
+    } else if (value.is_string()) {
+        // A date and time is shown in local time, as elsewhere in the console.
+        const QString trimmed = raw.trimmed();
+        if (trimmed.size() >= 10 && trimmed.at(0).isDigit() && trimmed.at(4) == QLatin1Char('-')) {
+            if (const std::optional<QDateTime> at = LocalTime::parse(trimmed)) {
+                shown = LocalTime::format(*at, trimmed.size() > 10 ? QStringLiteral("dd MMM yyyy, hh:mm a")
+                                                                   : QStringLiteral("dd MMM yyyy"));
+                if (label.compare(QLatin1String("at"), Qt::CaseInsensitive) == 0)
+                    label = QStringLiteral("time");
+            }
+        }
+    } else if (value.is_number_float()) {
+        shown = roundedEntry(value.get<double>(), 2);
+    }
+    return pretty(label) + QStringLiteral(": ") + shown;
 }
 
 QStringList DataCard::linesOf(const Json& row, int limit)
@@ -124,12 +224,8 @@ QStringList DataCard::linesOf(const Json& row, int limit)
     if (!row.is_object())
         return lines;
     for (auto it = row.begin(); it != row.end() && lines.size() < limit; ++it) {
-        if (it.value().is_null())
-            continue;
-        const QString value = json::textOf(it.value());
-        if (value.trimmed().isEmpty())
-            continue;
-        lines << pretty(json::toQString(it.key())) + QStringLiteral(": ") + value;
+        if (const std::optional<QString> line = lineOf(json::toQString(it.key()), it.value()))
+            lines << *line;
     }
     return lines;
 }

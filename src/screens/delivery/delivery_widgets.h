@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ChipTabBar;
 class QGridLayout;
@@ -66,8 +67,10 @@ private:
 // An outlined button with a 16 px glyph; red text and a light red outline for danger.
 AppOutlinedButton* smallAction(const QString& label, AppGlyph glyph, AppButtonHandler onPressed, bool danger = false);
 
-// A record shown as it came: a title and its first five non-blank entries
-// (four when compact), in the record's member order.
+// A record shown in words: a title and its first five non-blank entries
+// (four when compact), in the record's member order. Ids are left out;
+// amounts in minor units read as money, times in local time, statuses and
+// types named, positions and speeds rounded.
 class DataCard : public CardPanel {
     Q_OBJECT
 public:
@@ -75,6 +78,8 @@ public:
     static QString titleOf(const Json& row);
     // The entries shown: "Key Words: value", at most `limit`.
     static QStringList linesOf(const Json& row, int limit);
+    // One entry as a person reads it; none for an id or a blank value.
+    static std::optional<QString> lineOf(const QString& key, const Json& value);
     const QStringList& lines() const { return m_lines; }
 
 private:

@@ -109,7 +109,7 @@ QCoro::Task<bool> RiderForm::save()
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            emit message(UserMessage::failure(describeException(error), error));
+            emit message(UserMessage::failure(delivery::failureText(error), error));
     }
     if (self)
         setSaving(false);

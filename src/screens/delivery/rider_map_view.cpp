@@ -91,6 +91,13 @@ void StaticMapImages::request(const QUrl& url)
     }));
 }
 
+void StaticMapImages::forgetFailures()
+{
+    for (const QString& key : std::as_const(m_failed))
+        m_order.removeAll(key);
+    m_failed.clear();
+}
+
 void StaticMapImages::remember(const QString& key)
 {
     m_order.removeAll(key);

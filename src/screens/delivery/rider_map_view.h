@@ -26,7 +26,8 @@ class QStackedLayout;
 namespace delivery {
 
 // The map pictures of one screen, one request per distinct address, kept in
-// memory (a few at most). Failures are remembered too and never logged.
+// memory (a few at most). Failures are remembered too (a rebuild does not
+// ask again) until a Refresh forgets them, and are never logged.
 class StaticMapImages : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +40,9 @@ public:
     // Starts the fetch of `url` unless it was asked for already.
     void request(const QUrl& url);
     int requestCount() const { return m_requests; }
+    // Forgets the addresses that failed, so the next request of one asks
+    // again (a person's Refresh); pictures already shown are kept.
+    void forgetFailures();
 
 signals:
     void finished(const QUrl& url);

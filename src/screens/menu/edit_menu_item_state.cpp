@@ -14,6 +14,7 @@
 #include "screens/menu/item_editor_layout.h"
 #include "screens/menu/manage_category_state.h"
 #include "platform/file_picker.h"
+#include "widgets/picture_reading.h"
 
 #include <QFile>
 #include <QPointer>
@@ -321,14 +322,13 @@ QCoro::Task<void> EditMenuItemState::pickImage(QWidget* parent)
     const std::optional<QString> path = co_await FilePicker::current().pickOpenFile(parent, options);
     if (!self || isClosed() || !path)
         co_return;
-    QFile file(*path);
-    // Nothing this large is a menu picture: it is not read whole.
-    constexpr qint64 readLimit = 64LL * 1024 * 1024;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > readLimit) {
+    // Nothing as large as the read limit is a menu picture.
+    const picture_reading::FileRead file = picture_reading::readFile(*path);
+    if (file.outcome != picture_reading::FileRead::Outcome::read) {
         reportInfo(item_image::invalidText);
         co_return;
     }
-    const item_image::Prepared prepared = item_image::prepare(file.readAll());
+    const item_image::Prepared prepared = item_image::prepare(file.bytes);
     if (!prepared.png) {
         reportInfo(prepared.refusal);
         co_return;

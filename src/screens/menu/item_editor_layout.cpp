@@ -1,7 +1,8 @@
 #include "screens/menu/item_editor_layout.h"
 
+#include "widgets/picture_reading.h"
+
 #include <QBuffer>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -118,14 +119,12 @@ QImage item_image::areaAverage(const QImage& source, int width, int height)
 
 item_image::Prepared item_image::prepare(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
+    picture_reading::DecodeOptions options;
+    options.autoTransform = true;
+    picture_reading::Decoded decoded = picture_reading::decode(bytes, options);
+    if (decoded.outcome != picture_reading::Decoded::Outcome::decoded)
         return {std::nullopt, invalidText};
+    QImage image = std::move(decoded.image);
     if (image.width() != image.height())
         return {std::nullopt, notSquareText};
     if (image.width() != side)

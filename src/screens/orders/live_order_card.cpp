@@ -382,6 +382,8 @@ void OrderCardButton::paintEvent(QPaintEvent*)
     p.fillPath(path, bg);
     p.setPen(QPen(border, 1));
     p.drawPath(path);
+    if (hasFocus())
+        paintFocusFrame(&p, r, 11);
     const qreal chip = 22;
     const QFont font = appFont(13.5, 800);
     const QFontMetricsF fm(font);

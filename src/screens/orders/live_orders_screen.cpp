@@ -242,6 +242,8 @@ void StageChip::paintEvent(QPaintEvent*)
         p.setPen(QPen(AppColors::withAlpha(AppColors::border, 1 - m_fill), 1));
         p.drawPath(path);
     }
+    if (hasFocus())
+        paintFocusFrame(&p, r, r.height() / 2);
     const QRectF square(r.left() + 6, r.center().y() - 14, 28, 28);
     QPainterPath sq;
     sq.addRoundedRect(square, 9, 9);
@@ -313,6 +315,8 @@ void FilterPill::paintEvent(QPaintEvent*)
     } else {
         p.fillPath(path, QColor(0xEE, 0xEF, 0xF2));
     }
+    if (hasFocus())
+        paintFocusFrame(&p, r, r.height() / 2);
     p.setFont(appFont(13.5, 800));
     p.setPen(AppColors::text);
     p.drawText(r, Qt::AlignCenter, text());

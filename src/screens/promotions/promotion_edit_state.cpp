@@ -8,11 +8,11 @@
 #include "platform/file_picker.h"
 #include "screens/promotions/promotion_access.h"
 #include "widgets/app_feedback.h"
+#include "widgets/picture_reading.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
 #include <QUrl>
@@ -23,7 +23,15 @@ namespace {
 
 // Decoding a picked file never takes more memory than this (a 1536 × 1024
 // picture needs 6 MB).
-constexpr int decodeLimitMb = 64;
+constexpr qint64 decodedLimitBytes = 64LL * 1024 * 1024;
+
+picture_reading::Decoded decodeBanner(const QByteArray& bytes)
+{
+    picture_reading::DecodeOptions options;
+    options.format = "png";
+    options.decodedLimitBytes = decodedLimitBytes;
+    return picture_reading::decode(bytes, options);
+}
 
 Json emptyToNull(const QString& text)
 {
@@ -240,14 +248,13 @@ QCoro::Task<void> PromotionEditState::pickImage(QWidget* parent)
     const std::optional<QString> path = co_await FilePicker::current().pickOpenFile(parent, options);
     if (!self || isClosed() || !path)
         co_return;
-    QFile file(*path);
-    // A file larger than any picture this screen takes is not read whole.
-    constexpr qint64 readLimit = 64LL * 1024 * 1024;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > readLimit) {
-        reportInfo(file.isOpen() ? tooLargeMessage : invalidImageMessage);
+    picture_reading::FileRead file = picture_reading::readFile(*path);
+    if (file.outcome != picture_reading::FileRead::Outcome::read) {
+        reportInfo(file.outcome == picture_reading::FileRead::Outcome::tooLarge ? tooLargeMessage
+                                                                               : invalidImageMessage);
         co_return;
     }
-    acceptImageBytes(file.readAll());
+    acceptImageBytes(file.bytes);
 }
 
 bool PromotionEditState::acceptImageBytes(const QByteArray& bytes)
@@ -272,30 +279,29 @@ std::optional<QString> PromotionEditState::validateImageBytes(const QByteArray& 
 {
     if (!isPng(bytes))
         return onlyPngMessage;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    const QSize headerSize = reader.size();
-    if (!headerSize.isValid())
-        return invalidImageMessage;
-    if (headerSize != QSize(requiredWidth, requiredHeight))
+    // The frame is decoded whatever size its header names, so a damaged file
+    // is told apart from a sound picture of another size.
+    const picture_reading::Decoded frame = decodeBanner(bytes);
+    switch (frame.outcome) {
+    case picture_reading::Decoded::Outcome::decoded:
+        if (frame.image.size() != QSize(requiredWidth, requiredHeight))
+            return wrongSizeMessage;
+        return std::nullopt;
+    case picture_reading::Decoded::Outcome::overLimit:
+        // Its header names a picture far larger than a banner.
         return wrongSizeMessage;
-    QImageReader::setAllocationLimit(decodeLimitMb);
-    const QImage frame = reader.read();
-    if (frame.isNull())
-        return invalidImageMessage;
-    if (frame.size() != QSize(requiredWidth, requiredHeight))
-        return wrongSizeMessage;
-    return std::nullopt;
+    case picture_reading::Decoded::Outcome::unreadable:
+        break;
+    }
+    return invalidImageMessage;
 }
 
 std::optional<QByteArray> PromotionEditState::compressPng(const QByteArray& bytes)
 {
-    QImageReader::setAllocationLimit(decodeLimitMb);
-    QImage image;
-    if (!image.loadFromData(bytes, "png"))
+    const picture_reading::Decoded decoded = decodeBanner(bytes);
+    if (decoded.outcome != picture_reading::Decoded::Outcome::decoded)
         return std::nullopt;
+    const QImage& image = decoded.image;
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);

@@ -1,0 +1,123 @@
+// Keyboard habits of the kit: Return and Enter press a focused button, a
+// drawer entry and a dialog's button as Space does.
+
+#include "support/run_task.h"
+#include "support/temp_home.h"
+#include "support/test_registry.h"
+#include "support/widget_driving.h"
+
+#include "widgets/app_buttons.h"
+#include "widgets/app_drawer.h"
+#include "widgets/confirm_dialog.h"
+#include "helpers/async.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+struct ReturnAnswer {
+    bool done = false;
+    bool confirmed = false;
+};
+
+QCoro::Task<void> askForReturn(QWidget* context, std::shared_ptr<ReturnAnswer> out)
+{
+    ConfirmOptions options;
+    options.title = QStringLiteral("Remove Printer");
+    options.message = QStringLiteral("Remove \"Kitchen\" from this device?");
+    const bool confirmed = co_await ConfirmDialog::ask(context, options);
+    out->confirmed = confirmed;
+    out->done = true;
+}
+
+// Moves the focus with Tab, as the keyboard does, until `target` holds it.
+bool tabToForReturn(QWidget* target)
+{
+    QApplication::setActiveWindow(target->window());
+    for (int i = 0; i < 40 && !target->hasFocus(); ++i) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : target->window();
+        QTest::keyClick(from, Qt::Key_Tab);
+    }
+    return target->hasFocus();
+}
+
+} // namespace
+
+class TestKeyboardHabits : public QObject {
+    Q_OBJECT
+private slots:
+    void returnPressesTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        for (const char* control : {"button", "drawer entry", "dialog confirm", "dialog cancel"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, Return").arg(control))) << control << int(Qt::Key_Return);
+            QTest::newRow(qPrintable(QStringLiteral("%1, Enter").arg(control))) << control << int(Qt::Key_Enter);
+        }
+    }
+    void returnPressesTheFocusedControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        TempHome home;
+
+        if (control == QLatin1String("button")) {
+            QWidget window;
+            auto* column = new QVBoxLayout(&window);
+            auto* field = new QLineEdit;
+            column->addWidget(field);
+            int pressed = 0;
+            auto* button = new AppElevatedButton(QStringLiteral("Save"), [&pressed] { ++pressed; });
+            column->addWidget(button);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(tabToForReturn(button));
+            QTest::keyClick(button, Qt::Key(key), modifiers);
+            QCOMPARE(pressed, 1);
+            // Return in a field is the field's own, not the button's.
+            QVERIFY(tabToForReturn(field));
+            QTest::keyClick(field, Qt::Key(key), modifiers);
+            QCOMPARE(pressed, 1);
+            return;
+        }
+
+        if (control == QLatin1String("drawer entry")) {
+            QList<DrawerDest> chosen;
+            AppDrawer drawer(DrawerDest::dashboard, [&chosen](DrawerDest dest) { chosen << dest; },
+                {DrawerDest::dashboard, DrawerDest::liveOrders, DrawerDest::settings}, nullptr, true);
+            drawer.resize(238, 700);
+            drawer.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&drawer));
+            QAbstractButton* entry = drawer.entryFor(DrawerDest::settings);
+            QVERIFY(entry);
+            QVERIFY(tabToForReturn(entry));
+            QTest::keyClick(entry, Qt::Key(key), modifiers);
+            QCOMPARE(chosen, QList<DrawerDest>{DrawerDest::settings});
+            return;
+        }
+
+        NavigatorWindow window(1280, 720);
+        auto answer = std::make_shared<ReturnAnswer>();
+        spawnDetached(askForReturn(window.nav->currentPage(), answer));
+        QVERIFY(spinUntil([&] { return qobject_cast<ConfirmDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<ConfirmDialog*>(window.nav->topDialog());
+        const bool confirm = control == QLatin1String("dialog confirm");
+        AppButtonBase* button = confirm ? dialog->confirmButton() : dialog->cancelButton();
+        QVERIFY(spinUntil([&] { return button->isEnabled() && button->isVisible(); }));
+        QVERIFY(tabToForReturn(button));
+        QTest::keyClick(button, Qt::Key(key), modifiers);
+        QVERIFY(spinUntil([&] { return answer->done; }));
+        QCOMPARE(answer->confirmed, confirm);
+    }
+};
+
+OVENLARK_TEST(TestKeyboardHabits)
+#include "tst_keyboard_habits.moc"
