@@ -1,22 +1,26 @@
-// A receipt of thousands of lines from the order to the print job: building
-// the document and its page format (a pool thread), and rendering it into a
-// print job (a pool thread, in bands), with the longest
-// time the event loop went without a turn meanwhile, the time to the job and
-// the process's peak resident memory. The job is a PDF file in a temporary
-// folder, as a print queue that keeps its jobs as files would get it.
+// A receipt of thousands of lines from the order to the print job, as the
+// console prints an accepted order: building the document and its page
+// format (a pool thread), then the direct print of the printer settings
+// (rendering on a pool thread, in bands), with the longest time the event
+// loop went without a turn meanwhile, the time to the job and the resident
+// memory of the whole process: at the start, at its peak and at the end.
 //
-//   bench_receipt_print [items=1000]
+//   bench_receipt_print [items=1000] [queue]
+//
+// With `queue`, the job goes to that printer of the system (scripts/virtual_printer
+// gives "ReceiptPDF", which keeps each job as a PDF file); without, a print
+// queue is stood in for by a PDF file in a temporary folder, written the same way.
+#include "models/admin_printer.h"
 #include "platform/printing.h"
 #include "process_clock.h"
 #include "sample_receipt.h"
 #include "services/order_receipt_service.h"
+#include "services/printer_settings_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QPdfDocument>
 #include <QPrinter>
 #include <QPromise>
 #include <QTemporaryDir>
@@ -47,6 +51,19 @@ QCoro::Task<bool> paintOnPool(QPrinter* printer, QByteArray pdf)
     co_return co_await future;
 }
 
+// Prints as the console's auto-print does: the document built, then handed
+// to the saved printer, and dropped as soon as the job is out.
+QCoro::Task<bool> printToQueue(OrderReceiptData receipt, QString queue, QPageLayout* format, qint64* bytes)
+{
+    ReceiptPdf pdf = co_await OrderReceiptService::instance().buildReceiptPdf(std::move(receipt));
+    *format = pdf.pageFormat;
+    *bytes = pdf.bytes.size();
+    const QList<PrinterPrintResult> results = co_await PrinterSettingsService::instance().printPdfToPrinters(
+        QStringLiteral("Receipt_OV-2087.pdf"), pdf.pageFormat, std::move(pdf.bytes),
+        {AdminPrinter::create(QStringLiteral("bench"), QStringLiteral("Bench"), queue, queue, false)});
+    co_return !results.isEmpty() && results.first().ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +72,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int items = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+    const QString queue = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
 
     // The event loop's longest wait between two turns of a 10 ms timer.
@@ -66,44 +84,61 @@ int main(int argc, char** argv)
         longestGapMs = std::max(longestGapMs, sinceTurn.restart());
     });
 
-    const OrderReceiptData receipt = sampleReceipt(items, false);
+    OrderReceiptData receipt = sampleReceipt(items, false);
+    const long startKb = residentKb();
     QElapsedTimer total;
     total.start();
     sinceTurn.start();
     ticker.start();
 
-    QElapsedTimer step;
-    step.start();
-    const ReceiptPdf document = QCoro::waitFor(OrderReceiptService::instance().buildReceiptPdf(receipt));
-    const QByteArray& pdf = document.bytes;
-    const QPageLayout& page = document.pageFormat;
-    const double buildMs = step.nsecsElapsed() / 1e6;
-    const qint64 gapWhileBuilding = longestGapMs;
+    bool printed = false;
+    QString job;
+    QPageLayout format;
+    qint64 documentBytes = 0;
+    double buildMs = 0, printMs = 0;
+    qint64 gapWhileBuilding = 0, gapWhilePrinting = 0;
+    if (!queue.isEmpty()) {
+        printed = QCoro::waitFor(printToQueue(std::move(receipt), queue, &format, &documentBytes));
+        printMs = total.nsecsElapsed() / 1e6;
+        gapWhilePrinting = longestGapMs;
+        job = QStringLiteral("queue \"%1\"").arg(queue);
+    } else {
+        QElapsedTimer step;
+        step.start();
+        const ReceiptPdf document = QCoro::waitFor(OrderReceiptService::instance().buildReceiptPdf(std::move(receipt)));
+        format = document.pageFormat;
+        documentBytes = document.bytes.size();
+        buildMs = step.nsecsElapsed() / 1e6;
+        gapWhileBuilding = longestGapMs;
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString out = dir.filePath(QStringLiteral("job.pdf"));
-    printer.setOutputFileName(out);
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(page.fullRectPoints().size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    longestGapMs = 0;
-    sinceTurn.restart();
-    step.restart();
-    const bool printed = QCoro::waitFor(paintOnPool(&printer, pdf));
-    const double printMs = step.nsecsElapsed() / 1e6;
-    const qint64 gapWhilePrinting = longestGapMs;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString out = dir.filePath(QStringLiteral("job.pdf"));
+        printer.setOutputFileName(out);
+        printer.setFullPage(true);
+        const QPageLayout& page = document.pageFormat;
+        printer.setPageSize(QPageSize(page.fullRectPoints().size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        longestGapMs = 0;
+        sinceTurn.restart();
+        step.restart();
+        printed = QCoro::waitFor(paintOnPool(&printer, document.bytes));
+        printMs = step.nsecsElapsed() / 1e6;
+        gapWhilePrinting = longestGapMs;
+        job = QStringLiteral("PDF file of %1 bytes").arg(QFileInfo(out).size());
+    }
+    const QSizeF points = format.fullRectPoints().size();
 
-    std::printf("receipt of %d items: page %.0f x %.0f pt, document %lld bytes\n", items,
-                double(page.fullRectPoints().width()), double(page.fullRectPoints().height()),
-                static_cast<long long>(pdf.size()));
-    std::printf("  document and page format (pool thread): %.0f ms, longest event-loop gap %lld ms\n", buildMs,
-                static_cast<long long>(gapWhileBuilding));
-    std::printf("  print job (pool thread, %.0f dpi): %s in %.0f ms, job %lld bytes, longest event-loop gap %lld ms\n",
-                Printing::rasterDpi(page.fullRectPoints().size(), printer.resolution()),
-                printed ? "written" : "FAILED", printMs, static_cast<long long>(QFileInfo(out).size()),
+    std::printf("receipt of %d items: page %.0f x %.0f pt, document %lld bytes\n", items, points.width(),
+                points.height(), static_cast<long long>(documentBytes));
+    if (queue.isEmpty())
+        std::printf("  document and page format (pool thread): %.0f ms, longest event-loop gap %lld ms\n", buildMs,
+                    static_cast<long long>(gapWhileBuilding));
+    std::printf("  print job to %s (pool threads, %.0f dpi): %s in %.0f ms, longest event-loop gap %lld ms\n",
+                qPrintable(job), Printing::rasterDpi(points, 1200), printed ? "handed over" : "FAILED", printMs,
                 static_cast<long long>(gapWhilePrinting));
-    std::printf("  time to the print job: %.0f ms; peak resident memory: %lld MB\n", total.nsecsElapsed() / 1e6,
-                static_cast<long long>(peakResidentKb() / 1024));
+    std::printf("  time to the print job: %.0f ms\n", total.nsecsElapsed() / 1e6);
+    std::printf("  process resident memory: %ld MB at the start, %ld MB at its peak, %ld MB at the end\n",
+                startKb / 1024, peakResidentKb() / 1024, residentKb() / 1024);
     return printed ? 0 : 1;
 }

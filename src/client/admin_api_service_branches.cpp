@@ -68,7 +68,7 @@ QCoro::Task<QList<Json>> AdminApiService::deliveryQueue(QString accessToken, Del
 {
     QueryParams query{{QStringLiteral("view"), queue.view}};
     addOptionalBranch(query, queue.branchId);
-    query.append({QStringLiteral("limit"), QStringLiteral("200")});
+    query.append({QStringLiteral("limit"), QStringLiteral("100")});
     ApiCall call = ApiCall::get("/api/v1/admin/deliveries/queue", accessToken).withQuery(std::move(query));
     co_return co_await fetchWrapperList(std::move(call));
 }
@@ -160,12 +160,12 @@ QCoro::Task<Json> AdminApiService::unassignDeliveryOrder(QString accessToken, De
 
 QCoro::Task<QList<Json>> AdminApiService::listRiders(QString accessToken, QString branchId)
 {
-    // One page of at most 100 active riders; there is no further paging.
+    // One page of at most 50 active riders; there is no further paging.
     QueryParams query;
     addOptionalBranch(query, branchId);
     query.append({QStringLiteral("active"), QStringLiteral("true")});
     query.append({QStringLiteral("page"), QStringLiteral("0")});
-    query.append({QStringLiteral("size"), QStringLiteral("100")});
+    query.append({QStringLiteral("size"), QStringLiteral("50")});
     ApiCall call = ApiCall::get("/api/v1/admin/riders", accessToken).withQuery(std::move(query));
     co_return co_await fetchWrapperList(std::move(call));
 }

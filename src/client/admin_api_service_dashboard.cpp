@@ -57,10 +57,10 @@ QCoro::Task<QList<Json>> AdminApiService::fetchSalesByCategory(QString accessTok
 
 QCoro::Task<QList<Json>> AdminApiService::fetchAdminReviews(QString accessToken, QString branchId)
 {
-    // One page of at most 100 reviews; there is no further paging.
+    // One page of at most 50 reviews; there is no further paging.
     ApiCall call = ApiCall::get("/api/v1/admin/reviews/branches/" + pathSegment(branchId), accessToken)
                        .withQuery(QueryParams{{QStringLiteral("page"), QStringLiteral("0")},
-                           {QStringLiteral("size"), QStringLiteral("100")}});
+                           {QStringLiteral("size"), QStringLiteral("50")}});
     co_return co_await fetchList(std::move(call), "content");
 }
 

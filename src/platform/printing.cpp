@@ -93,6 +93,41 @@ QImage onWhite(QImage image)
 }
 } // namespace
 
+SystemPrinterWords SystemPrinterWords::forSystem(bool windows)
+{
+    SystemPrinterWords w;
+    if (windows) {
+        w.noneDetected = QStringLiteral("No Windows printers detected.");
+        w.emptyHint = QStringLiteral("Add a Windows printer to print order receipts from Live Orders.");
+        w.choiceLabel = QStringLiteral("Windows printer");
+        w.nameLabel = QStringLiteral("Windows printer name");
+        w.nameHint = QStringLiteral("Exact printer name from Windows");
+        w.nameRequired = QStringLiteral("Windows printer name is required.");
+        w.selectPrinter = QStringLiteral("Select a Windows printer.");
+        w.alreadyAdded = QStringLiteral("This Windows printer is already added.");
+    } else {
+        w.noneDetected = QStringLiteral("No printers detected.");
+        w.emptyHint = QStringLiteral("Add one of this computer's printers to print order receipts from Live Orders.");
+        w.choiceLabel = QStringLiteral("System printer");
+        w.nameLabel = QStringLiteral("System printer name");
+        w.nameHint = QStringLiteral("Exact name from the system's printer settings");
+        w.nameRequired = QStringLiteral("System printer name is required.");
+        w.selectPrinter = QStringLiteral("Select a system printer.");
+        w.alreadyAdded = QStringLiteral("This system printer is already added.");
+    }
+    return w;
+}
+
+const SystemPrinterWords& SystemPrinterWords::current()
+{
+#ifdef Q_OS_WIN
+    static const SystemPrinterWords words = forSystem(true);
+#else
+    static const SystemPrinterWords words = forSystem(false);
+#endif
+    return words;
+}
+
 PrintingInfo Printing::info()
 {
     PrintingInfo info;
@@ -190,22 +225,25 @@ QCoro::Task<bool> Printing::printPdfDirect(SystemPrinter target, QByteArray pdf,
     co_await nextTurn();
     const QString address = target.address.trimmed();
     if (address.isEmpty())
-        co_return false;
+        throw PrintRefused(QStringLiteral("The printer has no system name."));
+    const QString quoted = QStringLiteral("\"") + address + QStringLiteral("\"");
     // Only a printer the system lists by this exact name: an unknown name
     // would otherwise print on the default printer or into a file.
     const QPrinterInfo info = QPrinterInfo::printerInfo(address);
     if (info.isNull() || info.printerName() != address)
-        co_return false;
+        throw PrintRefused(QStringLiteral("The system has no printer named ") + quoted + QStringLiteral("."));
     auto printer = std::make_shared<QPrinter>(info, QPrinter::HighResolution);
     if (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat)
-        co_return false;
+        throw PrintRefused(QStringLiteral("The system cannot print on ") + quoted + QStringLiteral("."));
     applyPageFormat(*printer, pageFormat);
     printer->setDocName(text_helper::printJobName(jobName));
     printer->setCreator(QStringLiteral("ovenlark_admin"));
     // Rendering and handing over a long receipt takes seconds: the pool
     // thread does it while the console goes on polling and painting.
     std::function<bool()> work = [printer, pdf] { return paintPdf(*printer, pdf); };
-    co_return co_await onPoolThread(std::move(work));
+    if (!co_await onPoolThread(std::move(work)))
+        throw PrintRefused(quoted + QStringLiteral(" did not take the job."));
+    co_return true;
 }
 
 QCoro::Task<bool> Printing::printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName,

@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QString>
 
+#include <stdexcept>
+
 class QPaintDevice;
 class QPainter;
 class QPrinter;
@@ -32,6 +34,35 @@ struct SystemPrinter {
     bool isAvailable = true;
 };
 
+// How the console names the system's printers, as opposed to the short names
+// it gives them: after the system on Windows ("Windows printer", as staff
+// know them from its settings), as the system's printers elsewhere.
+struct SystemPrinterWords {
+    QString noneDetected;  // a refresh that found none
+    QString emptyHint;     // the page without a saved printer
+    QString choiceLabel;   // the drop-down of detected printers
+    QString nameLabel;     // the typed name
+    QString nameHint;
+    QString nameRequired;  // neither chosen nor typed
+    QString selectPrinter; // a record without one
+    QString alreadyAdded;  // saved under another short name
+
+    static SystemPrinterWords forSystem(bool windows);
+    // This platform's words.
+    static const SystemPrinterWords& current();
+};
+
+// A direct print the system or the printer did not take, with the reason in
+// words (for the log): no printer of that name, a printer that cannot print
+// there, a job the printer refused.
+class PrintRefused : public std::runtime_error {
+public:
+    explicit PrintRefused(const QString& reason)
+        : std::runtime_error(reason.toStdString())
+    {
+    }
+};
+
 class Printing : public Installable<Printing> {
 public:
     virtual ~Printing() = default;
@@ -41,9 +72,10 @@ public:
     virtual QList<SystemPrinter> listPrinters();
     // Prints `pdf` on the printer with `printer.address`, without a dialog,
     // on pages of `pageFormat`'s size under `jobName`. True when the job was
-    // handed over; false when the printer refused it or the system does not
-    // list the address (never the default printer or a file). Raises
-    // std::runtime_error with its text when the document cannot be read.
+    // handed over. Raises PrintRefused with the reason when the printer
+    // refused it or the system does not list the address (never the default
+    // printer or a file instead), and std::runtime_error with its text when
+    // the document cannot be read.
     virtual QCoro::Task<bool> printPdfDirect(SystemPrinter printer, QByteArray pdf, QString jobName,
                                              QPageLayout pageFormat);
     // Opens the system's print dialog (open(), never exec()) over `parent`

@@ -2,6 +2,7 @@
 
 #include "platform/preference_store.h"
 #include "services/preference_write.h"
+#include "helpers/app_logger.h"
 #include "helpers/async.h"
 
 #include <QMap>
@@ -185,6 +186,14 @@ QCoro::Task<QList<SystemPrinter>> PrinterSettingsService::listSystemPrinters()
     }
 }
 
+void PrinterSettingsService::logPrintFailure(const AdminPrinter& printer, const QString& reason)
+{
+    // The console's name for the printer and the system's, then why.
+    AppLogger::e(printFailedLogText + QStringLiteral("\"") + printer.shortName + QStringLiteral("\" (")
+                     + printer.systemUrl + QStringLiteral(")"),
+                 reason);
+}
+
 QCoro::Task<QList<PrinterPrintResult>> PrinterSettingsService::printPdfToPrinters(QString jobName,
                                                                                   QPageLayout pageFormat,
                                                                                   QByteArray pdfBytes,
@@ -200,14 +209,24 @@ QCoro::Task<QList<PrinterPrintResult>> PrinterSettingsService::printPdfToPrinter
         target.isDefault = false;
         target.isAvailable = true;
         PrinterPrintResult result;
+        QString reason; // why the receipt was not printed, for the log
         try {
             const bool sent = co_await Printing::current().printPdfDirect(target, pdfBytes, jobName, pageFormat);
             result.ok = sent;
-            result.message = sent ? QStringLiteral("Sent") : QStringLiteral("Cancelled");
+            result.message = sent ? sentText : cancelledText;
+            if (!sent)
+                reason = QStringLiteral("The printer did not take the job.");
+        } catch (const PrintRefused& refusal) {
+            result.ok = false;
+            result.message = cancelledText;
+            reason = QString::fromStdString(refusal.what());
         } catch (...) {
             result.ok = false;
             result.message = describeException(std::current_exception());
+            reason = result.message;
         }
+        if (!result.ok)
+            logPrintFailure(printer, reason);
         results.append(result);
     }
     co_return results;

@@ -39,9 +39,9 @@ public:
     static inline const QString shortNameRequiredText = QStringLiteral("Printer short name is required.");
     static inline const QString shortNameTooLongText =
         QStringLiteral("Printer short name must be less than 20 characters.");
-    static inline const QString selectPrinterText = QStringLiteral("Select a Windows printer.");
+    static inline const QString selectPrinterText = SystemPrinterWords::current().selectPrinter;
     static inline const QString duplicateNameText = QStringLiteral("A printer with this short name already exists.");
-    static inline const QString duplicatePrinterText = QStringLiteral("This Windows printer is already added.");
+    static inline const QString duplicatePrinterText = SystemPrinterWords::current().alreadyAdded;
     static inline const QString limitText = QStringLiteral("You can add up to 5 printers.");
 
     // How the rules below word their failures (the printer form words two
@@ -86,7 +86,13 @@ public:
     QCoro::Task<QList<SystemPrinter>> listSystemPrinters();
 
     // Prints `pdfBytes` on each usable printer of `printers`, one after
-    // another; one result per usable printer, in order. Never fails as a whole.
+    // another; one result per usable printer, in order ("Sent"; "Cancelled"
+    // when the system or the printer did not take it; else the error's text).
+    // Never fails as a whole. A printer that did not print is logged, once,
+    // with the reason.
+    static inline const QString sentText = QStringLiteral("Sent");
+    static inline const QString cancelledText = QStringLiteral("Cancelled");
+    static inline const QString printFailedLogText = QStringLiteral("Receipt not printed on ");
     QCoro::Task<QList<PrinterPrintResult>> printPdfToPrinters(QString jobName, QPageLayout pageFormat,
                                                               QByteArray pdfBytes, QList<AdminPrinter> printers);
 
@@ -97,6 +103,7 @@ private:
     PrinterSettingsService() = default;
     void savePrinters(const QList<AdminPrinter>& printers);
     static void validatePrinter(const AdminPrinter& printer, const QList<AdminPrinter>& saved);
+    static void logPrintFailure(const AdminPrinter& printer, const QString& reason);
 
     std::optional<QList<AdminPrinter>> m_cachedPrinters;
 };

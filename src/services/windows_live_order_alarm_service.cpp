@@ -10,8 +10,8 @@
 #include "services/order_alert_settings_service.h"
 #include "services/order_service.h"
 #include "services/root_navigator.h"
-#include "helpers/app_logger.h"
 #include "helpers/clock.h"
+#include "helpers/repeated_failure_log.h"
 #include "helpers/text_helper.h"
 #include "helpers/uuid_helper.h"
 
@@ -23,9 +23,9 @@
 
 namespace {
 
-void logError(const QString& message, std::exception_ptr error)
+void logFailure(RepeatedFailureLog& log, const QString& message, std::exception_ptr error)
 {
-    AppLogger::e(message, describeException(error));
+    log.failed(message, describeException(error));
 }
 
 } // namespace
@@ -64,6 +64,7 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::setEnabled(bool enabled)
     ++m_generation;
     stopPolling();
     setRinging(false);
+    endFailureRuns();
     // Every order still waiting is announced again after the next enabling.
     m_notifiedOrderIds.clear();
 }
@@ -119,9 +120,11 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::checkAndSyncAlertState()
     if (!self)
         co_return;
     if (failure) {
-        logError(QStringLiteral("Windows live order alarm check failed"), failure);
+        logFailure(m_checkFailures, QStringLiteral("Live order alarm check failed"), failure);
         if (isCurrent(generation))
             setRinging(false);
+    } else {
+        m_checkFailures.succeeded();
     }
     m_checking = false;
     // Disabled and enabled again while this check ran: its result was
@@ -145,6 +148,7 @@ QCoro::Task<QList<_WindowsPendingOrder>> WindowsLiveOrderAlarmService::pendingPl
     for (const Branch& branch : BranchService::instance().branches())
         names.insert(branch.id().trimmed(), branch.name().trimmed());
 
+    QPointer<WindowsLiveOrderAlarmService> self = this;
     QList<_WindowsPendingOrder> pending;
     for (const QString& target : targets) {
         try {
@@ -152,9 +156,13 @@ QCoro::Task<QList<_WindowsPendingOrder>> WindowsLiveOrderAlarmService::pendingPl
             const QList<Json> rows = co_await OrderService::instance().fetchOrders(
                 branchId, AdminOrderBucket::newOrders, ordersPerBranch, AdminOrderTimeFilter::all, 0);
             pending += pendingOrdersFromRows(rows, names.value(target));
+            if (self)
+                m_branchFailures[target].succeeded();
         } catch (...) {
-            logError(QStringLiteral("Windows live order alarm branch check failed for ") + target,
-                     std::current_exception());
+            if (self)
+                logFailure(m_branchFailures[target],
+                           QStringLiteral("Live order alarm branch check failed for ") + target,
+                           std::current_exception());
         }
     }
     // An order listed twice (within a list or under two branches) is one
@@ -294,9 +302,12 @@ QCoro::Task<bool> WindowsLiveOrderAlarmService::showOrderNotification(_WindowsPe
         const QString body = orderBody(order);
         std::function<void()> onClick = &WindowsLiveOrderAlarmService::openLiveOrders;
         co_await DesktopNotifier::current().show(identifier, title, body, std::move(onClick));
+        if (self)
+            m_notificationFailures.succeeded();
         co_return true;
     } catch (...) {
-        logError(QStringLiteral("Windows order notification failed"), std::current_exception());
+        if (self)
+            logFailure(m_notificationFailures, QStringLiteral("Order notification failed"), std::current_exception());
     }
     co_return false;
 }
@@ -313,9 +324,13 @@ QCoro::Task<bool> WindowsLiveOrderAlarmService::showSummaryNotification(int coun
         const QString body = QStringLiteral("Open Live Orders to review pending orders.");
         std::function<void()> onClick = &WindowsLiveOrderAlarmService::openLiveOrders;
         co_await DesktopNotifier::current().show(identifier, title, body, std::move(onClick));
+        if (self)
+            m_notificationFailures.succeeded();
         co_return true;
     } catch (...) {
-        logError(QStringLiteral("Windows order summary notification failed"), std::current_exception());
+        if (self)
+            logFailure(m_notificationFailures, QStringLiteral("Order summary notification failed"),
+                       std::current_exception());
     }
     co_return false;
 }
@@ -362,6 +377,16 @@ void WindowsLiveOrderAlarmService::openLiveOrders()
         navigator->bringRouteToFront(liveOrdersRoute);
 }
 
+void WindowsLiveOrderAlarmService::endFailureRuns()
+{
+    m_checkFailures.stopped();
+    for (RepeatedFailureLog& log : m_branchFailures)
+        log.stopped();
+    m_notificationFailures.stopped();
+    m_soundStartFailures.stopped();
+    m_soundStopFailures.stopped();
+}
+
 // ---- ringing -----------------------------------------------------------------------
 
 void WindowsLiveOrderAlarmService::setRinging(bool on)
@@ -383,9 +408,10 @@ void WindowsLiveOrderAlarmService::startRinging()
         m_player->setLooping(true);
         m_player->setVolume(1.0);
         m_player->play(ringAsset);
+        m_soundStartFailures.succeeded();
     } catch (...) {
         m_ringing = false;
-        logError(QStringLiteral("Windows live order alarm audio failed"), std::current_exception());
+        logFailure(m_soundStartFailures, QStringLiteral("Live order alarm audio failed"), std::current_exception());
         stopRinging();
     }
 }
@@ -401,8 +427,9 @@ void WindowsLiveOrderAlarmService::stopRinging()
         m_player->stop();
         m_player->release();
         m_player.reset();
+        m_soundStopFailures.succeeded();
     } catch (...) {
         // The player is kept; the next stop tries again.
-        logError(QStringLiteral("Windows live order alarm stop failed"), std::current_exception());
+        logFailure(m_soundStopFailures, QStringLiteral("Live order alarm stop failed"), std::current_exception());
     }
 }

@@ -3,9 +3,11 @@
 #include "services/live_order_alarm_service.h"
 #include "helpers/async.h"
 #include "helpers/json.h"
+#include "helpers/repeated_failure_log.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -95,6 +97,8 @@ private:
     void setRinging(bool on);
     void startRinging();
     void stopRinging();
+    // Logs the end of every run of failures, with its count.
+    void endFailureRuns();
 
     QTimer* m_pollTimer = nullptr;
     std::unique_ptr<AlarmPlayer> m_player;
@@ -108,4 +112,12 @@ private:
     // Moves on at every disabling: a check started under an older generation
     // is stale and shows, remembers and rings nothing.
     quint64 m_generation = 0;
+    // A failure that comes back at every check is logged when it starts and
+    // when it ends, with its count (a console without a sound device or a
+    // notification service, a branch the backend refuses).
+    RepeatedFailureLog m_checkFailures;
+    QHash<QString, RepeatedFailureLog> m_branchFailures;
+    RepeatedFailureLog m_notificationFailures;
+    RepeatedFailureLog m_soundStartFailures;
+    RepeatedFailureLog m_soundStopFailures;
 };

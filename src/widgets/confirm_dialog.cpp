@@ -45,6 +45,7 @@ ConfirmDialog::ConfirmDialog(double w, const ConfirmOptions& options, QWidget* p
     setObjectName(QStringLiteral("ConfirmDialog"));
     setWindowTitle(options.title);
     setWidthLimits(460, 520, 420);
+    setMaxHeightFraction(options.maxHeightFraction);
 
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);

@@ -45,6 +45,9 @@ struct ConfirmOptions {
     // False: only the dialog's buttons answer it (a tap beside it and
     // Escape do nothing).
     bool dismissible = true;
+    // The largest share of the window height it takes (1: no limit); a
+    // longer content scrolls above the buttons.
+    qreal maxHeightFraction = 1.0;
 };
 
 class ConfirmDialog : public AppDialog {

@@ -70,18 +70,45 @@ private slots:
         QVERIFY(loaded(revenue, 1));
         QCOMPARE(qint64(revenue.result()->points.last().y) * 100, todayMinor);
         QVERIFY(revenue.result()->total > 0);
+        const qint64 weekTotal = revenue.result()->total;
         revenue.selectRange(RevenueRange::month);
         QVERIFY(loaded(revenue, 1));
         QVERIFY(revenue.result()->total >= revenue.result()->points.last().y);
+        const qint64 monthTotal = revenue.result()->total;
+
+        // The other cards' week and month are the chart's (from Monday, from
+        // the 1st): their sales are the delivered orders' lines, which is the
+        // chart's revenue less delivery fees.
+        const auto minorSum = [](const QList<Json>& rows) {
+            qint64 sum = 0;
+            for (const Json& row : rows)
+                sum += NumberHelper::toInt(json::find(row, "revenueMinor"), 0);
+            return sum;
+        };
+        for (const auto& [period, chartTotal] : {std::pair{QStringLiteral("WEEK"), weekTotal},
+                                                 std::pair{QStringLiteral("MONTH"), monthTotal}}) {
+            const DashboardPeriodQuery query{kDemoGulberg, period};
+            const qint64 categorySales = minorSum(
+                testsupport::runTask(DashboardApiHandler::instance().fetchSalesByCategory(access, query)));
+            const QList<Json> sellers = testsupport::runTask(DashboardApiHandler::instance().fetchTopSellers(access, query));
+            const QString figures = period + QStringLiteral(": %1 of %2").arg(categorySales).arg(chartTotal * 100);
+            QCOMPARE(minorSum(sellers), categorySales);
+            QVERIFY2(categorySales <= chartTotal * 100 && categorySales >= chartTotal * 100 * 8 / 10, qPrintable(figures));
+            for (const Json& seller : sellers)
+                QVERIFY(NumberHelper::toInt(json::find(seller, "revenueMinor"), 0) <= chartTotal * 100);
+        }
 
         const DashboardPeriodQuery month{kDemoGulberg, QStringLiteral("MONTH")};
         const QList<Json> categories
             = testsupport::runTask(DashboardApiHandler::instance().fetchSalesByCategory(access, month));
-        QVERIFY2(categories.size() >= 9, qPrintable(QString::number(categories.size())));
         const QList<Json> sellers = testsupport::runTask(DashboardApiHandler::instance().fetchTopSellers(access, month));
-        QVERIFY2(sellers.size() >= 12, qPrintable(QString::number(sellers.size())));
         for (const Json& seller : sellers)
             QVERIFY(seller.contains("unitsDeltaPct"));
+        // From the second week of a month on, the month has every category and seller the cards are built for.
+        if (QDate::currentDate().day() > 7) {
+            QVERIFY2(categories.size() >= 9, qPrintable(QString::number(categories.size())));
+            QVERIFY2(sellers.size() >= 12, qPrintable(QString::number(sellers.size())));
+        }
         const Json head = testsupport::runTask(DashboardApiHandler::instance().fetchDashboardSummary(access, kDemoGulberg));
         for (const char* key : {"revenueDeltaPct", "ordersDeltaPct", "satisfactionAvg", "cancelledDeltaPct"})
             QVERIFY2(head.contains(key), key);

@@ -276,6 +276,7 @@ private slots:
         desk.world.typeInto(form->field("fullName"), QStringLiteral("Sana Javed"));
         desk.world.typeInto(form->field("phone"), QStringLiteral("+92300 1110004"));
         desk.world.typeInto(form->field("password"), QStringLiteral("s3cret pw"));
+        QCOMPARE(form->field("password")->displayText(), QString(9, QChar(0x2022))); // "•" per character
         desk.world.typeInto(form->field("vehicleNumber"), QStringLiteral("LED-1290"));
         desk.world.click(form->branchChip(testsupport::admin_seed::secondBranchId));
         testsupport::spin(400); // the dialog has faded in (render only)

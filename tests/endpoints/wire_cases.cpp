@@ -574,13 +574,13 @@ QList<WireCase> buildCases()
     c.append({.name = "deliveryQueue without branch",
         .call = [] { return asJson(api().deliveryQueue(kToken, {.branchId = "  ", .view = "ACTIVE"})); },
         .method = "GET",
-        .target = "/api/v1/admin/deliveries/queue?view=ACTIVE&limit=200",
+        .target = "/api/v1/admin/deliveries/queue?view=ACTIVE&limit=100",
         .answerBody = R"([{"orderId":"o1"},"x"])",
         .result = parsed(R"([{"orderId":"o1"}])")});
     c.append({.name = "deliveryQueue with branch",
         .call = [] { return asJson(api().deliveryQueue(kToken, {.branchId = " b1 ", .view = "ACTIVE"})); },
         .method = "GET",
-        .target = "/api/v1/admin/deliveries/queue?view=ACTIVE&branchId=b1&limit=200",
+        .target = "/api/v1/admin/deliveries/queue?view=ACTIVE&branchId=b1&limit=100",
         .answerBody = R"({"deliveries":[{"orderId":"o1"}]})",
         .result = parsed(R"([{"orderId":"o1"}])")});
     c.append({.name = "deliverySummary",
@@ -663,13 +663,13 @@ QList<WireCase> buildCases()
     c.append({.name = "listRiders without branch",
         .call = [] { return asJson(api().listRiders(kToken)); },
         .method = "GET",
-        .target = "/api/v1/admin/riders?active=true&page=0&size=100",
+        .target = "/api/v1/admin/riders?active=true&page=0&size=50",
         .answerBody = R"({"content":[{"id":"rider-7"}]})",
         .result = parsed(R"([{"id":"rider-7"}])")});
     c.append({.name = "listRiders with branch",
         .call = [] { return asJson(api().listRiders(kToken, " b1 ")); },
         .method = "GET",
-        .target = "/api/v1/admin/riders?branchId=b1&active=true&page=0&size=100",
+        .target = "/api/v1/admin/riders?branchId=b1&active=true&page=0&size=50",
         .answerBody = R"({"riders":[{"id":"rider-7"}]})",
         .result = parsed(R"([{"id":"rider-7"}])")});
     c.append({.name = "getRider",
@@ -743,7 +743,7 @@ QList<WireCase> buildCases()
     c.append({.name = "fetchAdminReviews",
         .call = [B] { return asJson(api().fetchAdminReviews(kToken, B)); },
         .method = "GET",
-        .target = "/api/v1/admin/reviews/branches/" + bB + "?page=0&size=100",
+        .target = "/api/v1/admin/reviews/branches/" + bB + "?page=0&size=50",
         .answerBody = R"({"content":[{"rating":5}]})",
         .result = parsed(R"([{"rating":5}])")});
 

@@ -35,7 +35,12 @@ private slots:
         FeedbackState state;
         testsupport::runTask(state.load());
         QVERIFY(!state.error());
-        QCOMPARE(state.reviews().size(), 100);
+        QCOMPARE(state.reviews().size(), 50);
+        // The backend's order, which is newest first.
+        for (qsizetype i = 1; i < state.reviews().size(); ++i) {
+            QVERIFY(state.reviews()[i - 1].createdAt && state.reviews()[i].createdAt);
+            QVERIFY2(*state.reviews()[i - 1].createdAt >= *state.reviews()[i].createdAt, qPrintable(QString::number(i)));
+        }
 
         int withoutOrder = 0, withoutPhone = 0, withoutNote = 0, unratedRider = 0, longNotes = 0;
         QSet<int> stars;

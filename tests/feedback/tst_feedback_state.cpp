@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(UserFeedback::isServiceUnavailableError(world.messages.first().error), setup == "502");
     }
 
-    // The backend holds 150: the first page of 100 is shown.
+    // The backend holds 150: the first page of 50 is shown.
     void firstPageOnly()
     {
         FeedbackWorld world;
@@ -205,7 +205,7 @@ private slots:
         });
         FeedbackState state;
         runTask(state.load());
-        QCOMPARE(state.reviews().size(), 100);
+        QCOMPARE(state.reviews().size(), 50);
     }
 
     // A failed refresh keeps what is shown; a content that is not a list is empty.

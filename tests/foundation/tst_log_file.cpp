@@ -4,6 +4,7 @@
 #include "scoped_env.h"
 
 #include "helpers/app_logger.h"
+#include "helpers/repeated_failure_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,6 +286,49 @@ private slots:
         const QByteArray log = fileBytes(logPath(home));
         QVERIFY(log.indexOf("first\n\n") < log.indexOf("second\nerror: why\n\n"));
         QCOMPARE(log.count("\n["), qsizetype(1));
+    }
+
+    // A failure that repeats at every attempt: one entry when the run starts,
+    // one when it ends, with the count; a new run starts afresh.
+    void repeatedFailureIsLoggedAtItsStartAndEnd_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("recovered");
+        QTest::addColumn<QString>("endEntry");
+        QTest::newRow("100, then working") << 100 << true << "tick failed 100 times in a row; working again";
+        QTest::newRow("100, then switched off") << 100 << false << "tick failed 100 times in a row; no longer tried";
+        QTest::newRow("once, then working") << 1 << true << "tick failed once; working again";
+    }
+    void repeatedFailureIsLoggedAtItsStartAndEnd()
+    {
+        QFETCH(int, failures);
+        QFETCH(bool, recovered);
+        QFETCH(QString, endEntry);
+        testsupport::TempHome home;
+        RepeatedFailureLog log;
+        log.succeeded(); // no run: nothing
+        log.stopped();
+        for (int i = 0; i < failures; ++i)
+            log.failed(QStringLiteral("tick failed"), QStringLiteral("no device %1").arg(i));
+        QCOMPARE(log.failures(), failures);
+        if (recovered)
+            log.succeeded();
+        else
+            log.stopped();
+        log.succeeded(); // the run has ended: nothing more
+        const QString text = QString::fromUtf8(fileBytes(logPath(home)));
+        QCOMPARE(text.count(QStringLiteral("\n[")), qsizetype(1));
+        QCOMPARE(text.count(QStringLiteral("tick failed\nerror: no device 0\n\n")), qsizetype(1));
+        QVERIFY(!text.contains(QStringLiteral("no device 1")));
+        QCOMPARE(text.count(endEntry + QStringLiteral("\n\n")), qsizetype(1));
+        QVERIFY(text.indexOf(QStringLiteral("no device 0")) < text.indexOf(endEntry));
+
+        // The next failure starts a run of its own.
+        log.failed(QStringLiteral("tick failed"), QStringLiteral("gone again"));
+        log.succeeded();
+        const QString after = QString::fromUtf8(fileBytes(logPath(home)));
+        QVERIFY(after.contains(QStringLiteral("tick failed\nerror: gone again\n\n")));
+        QVERIFY(after.endsWith(QStringLiteral("tick failed once; working again\n\n")));
     }
 
     void fileInTheWayOfTheFolder_data()

@@ -215,6 +215,7 @@ private slots:
         auto* dialog = world.topDialog<ConfirmDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->options().message, QStringLiteral("This will permanently remove \"Margherita\"."));
+        QCOMPARE(qRound(dialog->maxHeightFor(1000)), 700); // a share of the window's height, the rest scrolls
         QTest::keyClick(dialog, Qt::Key_Escape);
         // A tap on the dimmed page beside it does nothing either.
         QWidget* beside = world.nav()->childAt(4, world.nav()->height() - 4);

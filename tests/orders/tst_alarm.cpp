@@ -239,7 +239,7 @@ private slots:
         QVERIFY2(arrivals[1] - arrivals[0] >= 240, "the second branch was asked before the first answered");
         QCOMPARE(w.notifier.identifiers(), QStringList{"quorvel-order-p1"});
         QVERIFY(w.alarm->isRinging());
-        QVERIFY(logText().contains(QStringLiteral("Windows live order alarm branch check failed for ") + secondBranchId));
+        QVERIFY(logText().contains(QStringLiteral("Live order alarm branch check failed for ") + secondBranchId));
     }
 
     void checkWithEveryFetchFailingStopsTheRing()
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(w.notifier.shown.isEmpty());
         QVERIFY(w.alarm->notifiedOrderIds().isEmpty());
         QVERIFY(w.alarm->isRinging());
-        QVERIFY(logText().contains(QStringLiteral("Windows order notification failed")));
+        QVERIFY(logText().contains(QStringLiteral("Order notification failed")));
         w.check();
         QCOMPARE(w.notifier.setupAppNames.size(), 2);
         QCOMPARE(w.notifier.identifiers(), QStringList{"quorvel-order-p1"});
@@ -310,11 +310,85 @@ private slots:
         QVERIFY(!w.alarm->hasPlayer());
         QCOMPARE(w.sound.alive(), 0);
         QCOMPARE(w.notifier.identifiers(), QStringList{"quorvel-order-p1"});
-        QVERIFY(logText().contains(QStringLiteral("Windows live order alarm audio failed")));
+        QVERIFY(logText().contains(QStringLiteral("Live order alarm audio failed")));
         w.sound.failPlay = false;
         w.check();
         QVERIFY(w.alarm->isRinging());
         QVERIFY(w.sound.playing);
+    }
+
+    // Without a sound device, a notification service or a branch the
+    // backend lists, every check fails the same way: the log gets one entry
+    // when it starts and one, with the count, when it ends.
+    void failureAtEveryCheckIsLoggedAtItsStartAndEnd_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("startEntry");
+        QTest::newRow("no notification service") << "setup" << "Order notification failed\nerror: Notification service unavailable";
+        QTest::newRow("notification refused") << "show" << "Order notification failed\nerror: Notification refused";
+        QTest::newRow("no sound device") << "sound" << "Live order alarm audio failed\nerror: No audio output device";
+        QTest::newRow("branch list refused") << "branch" << QStringLiteral("Live order alarm branch check failed for ") + branchId;
+    }
+    void failureAtEveryCheckIsLoggedAtItsStartAndEnd()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, startEntry);
+        constexpr int checks = 100;
+        AlarmWorld w(QStringLiteral("BRANCH_MANAGER"), branchId, branchId);
+        w.addPlaced(QStringLiteral("p1"));
+        bool refuseList = fault == QStringLiteral("branch");
+        OrderFixture& orders = w.world.orders;
+        w.world.backend.on("GET", "/api/v1/admin/orders", [&](const FakeRequest&) {
+            if (refuseList)
+                return FakeResponse::json(503, {{"message", "down"}});
+            Json content = Json::array();
+            for (const Json& row : orders.select(branchId, "NEW", "ALL"))
+                content.push_back(row);
+            return FakeResponse::json(200, {{"content", content}});
+        });
+        w.notifier.failSetups = fault == QStringLiteral("setup") ? checks : 0;
+        w.notifier.failShows = fault == QStringLiteral("show") ? checks : 0;
+        w.sound.failPlay = fault == QStringLiteral("sound");
+        const qsizetype logStart = logText().size();
+
+        w.enable(); // the first check
+        for (int i = 1; i < checks; ++i)
+            w.check();
+        QCOMPARE(w.world.listRequests(), checks);
+        QString log = logText().mid(logStart);
+        const QString message = startEntry.section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(log.count(startEntry), qsizetype(1));
+        QCOMPARE(log.count(message), qsizetype(1));
+
+        // Working again: one entry with the count, and nothing more after it.
+        refuseList = false;
+        w.sound.failPlay = false;
+        w.check();
+        w.check();
+        QVERIFY(w.alarm->isRinging());
+        QCOMPARE(w.notifier.identifiers(), QStringList{"quorvel-order-p1"});
+        log = logText().mid(logStart);
+        QCOMPARE(log.count(message), qsizetype(2));
+        QCOMPARE(log.count(message + QStringLiteral(" 100 times in a row; working again\n")), qsizetype(1));
+        QCOMPARE(log.count(QStringLiteral("][QuorvelAdmin]\n")), qsizetype(2));
+    }
+
+    void failuresStillRunningWhenTheAlarmIsSwitchedOffEndInTheLog()
+    {
+        AlarmWorld w;
+        w.addPlaced(QStringLiteral("p1"));
+        w.sound.failPlay = true;
+        w.notifier.failShows = 1000;
+        const qsizetype logStart = logText().size();
+        w.enable();
+        w.check();
+        w.check();
+        runTask(w.alarm->setEnabled(false));
+        const QString log = logText().mid(logStart);
+        QCOMPARE(log.count(QStringLiteral("Live order alarm audio failed\nerror:")), qsizetype(1));
+        QCOMPARE(log.count(QStringLiteral("Live order alarm audio failed 3 times in a row; no longer tried")),
+                 qsizetype(1));
+        QCOMPARE(log.count(QStringLiteral("Order notification failed 3 times in a row; no longer tried")), qsizetype(1));
     }
 
     void ringToneIsBuiltInAndAMissingAssetFails()

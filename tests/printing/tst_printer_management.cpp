@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(form->error(), QStringLiteral("Printer short name is required."));
         typeInto(form->shortNameField(), QStringLiteral("Bar"));
         click(form->saveButton());
-        QCOMPARE(form->error(), QStringLiteral("Windows printer name is required."));
+        QCOMPARE(form->error(), SystemPrinterWords::current().nameRequired);
         saveRender(window.nav.get(), "printer_form_error_narrow");
         // Enter in the typed-name field submits; the typed name is both name and address.
         typeInto(form->manualPrinterField(), QStringLiteral("  Kitchen-Printer "));
@@ -283,7 +283,7 @@ private slots:
         auto* screen = openPage(window);
         click(find(screen, "refreshButton"));
         QVERIFY(spinUntil([&] { return !toastText().isEmpty(); }));
-        QCOMPARE(toastText(), QStringLiteral("No Windows printers detected."));
+        QCOMPARE(toastText(), SystemPrinterWords::current().noneDetected);
         window.printing.printers = {FakePrinting::printer("o", "Office")};
         QVERIFY(spinUntil([&] { return find<QAbstractButton>(screen, "refreshButton") &&
                                        find<QAbstractButton>(screen, "refreshButton")->isEnabled(); }));

@@ -1,4 +1,5 @@
 #include "support/fake_printing.h"
+#include "support/log_text.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
@@ -316,6 +317,47 @@ private slots:
         QVERIFY(runTask(service().printPdfToPrinters("J", receiptFormat(), pdf, {})).isEmpty());
         QVERIFY(runTask(service().printPdfToPrinters("J", receiptFormat(), pdf, {unusable})).isEmpty());
         QCOMPARE(printing.directCalls.size(), 3);
+    }
+
+    // Each printer that did not print leaves one entry in the log: which
+    // printer, and why.
+    void failedPrintIsLoggedWithItsReason()
+    {
+        FakePrinting printing;
+        printing.answer("bad", FakePrinting::Answer::fail, "Printer offline");
+        printing.answer("no", FakePrinting::Answer::refuse);
+        const QByteArray pdf("%PDF-1.4 fake");
+        runTask(service().printPdfToPrinters("J", receiptFormat(), pdf,
+                                             {savedPrinter("1", "Bad", "bad"), savedPrinter("2", "Good", "ok"),
+                                              savedPrinter("3", "No", "no")}));
+        const QString log = testsupport::logText();
+        QCOMPARE(log.count(QStringLiteral("][QuorvelAdmin]\n")), qsizetype(2));
+        QVERIFY(log.contains(S("Receipt not printed on \"Bad\" (bad)\nerror: Printer offline\n")));
+        QVERIFY(log.contains(S("Receipt not printed on \"No\" (no)\nerror: The printer did not take the job.\n")));
+        QVERIFY(!log.contains(QStringLiteral("\"Good\"")));
+    }
+
+    // The system's printers are named after the system on Windows only.
+    void systemPrinterWords()
+    {
+        const SystemPrinterWords windows = SystemPrinterWords::forSystem(true);
+        QCOMPARE(windows.noneDetected, QStringLiteral("No Windows printers detected."));
+        QCOMPARE(windows.nameRequired, QStringLiteral("Windows printer name is required."));
+        QCOMPARE(windows.selectPrinter, QStringLiteral("Select a Windows printer."));
+        QCOMPARE(windows.emptyHint, QStringLiteral("Add a Windows printer to print order receipts from Live Orders."));
+        const SystemPrinterWords other = SystemPrinterWords::forSystem(false);
+        const QStringList otherTexts{other.noneDetected, other.emptyHint,    other.choiceLabel,   other.nameLabel,
+                                     other.nameHint,     other.nameRequired, other.selectPrinter, other.alreadyAdded};
+        for (const QString& text : otherTexts) {
+            QVERIFY(!text.trimmed().isEmpty());
+            QVERIFY2(!text.contains(QStringLiteral("Windows")), qPrintable(text));
+        }
+#ifdef Q_OS_WIN
+        QCOMPARE(PrinterSettingsService::selectPrinterText, windows.selectPrinter);
+#else
+        QCOMPARE(PrinterSettingsService::selectPrinterText, other.selectPrinter);
+        QCOMPARE(PrinterSettingsService::duplicatePrinterText, other.alreadyAdded);
+#endif
     }
 };
 

@@ -1,3 +1,4 @@
+#include "support/log_text.h"
 #include "support/pdf_fixtures.h"
 #include "support/private_print_server.h"
 #include "support/run_task.h"
@@ -124,16 +125,32 @@ private slots:
         QVERIFY2(addresses.contains("ReceiptPDF") && !addresses.contains("ReceiptPDF2"), qPrintable(addresses.join(", ")));
     }
 
-    void unknownAddressAnswersFalseAndPrintsNothing()
+    void unknownAddressIsRefusedWithItsReasonAndPrintsNothing()
     {
         const QStringList before = m_server.outFiles();
         SystemPrinter unknown;
         unknown.address = QStringLiteral("NoSuchQueue");
         unknown.displayName = QStringLiteral("Nope");
-        QVERIFY(!runTask(Printing::current().printPdfDirect(unknown, receiptLikePdf(216, 600), "Receipt_1.pdf",
-                                                            pointPageLayout(216, 600))));
+        QString refusal;
+        try {
+            runTask(Printing::current().printPdfDirect(unknown, receiptLikePdf(216, 600), "Receipt_1.pdf",
+                                                       pointPageLayout(216, 600)));
+        } catch (const PrintRefused& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(refusal, QStringLiteral("The system has no printer named \"NoSuchQueue\"."));
         QVERIFY(m_server.waitUntilIdle());
         QCOMPARE(m_server.outFiles(), before);
+
+        // A saved printer the system does not have: "Cancelled", and the log says why.
+        const QList<PrinterPrintResult> results = runTask(PrinterSettingsService::instance().printPdfToPrinters(
+            "Receipt_1.pdf", pointPageLayout(216, 600), receiptLikePdf(216, 600),
+            {AdminPrinter::create(QStringLiteral("p1"), QStringLiteral("Kitchen"), QStringLiteral("Nope"),
+                                  QStringLiteral("NoSuchQueue"), false)}));
+        QCOMPARE(results, (QList<PrinterPrintResult>{{false, "Cancelled"}}));
+        QVERIFY(testsupport::logText().contains(
+            QStringLiteral("Receipt not printed on \"Kitchen\" (NoSuchQueue)\n"
+                           "error: The system has no printer named \"NoSuchQueue\".\n")));
     }
 };
 

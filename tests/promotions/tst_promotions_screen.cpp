@@ -225,6 +225,7 @@ private slots:
         auto* dialog = world.topDialog<ConfirmDialog>();
         QVERIFY(dialog);
         world.save("promotions_delete_dialog_1440");
+        QCOMPARE(qRound(dialog->maxHeightFor(1000)), 700); // a share of the window's height, the rest scrolls
         QTest::mouseClick(world.nav(), Qt::LeftButton, {}, QPoint(8, 8));
         QTest::keyClick(dialog, Qt::Key_Escape);
         spin(100);
@@ -329,7 +330,13 @@ private slots:
             editor->state()->selectTarget(seed::menuItemId);
             world.backend.on("PUT", "/api/v1/menu/branches/*/banners/*", FakeResponse::hang());
             spawnDetached(editor->state()->save());
+            QVERIFY(spinUntil([&] { return editor->state()->isSaving(); }));
             spin(300);
+            // The item editor's saving look: the text, and a small round skeleton for the icon.
+            auto* saveButton = world.find<AppButtonBase>("savePromotionButton");
+            QCOMPARE(saveButton->text(), QStringLiteral("Saving..."));
+            QVERIFY(saveButton->hasIconSkeleton());
+            QVERIFY(!saveButton->isEnabled());
             world.save("promotion_editor_item_saving_" + w);
         }
         {

@@ -159,6 +159,7 @@ private slots:
         auto* dialog = world.topDialog<ConfirmDialog>();
         QVERIFY(dialog);
         world.save("templates_delete_dialog_disabled_700");
+        QCOMPARE(qRound(dialog->maxHeightFor(1000)), 750); // a share of the window's height, the rest scrolls
         QVERIFY(!dialog->confirmButton()->isEnabled());
         world.press(dialog->nameField(), Qt::Key_Escape);
         spin(30);
@@ -257,6 +258,7 @@ private slots:
         world.click(editor->saveButton());
         QVERIFY(spinUntil([&] { return editor->state()->saving(); }));
         QCOMPARE(editor->saveButton()->text(), QStringLiteral("Saving..."));
+        QVERIFY(editor->saveButton()->hasIconSkeleton());
         QVERIFY(editor->nameField()->isReadOnly());
         world.save("editor_addon_saving_" + tag);
     }

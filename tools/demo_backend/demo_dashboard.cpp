@@ -89,7 +89,9 @@ qint64 totalOf(const Json& order)
     return it != order.end() && it->is_number() ? it->get<qint64>() : 0;
 }
 
-// The span a period covers, ending now: today from midnight, else the last 7 or 30 days.
+// The span a period covers, ending now: today, the week (from Monday) or the
+// month (from the 1st) so far, each from local midnight, as the console's
+// revenue chart counts its week and month.
 struct Span {
     QDateTime from;
     QDateTime to;
@@ -98,21 +100,24 @@ struct Span {
 Span spanOf(const QString& period, const QDateTime& now)
 {
     const QString p = period.trimmed().toUpper();
+    const QDate today = now.date();
     if (p == QLatin1String("WEEK"))
-        return {now.addDays(-7), now};
+        return {QDateTime(today.addDays(1 - today.dayOfWeek()), QTime(0, 0)), now};
     if (p == QLatin1String("MONTH"))
-        return {now.addDays(-30), now};
-    return {QDateTime(now.date(), QTime(0, 0)), now};
+        return {QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)), now};
+    return {QDateTime(today, QTime(0, 0)), now};
 }
 
-// What a span compares with: today so far with yesterday up to the same
-// time, the last 7 or 30 days with the span of the same length before.
+// What a span compares with: the day, week or month before, up to the same
+// point of it.
 Span previousOf(const QString& period, const Span& span)
 {
     const QString p = period.trimmed().toUpper();
-    if (p != QLatin1String("WEEK") && p != QLatin1String("MONTH"))
-        return {span.from.addDays(-1), span.to.addDays(-1)};
-    return {span.from.addSecs(-span.from.secsTo(span.to)), span.from};
+    if (p == QLatin1String("WEEK"))
+        return {span.from.addDays(-7), span.to.addDays(-7)};
+    if (p == QLatin1String("MONTH"))
+        return {span.from.addMonths(-1), span.to.addMonths(-1)};
+    return {span.from.addDays(-1), span.to.addDays(-1)};
 }
 
 double pct(qint64 now, qint64 before)
@@ -201,8 +206,9 @@ void DemoStore::seedOrderHistory()
                 for (int k = 0; k < kinds; ++k) {
                     const auto& menu = kItems[size_t(seq.below(int(kItems.size())))];
                     const int quantity = 1 + seq.below(3);
-                    lines.push_back(Json{{"name", menu.name}, {"quantity", quantity}, {"unitPrice", menu.price},
-                        {"lineTotal", menu.price * quantity}});
+                    // The bill is made from the base price, as for every order.
+                    lines.push_back(Json{{"name", menu.name}, {"quantity", quantity}, {"basePrice", menu.price},
+                        {"unitPrice", menu.price}, {"lineTotal", menu.price * quantity}});
                 }
                 const char* status = seq.below(12) == 0 ? "CANCELLED" : "DELIVERED";
                 Json order = makeOrder(branchId, status, at.secsTo(now) / 60, lines, "cod",

@@ -3,13 +3,16 @@
 // a few without an order for the branches that have no orders. The set shows
 // every form the console reads: ratings as numbers and as texts, a review
 // without a rider rating, reviews without a phone, a note or an order, long
-// notes, and more than one page (100) for the first branch.
+// notes, and more than one page (50) for the first branch.
 
 #include "demo_backend.h"
 
+#include <QDateTime>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace demo {
 
@@ -54,6 +57,13 @@ int ratingAt(int i, int salt)
 {
     static constexpr std::array<int, 12> pattern = {5, 4, 5, 3, 4, 5, 2, 4, 5, 1, 4, 3};
     return pattern[(i * 7 + salt) % pattern.size()];
+}
+
+// When an order's review was left: its last change (the delivery), else its creation.
+QDateTime reviewTime(const Json& order)
+{
+    const std::string text = order.value("updatedAt", order.value("createdAt", std::string()));
+    return QDateTime::fromString(QString::fromStdString(text), Qt::ISODateWithMs);
 }
 
 Json reviewOf(const Json& order, int i)
@@ -117,21 +127,26 @@ void DemoBackend::installFeedbackRoutes()
         }
         Json all = Json::array();
         if (branchIndex >= 0 && branchIndex < int(kReviewedOrders.size())) {
-            int i = 0;
+            std::vector<const Json*> reviewed;
             for (const Json& order : m_store.orders) {
-                if (i >= kReviewedOrders[branchIndex])
+                if (int(reviewed.size()) >= kReviewedOrders[branchIndex])
                     break;
-                if (order.value("branchId", std::string()) != branchId.toStdString()
-                    || order.value("status", std::string()) != "DELIVERED")
-                    continue;
-                all.push_back(reviewOf(order, i++));
+                if (order.value("branchId", std::string()) == branchId.toStdString()
+                    && order.value("status", std::string()) == "DELIVERED")
+                    reviewed.push_back(&order);
             }
+            // Newest review first, as the backend pages them.
+            std::stable_sort(reviewed.begin(), reviewed.end(), [](const Json* a, const Json* b) {
+                return reviewTime(*a) > reviewTime(*b);
+            });
+            for (int i = 0; i < int(reviewed.size()); ++i)
+                all.push_back(reviewOf(*reviewed[i], i));
         } else {
             // Branches without orders: a few walk-in reviews that name no order.
             const std::array<const char*, 3> names = {"Hira Aslam", "Bilal Qureshi", "Ayesha Noor"};
             for (int i = 0; i < int(names.size()); ++i) {
                 all.push_back(Json{{"id", "rev-" + branchId.toStdString() + "-" + std::to_string(i)},
-                    {"customerName", names[i]}, {"createdAt", "2026-03-0" + std::to_string(i + 2) + "T13:20:00Z"},
+                    {"customerName", names[i]}, {"createdAt", "2026-03-0" + std::to_string(4 - i) + "T13:20:00Z"},
                     {"food", {{"rating", ratingAt(i, 3)}, {"text", kFoodNotes[(i + 2) % kFoodNotes.size()]}}},
                     {"rider", {{"rating", ratingAt(i, 8)}}}});
             }

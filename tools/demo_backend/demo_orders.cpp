@@ -480,10 +480,10 @@ Json DemoStore::orderPage(const QString& branchId, const QString& bucket, const 
     QDateTime since;
     if (period == QLatin1String("DAY"))
         since = QDateTime(now.date(), QTime(0, 0));
-    else if (period == QLatin1String("WEEK"))
-        since = now.addDays(-7);
-    else if (period == QLatin1String("MONTH"))
-        since = now.addDays(-30);
+    else if (period == QLatin1String("WEEK")) // from Monday
+        since = QDateTime(now.date().addDays(1 - now.date().dayOfWeek()), QTime(0, 0));
+    else if (period == QLatin1String("MONTH")) // from the 1st
+        since = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     std::vector<const Json*> matching;
     for (const auto& o : orders) {
         if (QString::fromStdString(o.value("branchId", std::string())) != branchId)

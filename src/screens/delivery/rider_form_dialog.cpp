@@ -53,6 +53,8 @@ RiderFormDialog::RiderFormDialog(double w, std::optional<Json> rider, QList<Bran
         addText(QStringLiteral("Email"), QStringLiteral("email"));
         QLineEdit* password = addText(QStringLiteral("Password"), QStringLiteral("password"));
         password->setEchoMode(QLineEdit::Password);
+        // Each typed character shows as "•".
+        password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
         password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
     }
     addText(QStringLiteral("Vehicle type"), QStringLiteral("vehicleType"));

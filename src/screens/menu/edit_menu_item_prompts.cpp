@@ -99,6 +99,7 @@ QCoro::Task<bool> confirmItemDeletion(QPointer<QWidget> page, QString name)
     options.cancelText = QStringLiteral("Cancel");
     options.danger = true;
     options.dismissible = false;
+    options.maxHeightFraction = 0.7;
     const bool confirmed = co_await ConfirmDialog::ask(page, options);
     co_return confirmed;
 }

@@ -112,8 +112,8 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     manualCol->setSpacing(6);
     m_manualPrinter = new QLineEdit(editing ? printer->systemName : QString());
     m_manualPrinter->setObjectName(QStringLiteral("manualPrinterField"));
-    m_manualPrinter->setPlaceholderText(QStringLiteral("Exact printer name from Windows"));
-    manualCol->addWidget(new FormField(QStringLiteral("Windows printer name"), m_manualPrinter));
+    m_manualPrinter->setPlaceholderText(SystemPrinterWords::current().nameHint);
+    manualCol->addWidget(new FormField(SystemPrinterWords::current().nameLabel, m_manualPrinter));
     col->addWidget(m_manualBox);
 
     // Detected printers.
@@ -134,7 +134,7 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     connect(m_choice, &QComboBox::activated, this, [this](int index) {
         m_selectedPrinterUrl = m_choice->itemData(index).toString();
     });
-    choiceCol->addWidget(new FormField(QStringLiteral("Windows printer"), m_choice));
+    choiceCol->addWidget(new FormField(SystemPrinterWords::current().choiceLabel, m_choice));
     col->addWidget(m_choiceBox);
 
     if (!systemPrinters.isEmpty()) {
@@ -430,7 +430,7 @@ QWidget* PrinterManagementScreen::buildEmptyCard(bool narrow)
     auto* title = textLabel(QStringLiteral("No printers added"), 16, 900, AppColors::text);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    auto* hint = textLabel(QStringLiteral("Add a Windows printer to print order receipts from Live Orders."), 13, 600,
+    auto* hint = textLabel(SystemPrinterWords::current().emptyHint, 13, 600,
                            AppColors::textMuted);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);

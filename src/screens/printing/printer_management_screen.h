@@ -36,7 +36,7 @@ public:
     static inline const QString& nameRequiredText = PrinterSettingsService::shortNameRequiredText;
     static inline const QString nameTooLongText = QStringLiteral("Short name must be less than 20 characters.");
     static inline const QString& selectPrinterText = PrinterSettingsService::selectPrinterText;
-    static inline const QString printerNameRequiredText = QStringLiteral("Windows printer name is required.");
+    static inline const QString printerNameRequiredText = SystemPrinterWords::current().nameRequired;
 
     PrinterFormDialog(double windowWidth, const std::optional<AdminPrinter>& printer,
                       const QList<SystemPrinter>& systemPrinters, QWidget* parent = nullptr);

@@ -36,7 +36,7 @@ public:
     static inline const QString addedText = QStringLiteral("Printer added.");
     static inline const QString updatedText = QStringLiteral("Printer updated.");
     static inline const QString removedText = QStringLiteral("Printer removed.");
-    static inline const QString noneDetectedText = QStringLiteral("No Windows printers detected.");
+    static inline const QString noneDetectedText = SystemPrinterWords::current().noneDetected;
     static inline const QString refreshedText = QStringLiteral("Printer list refreshed.");
 
     explicit PrinterManagementState(QObject* parent = nullptr);

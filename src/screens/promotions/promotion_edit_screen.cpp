@@ -340,6 +340,7 @@ void PromotionEditScreen::refresh()
     m_toggle->setBusy(saving);
     m_toggle->setEnabled(!saving);
     m_save->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save Promotion"));
+    m_save->setIconSkeleton(saving);
     m_save->setEnabled(!saving);
     if (m_delete)
         m_delete->setEnabled(!saving);
@@ -392,6 +393,7 @@ QCoro::Task<void> PromotionEditScreen::deletePromotion()
     options.cancelText = QStringLiteral("Cancel");
     options.danger = true;
     options.dismissible = false;
+    options.maxHeightFraction = 0.7;
     const bool confirmed = co_await ConfirmDialog::ask(this, options);
     if (!self || !confirmed || m_state->isClosed())
         co_return;

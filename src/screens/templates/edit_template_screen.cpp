@@ -383,7 +383,7 @@ void EditTemplateScreen::refresh()
     m_retry->setVisible(m_state->optionsUnread());
     m_addOption->setEnabled(!saving);
     m_save->setLabel(saving ? savingText : saveText);
-    m_save->setAppIcon(saving ? AppIcon() : AppIcon(AppGlyph::Tick));
+    m_save->setIconSkeleton(saving);
     // Nothing typed after Save could be lost: the fields are read-only while it runs.
     for (QLineEdit* edit : {m_name, m_selectionTitle, m_minSelect, m_maxSelect}) {
         if (edit)

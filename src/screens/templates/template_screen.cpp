@@ -521,6 +521,7 @@ QCoro::Task<bool> TemplateScreen::confirmDelete(QString message, QString name, Q
     options.typedNamePromptText = QStringLiteral("Type exact name: ") + name;
     options.typedNameHint = QStringLiteral("Type template name to confirm");
     options.typedNameIgnoresCase = true;
+    options.maxHeightFraction = 0.75;
     const bool confirmed = co_await ConfirmDialog::ask(this, options);
     co_return confirmed;
 }
