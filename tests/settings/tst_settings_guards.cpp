@@ -8,7 +8,9 @@
 
 #include "screens/settings/tax_payment_settings_card.h"
 #include "screens/settings/tax_payment_settings_state.h"
+#include "widgets/active_toggle_pill.h"
 #include "widgets/message_state.h"
+#include "widgets/plain_label.h"
 #include "widgets/screen_body.h"
 #include "widgets/wheel_guard.h"
 
@@ -20,6 +22,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <memory>
 
