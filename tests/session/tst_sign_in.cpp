@@ -264,7 +264,8 @@ private slots:
         branches.setSelectedBranchId(kUuid1);
 
         QList<QStringList> published;
-        QObject::connect(branches.branchesStream(), &BranchListChannel::published, [&](const QList<Branch>& list) {
+        QObject listener;
+        QObject::connect(branches.branchesStream(), &BranchListChannel::published, &listener, [&](const QList<Branch>& list) {
             QStringList ids;
             for (const Branch& b : list)
                 ids << b.id();

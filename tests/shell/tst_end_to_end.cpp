@@ -6,6 +6,8 @@
 #include "screens/shell/admin_auth_gate.h"
 #include "screens/shell/admin_login_screen.h"
 #include "widgets/app_buttons.h"
+#include "widgets/app_top_bar.h"
+#include "services/branch_service.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -115,6 +117,47 @@ private slots:
         QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("LiveOrdersScreen"); }, 15000));
         QTest::qWait(400);
         saveShot(app, QStringLiteral("first_page_dispatcher"));
+    }
+
+    // The dispatcher of Gulberg signs out and the manager of DHA Phase 5 signs
+    // in at the same console: the dashboard's first frame already names DHA
+    // Phase 5, and Gulberg is never asked for with the manager's token.
+    void nextMemberLandsOnTheirOwnBranch()
+    {
+        testsupport::TempHome home;
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        const auto signIn = [&](const QString& email, const QString& screen) {
+            if (!spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }))
+                return false;
+            auto* login = app.findChild<AdminLoginScreen*>();
+            QTest::mouseClick(login->emailField(), Qt::LeftButton);
+            QTest::keyClicks(login->emailField(), email);
+            QTest::mouseClick(login->passwordField(), Qt::LeftButton);
+            QTest::keyClicks(login->passwordField(), QStringLiteral("demo1234"));
+            QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+            return spinUntil([&] { return shownScreen(app) == screen; }, 15000);
+        };
+        QVERIFY(signIn(QStringLiteral("dispatcher@ovenlark.demo"), QStringLiteral("LiveOrdersScreen")));
+        QAbstractButton* logout = nullptr;
+        for (auto* button : app.findChildren<QAbstractButton*>())
+            if (button->text() == QLatin1String("Logout") && button->isVisible())
+                logout = button;
+        QVERIFY(logout);
+        QTest::mouseClick(logout, Qt::LeftButton);
+
+        QVERIFY(signIn(QStringLiteral("dha.manager@ovenlark.demo"), QStringLiteral("DashboardScreen")));
+        QCoreApplication::processEvents();
+        saveShot(app, QStringLiteral("member_change_dha_manager"));
+        auto* bar = app.navigator()->currentPage()->findChild<AppTopBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->subtitle(), QStringLiteral("DHA Phase 5"));
+        QCOMPARE(BranchService::instance().selectedBranchIdForApi(),
+                 std::optional<QString>(QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02")));
     }
 };
 

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+
 
 using namespace shelltest;
 using testsupport::FakeBackend;
@@ -120,6 +122,14 @@ private:
     QHash<QString, QString> m_members; // access token -> e-mail
 };
 
+bool onDashboard(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("DashboardScreen"))
+            return true;
+    return false;
+}
+
 // Every value and subtitle the dashboard paints, in order.
 class PaintWatch : public QObject {
 public:
@@ -134,7 +144,7 @@ protected:
         if (event->type() == QEvent::Paint) {
             if (auto* card = qobject_cast<MetricCard*>(watched))
                 values << card->value();
-            else if (auto* bar = qobject_cast<AppTopBar*>(watched))
+            else if (auto* bar = qobject_cast<AppTopBar*>(watched); bar && onDashboard(bar))
                 subtitles << bar->subtitle();
         }
         return false;
@@ -232,6 +242,11 @@ private slots:
         if (choiceLeftBehind) // a choice stored on this console after the sign-out
             BranchService::instance().setSelectedBranchId(kGulberg);
 
+        // Whatever the first member's pages asked has been answered.
+        QVERIFY(spinUntil([&] {
+            const auto& all = members.backend.requests();
+            return std::all_of(all.cbegin(), all.cend(), [](const FakeRequest& r) { return r.answered || r.aborted; });
+        }));
         const qsizetype from = members.backend.requests().size();
         PaintWatch painted;
         QVERIFY(signInAs(app, nextMember));
