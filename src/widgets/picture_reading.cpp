@@ -13,8 +13,8 @@ FileRead readFile(const QString& path, qint64 limit)
         return {FileRead::Outcome::unreadable, {}};
     if (file.size() > limit)
         return {FileRead::Outcome::tooLarge, {}};
-    QByteArray bytes = file.read(limit + 1);
-    // A file that grew while it was read is judged by what it holds.
+    QByteArray bytes = file.readAll();
+    // A file that grew since its size was read is judged by what it holds.
     if (bytes.size() > limit)
         return {FileRead::Outcome::tooLarge, {}};
     return {FileRead::Outcome::read, std::move(bytes)};

@@ -229,7 +229,7 @@ private slots:
         QVERIFY(DeliveryManagementScreen::twoColumnsFor(860, false));
         QVERIFY(!DeliveryManagementScreen::twoColumnsFor(859, false));
 
-        // The drawer lists the fixed seven in the drawer's own order (no Dispatch).
+        // The drawer lists the role's destinations: a tenant owner's seven.
         auto* drawer = qobject_cast<AppDrawer*>(desk.screen->body()->scaffold()->sidePanel());
         QVERIFY(drawer);
         QCOMPARE(drawer->entryLabels(), QStringList({"Dashboard", "Live Orders", "Feedback", "Deliveries", "Menu & Stock",
