@@ -9,7 +9,7 @@
 #include "screens/shell/screen_registry.h"
 #include "services/admin_access.h"
 #include "services/live_order_alarm_service.h"
-#include "services/windows_live_order_alarm_service.h"
+#include "services/new_order_alarm_service.h"
 #include "services/restaurant_info.h"
 #include "services/menu_stock_warmup_service.h"
 #include "services/update_service.h"
@@ -149,7 +149,7 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
     AppNavigator::setRoot(m_navigator);
     setCentralWidget(new ConnectivityGuard(m_navigator));
     RootNavigator::install(this);
-    LiveOrderAlarmService::installWorker(&WindowsLiveOrderAlarmService::instance());
+    LiveOrderAlarmService::installWorker(&NewOrderAlarmService::instance());
     AppFeedback::installAsUserFeedback();
     AppServicesUi::install(m_navigator);
     // After a signed-in member's first screen: the update check and the warm-up
@@ -176,7 +176,7 @@ OvenlarkAdminApp::~OvenlarkAdminApp()
     // The alarm's work belongs to the window's life: no ring or notification
     // outlives it.
     LiveOrderAlarmService::installWorker(nullptr);
-    spawnDetached(WindowsLiveOrderAlarmService::instance().setEnabled(false));
+    spawnDetached(NewOrderAlarmService::instance().setEnabled(false));
     if (AppNavigator::root() == m_navigator)
         AppNavigator::setRoot(nullptr);
 }

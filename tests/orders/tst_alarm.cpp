@@ -87,9 +87,9 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, branch);
         QFETCH(qint64, total);
-        const _WindowsPendingOrder order{QStringLiteral("id"), number, branch, total, QDateTime()};
-        QTEST(WindowsLiveOrderAlarmService::orderTitle(order), "title");
-        QTEST(WindowsLiveOrderAlarmService::orderBody(order), "body");
+        const PendingAlarmOrder order{QStringLiteral("id"), number, branch, total, QDateTime()};
+        QTEST(NewOrderAlarmService::orderTitle(order), "title");
+        QTEST(NewOrderAlarmService::orderBody(order), "body");
     }
 
     // A list repeating two waiting orders forty times (and the same list for
@@ -122,7 +122,7 @@ private slots:
             Json{{"id", "c"}, {"status", "ACCEPTED"}},            // not waiting
             Json{{"id", "d"}},                                    // no status
         };
-        const QList<_WindowsPendingOrder> pending = WindowsLiveOrderAlarmService::pendingOrdersFromRows(rows, "Main");
+        const QList<PendingAlarmOrder> pending = NewOrderAlarmService::pendingOrdersFromRows(rows, "Main");
         QCOMPARE(pending.size(), 2);
         QCOMPARE(pending[0].id, QStringLiteral("a"));
         QCOMPARE(pending[0].orderNumber, QStringLiteral("11"));
@@ -267,7 +267,7 @@ private slots:
 
         // A fresh alarm whose set-up fails once: the order rings, is logged as
         // not announced, and is announced at the next check.
-        w.alarm = std::make_unique<WindowsLiveOrderAlarmService>();
+        w.alarm = std::make_unique<NewOrderAlarmService>();
         w.notifier.setupAppNames.clear();
         w.notifier.setupDelayMs = 0;
         w.notifier.failSetups = 1;
@@ -285,19 +285,19 @@ private slots:
 
     void trimmingKeepsOnlyWaitingIds()
     {
-        QList<_WindowsPendingOrder> pending;
+        QList<PendingAlarmOrder> pending;
         for (int i = 0; i < 20; ++i)
-            pending.append(_WindowsPendingOrder{QStringLiteral("w%1").arg(i), {}, {}, 0, QDateTime()});
+            pending.append(PendingAlarmOrder{QStringLiteral("w%1").arg(i), {}, {}, 0, QDateTime()});
         QStringList notified;
         for (int i = 0; i < 596; ++i)
             notified << QStringLiteral("old%1").arg(i);
         notified << "w3" << "w1" << "w7" << "w0" << "w19"; // 601 in all
         QCOMPARE(notified.size(), 601);
-        QCOMPARE(WindowsLiveOrderAlarmService::trimmedNotifiedOrderIds(notified, pending),
+        QCOMPARE(NewOrderAlarmService::trimmedNotifiedOrderIds(notified, pending),
                  (QStringList{"w3", "w1", "w7", "w0", "w19"}));
         // 600 are kept as they are.
         notified.removeFirst();
-        QCOMPARE(WindowsLiveOrderAlarmService::trimmedNotifiedOrderIds(notified, pending), notified);
+        QCOMPARE(NewOrderAlarmService::trimmedNotifiedOrderIds(notified, pending), notified);
     }
 
     void soundFailureLeavesTheAlarmSilentUntilALaterCheck()

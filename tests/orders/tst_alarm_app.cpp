@@ -73,7 +73,7 @@ private slots:
         // Signing in from the stored session switched the alarm on; it announced p1.
         QVERIFY(spinUntil([&] { return !gate->isLoading() && !w.notifier.shown.isEmpty(); }, 10000));
         QVERIFY(LiveOrderAlarmService::instance().isEnabled());
-        QVERIFY(WindowsLiveOrderAlarmService::instance().isRinging());
+        QVERIFY(NewOrderAlarmService::instance().isRinging());
         if (pageAbove) {
             spawnDetached(nav->push(new QWidget()));
             nav->finishTransition();
@@ -123,7 +123,7 @@ private slots:
 
         // One waiting order per branch at start: both announced, and the ring.
         QVERIFY(spinUntil([&] { return notifier.shown.size() >= 2; }, 15000));
-        QVERIFY(spinUntil([&] { return WindowsLiveOrderAlarmService::instance().isRinging(); }));
+        QVERIFY(spinUntil([&] { return NewOrderAlarmService::instance().isRinging(); }));
         QVERIFY(sound.playing);
         QVERIFY(notifier.shown[0].identifier.startsWith(QStringLiteral("quorvel-order-")));
         QVERIFY(notifier.shown[0].title.startsWith(QStringLiteral("New order #")));

@@ -6,7 +6,7 @@
 
 #include "client/admin_api_service.h"
 #include "services/order_alert_settings_service.h"
-#include "services/windows_live_order_alarm_service.h"
+#include "services/new_order_alarm_service.h"
 #include "helpers/app_logger.h"
 
 #include <QFile>
@@ -25,7 +25,7 @@ struct AlarmWorld {
     orderstest::OrdersWorld world;
     testsupport::FakeDesktopNotifier notifier;
     testsupport::FakeAlarmSound sound;
-    std::unique_ptr<WindowsLiveOrderAlarmService> alarm = std::make_unique<WindowsLiveOrderAlarmService>();
+    std::unique_ptr<NewOrderAlarmService> alarm = std::make_unique<NewOrderAlarmService>();
 
     explicit AlarmWorld(const QString& role = QStringLiteral("TENANT_OWNER"), const QString& profileBranch = QString(),
                         const QString& selectedBranch = branchId)

@@ -1,4 +1,4 @@
-#include "services/windows_live_order_alarm_service.h"
+#include "services/new_order_alarm_service.h"
 
 #include "models/admin_role.h"
 #include "models/order_record.h"
@@ -30,18 +30,18 @@ void logFailure(RepeatedFailureLog& log, const QString& message, std::exception_
 
 } // namespace
 
-WindowsLiveOrderAlarmService& WindowsLiveOrderAlarmService::instance()
+NewOrderAlarmService& NewOrderAlarmService::instance()
 {
-    static WindowsLiveOrderAlarmService* service = new WindowsLiveOrderAlarmService();
+    static NewOrderAlarmService* service = new NewOrderAlarmService();
     return *service;
 }
 
-WindowsLiveOrderAlarmService::WindowsLiveOrderAlarmService(QObject* parent)
+NewOrderAlarmService::NewOrderAlarmService(QObject* parent)
     : QObject(parent)
 {
 }
 
-WindowsLiveOrderAlarmService::~WindowsLiveOrderAlarmService()
+NewOrderAlarmService::~NewOrderAlarmService()
 {
     stopPolling();
     if (m_player) {
@@ -52,7 +52,7 @@ WindowsLiveOrderAlarmService::~WindowsLiveOrderAlarmService()
 
 // ---- switch ------------------------------------------------------------------------
 
-QCoro::Task<void> WindowsLiveOrderAlarmService::setEnabled(bool enabled)
+QCoro::Task<void> NewOrderAlarmService::setEnabled(bool enabled)
 {
     if (enabled) {
         m_enabled = true;
@@ -69,13 +69,13 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::setEnabled(bool enabled)
     m_notifiedOrderIds.clear();
 }
 
-QCoro::Task<void> WindowsLiveOrderAlarmService::refreshNow()
+QCoro::Task<void> NewOrderAlarmService::refreshNow()
 {
     if (m_enabled)
         co_await checkAndSyncAlertState();
 }
 
-void WindowsLiveOrderAlarmService::startPolling()
+void NewOrderAlarmService::startPolling()
 {
     if (m_pollTimer)
         return;
@@ -84,7 +84,7 @@ void WindowsLiveOrderAlarmService::startPolling()
     m_pollTimer->start(Timings::current().alarmPollPeriodMs);
 }
 
-void WindowsLiveOrderAlarmService::stopPolling()
+void NewOrderAlarmService::stopPolling()
 {
     if (!m_pollTimer)
         return;
@@ -95,16 +95,16 @@ void WindowsLiveOrderAlarmService::stopPolling()
 
 // ---- check -------------------------------------------------------------------------
 
-QCoro::Task<void> WindowsLiveOrderAlarmService::checkAndSyncAlertState()
+QCoro::Task<void> NewOrderAlarmService::checkAndSyncAlertState()
 {
     if (!m_enabled || m_checking)
         co_return;
     m_checking = true;
     const quint64 generation = m_generation;
-    QPointer<WindowsLiveOrderAlarmService> self = this;
+    QPointer<NewOrderAlarmService> self = this;
     std::exception_ptr failure;
     try {
-        QList<_WindowsPendingOrder> pending = co_await pendingPlacedOrders();
+        QList<PendingAlarmOrder> pending = co_await pendingPlacedOrders();
         if (!self)
             co_return;
         if (isCurrent(generation)) {
@@ -133,23 +133,23 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::checkAndSyncAlertState()
         co_await checkAndSyncAlertState();
 }
 
-QCoro::Task<QStringList> WindowsLiveOrderAlarmService::targetBranchIds()
+QCoro::Task<QStringList> NewOrderAlarmService::targetBranchIds()
 {
     co_return co_await OrderAlertSettingsService::instance().alertTargetBranchIds();
 }
 
-QCoro::Task<QList<_WindowsPendingOrder>> WindowsLiveOrderAlarmService::pendingPlacedOrders()
+QCoro::Task<QList<PendingAlarmOrder>> NewOrderAlarmService::pendingPlacedOrders()
 {
     const QStringList targets = co_await targetBranchIds();
     if (targets.isEmpty())
-        co_return QList<_WindowsPendingOrder>();
+        co_return QList<PendingAlarmOrder>();
 
     QHash<QString, QString> names;
     for (const Branch& branch : BranchService::instance().branches())
         names.insert(branch.id().trimmed(), branch.name().trimmed());
 
-    QPointer<WindowsLiveOrderAlarmService> self = this;
-    QList<_WindowsPendingOrder> pending;
+    QPointer<NewOrderAlarmService> self = this;
+    QList<PendingAlarmOrder> pending;
     for (const QString& target : targets) {
         try {
             const std::optional<QString> branchId = target;
@@ -168,26 +168,26 @@ QCoro::Task<QList<_WindowsPendingOrder>> WindowsLiveOrderAlarmService::pendingPl
     // An order listed twice (within a list or under two branches) is one
     // order: the first copy is kept.
     QSet<QString> seen;
-    pending.removeIf([&seen](const _WindowsPendingOrder& order) {
+    pending.removeIf([&seen](const PendingAlarmOrder& order) {
         if (seen.contains(order.id))
             return true;
         seen.insert(order.id);
         return false;
     });
-    std::stable_sort(pending.begin(), pending.end(), [](const _WindowsPendingOrder& a, const _WindowsPendingOrder& b) {
+    std::stable_sort(pending.begin(), pending.end(), [](const PendingAlarmOrder& a, const PendingAlarmOrder& b) {
         return a.createdAt > b.createdAt;
     });
     co_return pending;
 }
 
-QList<_WindowsPendingOrder> WindowsLiveOrderAlarmService::pendingOrdersFromRows(const QList<Json>& rows,
+QList<PendingAlarmOrder> NewOrderAlarmService::pendingOrdersFromRows(const QList<Json>& rows,
                                                                                 const QString& branchName)
 {
-    QList<_WindowsPendingOrder> pending;
+    QList<PendingAlarmOrder> pending;
     for (const Json& row : rows) {
         if (!row.is_object() || order_record::statusOf(row) != order_record::status::placed)
             continue;
-        _WindowsPendingOrder order;
+        PendingAlarmOrder order;
         order.id = order_record::alarmOrderId(row);
         if (order.id.isEmpty())
             continue;
@@ -200,7 +200,7 @@ QList<_WindowsPendingOrder> WindowsLiveOrderAlarmService::pendingOrdersFromRows(
     return pending;
 }
 
-QDateTime WindowsLiveOrderAlarmService::parseCreatedAt(const Json& order)
+QDateTime NewOrderAlarmService::parseCreatedAt(const Json& order)
 {
     const Json* value = order.is_object() ? json::find(order, "createdAt") : nullptr;
     if (value && value->is_string()) {
@@ -216,15 +216,15 @@ QDateTime WindowsLiveOrderAlarmService::parseCreatedAt(const Json& order)
 
 // ---- notifications -----------------------------------------------------------------
 
-QStringList WindowsLiveOrderAlarmService::trimmedNotifiedOrderIds(const QStringList& notified,
-                                                                  const QList<_WindowsPendingOrder>& pending)
+QStringList NewOrderAlarmService::trimmedNotifiedOrderIds(const QStringList& notified,
+                                                                  const QList<PendingAlarmOrder>& pending)
 {
     if (notified.size() <= rememberedIdsBeforeTrim)
         return notified;
     // Only the ids of orders still waiting stay; none is added, so an order
     // whose notification has not been shown yet is still announced.
     QSet<QString> waiting;
-    for (const _WindowsPendingOrder& order : pending)
+    for (const PendingAlarmOrder& order : pending)
         waiting.insert(order.id);
     QStringList kept;
     for (const QString& id : notified) {
@@ -234,13 +234,13 @@ QStringList WindowsLiveOrderAlarmService::trimmedNotifiedOrderIds(const QStringL
     return kept;
 }
 
-QCoro::Task<void> WindowsLiveOrderAlarmService::showNotificationsForNewOrders(QList<_WindowsPendingOrder> pending,
+QCoro::Task<void> NewOrderAlarmService::showNotificationsForNewOrders(QList<PendingAlarmOrder> pending,
                                                                               quint64 generation)
 {
     if (pending.isEmpty())
         co_return;
-    QList<_WindowsPendingOrder> fresh;
-    for (const _WindowsPendingOrder& order : pending) {
+    QList<PendingAlarmOrder> fresh;
+    for (const PendingAlarmOrder& order : pending) {
         if (!m_notifiedOrderIds.contains(order.id))
             fresh.append(order);
     }
@@ -248,7 +248,7 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::showNotificationsForNewOrders(QL
     if (fresh.isEmpty())
         co_return;
 
-    QPointer<WindowsLiveOrderAlarmService> self = this;
+    QPointer<NewOrderAlarmService> self = this;
     bool shown = false;
     const int singles = std::min<int>(int(fresh.size()), singleNotificationsPerCheck);
     for (int i = 0; i < singles; ++i) {
@@ -265,13 +265,13 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::showNotificationsForNewOrders(QL
     }
     if (!shown)
         co_return; // tried again at the next check
-    for (const _WindowsPendingOrder& order : std::as_const(fresh)) {
+    for (const PendingAlarmOrder& order : std::as_const(fresh)) {
         if (!m_notifiedOrderIds.contains(order.id))
             m_notifiedOrderIds.append(order.id);
     }
 }
 
-QString WindowsLiveOrderAlarmService::orderTitle(const _WindowsPendingOrder& order)
+QString NewOrderAlarmService::orderTitle(const PendingAlarmOrder& order)
 {
     QString title = QStringLiteral("New order");
     if (!order.orderNumber.isEmpty())
@@ -279,7 +279,7 @@ QString WindowsLiveOrderAlarmService::orderTitle(const _WindowsPendingOrder& ord
     return text_helper::cutTo(text_helper::withoutControlCharacters(title), summaryLimit);
 }
 
-QString WindowsLiveOrderAlarmService::orderBody(const _WindowsPendingOrder& order)
+QString NewOrderAlarmService::orderBody(const PendingAlarmOrder& order)
 {
     QStringList parts;
     if (!order.branchName.isEmpty())
@@ -290,9 +290,9 @@ QString WindowsLiveOrderAlarmService::orderBody(const _WindowsPendingOrder& orde
     return text_helper::cutTo(text_helper::withoutControlCharacters(parts.join(QStringLiteral(" - "))), bodyLimit);
 }
 
-QCoro::Task<bool> WindowsLiveOrderAlarmService::showOrderNotification(_WindowsPendingOrder order, quint64 generation)
+QCoro::Task<bool> NewOrderAlarmService::showOrderNotification(PendingAlarmOrder order, quint64 generation)
 {
-    QPointer<WindowsLiveOrderAlarmService> self = this;
+    QPointer<NewOrderAlarmService> self = this;
     try {
         co_await ensureNotificationsReady();
         if (!self || !isCurrent(generation))
@@ -300,7 +300,7 @@ QCoro::Task<bool> WindowsLiveOrderAlarmService::showOrderNotification(_WindowsPe
         const QString identifier = orderNotificationPrefix + order.id;
         const QString title = orderTitle(order);
         const QString body = orderBody(order);
-        std::function<void()> onClick = &WindowsLiveOrderAlarmService::openLiveOrders;
+        std::function<void()> onClick = &NewOrderAlarmService::openLiveOrders;
         co_await DesktopNotifier::current().show(identifier, title, body, std::move(onClick));
         if (self)
             m_notificationFailures.succeeded();
@@ -312,9 +312,9 @@ QCoro::Task<bool> WindowsLiveOrderAlarmService::showOrderNotification(_WindowsPe
     co_return false;
 }
 
-QCoro::Task<bool> WindowsLiveOrderAlarmService::showSummaryNotification(int count, quint64 generation)
+QCoro::Task<bool> NewOrderAlarmService::showSummaryNotification(int count, quint64 generation)
 {
-    QPointer<WindowsLiveOrderAlarmService> self = this;
+    QPointer<NewOrderAlarmService> self = this;
     try {
         co_await ensureNotificationsReady();
         if (!self || !isCurrent(generation))
@@ -322,7 +322,7 @@ QCoro::Task<bool> WindowsLiveOrderAlarmService::showSummaryNotification(int coun
         const QString identifier = summaryNotificationPrefix + QString::number(Clock::current().nowMsSinceEpoch());
         const QString title = QString::number(count) + QStringLiteral(" more new orders");
         const QString body = QStringLiteral("Open Live Orders to review pending orders.");
-        std::function<void()> onClick = &WindowsLiveOrderAlarmService::openLiveOrders;
+        std::function<void()> onClick = &NewOrderAlarmService::openLiveOrders;
         co_await DesktopNotifier::current().show(identifier, title, body, std::move(onClick));
         if (self)
             m_notificationFailures.succeeded();
@@ -335,7 +335,7 @@ QCoro::Task<bool> WindowsLiveOrderAlarmService::showSummaryNotification(int coun
     co_return false;
 }
 
-QCoro::Task<void> WindowsLiveOrderAlarmService::ensureNotificationsReady()
+QCoro::Task<void> NewOrderAlarmService::ensureNotificationsReady()
 {
     if (m_notificationsReady)
         co_return;
@@ -350,9 +350,9 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::ensureNotificationsReady()
     co_await setup.get();
 }
 
-QCoro::Task<void> WindowsLiveOrderAlarmService::runNotificationsSetup(quint64 serial)
+QCoro::Task<void> NewOrderAlarmService::runNotificationsSetup(quint64 serial)
 {
-    QPointer<WindowsLiveOrderAlarmService> self = this;
+    QPointer<NewOrderAlarmService> self = this;
     std::exception_ptr failure;
     try {
         co_await DesktopNotifier::current().setup(appName);
@@ -369,7 +369,7 @@ QCoro::Task<void> WindowsLiveOrderAlarmService::runNotificationsSetup(quint64 se
         std::rethrow_exception(failure);
 }
 
-void WindowsLiveOrderAlarmService::openLiveOrders()
+void NewOrderAlarmService::openLiveOrders()
 {
     if (!AdminAccess::canAccessRoute(liveOrdersRoute))
         return;
@@ -377,7 +377,7 @@ void WindowsLiveOrderAlarmService::openLiveOrders()
         navigator->bringRouteToFront(liveOrdersRoute);
 }
 
-void WindowsLiveOrderAlarmService::endFailureRuns()
+void NewOrderAlarmService::endFailureRuns()
 {
     m_checkFailures.stopped();
     for (RepeatedFailureLog& log : m_branchFailures)
@@ -389,7 +389,7 @@ void WindowsLiveOrderAlarmService::endFailureRuns()
 
 // ---- ringing -----------------------------------------------------------------------
 
-void WindowsLiveOrderAlarmService::setRinging(bool on)
+void NewOrderAlarmService::setRinging(bool on)
 {
     if (on)
         startRinging();
@@ -397,7 +397,7 @@ void WindowsLiveOrderAlarmService::setRinging(bool on)
         stopRinging();
 }
 
-void WindowsLiveOrderAlarmService::startRinging()
+void NewOrderAlarmService::startRinging()
 {
     if (m_ringing)
         return;
@@ -416,7 +416,7 @@ void WindowsLiveOrderAlarmService::startRinging()
     }
 }
 
-void WindowsLiveOrderAlarmService::stopRinging()
+void NewOrderAlarmService::stopRinging()
 {
     if (!m_ringing && !m_player)
         return;

@@ -21,7 +21,7 @@ class AlarmPlayer;
 class QTimer;
 
 // One order that waits for acceptance, as the alarm announces it.
-struct _WindowsPendingOrder {
+struct PendingAlarmOrder {
     QString id;          // never empty
     QString orderNumber; // may be empty
     QString branchName;  // may be empty
@@ -35,7 +35,7 @@ struct _WindowsPendingOrder {
 // (four at most per check, the rest in one summary) and rings in a loop for as
 // long as one waits. A click on a notification brings the live orders page to
 // the front.
-class WindowsLiveOrderAlarmService : public QObject, public LiveOrderAlarmService::Worker {
+class NewOrderAlarmService : public QObject, public LiveOrderAlarmService::Worker {
     Q_OBJECT
 public:
     static inline const QString appName = QStringLiteral("Quorvel Admin");
@@ -51,10 +51,10 @@ public:
     static constexpr qsizetype bodyLimit = 400;
     static constexpr int rememberedIdsBeforeTrim = 600;
 
-    static WindowsLiveOrderAlarmService& instance();
+    static NewOrderAlarmService& instance();
 
-    explicit WindowsLiveOrderAlarmService(QObject* parent = nullptr);
-    ~WindowsLiveOrderAlarmService() override;
+    explicit NewOrderAlarmService(QObject* parent = nullptr);
+    ~NewOrderAlarmService() override;
 
     // LiveOrderAlarmService::Worker
     QCoro::Task<void> setEnabled(bool enabled) override;
@@ -70,13 +70,13 @@ public:
     const QStringList& notifiedOrderIds() const { return m_notifiedOrderIds; }
 
     // Steps, public for tests.
-    static QList<_WindowsPendingOrder> pendingOrdersFromRows(const QList<Json>& rows, const QString& branchName);
+    static QList<PendingAlarmOrder> pendingOrdersFromRows(const QList<Json>& rows, const QString& branchName);
     static QDateTime parseCreatedAt(const Json& order);
-    static QString orderTitle(const _WindowsPendingOrder& order);
-    static QString orderBody(const _WindowsPendingOrder& order);
+    static QString orderTitle(const PendingAlarmOrder& order);
+    static QString orderBody(const PendingAlarmOrder& order);
     // What the remembered ids become before a check's notifications, given the
     // orders still waiting.
-    static QStringList trimmedNotifiedOrderIds(const QStringList& notified, const QList<_WindowsPendingOrder>& pending);
+    static QStringList trimmedNotifiedOrderIds(const QStringList& notified, const QList<PendingAlarmOrder>& pending);
     // The click on any notification.
     static void openLiveOrders();
     // Sets the notification service up once; concurrent callers share one
@@ -88,9 +88,9 @@ private:
     void stopPolling();
     QCoro::Task<void> checkAndSyncAlertState();
     QCoro::Task<QStringList> targetBranchIds();
-    QCoro::Task<QList<_WindowsPendingOrder>> pendingPlacedOrders();
-    QCoro::Task<void> showNotificationsForNewOrders(QList<_WindowsPendingOrder> pending, quint64 generation);
-    QCoro::Task<bool> showOrderNotification(_WindowsPendingOrder order, quint64 generation);
+    QCoro::Task<QList<PendingAlarmOrder>> pendingPlacedOrders();
+    QCoro::Task<void> showNotificationsForNewOrders(QList<PendingAlarmOrder> pending, quint64 generation);
+    QCoro::Task<bool> showOrderNotification(PendingAlarmOrder order, quint64 generation);
     QCoro::Task<bool> showSummaryNotification(int count, quint64 generation);
     QCoro::Task<void> runNotificationsSetup(quint64 serial);
     bool isCurrent(quint64 generation) const { return m_enabled && generation == m_generation; }
