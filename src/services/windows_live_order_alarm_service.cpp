@@ -8,6 +8,7 @@
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "services/order_alert_settings_service.h"
+#include "services/order_list_budget.h"
 #include "services/order_service.h"
 #include "services/root_navigator.h"
 #include "helpers/app_logger.h"
@@ -16,6 +17,7 @@
 #include "helpers/uuid_helper.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -137,8 +139,9 @@ QCoro::Task<QStringList> WindowsLiveOrderAlarmService::targetBranchIds()
 
 QCoro::Task<QList<_WindowsPendingOrder>> WindowsLiveOrderAlarmService::pendingPlacedOrders()
 {
+    QPointer<WindowsLiveOrderAlarmService> self = this;
     const QStringList targets = co_await targetBranchIds();
-    if (targets.isEmpty())
+    if (!self || targets.isEmpty())
         co_return QList<_WindowsPendingOrder>();
 
     QHash<QString, QString> names;
@@ -148,6 +151,10 @@ QCoro::Task<QList<_WindowsPendingOrder>> WindowsLiveOrderAlarmService::pendingPl
     QList<_WindowsPendingOrder> pending;
     for (const QString& target : targets) {
         try {
+            // Within the budget the live orders page's check shares.
+            co_await OrderListBudget::instance().take();
+            if (!self || !m_enabled)
+                co_return QList<_WindowsPendingOrder>();
             const std::optional<QString> branchId = target;
             const QList<Json> rows = co_await OrderService::instance().fetchOrders(
                 branchId, AdminOrderBucket::newOrders, ordersPerBranch, AdminOrderTimeFilter::all, 0);
