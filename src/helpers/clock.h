@@ -49,6 +49,9 @@ struct Timings {
     int busyIndicatorDelayMs = 140;
     int serviceUnavailableThrottleMs = 20000;
     int navigationGuardMs = 500;
+    // A dialog that opens by itself (not from the person's own click)
+    // ignores presses this long after it appears.
+    int unpromptedDialogGraceMs = 500;
 
     // Menu: category management saves a dragged order this long after the last drop
     int categoryOrderSaveDelayMs = 200;

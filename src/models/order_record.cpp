@@ -228,7 +228,15 @@ QString statusLabel(const QString& status)
     const QString trimmed = status.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("UNKNOWN");
-    return QString(trimmed).replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (bucketForStatus(trimmed))
+        return QString(trimmed).replace(QLatin1Char('_'), QLatin1Char(' '));
+    // A status the console has no name for reads as words, not as a code.
+    QString words = trimmed.toLower();
+    words.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+    words = words.simplified();
+    if (!words.isEmpty())
+        words[0] = words.at(0).toUpper();
+    return words;
 }
 
 bool isApprovalLikeStatus(const QString& status)

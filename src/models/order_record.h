@@ -83,7 +83,9 @@ std::optional<QString> statusAfterAction(const QString& action);
 // The status after an action: the response's `status` when present and not
 // blank, else the status the action leads to, else `currentStatus`; upper-cased.
 QString resolvedStatusAfterAction(const QString& action, const QString& currentStatus, const Json* response = nullptr);
-// The status as shown: "_" written as a blank, "UNKNOWN" when blank.
+// The status as shown: one of the statuses above with "_" written as a blank,
+// any other in words ("AWAITING_PICKUP" gives "Awaiting pickup"), "UNKNOWN"
+// when blank.
 QString statusLabel(const QString& status);
 // "PLACED" (after normalising): an order that waits for acceptance.
 bool isApprovalLikeStatus(const QString& status);

@@ -8,6 +8,7 @@
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "services/order_alert_settings_service.h"
+#include "services/order_list_budget.h"
 #include "services/order_service.h"
 #include "services/root_navigator.h"
 #include "helpers/clock.h"
@@ -16,6 +17,7 @@
 #include "helpers/uuid_helper.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -140,18 +142,22 @@ QCoro::Task<QStringList> NewOrderAlarmService::targetBranchIds()
 
 QCoro::Task<QList<PendingAlarmOrder>> NewOrderAlarmService::pendingPlacedOrders()
 {
+    QPointer<NewOrderAlarmService> self = this;
     const QStringList targets = co_await targetBranchIds();
-    if (targets.isEmpty())
+    if (!self || targets.isEmpty())
         co_return QList<PendingAlarmOrder>();
 
     QHash<QString, QString> names;
     for (const Branch& branch : BranchService::instance().branches())
         names.insert(branch.id().trimmed(), branch.name().trimmed());
 
-    QPointer<NewOrderAlarmService> self = this;
     QList<PendingAlarmOrder> pending;
     for (const QString& target : targets) {
         try {
+            // Within the budget the live orders page's check shares.
+            co_await OrderListBudget::instance().take();
+            if (!self || !m_enabled)
+                co_return QList<PendingAlarmOrder>();
             const std::optional<QString> branchId = target;
             const QList<Json> rows = co_await OrderService::instance().fetchOrders(
                 branchId, AdminOrderBucket::newOrders, ordersPerBranch, AdminOrderTimeFilter::all, 0);

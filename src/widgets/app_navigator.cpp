@@ -8,6 +8,9 @@
 #include "widgets/wheel_guard.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
@@ -346,6 +349,73 @@ private:
 
 } // namespace
 
+namespace {
+
+// Eats the presses aimed at `dialog` or a widget inside it, and the keys
+// that would press its focused button, for `graceMs` after it appeared.
+class PressGrace : public QObject {
+public:
+    PressGrace(QWidget* dialog, int graceMs)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_graceMs(graceMs)
+    {
+        setObjectName(QStringLiteral("pressGrace"));
+        m_since.start();
+        qApp->installEventFilter(this);
+        QTimer::singleShot(graceMs, this, &QObject::deleteLater);
+    }
+
+    bool running() const { return m_since.elapsed() < m_graceMs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                        || type == QEvent::MouseButtonRelease;
+        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+        if ((!press && !key) || !watched->isWidgetType() || !m_dialog)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget != m_dialog && !m_dialog->isAncestorOf(widget))
+            return false;
+        if (!running())
+            return false;
+        if (key) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            return k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space;
+        }
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_dialog;
+    int m_graceMs;
+    QElapsedTimer m_since;
+};
+
+} // namespace
+
+bool AppNavigator::isInPressGrace(const QDialog* dialog)
+{
+    if (!dialog)
+        return false;
+    // Only the grace is a child object of that name.
+    const auto* grace = static_cast<const PressGrace*>(
+        dialog->findChild<QObject*>(QStringLiteral("pressGrace"), Qt::FindDirectChildrenOnly));
+    return grace && grace->running();
+}
+
+QCoro::Task<void> AppNavigator::untilNoDialogOpen()
+{
+    QPointer<AppNavigator> self(this);
+    // Looked at again now and then as well, so a navigator that goes away
+    // meanwhile ends the wait.
+    while (self && self->openDialogCount() > 0)
+        co_await qCoro(self.data(), &AppNavigator::dialogClosed, std::chrono::milliseconds(250));
+}
+
 void AppNavigator::swallowSecondPress()
 {
     if (auto* guard = static_cast<SecondPressGuard*>(m_secondPressGuard.data()))
@@ -367,7 +437,8 @@ void watchDialog(QDialog* dialog, QObject* context, const std::shared_ptr<RouteR
 }
 } // namespace
 
-QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissible, DialogPlacement placement)
+QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissible, DialogPlacement placement,
+                                          DialogOpening opening)
 {
     QPointer<AppNavigator> self(this);
     auto* barrier = new DialogBarrier(this, dialog, barrierDismissible, placement);
@@ -378,6 +449,8 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     auto state = std::make_shared<RouteResult>();
     QPointer<DialogBarrier> host(barrier);
     watchDialog(dialog, barrier, state);
+    if (opening == DialogOpening::byItself)
+        new PressGrace(dialog, Timings::current().unpromptedDialogGraceMs);
     dialog->open();
     barrier->layoutDialog();
     barrier->fadeIn();
@@ -400,6 +473,7 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
         self->m_barriers.removeAll(host);
         self->m_barriers.removeAll(nullptr);
         self->swallowSecondPress();
+        emit self->dialogClosed();
     }
     if (host) {
         host->hide();

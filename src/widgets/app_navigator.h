@@ -67,6 +67,12 @@ struct PageTransition {
 // sliding up over the scrim).
 enum class DialogPlacement { centred, bottomSheet };
 
+// How a dialog came to open: from the person's own click, or by itself (an
+// order that arrived, a timer). One that opens by itself ignores presses for
+// a short grace after it appears (Timings::unpromptedDialogGraceMs), so a
+// click meant for the page does not answer it.
+enum class DialogOpening { byPerson, byItself };
+
 namespace app_navigator_detail {
 // The value a route hands back; completes once.
 struct RouteResult {
@@ -132,7 +138,16 @@ public:
     // deletes it later (after the awaiting code has resumed). A tap on the
     // dimmed page rejects it when `barrierDismissible`.
     QCoro::Task<int> showDialog(QDialog* dialog, bool barrierDismissible = true,
-                                DialogPlacement placement = DialogPlacement::centred);
+                                DialogPlacement placement = DialogPlacement::centred,
+                                DialogOpening opening = DialogOpening::byPerson);
+    // Presses (and Return, Enter, Space) aimed at a dialog that opened by
+    // itself do nothing for Timings::unpromptedDialogGraceMs after it appears.
+    // `dialog` opened by itself and its grace has not yet passed.
+    static bool isInPressGrace(const QDialog* dialog);
+    // Completes once no dialog is open in this navigator (at once when none
+    // is): a dialog that opens by itself waits so, never opening over a
+    // dialog the person is using.
+    QCoro::Task<void> untilNoDialogOpen();
     int openDialogCount() const;
     QDialog* topDialog() const;
 
@@ -144,6 +159,10 @@ public:
 
     // Puts `overlay` (a toast) above pages and dialogs.
     void addOverlay(QWidget* overlay);
+
+signals:
+    // A dialog shown by showDialog has closed.
+    void dialogClosed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

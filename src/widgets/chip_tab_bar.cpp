@@ -6,6 +6,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -157,4 +160,144 @@ void ChipTabBar::setCurrentIndex(int index)
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips.at(i)->setSelected(i == index);
     emit currentChanged(index);
+}
+
+// ---- a row of chips that scrolls sideways --------------------------------------------
+
+namespace {
+
+// One end of a ChipRowScroll: the row fading into the page, with a chevron
+// pointing to what lies beyond. Clicks pass through to the chips below.
+class ChipRowEndMark : public QWidget {
+public:
+    ChipRowEndMark(bool atStart, QWidget* parent)
+        : QWidget(parent)
+        , m_atStart(atStart)
+        , m_fade(AppColors::background)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(atStart ? QStringLiteral("chipRowMoreBefore") : QStringLiteral("chipRowMoreAfter"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        QLinearGradient fade(r.topLeft(), r.topRight());
+        if (m_fade.alpha() > 0) {
+            QColor clear = m_fade;
+            clear.setAlpha(0);
+            fade.setColorAt(m_atStart ? 0.0 : 1.0, m_fade);
+            fade.setColorAt(0.45, AppColors::withAlpha(m_fade, 0.85));
+            fade.setColorAt(m_atStart ? 1.0 : 0.0, clear);
+            p.fillRect(r, fade);
+        }
+        // A chevron in a small round badge at the very edge.
+        const qreal d = 22;
+        const QRectF badge(m_atStart ? r.left() + 2 : r.right() - d - 2, r.center().y() - d / 2, d, d);
+        p.setPen(QPen(AppColors::border, 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(badge);
+        const QPointF c = badge.center();
+        const qreal s = 4;
+        const qreal dir = m_atStart ? -1 : 1;
+        QPainterPath chevron;
+        chevron.moveTo(c.x() - dir * s / 2, c.y() - s);
+        chevron.lineTo(c.x() + dir * s / 2, c.y());
+        chevron.lineTo(c.x() - dir * s / 2, c.y() + s);
+        p.setPen(QPen(AppColors::text, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(chevron);
+    }
+
+public:
+    void setFade(const QColor& color)
+    {
+        m_fade = color;
+        update();
+    }
+
+private:
+    bool m_atStart;
+    QColor m_fade;
+};
+
+constexpr int chipRowMarkWidth = 44;
+
+} // namespace
+
+ChipRowScroll::ChipRowScroll(QWidget* row, QWidget* parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    if (row)
+        setWidget(row);
+    m_startMark = new ChipRowEndMark(true, this);
+    m_endMark = new ChipRowEndMark(false, this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ChipRowScroll::syncMarks);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &ChipRowScroll::syncMarks);
+}
+
+void ChipRowScroll::setFadeColor(const QColor& color)
+{
+    static_cast<ChipRowEndMark*>(m_startMark)->setFade(color);
+    static_cast<ChipRowEndMark*>(m_endMark)->setFade(color);
+}
+
+bool ChipRowScroll::moreBefore() const
+{
+    return horizontalScrollBar()->value() > horizontalScrollBar()->minimum();
+}
+
+bool ChipRowScroll::moreAfter() const
+{
+    return horizontalScrollBar()->value() < horizontalScrollBar()->maximum();
+}
+
+void ChipRowScroll::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    // Sideways when the wheel (or the touchpad) says so, else the usual up
+    // and down of a wheel: down and right move on along the row.
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    int move = 0;
+    if (!pixels.isNull())
+        move = -(std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y());
+    else
+        move = -(std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y()) * wheelStepPx / 120;
+    const int before = bar->value();
+    if (move != 0)
+        bar->setValue(before + move);
+    if (bar->value() == before) {
+        // Nothing left to scroll this way: the page around takes the wheel.
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void ChipRowScroll::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    syncMarks();
+}
+
+void ChipRowScroll::syncMarks()
+{
+    const QRect view = viewport()->geometry();
+    const int w = qMin(chipRowMarkWidth, view.width() / 3);
+    m_startMark->setGeometry(view.left(), view.top(), w, view.height());
+    m_endMark->setGeometry(view.right() + 1 - w, view.top(), w, view.height());
+    m_startMark->setVisible(moreBefore());
+    m_endMark->setVisible(moreAfter());
+    m_startMark->raise();
+    m_endMark->raise();
 }

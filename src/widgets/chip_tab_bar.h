@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 
@@ -67,4 +68,38 @@ signals:
 private:
     QList<ChipTab*> m_chips;
     int m_current = -1;
+};
+
+// A row of chips (tabs, pins) that stays on one line and scrolls sideways
+// when it is wider than its space. The wheel scrolls it, in either of its
+// directions, while it has further to go (at an end, or when it fits, the
+// wheel scrolls the page around it); a fade with a chevron at each end that
+// has more beyond it shows that more is there.
+class ChipRowScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    // Pixels one notch of the wheel moves the row.
+    static constexpr int wheelStepPx = 60;
+
+    explicit ChipRowScroll(QWidget* row = nullptr, QWidget* parent = nullptr);
+
+    // The colour the row fades into at an end with more beyond it (the page
+    // background by default; transparent: the chevrons alone).
+    void setFadeColor(const QColor& color);
+    // More of the row lies before or after the part in view.
+    bool moreBefore() const;
+    bool moreAfter() const;
+    // The end marks (tests look at them).
+    QWidget* startMark() const { return m_startMark; }
+    QWidget* endMark() const { return m_endMark; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void syncMarks();
+
+    QWidget* m_startMark = nullptr;
+    QWidget* m_endMark = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "services/order_alert_settings_service.h"
 #include "services/order_service.h"
 
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -29,6 +30,12 @@ using testsupport::FakeRequest;
 using testsupport::FakeResponse;
 using testsupport::spin;
 using testsupport::spinUntil;
+
+// A dialog that opened by itself: presses answer it once its grace has passed.
+inline bool graceOver(QDialog* dialog)
+{
+    return spinUntil([&] { return !AppNavigator::isInPressGrace(dialog); });
+}
 
 inline QString query(const FakeRequest& r, const char* key)
 {

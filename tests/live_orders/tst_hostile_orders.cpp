@@ -94,7 +94,7 @@ private slots:
         QVERIFY(testsupport::spinUntil([&] { return window.nav->topDialog() != nullptr; }));
         auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
         QVERIFY(dialog);
-        testsupport::spin(350);
+        QVERIFY(livetest::graceOver(dialog));
         const QStringList faults = testsupport::markupDrawnAsMarkup(dialog, QStringLiteral("<img"));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         // The markup is there, as text: in labels and in the tooltips of the cut lines.
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(testsupport::spinUntil([&] { return window.nav->topDialog() != nullptr; }));
         auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
         QVERIFY(dialog);
-        testsupport::spin(350);
+        QVERIFY(livetest::graceOver(dialog));
         const QRect view = window.nav->rect();
         const auto inView = [&](QWidget* w) {
             const QRect r(w->mapTo(window.nav.get(), QPoint(0, 0)), w->size());

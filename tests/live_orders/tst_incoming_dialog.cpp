@@ -526,6 +526,8 @@ private slots:
             SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
             QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
             auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+            QVERIFY(graceOver(dialog));
+        QVERIFY(graceOver(dialog));
             QVERIFY(dialog);
             QTest::keyClick(dialog, Qt::Key_Escape);
             QTest::mouseClick(window.nav.get(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -696,6 +698,7 @@ private slots:
         auto* page = window.pushPage(new LiveOrdersScreen);
         QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
         auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+        QVERIFY(graceOver(dialog));
         click(dialog->primaryButton());
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order #O9 accepted."); }));
         QCOMPARE(w.orders.statusOf("o9"), QStringLiteral("ACCEPTED"));
@@ -719,13 +722,16 @@ private slots:
         auto* page = window.pushPage(new LiveOrdersScreen);
         QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
         auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+        QVERIFY(graceOver(dialog));
         testsupport::doubleClick(dialog->primaryButton());
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order #O9 accepted."); }));
         QCOMPARE(w.statusBodies("o9").size(), 1);
         // The online order is answered from its card.
         page->state()->incomingPrompt = {};
-        if (auto* offered = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()))
+        if (auto* offered = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog())) {
+            QVERIFY(graceOver(offered));
             click(offered->closeButton());
+        }
         QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
 
         // When the first click of a double click closes the dialog, its second
@@ -806,6 +812,8 @@ private slots:
             SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
             QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
             auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+            QVERIFY(graceOver(dialog));
+        QVERIFY(graceOver(dialog));
             QVERIFY(spinUntil([&] { return fullyShown(dialog->primaryButton()); }));
             QVERIFY(fullyShown(dialog->rejectButton()));
             QVERIFY(window.nav->rect().contains(dialog->primaryButton()->mapTo(window.nav.get(), dialog->primaryButton()->rect().bottomRight())));
@@ -874,6 +882,7 @@ private slots:
                 testsupport::spin(350);
                 QVERIFY(window.nav->grab().toImage().save(
                     QStringLiteral("%1/incoming_%2_%3.png").arg(shotDir(), name).arg(width)));
+                QVERIFY(graceOver(window.nav->topDialog()));
                 click(qobject_cast<IncomingOrderDialog*>(window.nav->topDialog())->closeButton());
                 QVERIFY(spinUntil([&] { return asked.isDone(); }));
             }

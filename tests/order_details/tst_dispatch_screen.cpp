@@ -6,9 +6,12 @@
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
 #include "widgets/app_buttons.h"
+#include "widgets/gesture_lock.h"
 #include "widgets/status_pill.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QStyleHints>
 #include <QScopeGuard>
 #include <QUrlQuery>
 
@@ -226,6 +229,63 @@ private slots:
         QVERIFY(!page->state()->actions().isBusy("b1-ready"));
     }
 
+    // One gesture acts once: the second press of a double click that comes
+    // after the first action's answer, and after a poll that took the order
+    // off the list, lands on the same card, which keeps its place for the
+    // gesture; the order below is not dispatched.
+    void secondPressAfterTheAnswerActsOnNothing()
+    {
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const auto restore = qScopeGuard([interval] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval); });
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(4000);
+        Window w(1100, 800);
+        w.world.orders.add(OrderFixture::order("r-1", seed::branchId, "READY", 1));
+        w.world.orders.add(OrderFixture::order("r-2", seed::branchId, "READY", 2));
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "r-1") && card(page, "r-2"); }));
+        QWidget* firstCard = page->ordersArea()->layout()->itemAt(0)->widget();
+        const QString acted = firstCard->objectName().section(':', 1);
+        const QString other = acted == "r-1" ? "r-2" : "r-1";
+        auto* action = firstCard->findChild<QWidget*>("action");
+        const QPoint at = action->mapTo(w.nav.get(), action->rect().center());
+        click(action);
+        QVERIFY(spinUntil([] { return toastText() == QStringLiteral("Dispatch done."); }));
+        // A poll that no longer lists the order.
+        click(page->readyToggle());
+        QVERIFY(spinUntil([&] {
+            const QList<Json>& rows = page->state()->rows();
+            return std::none_of(rows.cbegin(), rows.cend(), [&](const Json& r) { return DispatchState::rowId(r) == acted; });
+        }));
+        QWidget* under = w.nav->childAt(at);
+        QVERIFY(under);
+        QVERIFY(card(page, acted) && card(page, acted)->isAncestorOf(under));
+        testsupport::secondPressOfDoubleClick(under);
+        spin(50);
+        QVERIFY(spinUntil([&] { return !page->gestureLock()->isHeld(); }, 10000));
+        QVERIFY(spinUntil([&] { return card(page, acted) == nullptr; })); // the list shows the poll now
+        QCOMPARE(w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/" + acted.toUtf8() + "/status").size(), 1);
+        QVERIFY(w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/" + other.toUtf8() + "/status").isEmpty());
+        QCOMPARE(w.world.orders.statusOf(other), QStringLiteral("READY"));
+    }
+
+    // A status the console has no name for reads in words, and the
+    // backend's refusal to dispatch it says where the order is.
+    void unnamedStatusAndRefusal()
+    {
+        Window w(1100, 800);
+        const Json odd = OrderFixture::order("aw-1", seed::branchId, "AWAITING_PICKUP");
+        w.world.orders.add(odd);
+        w.world.backend.on("GET", listPath, FakeResponse::json(200, {{"content", Json::array({odd})}}));
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "aw-1") != nullptr; }));
+        QCOMPARE(card(page, "aw-1")->findChild<StatusPill*>("status")->label(), QStringLiteral("Awaiting pickup"));
+        click(card(page, "aw-1")->findChild<QWidget*>("action"));
+        QVERIFY(spinUntil([] {
+            return toastText() == QStringLiteral("Order is Awaiting pickup: Dispatch is not possible now.");
+        }));
+        QCOMPARE(w.world.orders.statusOf("aw-1"), QStringLiteral("AWAITING_PICKUP"));
+    }
+
     // Closing the page aborts its poll; an action already sent completes on the backend.
     void closeAbortsThePollAndFinishesTheAction()
     {
@@ -260,7 +320,7 @@ private slots:
         AlarmGuard alarm; // after the world, which resets the services
         w.world.orders.seed();
         w.world.backend.on("PUT", "/api/v1/admin/orders/*/status",
-                           FakeResponse::json(409, {{"message", "Cannot DISPATCH at /srv/x"}}));
+                           FakeResponse::json(500, {{"message", "Cannot DISPATCH at /srv/x"}}));
         auto* page = open(w);
         QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
         click(card(page, "b1-ready")->findChild<QWidget*>("action"));

@@ -46,7 +46,9 @@ private slots:
         QTest::newRow("DELIVERED") << "DELIVERED" << int(B::delivered) << "" << "" << "" << "DELIVERED";
         QTest::newRow("REJECTED") << "REJECTED" << int(B::cancelled) << "" << "" << "" << "REJECTED";
         QTest::newRow("CANCELLED") << "CANCELLED" << int(B::cancelled) << "" << "" << "" << "CANCELLED";
-        QTest::newRow("unknown") << "ON_HOLD" << -1 << "" << "" << "" << "ON HOLD";
+        QTest::newRow("unknown") << "ON_HOLD" << -1 << "" << "" << "" << "On hold";
+        QTest::newRow("unknown, in words") << "AWAITING_PICKUP" << -1 << "" << "" << "" << "Awaiting pickup";
+        QTest::newRow("unknown, hyphens and case") << " out-for_delivery " << -1 << "" << "" << "" << "Out for delivery";
         QTest::newRow("blank") << "  " << -1 << "" << "" << "" << "UNKNOWN";
     }
     void statusTable()

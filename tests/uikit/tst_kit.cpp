@@ -20,7 +20,13 @@
 #include "widgets/message_state.h"
 #include "widgets/spinner.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QSet>
@@ -245,6 +251,59 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toInt(), 2);
         QCOMPARE(bar->chip(1)->count(), std::optional<int>(12));
+    }
+
+    // A row of chips wider than its space scrolls with the wheel (down moves
+    // along it) and marks the end with more beyond; at its end, or when the
+    // row fits, the wheel scrolls the page around it.
+    void chipRowScrollsWithTheWheel()
+    {
+        NavigatorWindow window(900, 600);
+        auto* page = new QScrollArea;
+        page->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* row = new QWidget;
+        auto* chips = new QHBoxLayout(row);
+        for (int i = 0; i < 12; ++i)
+            chips->addWidget(new ChipTab(QStringLiteral("Branch %1").arg(i)));
+        auto* scroll = new ChipRowScroll(row);
+        scroll->setFixedSize(320, 70);
+        column->addWidget(scroll);
+        auto* fits = new QWidget;
+        auto* few = new QHBoxLayout(fits);
+        few->addWidget(new ChipTab(QStringLiteral("One")));
+        auto* fitting = new ChipRowScroll(fits);
+        fitting->setFixedSize(320, 70);
+        column->addWidget(fitting);
+        auto* tall = new QWidget;
+        tall->setMinimumHeight(2000);
+        column->addWidget(tall);
+        page->setWidget(content);
+        window.pushPage(page);
+        QVERIFY(spinUntil([&] { return scroll->horizontalScrollBar()->maximum() > 0; }));
+        const auto wheelOver = [](QWidget* w) {
+            const QPointF at = QRectF(w->rect()).center();
+            QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &wheel);
+        };
+        QVERIFY(scroll->endMark()->isVisible() && !scroll->startMark()->isVisible());
+        ChipTab* first = qobject_cast<ChipTab*>(chips->itemAt(0)->widget());
+        wheelOver(first);
+        QCOMPARE(scroll->horizontalScrollBar()->value(), ChipRowScroll::wheelStepPx);
+        QCOMPARE(page->verticalScrollBar()->value(), 0);
+        QVERIFY(scroll->startMark()->isVisible());
+        // At the row's end the page takes the wheel.
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        QVERIFY(!scroll->endMark()->isVisible());
+        wheelOver(scroll->viewport());
+        QVERIFY(page->verticalScrollBar()->value() > 0);
+        // A row that fits leaves the wheel to the page.
+        const int before = page->verticalScrollBar()->value();
+        wheelOver(fitting->viewport());
+        QVERIFY(page->verticalScrollBar()->value() > before);
+        QVERIFY(!fitting->startMark()->isVisible() && !fitting->endMark()->isVisible());
     }
 
     // The type is read from the bytes, not the name; the size is checked

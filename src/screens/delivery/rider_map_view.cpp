@@ -5,6 +5,7 @@
 #include "platform/network_image_loader.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
+#include "widgets/chip_tab_bar.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
@@ -242,14 +243,10 @@ DesktopStaticMap::DesktopStaticMap(QList<Json> riders, std::optional<Branch> bra
         m_overlay = staticMapLabel(compact, noRiderText, false);
         stack->addWidget(m_overlay, 0, 0, Qt::AlignCenter);
     } else {
-        auto* scroll = new QScrollArea;
+        auto* scroll = new ChipRowScroll;
         scroll->setObjectName(QStringLiteral("pinRow"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidgetResizable(true);
+        scroll->setFadeColor(Qt::transparent); // over the map: the chevrons alone
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
         auto* row = new QWidget;
         row->setAutoFillBackground(false);
         auto* h = new QHBoxLayout(row);

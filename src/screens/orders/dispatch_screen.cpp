@@ -13,6 +13,7 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/card_panel.h"
+#include "widgets/gesture_lock.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
@@ -124,8 +125,19 @@ DispatchScreen::DispatchScreen(QWidget* parent) : QWidget(parent), m_state(new D
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
 
+    // One gesture acts once (see GestureLock); meanwhile the cards stay
+    // where they are, and what changed shows once the gesture is over.
+    m_gesture = new GestureLock(this);
+    connect(m_gesture, &GestureLock::released, this, [this] {
+        if (std::exchange(m_rebuildHeld, false))
+            rebuildOrders();
+    });
     connect(m_state, &DispatchState::changed, this, [this] {
         styleToggles();
+        if (m_gesture->isHeld() && m_shownBucket == m_state->selectedBucket()) {
+            m_rebuildHeld = true;
+            return;
+        }
         rebuildOrders();
     });
     connect(m_state, &ScreenState::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
@@ -160,6 +172,7 @@ void DispatchScreen::styleToggles()
 
 void DispatchScreen::rebuildOrders()
 {
+    m_shownBucket = m_state->selectedBucket();
     while (QLayoutItem* item = m_ordersLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -207,7 +220,7 @@ QWidget* DispatchScreen::buildCard(const Json& row)
     auto* title = label(QStringLiteral("Order #") + DispatchState::rowNumber(row), 16, 900);
     title->setObjectName(QStringLiteral("title"));
     top->addWidget(title, 1);
-    auto* pillWidget = new StatusPill(DispatchState::rowStatus(row), info.pillColor);
+    auto* pillWidget = new StatusPill(DispatchState::rowStatusText(row), info.pillColor);
     pillWidget->setObjectName(QStringLiteral("status"));
     top->addWidget(pillWidget);
     v->addLayout(top);
@@ -222,16 +235,17 @@ QWidget* DispatchScreen::buildCard(const Json& row)
     buttons->setSpacing(10);
     QPointer<DispatchScreen> self = this;
     auto* details = new AppOutlinedButton(QStringLiteral("Details"), [self, id]() -> QCoro::Task<void> {
-        if (self)
+        if (self && self->m_gesture->tryAct(id))
             co_await self->openDetails(id);
     });
     details->setObjectName(QStringLiteral("details"));
     const QString action = info.action;
     const QString actionLabel = info.actionLabel;
-    QPointer<DispatchState> state = m_state;
-    auto* act = new AppElevatedButton(actionLabel, [state, id, action, actionLabel]() -> QCoro::Task<void> {
-        if (state)
-            co_await state->runAction(id, action, actionLabel);
+    auto* act = new AppElevatedButton(actionLabel, [self, id, action, actionLabel]() -> QCoro::Task<void> {
+        if (!self || !self->m_gesture->tryAct(id))
+            co_return;
+        QPointer<DispatchState> state = self->m_state;
+        co_await state->runAction(id, action, actionLabel);
     });
     act->setObjectName(QStringLiteral("action"));
     buttons->addWidget(details, 1);

@@ -20,6 +20,7 @@
 
 class QVBoxLayout;
 class AppOutlinedButton;
+class GestureLock;
 
 class DispatchScreen : public QWidget {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     AppOutlinedButton* readyToggle() const { return m_readyToggle; }
     AppOutlinedButton* dispatchedToggle() const { return m_dispatchedToggle; }
     QWidget* ordersArea() const { return m_orders; }
+    GestureLock* gestureLock() const { return m_gesture; }
 
     // The card buttons' handlers.
     QCoro::Task<void> openDetails(QString orderId);
@@ -49,4 +51,7 @@ private:
     QWidget* m_orders = nullptr;
     QVBoxLayout* m_ordersLayout = nullptr;
     bool m_started = false;
+    GestureLock* m_gesture = nullptr;
+    bool m_rebuildHeld = false; // the list changed during a gesture
+    AdminOrderBucket m_shownBucket = AdminOrderBucket::ready;
 };

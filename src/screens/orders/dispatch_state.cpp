@@ -128,7 +128,7 @@ QCoro::Task<void> DispatchState::setAction(QString orderId, QString action)
     spawnDetached(LiveOrderAlarmService::instance().refreshNow());
 }
 
-QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QString label)
+QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QString actionLabel)
 {
     const ActionGuard::Ticket ticket = actions().begin(orderId.trimmed());
     if (!ticket)
@@ -142,10 +142,58 @@ QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QStr
     }
     if (!self)
         co_return;
-    if (failure)
-        report(UserMessage::hidden(failure));
-    else
-        reportInfo(label + QStringLiteral(" done."));
+    if (!failure) {
+        reportInfo(actionLabel + QStringLiteral(" done."));
+        co_return;
+    }
+    // The backend refused the move (409: the order is no longer where the
+    // list showed it): the order is read again, and the person is told
+    // where it is now, as the live orders page does.
+    if (refused(failure)) {
+        QString shown;
+        for (const Json& row : std::as_const(m_rows)) {
+            if (rowId(row).trimmed() == orderId.trimmed())
+                shown = order_record::normalizeStatus(rowStatus(row));
+        }
+        std::optional<Json> details;
+        try {
+            const auto read = [&] { return OrderService::instance().fetchOrderDetails(orderId); };
+            details = co_await load(read);
+        } catch (...) {
+            details.reset();
+        }
+        if (!self || isClosed())
+            co_return;
+        const QString reported = details ? order_record::statusOf(*details) : QString();
+        if (!reported.isEmpty()) {
+            const QString label = order_record::statusLabel(reported);
+            if (reported == order_record::statusAfterAction(action).value_or(QString()))
+                reportInfo(QStringLiteral("Order is now %1.").arg(label));
+            else if (reported != shown)
+                reportInfo(QStringLiteral("Order changed to %1. Please try again.").arg(label));
+            else
+                reportInfo(QStringLiteral("Order is %1: %2 is not possible now.").arg(label, actionLabel));
+            co_return;
+        }
+    }
+    report(UserMessage::hidden(failure));
+}
+
+bool DispatchState::refused(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AdminApiException& e) {
+        return e.statusCode() == 409;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString DispatchState::rowStatusText(const Json& row)
+{
+    const QString status = rowStatus(row);
+    return status.trimmed().isEmpty() ? status : order_record::statusLabel(status);
 }
 
 QString DispatchState::rowId(const Json& row) { return json::textOf(json::find(row, "id")); }

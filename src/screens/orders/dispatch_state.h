@@ -64,13 +64,18 @@ public:
     // Raises when the update fails or returns no order (an AdminApiException).
     QCoro::Task<void> setAction(QString orderId, QString action);
     // The card's action: one per order at a time (a tap on a busy order does
-    // nothing); reports "<label> done." or the failure.
+    // nothing); reports "<label> done." or the failure. A refusal (409) reads
+    // the order again and says where it is, in words.
     QCoro::Task<void> runAction(QString orderId, QString action, QString label);
 
     // Row readers.
     static QString rowId(const Json& row);
     static QString rowNumber(const Json& row);
     static QString rowStatus(const Json& row);
+    // The status as the card shows it: in words when the console has no name for it.
+    static QString rowStatusText(const Json& row);
+    // The backend refused the action because of the order's state (409).
+    static bool refused(std::exception_ptr failure);
     static QDateTime rowCreated(const Json& row);
 
 signals:

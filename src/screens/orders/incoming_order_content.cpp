@@ -93,7 +93,10 @@ IncomingOrderContent readContent(const Json& source, const Json& candidate, cons
     c.createdAt = createdAtOrNow(source, now);
     c.total = order_record::incomingTotal(source);
     c.status = order_record::normalizeStatus(incomingTextEither(source, candidate, "status"));
-    c.phone = incomingText(source, "customerPhone");
+    // The phone the order's card and receipt show, wherever the order keeps it.
+    c.phone = order_record::callPhone(source);
+    if (c.phone.isEmpty())
+        c.phone = order_record::callPhone(candidate);
     const QString method = incomingTextEither(source, candidate, "paymentMethod");
     c.paymentLabel = order_record::paymentMethodLabel(method);
     c.onlinePayment = order_record::isOnlinePaymentMethod(method);

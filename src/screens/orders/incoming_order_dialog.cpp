@@ -349,10 +349,6 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
     }
     col->addWidget(items);
 
-    auto* total = incoming_order::dialogLabel(QStringLiteral("Total: ") + order_record::formatMoney(c.total),
-        dense ? 15 : 16, 900, AppColors::text);
-    total->setObjectName(QStringLiteral("incomingTotal"));
-    col->addWidget(total);
 
     // Buttons.
     const int buttonHeight = int(AdaptiveDialog::actionButtonHeight(w));
@@ -392,6 +388,11 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
     const QMargins pad = AdaptiveDialog::panelPadding(w);
     fv->setContentsMargins(pad.left(), dense ? 6 : 8, pad.right(), pad.bottom());
     fv->setSpacing(dense ? 8 : 10);
+    // The total stays in view beside the buttons it is answered with.
+    auto* total = incoming_order::dialogLabel(QStringLiteral("Total: ") + order_record::formatMoney(c.total),
+        dense ? 15 : 16, 900, AppColors::text);
+    total->setObjectName(QStringLiteral("incomingTotal"));
+    fv->addWidget(total);
     fv->addLayout(buttons);
     if (!c.status.isEmpty()) {
         auto* status = incoming_order::dialogLabel(QStringLiteral("Status: ") + order_record::statusLabel(c.status),
@@ -415,7 +416,14 @@ QCoro::Task<IncomingOrderAnswer> IncomingOrderDialog::ask(QPointer<QWidget> cont
     QPointer<AppNavigator> nav = context ? AppNavigator::rootOf(context) : AppNavigator::root();
     if (!nav)
         co_return IncomingOrderAnswer::none;
+    // It opens by itself: never over a dialog the person is using (it waits
+    // until that one has closed), and with a grace for presses meant for
+    // what was there before.
+    const bool hadContext = bool(context);
+    co_await nav->untilNoDialogOpen();
+    if (!nav || (hadContext && !context))
+        co_return IncomingOrderAnswer::none;
     QPointer<IncomingOrderDialog> dialog = new IncomingOrderDialog(content, AdaptiveAdminScaffold::windowWidthOf(nav));
-    co_await nav->showDialog(dialog, false);
+    co_await nav->showDialog(dialog, false, DialogPlacement::centred, DialogOpening::byItself);
     co_return dialog ? dialog->answer() : IncomingOrderAnswer::none;
 }

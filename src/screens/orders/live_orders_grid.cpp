@@ -154,6 +154,23 @@ QRect LiveOrdersGrid::coveredArea() const
 
 void LiveOrdersGrid::placeCards()
 {
+    // Showing a card may bring layout work back here before this pass has
+    // ended: that pass runs once this one is done, so cards are handed out
+    // by one pass at a time.
+    if (m_placing) {
+        m_placeAgain = true;
+        return;
+    }
+    m_placing = true;
+    do {
+        m_placeAgain = false;
+        placeCardsOnce();
+    } while (m_placeAgain);
+    m_placing = false;
+}
+
+void LiveOrdersGrid::placeCardsOnce()
+{
     const QRect covered = coveredArea();
     const bool isDense = dense();
     QHash<QString, LiveOrderCard*> inUse;
@@ -163,6 +180,9 @@ void LiveOrdersGrid::placeCards()
         if (!place.intersects(covered))
             continue;
         const QString key = m_model->keyAt(i);
+        // A key the model holds twice gets one card: the first row's.
+        if (inUse.contains(key))
+            continue;
         LiveOrderCard* card = m_byKey.take(key);
         if (!card) {
             if (!m_spare.isEmpty()) {
@@ -180,11 +200,22 @@ void LiveOrdersGrid::placeCards()
         inUse.insert(key, card);
         shown.append(card);
     }
-    // The cards of rows gone from view wait hidden for the next rows that show.
-    for (LiveOrderCard* card : std::as_const(m_byKey)) {
+    // Every card that shows no row now waits hidden for the next rows that
+    // show: those of rows gone from view, and any card the last pass left
+    // on screen, so no card outlives its row.
+    const QSet<LiveOrderCard*> showing(shown.cbegin(), shown.cend());
+    QSet<LiveOrderCard*> spare(m_spare.cbegin(), m_spare.cend());
+    auto retire = [&](LiveOrderCard* card) {
+        if (!card || showing.contains(card) || spare.contains(card))
+            return;
         card->hide();
         m_spare.append(card);
-    }
+        spare.insert(card);
+    };
+    for (LiveOrderCard* card : std::as_const(m_byKey))
+        retire(card);
+    for (LiveOrderCard* card : std::as_const(m_cards))
+        retire(card);
     m_byKey = std::move(inUse);
     m_cards = std::move(shown);
 }
@@ -203,4 +234,15 @@ LiveOrderCard* LiveOrdersGrid::revealCard(const QString& id)
         return m_byKey.value(id);
     }
     return nullptr;
+}
+
+QList<LiveOrderCard*> LiveOrdersGrid::visibleCards() const
+{
+    QList<LiveOrderCard*> out;
+    const auto all = findChildren<LiveOrderCard*>(Qt::FindDirectChildrenOnly);
+    for (LiveOrderCard* card : all) {
+        if (!card->isHidden())
+            out.append(card);
+    }
+    return out;
 }

@@ -30,6 +30,9 @@ public:
     int columns() const { return m_columns; }
     // The cards there are, in row order: those of the rows in or near view.
     const QList<LiveOrderCard*>& cards() const { return m_cards; }
+    // Every card widget of the grid that is not hidden (tests check that
+    // these are exactly the cards above).
+    QList<LiveOrderCard*> visibleCards() const;
     // Cards created since the grid was made (tests see that polls and scrolls reuse them).
     int cardsCreated() const { return m_created; }
     // The place of row `row` in the grid (laid out whether or not it has a card).
@@ -50,6 +53,7 @@ protected:
 private:
     // Gives the rows in or near view their cards and takes them from the others.
     void placeCards();
+    void placeCardsOnce();
     // The part of the grid the cards cover: the view and half a view either side.
     QRect coveredArea() const;
     void setCardSource(LiveOrderCard* card, int row);
@@ -68,4 +72,6 @@ private:
     QList<LiveOrderCard*> m_spare; // hidden, ready for the next row that shows
     int m_columns = 1;
     int m_created = 0;
+    bool m_placing = false;
+    bool m_placeAgain = false;
 };

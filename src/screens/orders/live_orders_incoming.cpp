@@ -7,6 +7,7 @@
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
 #include "services/order_alert_settings_service.h"
+#include "services/order_list_budget.h"
 #include "services/order_service.h"
 #include "helpers/app_logger.h"
 #include "helpers/async.h"
@@ -37,7 +38,12 @@ QDateTime incomingNow()
 QCoro::Task<void> fetchIncomingBranch(QPointer<LiveOrdersState> page, QString target,
                                       std::shared_ptr<QList<QList<Json>>> rows, qsizetype index)
 {
-    if (!page)
+    // Within the budget the alarm's check shares: however many branches
+    // there are, the checks together ask for a few lists a second.
+    if (!page || !page->isOpen())
+        co_return;
+    co_await OrderListBudget::instance().take();
+    if (!page || !page->isOpen())
         co_return;
     const std::optional<QString> branch = target;
     const auto fetch = [&] {
@@ -72,7 +78,8 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
         co_return;
 
     // A few branches at a time, however many there are (an owner may have
-    // thousands), each under the page's scope; the first failure ends the
+    // thousands), each within the shared budget of order lists and under the
+    // page's scope; the first failure ends the
     // check once the running requests have ended, and a closed page starts no
     // further request.
     auto rowsByTarget = std::make_shared<QList<QList<Json>>>(targets.size());

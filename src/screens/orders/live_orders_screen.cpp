@@ -1,4 +1,6 @@
 #include "screens/orders/live_orders_screen.h"
+
+#include "widgets/gesture_lock.h"
 #include "screens/orders/incoming_order_dialog.h"
 #include "screens/orders/online_payment_review_dialog.h"
 #include "screens/orders/cancel_reason_dialog.h"
@@ -14,6 +16,7 @@
 #include "widgets/app_back_button.h"
 #include "widgets/app_buttons.h"
 #include "widgets/card_panel.h"
+#include "widgets/chip_tab_bar.h"
 #include "widgets/spinner.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_feedback.h"
@@ -220,11 +223,41 @@ void StageChip::setSelected(bool selected)
     update();
 }
 
+// The chip's measures: full, or compact where the row would not fit the
+// six chips with their counts otherwise.
+struct StageChipMetrics {
+    qreal pad, square, gap, label, count, badgeMin, badgeEnd;
+};
+
+static StageChipMetrics stageChipMetrics(bool compact)
+{
+    if (compact)
+        return {3, 26, 7, 13, 11.5, 22, 6};
+    return {6, 28, 10, 14, 12, 24, 8};
+}
+
+int StageChip::widthFor(bool compact) const
+{
+    const StageChipMetrics m = stageChipMetrics(compact);
+    const qreal label = QFontMetricsF(appFont(m.label, 800)).horizontalAdvance(text());
+    const qreal count = QFontMetricsF(appFont(m.count, 900)).horizontalAdvance(QString::number(m_count));
+    // Edges (3 each), the glyph square, the label, the badge and the gaps between.
+    return int(std::ceil(6 + m.pad + m.square + m.gap + label + m.gap + qMax<qreal>(m.badgeMin, count + 14)
+                         + m.badgeEnd)) + 2;
+}
+
 QSize StageChip::sizeHint() const
 {
-    const qreal label = QFontMetricsF(appFont(14, 800)).horizontalAdvance(text());
-    const qreal count = QFontMetricsF(appFont(12, 900)).horizontalAdvance(QString::number(m_count));
-    return {int(8 + 30 + 10 + label + 10 + qMax<qreal>(24, count + 14) + 10 + 8), 52};
+    return {widthFor(m_compact), 52};
+}
+
+void StageChip::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
 }
 
 void StageChip::paintEvent(QPaintEvent*)
@@ -244,25 +277,26 @@ void StageChip::paintEvent(QPaintEvent*)
     }
     if (hasFocus())
         paintFocusFrame(&p, r, r.height() / 2);
-    const QRectF square(r.left() + 6, r.center().y() - 14, 28, 28);
+    const StageChipMetrics m = stageChipMetrics(m_compact);
+    const QRectF square(r.left() + m.pad, r.center().y() - m.square / 2, m.square, m.square);
     QPainterPath sq;
     sq.addRoundedRect(square, 9, 9);
     p.fillPath(sq, AppColors::withAlpha(m_selected ? Qt::white : color, m_selected ? 0.55 : 0.14));
     p.fillPath(sq, AppColors::withAlpha(color, m_selected ? 0.22 : 0.0));
     paintGlyph(&p, live_orders::stageGlyph(m_stage), square.adjusted(6, 6, -6, -6),
         m_selected ? QColor(Qt::black) : glyphOn(color));
-    const QFont font = appFont(14, 800);
+    const QFont font = appFont(m.label, 800);
     const QFontMetricsF fm(font);
-    const qreal labelX = square.right() + 10;
+    const qreal labelX = square.right() + m.gap;
     p.setFont(font);
     p.setPen(m_selected ? QColor(Qt::black) : AppColors::text);
     p.drawText(QRectF(labelX, r.top(), fm.horizontalAdvance(text()) + 2, r.height()), Qt::AlignVCenter, text());
-    const QFont countFont = appFont(12, 900);
+    const QFont countFont = appFont(m.count, 900);
     const QString count = QString::number(m_count);
-    const qreal bw = qMax<qreal>(24, QFontMetricsF(countFont).horizontalAdvance(count) + 14);
-    const QRectF badge(r.right() - 8 - bw, r.center().y() - 12, bw, 24);
+    const qreal bw = qMax<qreal>(m.badgeMin, QFontMetricsF(countFont).horizontalAdvance(count) + 14);
+    const QRectF badge(r.right() - m.badgeEnd - bw, r.center().y() - m.badgeMin / 2, bw, m.badgeMin);
     QPainterPath bp;
-    bp.addRoundedRect(badge, 12, 12);
+    bp.addRoundedRect(badge, m.badgeMin / 2, m.badgeMin / 2);
     p.fillPath(bp, m_selected ? QColor(Qt::black) : QColor(0xF3, 0xF4, 0xF6));
     p.setFont(countFont);
     p.setPen(m_selected ? QColor(Qt::white) : AppColors::text);
@@ -332,30 +366,41 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     const auto& profile = AdminSession::instance().profile();
     m_isDispatcher = profile && profile->role == AdminRole::dispatcher;
 
-    // The card buttons start their work without waiting, so they never take the page lock.
+    // The card buttons start their work without waiting, so they never take
+    // the page lock. One gesture acts once: a press within a double-click
+    // interval of any card's action acts on nothing, and the rows stay where
+    // they are for that interval (see GestureLock).
+    m_gesture = new GestureLock(this);
     QPointer<LiveOrdersScreen> self(this);
     m_actions.primary = [self](const QString& action, const QString& status, const QString& id, const Json& source) {
-        if (self)
+        if (self && self->actOnce(id, true))
             spawnDetached(self->m_state->handleStatusAction(action, status, id, source));
     };
     m_actions.reviewPayment = [self](const QString& status, const QString& id, const Json& row) {
-        if (self)
+        if (self && self->actOnce(id, true))
             spawnDetached(self->m_state->handleOnlinePaymentReviewAccept(status, id, row));
     };
     m_actions.details = [self](const QString& id) {
-        if (self)
+        if (self && self->actOnce(id, false))
             self->openOrderDetails(id);
     };
     m_actions.print = [self](const QString& id, const Json& source) {
-        if (self)
+        if (self && self->actOnce(id, false))
             spawnDetached(self->openReceiptForOrder(id, source));
     };
     m_state->cancelReasonPrompt = [self] { return CancelReasonDialog::prompt(QPointer<QWidget>(self.data())); };
     m_actions.cancel = [self](const QString& status, const QString& id, const Json& source) {
-        if (self)
+        if (self && self->actOnce(id, true))
             spawnDetached(self->m_state->handleCancel(status, id, source));
     };
-    m_actions.isBusy = [self](const QString& id) { return self && self->m_state->actions().isBusy(id.trimmed()); };
+    m_actions.isBusy = [self](const QString& id) {
+        return self && (self->m_state->actions().isBusy(id.trimmed()) || (!self->m_busyHeld.isEmpty() && self->m_busyHeld == id.trimmed()));
+    };
+    connect(m_gesture, &GestureLock::released, this, [this] {
+        m_busyHeld.clear();
+        m_state->holdRows(false);
+        syncCardsBusy();
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -377,14 +422,9 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     setTextColor(m_hint, AppColors::textMuted);
     col->addWidget(m_hint);
 
-    auto* tabs = new QScrollArea;
+    auto* tabs = new ChipRowScroll;
     m_tabs = tabs;
     tabs->setObjectName(QStringLiteral("stageTabs"));
-    tabs->setFrameShape(QFrame::NoFrame);
-    tabs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tabs->setWidgetResizable(true);
-    tabs->viewport()->setAutoFillBackground(false);
     auto* tabRow = new QWidget;
     tabRow->setAutoFillBackground(false);
     auto* tabLayout = new QHBoxLayout(tabRow);
@@ -399,6 +439,7 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     tabLayout->addStretch(1);
     tabs->setWidget(tabRow);
     tabs->setFixedHeight(60);
+    tabs->viewport()->installEventFilter(this);
     col->addWidget(tabs);
 
     m_filters = new QWidget;
@@ -520,12 +561,7 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     });
     connect(m_state, &ScreenState::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
     // An order with an action running shows its buttons busy.
-    connect(&m_state->actions(), &ActionGuard::busyChanged, this, [this](const QString& id, bool busy) {
-        for (LiveOrderCard* card : m_grid->cards()) {
-            if (card->view().id.trimmed() == id)
-                card->setBusy(busy);
-        }
-    });
+    connect(&m_state->actions(), &ActionGuard::busyChanged, this, [this] { syncCardsBusy(); });
 
     // The page's dialogs; the state asks through them and awaits the answer.
     m_state->incomingPrompt = [self](IncomingOrderContent content) {
@@ -546,6 +582,26 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
 LiveOrdersScreen::~LiveOrdersScreen()
 {
     m_state->close();
+}
+
+bool LiveOrdersScreen::actOnce(const QString& id, bool showsBusy)
+{
+    const QString key = id.trimmed();
+    if (!m_gesture->tryAct(key))
+        return false;
+    // The card that acted stays in its place until the gesture is over.
+    m_state->holdRows(true);
+    if (showsBusy) {
+        m_busyHeld = key;
+        syncCardsBusy();
+    }
+    return true;
+}
+
+void LiveOrdersScreen::syncCardsBusy()
+{
+    for (LiveOrderCard* card : m_grid->cards())
+        card->setBusy(m_actions.isBusy(card->view().id));
 }
 
 StageChip* LiveOrdersScreen::chip(AdminOrderBucket stage) const
@@ -572,6 +628,7 @@ void LiveOrdersScreen::syncTabs()
         c->setSelected(c->stage() == m_state->selectedBucket());
         c->setCount(m_state->chipCountFor(c->stage()));
     }
+    fitStageTabs();
     const bool closed = live_orders::isClosedStage(m_state->selectedBucket());
     const QString filters = closed ? QStringLiteral("filters-") + order_record::name(m_state->selectedBucket())
                                    : QStringLiteral("no-terminal-filters");
@@ -588,6 +645,25 @@ void LiveOrdersScreen::syncTabs()
     for (FilterPill* p : m_pills)
         p->setSelected(p->filter() == m_state->shownFilter());
     m_bar->setSubtitle(m_state->subtitle());
+}
+
+void LiveOrdersScreen::fitStageTabs()
+{
+    const int available = m_tabs->viewport()->width();
+    const int spacing = m_tabs->widget()->layout()->spacing();
+    int full = -spacing;
+    for (StageChip* c : std::as_const(m_chips))
+        full += c->widthFor(false) + spacing;
+    const bool compact = available > 0 && full > available;
+    for (StageChip* c : std::as_const(m_chips))
+        c->setCompact(compact);
+}
+
+bool LiveOrdersScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tabs->viewport() && event->type() == QEvent::Resize)
+        fitStageTabs();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LiveOrdersScreen::syncContent()

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class AppTopBar;
+class GestureLock;
 class AppTextButton;
 class FadeOutPicture;
 class FadeSlideEffect;
@@ -34,6 +35,13 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
+    // Never squeezed below its measure: the count is never cut.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Smaller type and spacing, where the row would not fit otherwise.
+    void setCompact(bool compact);
+    // The chip's width in either form.
+    int widthFor(bool compact) const;
+    bool isCompact() const { return m_compact; }
     QVariantAnimation* countAnimation() const { return m_countAnim; }
     QVariantAnimation* fillAnimation() const { return m_fillAnim; }
 
@@ -44,6 +52,7 @@ private:
     AdminOrderBucket m_stage;
     int m_count = 0;
     bool m_selected = false;
+    bool m_compact = false;
     double m_fill = 0;      // 0 white .. 1 the selected fill
     double m_countIn = 1;   // 0 .. 1 while a new count comes in
     QVariantAnimation* m_countAnim;
@@ -79,6 +88,8 @@ public:
     StageChip* chip(AdminOrderBucket stage) const;
     FilterPill* pill(DeliveredFilter filter) const;
     LiveOrdersGrid* grid() const { return m_grid; }
+    // The lock that lets one gesture act on one card once.
+    GestureLock* gestureLock() const { return m_gesture; }
     QWidget* stageHeader() const { return m_header; }
     QWidget* placeholders() const { return m_skeleton; }
     PlainLabel* messageLabel() const { return m_messageLabel; }
@@ -105,9 +116,16 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A card's button asks before it acts (see GestureLock); `showsBusy`:
+    // the card shows busy until the gesture is over.
+    bool actOnce(const QString& id, bool showsBusy);
+    void syncCardsBusy();
     void syncTabs();
+    // The chips take their compact form when the row is too narrow for the full one.
+    void fitStageTabs();
     void syncContent();
     void syncHint();
     // The list's end is within loadMoreEdgePx of the view.
@@ -126,6 +144,8 @@ private:
 
     LiveOrdersState* m_state;
     OrderCardActions m_actions;
+    GestureLock* m_gesture = nullptr;
+    QString m_busyHeld; // the order whose card shows busy for the gesture
     AppTopBar* m_bar = nullptr;
     QScrollArea* m_list = nullptr;
     PlainLabel* m_hint = nullptr;

@@ -330,10 +330,23 @@ QList<Json> LiveOrdersState::mergeRowsById(const QList<Json>& first, const QList
     return PagedLoader(closedPageSize, rowId).merged(first, second);
 }
 
+void LiveOrdersState::holdRows(bool held)
+{
+    if (held == m_rowsHeld)
+        return;
+    m_rowsHeld = held;
+    if (!held && std::exchange(m_rebuildHeld, false))
+        rebuildContent();
+}
+
 void LiveOrdersState::rebuildContent()
 {
     if (!m_open)
         return;
+    if (m_rowsHeld && m_content.phase == StageContent::Phase::ready && m_content.key == m_ordersStreamKey) {
+        m_rebuildHeld = true;
+        return;
+    }
     const QString key = m_ordersStreamKey;
     const AdminOrderBucket stage = m_selectedBucket;
     const bool closed = live_orders::isClosedStage(stage);

@@ -122,6 +122,12 @@ public:
     const QHash<QString, OptimisticOrderTransition>& optimisticTransitions() const { return m_moves.transitions(); }
     const QHash<QString, Json>& orderCardDetails() const { return m_orderCardDetails; }
     const StageContent& content() const { return m_content; }
+    // While held, the rows on screen stay as they are, the order that just
+    // acted included (the page's gesture lock: nothing moves under the
+    // pointer mid-gesture); what changed meanwhile shows once released. A
+    // switch to another list is shown at once.
+    void holdRows(bool held);
+    bool rowsHeld() const { return m_rowsHeld; }
     LiveOrdersRowModel* rowsModel() { return &m_model; }
     const QueuedSingleFlight& countsFlight() const { return m_counts; }
     OrderWatch* orderWatch() const { return m_watch.get(); }
@@ -277,4 +283,6 @@ private:
 
     StageContent m_content;
     LiveOrdersRowModel m_model;
+    bool m_rowsHeld = false;
+    bool m_rebuildHeld = false; // a rebuild waits for the hold to end
 };

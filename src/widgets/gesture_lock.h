@@ -1,0 +1,41 @@
+#pragma once
+
+// One gesture acts once. A list of records whose buttons act at once (the
+// order cards) can change under the pointer before the second press of a
+// double click lands: the card's next stage, or the next card sliding into
+// the place of one that left. The list's buttons ask their lock first: once
+// one of them has acted, no press on any of them acts until one double-click
+// interval has passed, however fast the action ended. Meanwhile the list
+// keeps its rows where they are (see isHeld and released), so nothing moves
+// under the pointer mid-gesture.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class GestureLock final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GestureLock)
+public:
+    explicit GestureLock(QObject* parent = nullptr);
+
+    // The interval one gesture lasts: the platform's double-click interval.
+    static int intervalMs();
+
+    // A press asks to act on `key` (a record): true when no action of the
+    // list was taken within the interval, and the interval starts again;
+    // false when the press belongs to the gesture that already acted.
+    bool tryAct(const QString& key = QString());
+    // An action was taken within the interval.
+    bool isHeld() const { return m_release.isActive(); }
+    // The record whose action holds the list ("" when not held).
+    QString heldKey() const { return isHeld() ? m_key : QString(); }
+
+signals:
+    // The interval has passed: the list may take its new rows.
+    void released();
+
+private:
+    QTimer m_release;
+    QString m_key;
+};
