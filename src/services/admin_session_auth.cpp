@@ -165,8 +165,6 @@ QCoro::Task<void> AdminSession::signInWithApi(AdminAuthResponse response)
     m_hydrated = true;
     co_await persist();
 
-    co_await switchAlerts(alerts);
-
     auto& branches = BranchService::instance();
     co_await branches.ensureSelectedBranchLoaded();
     branches.clearSelectedBranchIfInvalidForApi();
@@ -194,6 +192,8 @@ QCoro::Task<void> AdminSession::signInWithApi(AdminAuthResponse response)
     } catch (...) {
         branches.dropUnverifiedSelection(own);
     }
+    // The alarm starts checking only once the branch choice is this member's.
+    co_await switchAlerts(alerts);
 
     try {
         co_await withTimeout(RestaurantInfo::instance().load(), Timings::current().backgroundStepTimeoutMs);

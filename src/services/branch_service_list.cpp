@@ -96,12 +96,16 @@ void BranchService::forgetMember()
     ++m_memberGeneration;
     m_refreshing = false;
     m_refresh = {};
+    const bool hadBranches = !m_branches.isEmpty();
     m_branches.clear();
     m_deliverySettings.clear();
     m_activeHours.clear();
     m_inactiveReasons.clear();
     m_answerToken.clear();
     m_answerFirstName.clear();
+    // Whoever still lists the last member's branches drops them.
+    if (hadBranches)
+        emit m_channel.published(m_branches);
 }
 
 std::optional<QString> BranchService::firstBranchNameAnsweredFor(const QString& accessToken) const

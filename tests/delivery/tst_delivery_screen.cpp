@@ -229,11 +229,11 @@ private slots:
         QVERIFY(DeliveryManagementScreen::twoColumnsFor(860, false));
         QVERIFY(!DeliveryManagementScreen::twoColumnsFor(859, false));
 
-        // The drawer lists the role's destinations: a tenant owner's seven.
+        // The drawer lists the role's destinations: a tenant owner's eight.
         auto* drawer = qobject_cast<AppDrawer*>(desk.screen->body()->scaffold()->sidePanel());
         QVERIFY(drawer);
         QCOMPARE(drawer->entryLabels(), QStringList({"Dashboard", "Live Orders", "Feedback", "Deliveries", "Menu & Stock",
-                                       "Edit Menu", "Settings"}));
+                                       "Edit Menu", "Dispatch", "Settings"}));
     }
 
     void ridersMainPathWithClicksAndKeys()

@@ -114,7 +114,7 @@ private slots:
         add("no method", Json{{"status", "PLACED"}, {"paymentMethod", " "}}, false, P, "payment", "-- | no review | Accept");
         // status
         add("unknown status", Json{{"status", "awaiting_pickup"}}, false, AdminOrderBucket::ready, "status",
-            "awaiting pickup | ready | no buttons");
+            "Awaiting pickup | ready | no buttons");
         add("blank status", Json{{"status", " "}}, false, AdminOrderBucket::preparing, "status", "UNKNOWN | preparing | no buttons");
         add("placed", Json{{"status", " placed "}}, false, P, "status", "placed | newOrders | ACCEPT + Cancel");
         add("closed stage shows no buttons", Json{{"status", "PLACED"}}, false, AdminOrderBucket::delivered, "status",

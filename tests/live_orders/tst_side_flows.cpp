@@ -316,6 +316,8 @@ private slots:
         QVERIFY(spinUntil([&] { return w.nav->openDialogCount() == 0; }));
         QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/n-000/status").size(), 0);
 
+        // A new gesture: the first one's press ended with the dialog.
+        QVERIFY(spinUntil([&] { return !w.screen->gestureLock()->isHeld(); }));
         click(w.card("n-000")->findChild<QWidget*>("orderCancelButton"));
         QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(w.nav->topDialog()); }));
         click(qobject_cast<CancelReasonDialog*>(w.nav->topDialog())->confirmButton());

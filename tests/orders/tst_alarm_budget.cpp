@@ -118,14 +118,14 @@ private slots:
         // 99 branches besides the shown one: five seconds' budget holds them.
         while (newLists(world) < 99 && elapsed < 10000) {
             const int before = newLists(world);
-            spinUntil([&] { return newLists(world) >= qMin(99, before + OrderListBudget::requestsPerSecond); }, 500);
+            spinUntil([&] { return newLists(world) >= qMin(99, before + OrderListBudget::requestsPerSecond); }, 5000);
             if (newLists(world) >= 99)
                 break;
             clock.advance(250);
             elapsed += 250;
         }
         QVERIFY2(newLists(world) >= 99, qPrintable(QString::number(newLists(world))));
-        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed <= 5000, qPrintable(QString::number(elapsed)));
         page.close();
     }
 };

@@ -208,38 +208,6 @@ private slots:
         QVERIFY((failed + 1)->startsWith(QLatin1String("error: ")));
     }
 
-    // A fresh start: the e-mail field is clicked where the page puts it while
-    // the page is still sliding in (a slow start can hold a press until then),
-    // and what is typed lands in the field.
-    void firstClickAfterStartTakesTheField()
-    {
-        QPoint emailCentre;
-        {
-            testsupport::TempHome home;
-            OvenlarkAdminApp settled;
-            AdminLoginScreen* login = showSettledLoginScreen(settled);
-            QVERIFY(login);
-            emailCentre = login->emailField()->mapTo(&settled, login->emailField()->rect().center());
-        }
-        sessiontest::resetSingletons();
-        testsupport::TempHome home;
-        OvenlarkAdminApp app;
-        app.resize(1280, 720);
-        app.show();
-        QApplication::setActiveWindow(&app);
-        QVERIFY(QTest::qWaitForWindowActive(&app));
-        AdminLoginScreen* login = waitForLoginScreen(app);
-        QVERIFY(login);
-        // At once, through the window as the window system delivers it.
-        const bool entering = login->isEntering();
-        QTest::mouseClick(app.windowHandle(), Qt::LeftButton, {}, emailCentre);
-        if (entering)
-            qInfo("The press came while the page was sliding in.");
-        QVERIFY(login->emailField()->hasFocus());
-        QVERIFY(typeIntoFocus(QStringLiteral("owner@example.com")));
-        QCOMPARE(login->emailField()->text(), QStringLiteral("owner@example.com"));
-    }
-
     void clicksIntoTheFieldsKeepTheirFocus()
     {
         testsupport::TempHome home;

@@ -261,7 +261,7 @@ private slots:
         for (const QString& subtitle : painted.subtitles)
             QCOMPARE(subtitle, expectedName);
         if (expectedBranch != kGulberg)
-            QCOMPARE(members.requestsNaming(from, kGulberg), QStringList());
+            QVERIFY2(members.requestsNaming(from, kGulberg).isEmpty(), qPrintable(members.requestsNaming(from, kGulberg).join(", ")));
         // Every summary since the sign-in was asked for the shown branch with the new member's token.
         int summaries = 0;
         for (const FakeRequest& r : members.backend.requests().mid(from)) {

@@ -282,12 +282,6 @@ private slots:
         page->setWidget(content);
         window.pushPage(page);
         QVERIFY(spinUntil([&] { return scroll->horizontalScrollBar()->maximum() > 0; }));
-        const auto wheelOver = [](QWidget* w) {
-            const QPointF at = QRectF(w->rect()).center();
-            QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                Qt::NoScrollPhase, false);
-            QApplication::sendEvent(w, &wheel);
-        };
         QVERIFY(scroll->endMark()->isVisible() && !scroll->startMark()->isVisible());
         ChipTab* first = qobject_cast<ChipTab*>(chips->itemAt(0)->widget());
         wheelOver(first);

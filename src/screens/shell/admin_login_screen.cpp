@@ -322,25 +322,8 @@ void AdminLoginScreen::onFocusChanged()
     });
 }
 
-bool AdminLoginScreen::isEntering() const { return m_entrance->state() == QAbstractAnimation::Running; }
-
 void AdminLoginScreen::mousePressEvent(QMouseEvent* event)
 {
-    // A press while the page is still sliding in (a slow start can leave a
-    // press waiting while the page moves) is meant for where the page goes:
-    // the entrance ends at once, and a field that is then under the pointer
-    // takes the focus instead of the press being lost on the page.
-    if (isEntering()) {
-        m_entrance->setCurrentTime(m_entrance->duration());
-        const QPoint at = event->position().toPoint();
-        for (QLineEdit* field : {m_email, m_password}) {
-            if (field->rect().contains(field->mapFrom(this, at))) {
-                field->setFocus(Qt::MouseFocusReason);
-                event->accept(); // the press ends here: nothing above drops the focus again
-                return;
-            }
-        }
-    }
     // A tap anywhere on the page drops the keyboard focus.
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();

@@ -30,8 +30,6 @@ public:
     bool isPasswordObscured() const { return m_obscure; }
 
     QLineEdit* emailField() const { return m_email; }
-    // Whether the page is still fading and sliding in.
-    bool isEntering() const;
     QLineEdit* passwordField() const { return m_password; }
     AppElevatedButton* signInButton() const { return m_signIn; }
     AppIconButton* visibilityButton() const { return m_visibility; }
