@@ -2,6 +2,7 @@
 // customer, the print button's order, the receipts that follow an acceptance
 // and the background read of the cards' details.
 
+#include "widgets/gesture_lock.h"
 #include "live_orders/live_orders_fixture.h"
 #include "support/fake_printing.h"
 #include "support/fake_url_launcher.h"

@@ -156,7 +156,8 @@ private slots:
         QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::rules; }));
         QCOMPARE(world.count("GET", kChargesPath), before + 1);
         QVERIFY(sent(world, "GET", kChargesPath).last().target.endsWith(seed::branchId.toUtf8()));
-        QVERIFY(world.find<AppButtonBase>(QStringLiteral("addChargeButton")));
+        // The list's rebuild follows the state's change.
+        QVERIFY(spinUntil([&] { return world.find<AppButtonBase>(QStringLiteral("addChargeButton")) != nullptr; }));
     }
 
     void onlyTheLaterLoadCounts_data()
