@@ -319,9 +319,7 @@ private slots:
         QVERIFY(spinUntil([&] { return screen.chip(AdminOrderBucket::preparing)->count() == 120; }));
         auto* tabs = qobject_cast<ChipRowScroll*>(screen.stageTabs());
         QVERIFY(tabs);
-        testsupport::spin(50);
-        QEXPECT_FAIL("", "the compact stage chips are still about 75 px too wide for 1280 x 720", Abort);
-        QCOMPARE(tabs->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(spinUntil([&] { return tabs->horizontalScrollBar()->maximum() == 0; }));
         QVERIFY(!tabs->moreAfter() && !tabs->endMark()->isVisible());
         const QRect viewport(tabs->viewport()->mapTo(w.nav.get(), QPoint(0, 0)), tabs->viewport()->size());
         for (AdminOrderBucket stage : order_record::allBuckets()) {
@@ -337,11 +335,7 @@ private slots:
         QVERIFY(spinUntil([&] { return tabs->horizontalScrollBar()->maximum() > 0; }));
         QVERIFY(tabs->endMark()->isVisible());
         QVERIFY(!tabs->startMark()->isVisible());
-        QWidget* over = screen.chip(AdminOrderBucket::newOrders);
-        const QPointF at = QRectF(over->rect()).center();
-        QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
-        QApplication::sendEvent(over, &wheel);
+        testsupport::wheelOver(screen.chip(AdminOrderBucket::newOrders));
         QVERIFY(tabs->horizontalScrollBar()->value() > 0);
         QVERIFY(tabs->startMark()->isVisible());
         w.save(QStringLiteral("live_orders_700_tabs_scrolled"));

@@ -232,7 +232,7 @@ struct StageChipMetrics {
 static StageChipMetrics stageChipMetrics(bool compact)
 {
     if (compact)
-        return {3, 26, 7, 13, 11.5, 22, 6};
+        return {3, 22, 5, 12, 11, 20, 4};
     return {6, 28, 10, 14, 12, 24, 8};
 }
 
