@@ -82,6 +82,15 @@ QCoro::Task<std::optional<Json>> OrderService::fetchOrderDetails(QString orderId
     co_return std::optional<Json>(std::move(order));
 }
 
+QCoro::Task<std::optional<Json>> OrderService::fetchOrderDetailsOrNone(QString orderId)
+{
+    try {
+        co_return co_await fetchOrderDetails(std::move(orderId));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<std::optional<Json>> OrderService::updateOrderAction(
     QString action, QString orderId, std::optional<QString> cancelReason)
 {

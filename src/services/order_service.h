@@ -73,6 +73,8 @@ public:
         AdminOrderTimeFilter timeFilter, int page = 0);
     // The full order; none, without a request, when there is no token.
     QCoro::Task<std::optional<Json>> fetchOrderDetails(QString orderId);
+    // The same, read again after a failed action: none also when the read fails.
+    QCoro::Task<std::optional<Json>> fetchOrderDetailsOrNone(QString orderId);
     // Moves the order on with `action`; the backend's updated order, or none,
     // without a request, when there is no token. A blank cancel reason is
     // not sent.

@@ -155,13 +155,8 @@ QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QStr
             if (rowId(row).trimmed() == orderId.trimmed())
                 shown = order_record::normalizeStatus(rowStatus(row));
         }
-        std::optional<Json> details;
-        try {
-            const auto read = [&] { return OrderService::instance().fetchOrderDetails(orderId); };
-            details = co_await load(read);
-        } catch (...) {
-            details.reset();
-        }
+        const auto read = [&] { return OrderService::instance().fetchOrderDetailsOrNone(orderId); };
+        const std::optional<Json> details = co_await load(read);
         if (!self || isClosed())
             co_return;
         const QString reported = details ? order_record::statusOf(*details) : QString();

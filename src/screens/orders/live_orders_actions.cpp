@@ -133,13 +133,8 @@ QCoro::Task<void> LiveOrdersState::runStatusAction(ActionGuard::Ticket ticket, Q
     if (!self)
         co_return;
 
-    std::optional<Json> details;
-    try {
-        const auto read = [&] { return OrderService::instance().fetchOrderDetails(orderId); };
-        details = co_await load(read);
-    } catch (...) {
-        details.reset();
-    }
+    const auto read = [&] { return OrderService::instance().fetchOrderDetailsOrNone(orderId); };
+    const std::optional<Json> details = co_await load(read);
     if (!self)
         co_return;
     const QString reported = details ? order_record::statusOf(*details) : QString();

@@ -169,13 +169,8 @@ void LiveOrdersState::scheduleOrderCardDetailsPrefetch(const QList<Json>& rows)
 QCoro::Task<void> LiveOrdersState::loadOrderDetailsForCard(QString orderId)
 {
     QPointer<LiveOrdersState> self(this);
-    std::optional<Json> details;
-    try {
-        const auto read = [&] { return OrderService::instance().fetchOrderDetails(orderId); };
-        details = co_await load(read);
-    } catch (...) {
-        details.reset();
-    }
+    const auto read = [&] { return OrderService::instance().fetchOrderDetailsOrNone(orderId); };
+    const std::optional<Json> details = co_await load(read);
     if (!self)
         co_return;
     orderCardDetailsLoading.remove(orderId);
