@@ -1,5 +1,7 @@
 #include "services/screen_state.h"
 
+#include <QPointer>
+
 ScreenState::ScreenState(QObject* parent)
     : QObject(parent), m_requests(std::make_unique<RequestScope>())
 {
@@ -29,4 +31,29 @@ void ScreenState::report(const UserMessage& userMessage)
     if (m_closed)
         return;
     emit message(userMessage);
+}
+
+QCoro::Task<bool> ScreenState::runLoadSteps(
+    bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText)
+{
+    QPointer self = this;
+    if (loading && !*loading) {
+        *loading = true;
+        emit changed();
+    }
+    std::exception_ptr failure;
+    try {
+        co_await steps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_closed)
+        co_return false;
+    if (loading && *loading) {
+        *loading = false;
+        emit changed();
+    }
+    if (failure && !failureText.isEmpty())
+        reportFailure(failureText, failure);
+    co_return !failure;
 }

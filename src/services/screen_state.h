@@ -14,7 +14,7 @@
 // After every co_await a state checks that it is still there and open:
 //
 //     QPointer self = this;
-//     const Json answer = co_await load([&] { return handler.fetch(...); });
+//     const Json answer = co_await scoped([&] { return handler.fetch(...); });
 //     if (!self || isClosed())
 //         co_return;
 
@@ -22,7 +22,10 @@
 #include "services/action_guard.h"
 #include "services/user_message.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
+
+#include <functional>
 
 class ScreenState : public QObject {
     Q_OBJECT
@@ -40,9 +43,25 @@ public:
     ActionGuard& actions() { return m_actions; }
     const ActionGuard& actions() const { return m_actions; }
 
-    // Starts a load or poll under the screen's scope: closing the screen aborts it.
+    // Runs one load: `loading` is true while it runs (changed() is emitted
+    // when it flips), `steps` read and apply. A failure is reported with
+    // `failureText` (the generic sentence unless given; an empty text reports
+    // nothing). Answers whether the steps ended well on a state still open.
+    template <typename Steps>
+    QCoro::Task<bool> runLoad(bool& loading, Steps steps, QString failureText = UserMessage::genericFailureText)
+    {
+        return runLoadSteps(&loading, std::function<QCoro::Task<void>()>(std::move(steps)), std::move(failureText));
+    }
+    // The same without a busy flag.
+    template <typename Steps>
+    QCoro::Task<bool> runLoad(Steps steps, QString failureText = UserMessage::genericFailureText)
+    {
+        return runLoadSteps(nullptr, std::function<QCoro::Task<void>()>(std::move(steps)), std::move(failureText));
+    }
+
+    // Starts a request under the screen's scope: closing the screen aborts it.
     template <typename F>
-    auto load(const F& startCall) const
+    auto scoped(const F& startCall) const
     {
         return m_requests->start(startCall);
     }
@@ -65,10 +84,14 @@ public:
     }
 
 signals:
+    // Something the view shows changed.
+    void changed();
     void message(const UserMessage& message);
     void closed();
 
 private:
+    QCoro::Task<bool> runLoadSteps(bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText);
+
     std::unique_ptr<RequestScope> m_requests;
     ActionGuard m_actions;
     bool m_closed = false;

@@ -13,6 +13,9 @@
 #include <exception>
 
 struct UserMessage {
+    // The sentence shown for a failure whose own text says nothing to staff.
+    static inline const QString genericFailureText = QStringLiteral("Something went wrong. Please try again.");
+
     QString text;
     AppToastType type = AppToastType::info;
     // The caught failure, when the message reports one; empty otherwise.

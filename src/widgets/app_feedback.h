@@ -21,7 +21,7 @@ class ScreenState;
 
 class AppFeedback {
 public:
-    static inline const QString genericErrorText = QStringLiteral("Something went wrong. Please try again.");
+    static inline const QString genericErrorText = UserMessage::genericFailureText;
 
     // The general entry point. `sensitive` messages are never shown as they are.
     static void showSnackBar(QWidget* context, const QString& message, bool sensitive = false,

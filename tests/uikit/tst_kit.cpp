@@ -77,18 +77,18 @@ public:
     QCoro::Task<void> fetch(std::shared_ptr<bool> ended)
     {
         QPointer self = this;
-        try {
+        const bool loaded = co_await runLoad(m_loading, [this]() -> QCoro::Task<void> {
             const auto call = [] { return BranchService::instance().getBranchActiveHours(admin_seed::branchId); };
-            co_await load(call);
-        } catch (...) {
-        }
+            co_await scoped(call);
+        });
         *ended = true;
-        if (!self || isClosed())
+        if (!self || !loaded)
             co_return;
         reportInfo(m_text);
     }
 
 private:
+    bool m_loading = false;
     QString m_text = QStringLiteral("Loaded.");
 };
 

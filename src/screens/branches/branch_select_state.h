@@ -34,10 +34,6 @@ public:
     // Whether `branch` is the one marked as current (exact id match).
     bool isCurrent(const Branch& branch) const;
 
-signals:
-    // The list or the waiting flag changed.
-    void changed();
-
 private:
     void apply(const QList<Branch>& branches, bool delivered);
 

@@ -51,7 +51,6 @@ public:
     QCoro::Task<void> loadResult(bool showSkeleton);
 
 signals:
-    void changed();
     // A load ended while the card was open (shown or not).
     void loadFinished();
 

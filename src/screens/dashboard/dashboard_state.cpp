@@ -184,7 +184,7 @@ QCoro::Task<void> DashboardState::loadSummary(bool showSkeleton)
         // The figures belong to the member whose token fetches them.
         const QString member = dashboard::currentMember();
         const auto fetch = [&] { return DashboardApiHandler::instance().fetchDashboardSummary(accessToken, branch); };
-        const Json answer = co_await load(fetch);
+        const Json answer = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         summaryCacheByBranch().store(branch, answer, serial, member);

@@ -66,7 +66,6 @@ public:
     static dashboard::DashboardCache<Json>& summaryCacheByBranch();
 
 signals:
-    void changed();
     void branchChanged(const std::optional<QString>& branchId);
     // A summary load ended while the dashboard was open (shown or not).
     void loadFinished();

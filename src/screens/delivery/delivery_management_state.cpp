@@ -363,7 +363,7 @@ QCoro::Task<void> DeliveryManagementState::showHistory(Json row)
         co_return;
     try {
         const auto fetch = [&] { return service().history(orderId); };
-        const QList<Json> rows = co_await load(fetch);
+        const QList<Json> rows = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         emit listSheetRequested(QStringLiteral("Assignment history"), delivery::maps(rows));
@@ -396,7 +396,7 @@ QCoro::Task<void> DeliveryManagementState::showRiderDetails(Json row)
         co_return;
     try {
         const auto fetch = [&] { return service().getRider(riderId); };
-        const Json rider = co_await load(fetch);
+        const Json rider = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         emit listSheetRequested(QStringLiteral("Rider detail"), QList<Json>{rider.is_object() ? rider : Json::object()});
@@ -417,7 +417,7 @@ QCoro::Task<void> DeliveryManagementState::showRoute(Json row)
     try {
         RiderRouteQuery query{riderId, from, to};
         const auto fetch = [&] { return service().routeTrail(query); };
-        const QList<Json> points = co_await load(fetch);
+        const QList<Json> points = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         emit listSheetRequested(QStringLiteral("Route trail"), delivery::maps(points));

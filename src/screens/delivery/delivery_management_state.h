@@ -107,8 +107,6 @@ public:
     QCoro::Task<void> deactivateRider(Json row);
 
 signals:
-    // Something shown changed (lists, loading, filters, branch, tab).
-    void changed();
     // A list sheet to open: "Assignment history", "Route trail", "Rider detail".
     void listSheetRequested(const QString& title, const QList<Json>& rows);
 

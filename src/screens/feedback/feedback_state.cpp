@@ -131,7 +131,7 @@ QCoro::Task<void> FeedbackState::load()
             }
             if (id.isEmpty()) {
                 const auto fetchBranches = [&] { return BranchApiHandler::instance().fetchBranches(*token); };
-                const QList<Json> all = co_await ScreenState::load(fetchBranches);
+                const QList<Json> all = co_await scoped(fetchBranches);
                 if (!current())
                     co_return;
                 for (const Json& b : all) {
@@ -152,7 +152,7 @@ QCoro::Task<void> FeedbackState::load()
         m_branchId = id;
         m_loadedBranchId = id;
         const auto fetchReviews = [&] { return ReviewApiHandler::instance().fetchAdminReviews(*token, id); };
-        const QList<Json> maps = co_await ScreenState::load(fetchReviews);
+        const QList<Json> maps = co_await scoped(fetchReviews);
         if (!current())
             co_return;
         QList<CustomerReview> reviews;

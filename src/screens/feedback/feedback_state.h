@@ -61,9 +61,6 @@ public:
     static QString riderLine(const CustomerReview& review);
     static std::optional<QString> dateLine(const CustomerReview& review);
 
-signals:
-    void changed();
-
 private:
     void onBranches(const QList<Branch>& branches);
     void apply(std::exception_ptr failure);

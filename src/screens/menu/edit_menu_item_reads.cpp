@@ -43,7 +43,7 @@ QCoro::Task<QList<VariationTemplateSummary>> EditMenuItemState::loadVariationTem
     if (!self || isClosed())
         throw AdminApiException(QStringLiteral("The editor has closed."), AdminApiException::Kind::network);
     const auto fetch = [&] { return TemplateApiHandler::instance().fetchVariationTemplates(token); };
-    const QList<Json> maps = co_await load(fetch);
+    const QList<Json> maps = co_await scoped(fetch);
     co_return item_save::variationTemplatesFrom(maps);
 }
 
@@ -54,7 +54,7 @@ QCoro::Task<QList<Json>> EditMenuItemState::loadVariationTemplateOptions(QString
     if (!self || isClosed())
         throw AdminApiException(QStringLiteral("The editor has closed."), AdminApiException::Kind::network);
     const auto fetch = [&] { return TemplateApiHandler::instance().fetchVariationTemplateOptions(token, templateId); };
-    QList<Json> maps = co_await load(fetch);
+    QList<Json> maps = co_await scoped(fetch);
     groupMaps::sortByKeyThenName(maps, [](const Json& m) { return asInt(json::find(m, "displayOrder"), 0); });
     co_return maps;
 }
@@ -64,7 +64,7 @@ QCoro::Task<QList<AddonOptionPreview>> EditMenuItemState::addOnTemplateOptions(Q
     QList<AddonOptionPreview> previews;
     try {
         const auto fetch = [&] { return TemplateApiHandler::instance().fetchAddonGroupOptions(token, templateId); };
-        QList<Json> maps = co_await load(fetch);
+        QList<Json> maps = co_await scoped(fetch);
         groupMaps::sortByKeyThenName(
             maps, [](const Json& m) { return asInt(json::firstPresent(m, {"sortOrder", "displayOrder"}), 0); });
         previews = namedPreviews(maps);
@@ -85,7 +85,7 @@ QCoro::Task<void> EditMenuItemState::loadAddOnGroups()
         if (!self || isClosed())
             co_return;
         const auto fetch = [&] { return TemplateApiHandler::instance().fetchAddonGroups(token); };
-        const QList<Json> maps = co_await load(fetch);
+        const QList<Json> maps = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         QList<AddonGroupDraft> templates;
@@ -145,7 +145,7 @@ QCoro::Task<void> EditMenuItemState::loadExistingVariations()
             co_return;
         const MenuItemLookup lookup{m_itemId, BranchService::instance().selectedBranchIdForApi().value_or(QString())};
         const auto fetch = [&] { return MenuApiHandler::instance().fetchMenuItemById(token, lookup); };
-        const Json item = co_await load(fetch);
+        const Json item = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
 
@@ -280,7 +280,7 @@ QCoro::Task<void> EditMenuItemState::loadExistingVariations()
                             const QString groupToken = *again;
                             const auto options
                                 = [&] { return TemplateApiHandler::instance().fetchAddonGroupOptions(groupToken, group); };
-                            optionMaps = co_await load(options);
+                            optionMaps = co_await scoped(options);
                         } catch (...) {
                             optionMaps.clear();
                         }

@@ -277,12 +277,12 @@ QCoro::Task<void> EditMenuItemState::reloadCategoriesFromApi()
         if (!self || isClosed())
             co_return;
         const auto fetchActive = [&] { return CategoryApiHandler::instance().fetchCategories(token, true); };
-        QList<Json> documents = co_await load(fetchActive);
+        QList<Json> documents = co_await scoped(fetchActive);
         if (!self || isClosed())
             co_return;
         if (documents.isEmpty()) {
             const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
-            documents = co_await load(fetchAll);
+            documents = co_await scoped(fetchAll);
             if (!self || isClosed())
                 co_return;
         }

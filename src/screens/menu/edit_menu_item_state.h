@@ -225,7 +225,6 @@ public:
     QCoro::Task<void> save();
 
 signals:
-    void changed();
     // The drafts were replaced (by a read of the item's groups).
     void groupsChanged();
     void saved();

@@ -190,12 +190,12 @@ QCoro::Task<void> ManageCategoryState::reloadFromApi()
     if (!self || isClosed())
         co_return;
     const auto fetchActive = [&] { return CategoryApiHandler::instance().fetchCategories(token, true); };
-    QList<Json> maps = co_await load(fetchActive);
+    QList<Json> maps = co_await scoped(fetchActive);
     if (!self || isClosed())
         co_return;
     if (maps.isEmpty()) {
         const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
-        maps = co_await load(fetchAll);
+        maps = co_await scoped(fetchAll);
         if (!self || isClosed())
             co_return;
     }
@@ -215,7 +215,7 @@ QCoro::Task<void> ManageCategoryState::loadOnOpen()
         if (!self || isClosed())
             co_return;
         const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(token); };
-        const QList<Json> maps = co_await load(fetchItems);
+        const QList<Json> maps = co_await scoped(fetchItems);
         if (!self || isClosed())
             co_return;
         QList<MenuItemRecord> items;

@@ -126,8 +126,6 @@ public:
     // operation is awaited. The answer the page closes with.
     QCoro::Task<bool> leave();
 
-signals:
-    void changed();
 
 private:
     void setSaving(bool saving);

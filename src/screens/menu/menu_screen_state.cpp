@@ -123,7 +123,7 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
             setBranch(QString());
         if (m_branchId.isEmpty()) {
             const auto fetchBranches = [&] { return BranchApiHandler::instance().fetchBranches(*token); };
-            const QList<Json> branches = co_await load(fetchBranches);
+            const QList<Json> branches = co_await scoped(fetchBranches);
             if (!self || isClosed())
                 co_return;
             for (const Json& branch : branches) {
@@ -139,17 +139,17 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
         }
         const QString branch = m_branchId;
         const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(*token, branch); };
-        const QList<Json> items = co_await load(fetchItems);
+        const QList<Json> items = co_await scoped(fetchItems);
         if (!self || isClosed())
             co_return;
         const auto fetchActive = [&] { return CategoryApiHandler::instance().fetchCategories(*token, true); };
-        QList<Json> categories = co_await load(fetchActive);
+        QList<Json> categories = co_await scoped(fetchActive);
         if (!self || isClosed())
             co_return;
         if (categories.isEmpty()) {
             // No active category: every category still names the items.
             const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(*token); };
-            categories = co_await load(fetchAll);
+            categories = co_await scoped(fetchAll);
             if (!self || isClosed())
                 co_return;
         }

@@ -76,8 +76,6 @@ public:
     // Loads started so far (tests tell a reload from none).
     int loadsStarted() const { return m_generation; }
 
-signals:
-    void changed();
 
 protected:
     // Reads the fetched item maps into the page's records (in order).

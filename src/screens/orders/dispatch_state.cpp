@@ -86,7 +86,7 @@ void DispatchState::restartWatch()
     const auto watch = [this] {
         return OrderService::instance().watchOrders(m_branchId, m_bucket, AdminOrderTimeFilter::all, 20);
     };
-    m_watch = load(watch);
+    m_watch = scoped(watch);
     m_received = false;
     ++m_watchesStarted;
     connect(m_watch.get(), &OrderWatch::ordersReceived, this, [this, listFor](const QList<Json>& orders) {
@@ -156,7 +156,7 @@ QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QStr
                 shown = order_record::normalizeStatus(rowStatus(row));
         }
         const auto read = [&] { return OrderService::instance().fetchOrderDetailsOrNone(orderId); };
-        const std::optional<Json> details = co_await load(read);
+        const std::optional<Json> details = co_await scoped(read);
         if (!self || isClosed())
             co_return;
         const QString reported = details ? order_record::statusOf(*details) : QString();

@@ -78,8 +78,6 @@ public:
     static bool refused(std::exception_ptr failure);
     static QDateTime rowCreated(const Json& row);
 
-signals:
-    void changed();
 
 private:
     void restartWatch();

@@ -134,7 +134,7 @@ QCoro::Task<void> LiveOrdersState::runStatusAction(ActionGuard::Ticket ticket, Q
         co_return;
 
     const auto read = [&] { return OrderService::instance().fetchOrderDetailsOrNone(orderId); };
-    const std::optional<Json> details = co_await load(read);
+    const std::optional<Json> details = co_await scoped(read);
     if (!self)
         co_return;
     const QString reported = details ? order_record::statusOf(*details) : QString();
@@ -201,7 +201,7 @@ QCoro::Task<std::optional<Json>> LiveOrdersState::fetchAndCacheOrderDetails(QStr
         co_return std::nullopt;
     QPointer<LiveOrdersState> self(this);
     const auto read = [&] { return OrderService::instance().fetchOrderDetails(id); };
-    std::optional<Json> details = co_await load(read);
+    std::optional<Json> details = co_await scoped(read);
     if (!details)
         co_return std::nullopt;
     if (self) {

@@ -50,7 +50,7 @@ QCoro::Task<void> fetchIncomingBranch(QPointer<LiveOrdersState> page, QString ta
         return OrderService::instance().fetchOrders(
             branch, AdminOrderBucket::newOrders, LiveOrdersState::openStageSize, AdminOrderTimeFilter::all);
     };
-    QList<Json> got = co_await page->load(fetch);
+    QList<Json> got = co_await page->scoped(fetch);
     (*rows)[index] = std::move(got);
 }
 
@@ -180,7 +180,7 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
     std::optional<Json> details;
     try {
         const auto read = [&] { return OrderService::instance().fetchOrderDetails(id); };
-        details = co_await load(read);
+        details = co_await scoped(read);
     } catch (...) {
         details.reset(); // the dialog shows the row's own data
     }

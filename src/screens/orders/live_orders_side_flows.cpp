@@ -170,7 +170,7 @@ QCoro::Task<void> LiveOrdersState::loadOrderDetailsForCard(QString orderId)
 {
     QPointer<LiveOrdersState> self(this);
     const auto read = [&] { return OrderService::instance().fetchOrderDetailsOrNone(orderId); };
-    const std::optional<Json> details = co_await load(read);
+    const std::optional<Json> details = co_await scoped(read);
     if (!self)
         co_return;
     orderCardDetailsLoading.remove(orderId);

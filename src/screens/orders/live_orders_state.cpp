@@ -291,7 +291,7 @@ void LiveOrdersState::ensureOrdersStream()
         return OrderService::instance().watchOrders(m_branchId, m_selectedBucket, periodOf(m_selectedBucket),
             closed ? closedPageSize : openStageSize);
     };
-    m_watch = load(watch);
+    m_watch = scoped(watch);
     connect(m_watch.get(), &OrderWatch::ordersReceived, this, &LiveOrdersState::onOrdersReceived);
     connect(m_watch.get(), &OrderWatch::errorOccurred, this, &LiveOrdersState::onOrdersError);
 }
@@ -442,7 +442,7 @@ QCoro::Task<void> LiveOrdersState::loadMoreTerminalOrders()
     QList<Json> rows;
     try {
         const auto fetch = [&] { return OrderService::instance().fetchOrders(branch, bucket, closedPageSize, period, page); };
-        rows = co_await load(fetch);
+        rows = co_await scoped(fetch);
     } catch (...) {
         if (!self || !self->m_open || self->m_ordersStreamKey != key || !self->m_paging.pages(key))
             co_return;

@@ -221,8 +221,6 @@ public:
     QSet<QString> orderCardDetailsLoading;
 
 signals:
-    // Tabs, pills, subtitle or stage content changed.
-    void changed();
     void countsChanged();
     void contentChanged();
     void incomingCheckRequested();

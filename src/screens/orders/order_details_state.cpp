@@ -21,7 +21,7 @@ QCoro::Task<void> OrderDetailsState::load()
     std::exception_ptr failure;
     try {
         const auto read = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
-        std::optional<Json> result = co_await ScreenState::load(read);
+        std::optional<Json> result = co_await scoped(read);
         if (!self)
             co_return;
         if (result)

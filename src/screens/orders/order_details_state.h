@@ -28,8 +28,6 @@ public:
     // dropped. A failure is reported (a bad gateway offers the shared dialog).
     QCoro::Task<void> load();
 
-signals:
-    void changed();
 
 private:
     QString m_orderId;

@@ -32,7 +32,7 @@ QCoro::Task<void> OrderReceiptPrintState::load(bool reloadOrder)
     if (reloadOrder) {
         try {
             const auto read = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
-            std::optional<Json> fetched = co_await ScreenState::load(read);
+            std::optional<Json> fetched = co_await scoped(read);
             if (fetched)
                 order = std::move(fetched);
         } catch (...) {

@@ -46,8 +46,6 @@ public:
     void togglePrinter(const QString& id);
     QCoro::Task<void> printSelected();
 
-signals:
-    void changed();
 
 private:
     QString m_orderId;

@@ -56,8 +56,6 @@ public:
     QCoro::Task<void> deletePrinter(AdminPrinter printer);
     QCoro::Task<void> toggleAutoPrint(AdminPrinter printer, bool value);
 
-signals:
-    void changed();
 
 private:
     void setFlags(bool loading, bool refreshing);

@@ -130,8 +130,8 @@ QCoro::Task<void> PromotionEditState::loadActionTargets()
             return MenuApiHandler::instance().fetchMenuItems(access.accessToken, access.branchId);
         };
         const auto fetchCategories = [&] { return CategoryApiHandler::instance().fetchCategories(access.accessToken); };
-        QCoro::Task<QList<Json>> itemsCall = load(fetchItems);
-        QCoro::Task<QList<Json>> categoriesCall = load(fetchCategories);
+        QCoro::Task<QList<Json>> itemsCall = scoped(fetchItems);
+        QCoro::Task<QList<Json>> categoriesCall = scoped(fetchCategories);
         QList<Json> items;
         QList<Json> categories;
         try {

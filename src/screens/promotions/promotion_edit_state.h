@@ -117,7 +117,6 @@ public:
     static inline const QString tooLargeMessage = QStringLiteral("Image must be under 700 KB.");
 
 signals:
-    void changed();
     // The editor is done with `saved` (true after a save or a delete).
     void finished(bool saved);
 

@@ -28,33 +28,20 @@ void PromotionsState::reportGenericFailure(std::exception_ptr error)
 
 QCoro::Task<void> PromotionsState::loadPromos()
 {
-    QPointer self = this;
-    m_loading = true;
-    emit changed();
-    std::exception_ptr failure;
-    try {
+    co_await runLoad(m_loading, [this]() -> QCoro::Task<void> {
+        QPointer self = this;
         const PromotionAccess access = co_await PromotionAccess::require();
         if (!self || isClosed())
             co_return;
         const auto fetch = [&] {
             return PromotionApiHandler::instance().fetchManageBranchBanners(access.accessToken, access.branchId);
         };
-        const QList<Json> rows = co_await load(fetch);
+        const QList<Json> rows = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         m_promos = orderedPromos(rows);
-        m_loading = false;
         m_orderDirty = false;
-        emit changed();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    m_loading = false;
-    emit changed();
-    reportGenericFailure(failure);
+    });
 }
 
 bool PromotionsState::drop(int oldIndex, int newIndex)

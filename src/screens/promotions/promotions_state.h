@@ -52,8 +52,6 @@ public:
     // "Item", "Category" or "External URL".
     static QString promoActionLabel(const QString& actionType);
 
-signals:
-    void changed();
 
 private:
     void reportGenericFailure(std::exception_ptr error);

@@ -70,7 +70,6 @@ public:
     static bool coversAllBranches(const QStringList& ids, const QList<Branch>& branches);
 
 signals:
-    void changed();
     // The editor is done; `saved` after a save or a delete.
     void finished(bool saved);
 

@@ -476,7 +476,7 @@ QCoro::Task<bool> SettingsController::loadHoursGroup(QString branchId, bool repo
     emit changed();
     try {
         const auto fetchHours = [&] { return BranchService::instance().getBranchActiveHours(branchId); };
-        const Json activeHours = co_await load(fetchHours);
+        const Json activeHours = co_await scoped(fetchHours);
         if (!self || isClosed() || seq != m_hoursGroupSeq)
             co_return false;
         Json source = Json::object();
@@ -516,7 +516,7 @@ QCoro::Task<bool> SettingsController::loadDeliveryGroup(QString branchId, bool r
     emit changed();
     try {
         const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
-        const Json settings = co_await load(fetchSettings);
+        const Json settings = co_await scoped(fetchSettings);
         if (!self || isClosed() || seq != m_deliveryGroupSeq)
             co_return false;
         applyDeliverySettings(settings);

@@ -187,8 +187,6 @@ public:
     QCoro::Task<void> saveAllSettings();
 
 signals:
-    // Anything shown changed.
-    void changed();
     // The text of a fee field was replaced by the state (load, switch, normal form).
     void feeTextsReplaced();
 

@@ -153,7 +153,7 @@ QCoro::Task<void> TaxManagementState::loadCharges(bool force)
     try {
         const QString branchId = *id;
         const auto fetch = [&] { return BillingSettingsService::instance().fetchChargeRules(branchId); };
-        const QList<Json> rows = co_await load(fetch);
+        const QList<Json> rows = co_await scoped(fetch);
         if (!self || isClosed() || generation != m_loadGeneration)
             co_return;
         m_charges = sortedRules(rows);

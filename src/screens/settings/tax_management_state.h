@@ -75,8 +75,6 @@ public:
     // The user text of a failed load.
     static QString loadErrorMessage(std::exception_ptr error);
 
-signals:
-    void changed();
 
 private:
     void onBranches(const QList<Branch>& branches, bool delivered);

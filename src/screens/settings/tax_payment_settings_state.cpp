@@ -237,7 +237,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
         try {
             const QString branchId = *id;
             const auto fetch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
-            const QList<Json> settings = co_await ScreenState::load(fetch);
+            const QList<Json> settings = co_await scoped(fetch);
             if (!self || isClosed() || seq != m_loadSeq)
                 co_return;
             m_applying = true;

@@ -84,8 +84,6 @@ public:
     static bool boolValue(const Json* value);
 
 signals:
-    // Loading, saving, dirty, the drafts or the branch changed.
-    void changed();
     // The unsaved state flipped.
     void dirtyChanged(bool dirty);
 

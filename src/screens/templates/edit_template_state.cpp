@@ -185,10 +185,10 @@ QCoro::Task<void> EditTemplateState::loadOptions()
         QList<Json> maps;
         if (isVariation()) {
             const auto fetch = [&] { return TemplateApiHandler::instance().fetchVariationTemplateOptions(token, id); };
-            maps = co_await load(fetch);
+            maps = co_await scoped(fetch);
         } else {
             const auto fetch = [&] { return TemplateApiHandler::instance().fetchAddonGroupOptions(token, id); };
-            maps = co_await load(fetch);
+            maps = co_await scoped(fetch);
         }
         read = template_records::optionsFrom(maps);
     } catch (...) {

@@ -92,7 +92,6 @@ public:
     TemplateSavePlan plan() const;
 
 signals:
-    void changed();
     // Options were added, removed or read (their cards change).
     void optionsChanged();
     void saved();

@@ -83,11 +83,11 @@ QCoro::Task<void> TemplateListState::loadLists()
         if (!self || isClosed())
             co_return;
         const auto fetchTemplates = [&] { return TemplateApiHandler::instance().fetchVariationTemplates(*token); };
-        const QList<Json> templateMaps = co_await load(fetchTemplates);
+        const QList<Json> templateMaps = co_await scoped(fetchTemplates);
         if (!self || isClosed())
             co_return;
         const auto fetchGroups = [&] { return TemplateApiHandler::instance().fetchAddonGroups(*token); };
-        const QList<Json> groupMaps = co_await load(fetchGroups);
+        const QList<Json> groupMaps = co_await scoped(fetchGroups);
         if (!self || isClosed())
             co_return;
         m_variationTemplates = template_records::variationTemplatesFrom(templateMaps);

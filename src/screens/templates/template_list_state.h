@@ -77,8 +77,6 @@ public:
 
     static QString deleteMessage(const QString& name);
 
-signals:
-    void changed();
 
 private:
     QCoro::Task<void> openEditor(EditTemplateArgs args);
