@@ -15,6 +15,7 @@
 #include "helpers/repeated_failure_log.h"
 #include "helpers/text_helper.h"
 #include "helpers/uuid_helper.h"
+#include "helpers/money_format.h"
 
 #include <QHash>
 #include <QPointer>
@@ -291,7 +292,7 @@ QString NewOrderAlarmService::orderBody(const PendingAlarmOrder& order)
     if (!order.branchName.isEmpty())
         parts.append(order.branchName);
     if (order.total > 0)
-        parts.append(QStringLiteral("PKR ") + QString::number(order.total));
+        parts.append(money::plain(order.total));
     parts.append(QStringLiteral("Open Live Orders to review it."));
     return text_helper::cutTo(text_helper::withoutControlCharacters(parts.join(QStringLiteral(" - "))), bodyLimit);
 }

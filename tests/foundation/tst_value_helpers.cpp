@@ -166,6 +166,31 @@ private slots:
         QCOMPARE(money::format(qint64(1234567)), QStringLiteral("PKR 1,234,567"));
         QLocale::setDefault(QLocale::c());
     }
+
+    // The other styles of the family, each with the edges that differ.
+    void styles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain whole") << money::plain(qint64(1234567)) << "PKR 1234567";
+        QTest::newRow("plain negative") << money::plain(qint64(-50)) << "PKR -50";
+        QTest::newRow("plain fraction") << money::plain(12.5) << "PKR 12.5";
+        QTest::newRow("plain nearly whole") << money::plain(2.99999) << "PKR 3";
+        QTest::newRow("plain NaN") << money::plain(std::nan("")) << "";
+        QTest::newRow("minor whole") << money::minor(15000) << "PKR 150";
+        QTest::newRow("minor cents") << money::minor(1205) << "PKR 12.05";
+        QTest::newRow("minor negative") << money::minor(-50) << "PKR -0.50";
+        QTest::newRow("minor smallest") << money::minor(std::numeric_limits<qint64>::min())
+                                        << "PKR -92233720368547758.08";
+        QTest::newRow("number trailing zero") << money::number(10.50) << "10.5";
+        QTest::newRow("number negative") << money::number(-1.0) << "";
+    }
+    void styles()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
 };
 OVENLARK_TEST(TestMoneyFormat)
 

@@ -4,6 +4,7 @@
 #include "settings/billing_fixture.h"
 #include "support/test_registry.h"
 
+#include "helpers/money_format.h"
 #include "screens/settings/charge_rule.h"
 
 using namespace billingtest;
@@ -129,7 +130,7 @@ private slots:
     void formatsNumbers()
     {
         QFETCH(double, amount);
-        QTEST(charge_rule::formatNumber(amount), "text");
+        QTEST(money::number(amount), "text");
     }
 
     void labels()

@@ -24,8 +24,6 @@ std::optional<double> pctNumber(const Json& value)
 
 QString money(double amount) { return money::format(amount); }
 
-QString plainMoney(qint64 amount) { return QStringLiteral("PKR ") + QString::number(amount); }
-
 QString compactNum(qint64 n)
 {
     const bool negative = n < 0;

@@ -17,8 +17,6 @@ inline const QColor yellow{0xF6, 0xD6, 0x4A};
 
 // The revenue tile's amount: the console's money format ("PKR 12,346").
 QString money(double amount);
-// The cards' amounts: "PKR " and the plain integer, no grouping ("PKR 12345").
-QString plainMoney(qint64 amount);
 // Counts: below 1000 the integer; from 1000 three significant digits with
 // trailing zeros dropped and K, M, B or T (1234 -> "1.23K", 1000 -> "1K").
 QString compactNum(qint64 n);

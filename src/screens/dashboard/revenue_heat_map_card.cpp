@@ -8,6 +8,7 @@
 #include "widgets/chip_tab_bar.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "helpers/money_format.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ QStringList RevenueChart::tooltipLines() const
     if (!m_touched || *m_touched >= m_points.size())
         return {};
     const RevenuePoint& p = m_points.at(*m_touched);
-    return {p.label, dashboard::plainMoney(std::llround(p.y))};
+    return {p.label, money::plain(std::llround(p.y))};
 }
 
 QRectF RevenueChart::plotRect() const
@@ -426,7 +427,7 @@ void RevenueHeatMapCard::refresh()
     m_hint->setText(m_state->isLoading() ? QStringLiteral("Refreshing latest data...")
                                          : QStringLiteral("Tap chart to inspect values."));
     const QString label = result ? result->label : QStringLiteral("Total");
-    const QString amount = dashboard::plainMoney(result ? result->total : 0);
+    const QString amount = money::plain(result ? result->total : 0);
     m_totalWideLabel->setText(label);
     m_totalWideAmount->setText(amount);
     m_totalRowLabel->setText(label);

@@ -7,6 +7,7 @@
 #include "widgets/app_skeleton.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/labels.h"
+#include "helpers/money_format.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -175,7 +176,7 @@ void CategoryRing::paintEvent(QPaintEvent*)
     // The total in a small white box in the hole.
     const QFont caption = appFont(11, 700);
     const QFont amount = appFont(12, 900);
-    const QString money = dashboard::plainMoney(total);
+    const QString money = money::plain(total);
     const qreal boxWidth = QFontMetricsF(amount).horizontalAdvance(money) + 16;
     const QRectF box(c.x() - boxWidth / 2, c.y() - 22, boxWidth, 44);
     p.setPen(QPen(AppColors::border, 1));
@@ -232,7 +233,7 @@ void CategoryLegendRow::paintEvent(QPaintEvent*)
     p.setBrush(m_color);
     p.drawEllipse(QPointF(r.left() + 16, r.center().y()), 5, 5);
 
-    const QString amount = dashboard::plainMoney(m_row.revenue) + QStringLiteral(" • ")
+    const QString amount = money::plain(m_row.revenue) + QStringLiteral(" • ")
         + QString::number(m_row.units) + QLatin1Char('u');
     const QFont nameFont = appFont(13, 800);
     const QFont shareFont = appFont(12, 800);
@@ -325,7 +326,7 @@ QString SalesByCategoryCard::pickText() const
     if (!result || picked < 0 || picked >= result->rows.size())
         return QStringLiteral("Tap a slice to see category revenue.");
     const CategoryRow& row = result->rows.at(picked);
-    return row.name + QStringLiteral(": ") + dashboard::plainMoney(row.revenue) + QStringLiteral(" (")
+    return row.name + QStringLiteral(": ") + money::plain(row.revenue) + QStringLiteral(" (")
         + dashboard::shareText(row.revenue, result->total) + QStringLiteral(")");
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/chip_tab_bar.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "helpers/money_format.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -172,7 +173,7 @@ QWidget* TopSellersLiveCard::entry(int index, const TopSellerRow& row)
     middle->addLayout(sub);
     line->addLayout(middle, 1);
 
-    auto* amount = new FittedText(dashboard::plainMoney(row.revenue), appFont(14, 900), dashboard::green);
+    auto* amount = new FittedText(money::plain(row.revenue), appFont(14, 900), dashboard::green);
     amount->setObjectName(QStringLiteral("topSellerAmount"));
     amount->setMaximumWidth(columns.amount);
     line->addWidget(amount, 0, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "client/admin_api_exception.h"
 #include "helpers/async.h"
+#include "helpers/money_format.h"
 #include "helpers/number_helper.h"
 
 #include <QColor>
@@ -97,18 +98,6 @@ std::optional<double> decimal(const Json& row, Keys keys)
     return std::nullopt;
 }
 
-QString minorMoney(qint64 minor)
-{
-    const bool negative = minor < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(minor) : quint64(minor);
-    const QString sign = negative ? QStringLiteral("-") : QString();
-    const quint64 whole = magnitude / 100;
-    const quint64 cents = magnitude % 100;
-    if (cents == 0)
-        return QStringLiteral("PKR ") + sign + QString::number(whole);
-    return QStringLiteral("PKR %1%2.%3").arg(sign).arg(whole).arg(cents, 2, 10, QLatin1Char('0'));
-}
-
 QString failureText(std::exception_ptr error)
 {
     try {
@@ -123,16 +112,8 @@ QString failureText(std::exception_ptr error)
 
 QString money(qint64 amount)
 {
-    const bool negative = amount < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(amount) : quint64(amount);
-    const QString sign = negative ? QStringLiteral("-") : QString();
-    if (magnitude < 10000)
-        return QStringLiteral("PKR ") + sign + QString::number(magnitude);
-    const quint64 whole = magnitude / 100;
-    const quint64 cents = magnitude % 100;
-    if (cents == 0)
-        return QStringLiteral("PKR ") + sign + QString::number(whole);
-    return QStringLiteral("PKR %1%2.%3").arg(sign).arg(whole).arg(cents, 2, 10, QLatin1Char('0'));
+    const bool whole = amount > -10000 && amount < 10000;
+    return whole ? ::money::plain(amount) : ::money::minor(amount);
 }
 
 QList<Json> maps(const Json& value)

@@ -41,8 +41,6 @@ std::optional<double> decimal(const Json& row, Keys keys);
 // "PKR " and the amount: below 10000 in magnitude whole units, else minor
 // units divided by 100; two decimals only when not whole; no grouping.
 QString money(qint64 amount);
-// An amount in minor units (hundredths) as money: "PKR 3050", "PKR 12.50".
-QString minorMoney(qint64 minor);
 // What a person reads of a failure: the backend's own message without its
 // status code, or the failure's text when it did not come from the backend.
 QString failureText(std::exception_ptr error);

@@ -7,6 +7,7 @@
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
 #include "widgets/spinner.h"
+#include "helpers/money_format.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -189,7 +190,7 @@ std::optional<QString> DataCard::lineOf(const QString& key, const Json& value)
         // Amounts in minor units (hundredths) are shown as money.
         label.remove(QStringLiteral("Minor"));
         const Json holder{{"v", value}};
-        shown = minorMoney(integer(holder, {"v"}));
+        shown = ::money::minor(integer(holder, {"v"}));
     } else if (lower == QLatin1String("lat") || lower == QLatin1String("latitude") || lower == QLatin1String("lng")
                || lower == QLatin1String("lon") || lower == QLatin1String("longitude")) {
         label = lower.startsWith(QLatin1String("lat")) ? QStringLiteral("latitude") : QStringLiteral("longitude");

@@ -1,5 +1,7 @@
 #include "screens/menu/edit_menu_state.h"
 
+#include "helpers/money_format.h"
+
 #include <QPointer>
 
 namespace {
@@ -93,11 +95,11 @@ QList<MenuPill> EditMenuState::pillsFor(const MenuItemRecord& item, const QStrin
 {
     QList<MenuPill> pills;
     if (item.showsDiscount()) {
-        pills.append({rupees(item.discountedPrice()), MenuPill::Kind::price, true});
-        pills.append({QStringLiteral("MRP ") + rupees(item.price), MenuPill::Kind::struckPrice, false});
+        pills.append({money::plain(item.discountedPrice()), MenuPill::Kind::price, true});
+        pills.append({QStringLiteral("MRP ") + money::plain(item.price), MenuPill::Kind::struckPrice, false});
         pills.append({QStringLiteral("Discount %1%").arg(item.discountPercent), MenuPill::Kind::discount, false});
     } else {
-        pills.append({rupees(item.price), MenuPill::Kind::price, false});
+        pills.append({money::plain(item.price), MenuPill::Kind::price, false});
     }
     pills.append({categoryName, MenuPill::Kind::category, false});
     return pills;

@@ -11,8 +11,6 @@
 
 #include <QPointer>
 
-QString rupees(qint64 amount) { return QStringLiteral("PKR ") + QString::number(amount); }
-
 MenuScreenState::MenuScreenState(QObject* parent)
     : ScreenState(parent)
 {

@@ -38,8 +38,6 @@ struct MenuPill {
     bool operator==(const MenuPill&) const = default;
 };
 
-// Prices are whole rupees, written without separators.
-QString rupees(qint64 amount);
 
 class MenuScreenState : public ScreenState {
     Q_OBJECT

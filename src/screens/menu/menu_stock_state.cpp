@@ -4,6 +4,7 @@
 #include "helpers/uuid_helper.h"
 #include "platform/preference_store.h"
 #include "services/admin_session.h"
+#include "helpers/money_format.h"
 
 #include <QPointer>
 
@@ -178,15 +179,15 @@ QString MenuStockState::emptyText() const
 QList<MenuPill> MenuStockState::tilePills(const MenuStockItem& item)
 {
     if (!item.showsDiscount())
-        return {{rupees(item.price), MenuPill::Kind::price, false}};
-    return {{rupees(item.discountedPrice()), MenuPill::Kind::price, true},
-        {QStringLiteral("MRP ") + rupees(item.price), MenuPill::Kind::struckPrice, false},
+        return {{money::plain(item.price), MenuPill::Kind::price, false}};
+    return {{money::plain(item.discountedPrice()), MenuPill::Kind::price, true},
+        {QStringLiteral("MRP ") + money::plain(item.price), MenuPill::Kind::struckPrice, false},
         {QStringLiteral("Discount %1%").arg(item.discountPercent), MenuPill::Kind::discount, false}};
 }
 
 QList<MenuPill> MenuStockState::rowPills(const MenuStockItem& item, const QString& categoryName)
 {
-    QList<MenuPill> pills{{rupees(item.showsDiscount() ? item.discountedPrice() : item.price), MenuPill::Kind::price,
+    QList<MenuPill> pills{{money::plain(item.showsDiscount() ? item.discountedPrice() : item.price), MenuPill::Kind::price,
                               item.showsDiscount()},
         {categoryName, MenuPill::Kind::category, false}};
     if (item.showsDiscount())

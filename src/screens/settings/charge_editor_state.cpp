@@ -4,6 +4,7 @@
 #include "helpers/app_logger.h"
 #include "services/billing_settings_service.h"
 #include "widgets/app_feedback.h"
+#include "helpers/money_format.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -236,13 +237,13 @@ QString ChargeEditorState::initialMethodValue(const QString& method, const std::
     if (!rule)
         return QStringLiteral("0");
     if (const std::optional<double> amount = rule->paymentMethodValues.value(method))
-        return charge_rule::formatNumber(*amount);
+        return money::number(*amount);
     if (rule->paymentMethodValues.isEmpty() && rule->paymentMethod == method)
-        return charge_rule::formatNumber(rule->value);
+        return money::number(rule->value);
     if (!rule->paymentMethodValues.isEmpty())
         return QStringLiteral("0");
     if (rule->paymentMethod == QLatin1String("ALL"))
-        return charge_rule::formatNumber(rule->value);
+        return money::number(rule->value);
     return QStringLiteral("0");
 }
 

@@ -1,6 +1,7 @@
 #include "screens/settings/charge_rule.h"
 
 #include "helpers/number_helper.h"
+#include "helpers/money_format.h"
 
 #include <QRegularExpression>
 
@@ -248,26 +249,11 @@ AppGlyph valueTypeIcon(const QString& type)
 
 // ---- amounts ---------------------------------------------------------------------------------
 
-QString formatNumber(double amount)
-{
-    if (!std::isfinite(amount) || amount < 0)
-        return QString();
-    const double remainder = std::fmod(amount, 1.0);
-    if (remainder == 0 || remainder < 0.0001)
-        return QString::number(std::llround(amount));
-    static const QRegularExpression trailing(QStringLiteral("\\.?0+$"));
-    QString text = QString::number(amount, 'f', 2);
-    const QRegularExpressionMatch m = trailing.match(text);
-    if (m.hasMatch())
-        text.remove(m.capturedStart(), m.capturedLength());
-    return text;
-}
-
 QString formatChargeAmount(double amount, const QString& deductionType)
 {
     if (deductionType == QLatin1String("PERCENTAGE"))
-        return formatNumber(amount) + QLatin1Char('%');
-    return QStringLiteral("PKR ") + formatNumber(amount);
+        return money::number(amount) + QLatin1Char('%');
+    return money::plain(amount);
 }
 
 MethodAmounts effectivePaymentValues(const ChargeRuleAdmin& rule)
@@ -292,9 +278,9 @@ QString valueLabel(const ChargeRuleAdmin& rule)
     if (entries.isEmpty())
         return QString();
     bool same = true;
-    const QString first = formatNumber(entries.first().second);
+    const QString first = money::number(entries.first().second);
     for (const auto& entry : entries)
-        same = same && formatNumber(entry.second) == first;
+        same = same && money::number(entry.second) == first;
     if (entries.size() == 1 || same)
         return formatChargeAmount(entries.first().second, rule.deductionType);
     if (entries.size() == 2) {

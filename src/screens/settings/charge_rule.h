@@ -74,9 +74,6 @@ QString valueTypeLabel(const QString& type);
 QString valueTypeSubtitle(const QString& type);
 AppGlyph valueTypeIcon(const QString& type);
 
-// ---- amounts and summaries ----
-// A short decimal text without grouping ("12.5", "8", "1500"); "" below zero.
-QString formatNumber(double amount);
 // "5%" for a percentage, else "PKR 20".
 QString formatChargeAmount(double amount, const QString& deductionType);
 MethodAmounts effectivePaymentValues(const ChargeRuleAdmin& rule);

@@ -68,9 +68,7 @@ QWidget* chargePaymentBreakdown(const ChargeRuleAdmin& rule)
         const std::optional<double> amount = amounts.value(method);
         if (!amount)
             continue;
-        const QString text = rule.deductionType == QLatin1String("PERCENTAGE")
-            ? charge_rule::formatNumber(*amount) + QLatin1Char('%')
-            : QStringLiteral("PKR ") + charge_rule::formatNumber(*amount);
+        const QString text = charge_rule::formatChargeAmount(*amount, rule.deductionType);
         auto* chip = CardPanel::box(AppColors::background, 10, AppColors::border);
         chip->setObjectName(QStringLiteral("breakdownChip"));
         auto* row = new QHBoxLayout(chip);
