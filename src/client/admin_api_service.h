@@ -32,6 +32,17 @@
 
 #include "platform/http_client.h"
 #include "client/admin_api_exception.h"
+#include "client/api_operation.h"
+#include "client/auth_response.h"
+#include "client/order_requests.h"
+#include "client/notification_requests.h"
+#include "client/menu_requests.h"
+#include "client/category_requests.h"
+#include "client/promotion_requests.h"
+#include "client/branch_requests.h"
+#include "client/delivery_requests.h"
+#include "client/dashboard_requests.h"
+#include "client/template_requests.h"
 #include "client/api_handler.h"
 #include "helpers/async.h"
 #include "helpers/json.h"
@@ -47,25 +58,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-
-// The result of a sign-in or a token refresh.
-struct AdminAuthResponse {
-    QString accessToken;  // "accessToken" in its text form, "" when missing or null; not trimmed
-    QString refreshToken; // "refreshToken", the same way
-    qint64 expiresIn = 0; // seconds: a number truncated, a text parsed as a decimal integer, else 0
-    Json user = Json::object(); // "user" when it is an object, else empty
-    QString tenantId;     // JwtHelper::tenantIdFromJwt(accessToken)
-    QString maskedIdentifier; // the sign-in's identifier as the log shows it ("" for a refresh)
-
-    // Tokens must be JSON strings (or missing/null: ""); any other type raises
-    // the format error (invalidResponse, no status).
-    static AdminAuthResponse fromJson(const Json& reply);
-    // Raises the format error unless the tokens hold visible characters only
-    // (blanks around them aside), the token's tenant claim is a UUID when it
-    // has one, and the user's role is a JSON string when present: nothing of
-    // such an answer may reach a request header, the store or a role check.
-    void requireSafe() const;
-};
 
 // One JSON call of the endpoint frame, built fluently on a temporary
 //   ApiCall call = ApiCall::put("/api/v1/admin/orders/" + pathSegment(id) + "/status", token)
@@ -111,130 +103,6 @@ struct MultipartCall {
     QString imageFileName;
     QString accessToken;
     QList<int> successStatuses = {200};
-};
-
-// Parameters of operations that would otherwise take several values of one
-// type in a row: filled with designated initialisers at the call site, so a
-// swap cannot compile unnoticed:
-//   api.createVariationTemplate(token, {.name = name, .selectionTitle = title, .description = text});
-struct AdminOrdersQuery {
-    QString branchId;
-    QString bucket; // the stage's wire name ("NEW", ...)
-    QString time;   // the period's wire name ("DAY", ...)
-    int page = 0;
-    int size = 20;
-};
-struct AdminOrderStatusUpdate {
-    QString orderId;
-    QString action;                      // the wire name of the step ("ACCEPT", "CANCEL", ...)
-    std::optional<QString> cancelReason; // trimmed; not sent when blank
-};
-struct BroadcastMessage {
-    QString title;   // trimmed
-    QString message; // trimmed; sent as "text"
-};
-struct MenuItemLookup {
-    QString itemId;
-    QString branchId; // narrows the answer only when it is a UUID
-};
-struct MenuItemUpdate {
-    QString itemId;
-    Json payload; // copied; "categoryId" and "branchId" normalised
-    std::optional<QByteArray> imageBytes;
-    std::optional<QString> imageFileName;
-};
-struct BranchItemOverride {
-    QString branchId; // a UUID
-    QString itemId;   // a UUID
-    Json fields;      // copied without its null members; must not end up empty
-    std::optional<QByteArray> imageBytes; // none: a JSON call instead of a multipart one
-    std::optional<QString> imageFileName;
-};
-struct ItemFeaturedUpdate {
-    QString itemId;
-    bool isFeatured = false;
-    QString scope;    // "BRANCH" in any case, blanks around: the branch; anything else: "TENANT"
-    QString branchId; // a UUID, needed for the branch scope
-};
-struct ItemAvailabilityUpdate {
-    QString itemId;
-    bool isAvailable = false;
-    QString scope;    // sent as given; only exactly "BRANCH" names the branch
-    QString branchId; // a UUID, needed for the branch scope
-};
-struct CategoryUpdate {
-    QString categoryId;
-    int displayOrder = 0;
-    std::optional<QString> name; // trimmed; not sent when blank
-};
-struct BranchBannerRef {
-    QString branchId;
-    QString bannerId;
-};
-struct BranchBannerUpdate {
-    QString branchId;
-    QString bannerId;
-    Json payload; // sent as given
-    std::optional<QByteArray> pngBytes;
-};
-struct DeliverySettingsUpdate {
-    QString branchId;
-    bool isActive = false;
-    double activeRadiusKm = 0;     // always sent as a decimal
-    qint64 fixedFeeMinor = 0;      // minor units
-    double fixedFeeUptoKm = 0;     // always sent as a decimal
-    qint64 extraFeePerKmMinor = 0; // minor units
-};
-struct DeliveryQueueQuery {
-    QString branchId; // trimmed; blank: every branch
-    QString view;
-};
-struct DeliveryPeriod {
-    QString branchId; // trimmed; blank: every branch
-    QDateTime from;   // sent in UTC
-    QDateTime to;
-};
-struct RiderRouteQuery {
-    QString riderId;
-    QDateTime from; // sent in UTC
-    QDateTime to;
-};
-struct DeliveryReassignment {
-    QString orderId;
-    QString riderId; // the new rider
-    QString reason;
-};
-struct DeliveryUnassignment {
-    QString orderId;
-    QString reason;
-};
-struct DashboardPeriodQuery {
-    QString branchId;
-    QString period; // the period's wire name ("TODAY", "WEEK", ...)
-};
-struct AddonGroupFields {
-    QString name;
-    int minSelect = 0;
-    int maxSelect = 0;
-    int sortOrder = 0;
-};
-struct AddonGroupOptionUpdate {
-    QString optionId;
-    QString name;
-    qint64 priceDelta = 0;
-    int sortOrder = 0;
-};
-struct VariationTemplateFields {
-    QString name;
-    QString selectionTitle; // blank: the name
-    QString description;
-};
-struct VariationTemplateOptionUpdate {
-    QString optionId;
-    QString name;
-    qint64 priceDelta = 0;
-    int displayOrder = 0;
-    Json attributes; // sent as given; JSON null when none
 };
 
 class AdminApiService {

@@ -1,5 +1,7 @@
 #include "client/app_version_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 AppVersionApiHandler& AppVersionApiHandler::instance()
 {
     static AppVersionApiHandler handler;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/api_operation.h"
 
 // The version record read by the update check (no sign-in needed).
 // It forwards to the backend client operation fetchAdminAppVersionInfo

@@ -1,5 +1,7 @@
 #include "client/authentication_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 AuthenticationApiHandler& AuthenticationApiHandler::instance()
 {
     static AuthenticationApiHandler handler;

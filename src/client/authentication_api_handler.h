@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/auth_response.h"
 
 // The staff sign-in, token refresh and sign-out calls.
 // Each operation forwards to the backend client operation of the same name

@@ -1,5 +1,7 @@
 #include "client/branch_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 BranchApiHandler& BranchApiHandler::instance()
 {
     static BranchApiHandler handler;

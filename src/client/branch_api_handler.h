@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/branch_requests.h"
 
 // The branch list, activity, delivery settings and opening slots.
 // Each operation forwards to the backend client operation of the same name

@@ -1,5 +1,7 @@
 #include "client/category_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 CategoryApiHandler& CategoryApiHandler::instance()
 {
     static CategoryApiHandler handler;

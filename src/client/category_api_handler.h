@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/category_requests.h"
 
 // The menu category calls.
 // Each operation forwards to the backend client operation of the same name

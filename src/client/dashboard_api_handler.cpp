@@ -1,5 +1,7 @@
 #include "client/dashboard_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 DashboardApiHandler& DashboardApiHandler::instance()
 {
     static DashboardApiHandler handler;

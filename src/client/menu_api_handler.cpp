@@ -1,5 +1,7 @@
 #include "client/menu_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 MenuApiHandler& MenuApiHandler::instance()
 {
     static MenuApiHandler handler;

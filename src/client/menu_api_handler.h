@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/menu_requests.h"
 
 // The menu item calls, with the per-branch overrides.
 // Each operation forwards to the backend client operation of the same name

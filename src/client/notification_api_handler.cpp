@@ -1,5 +1,7 @@
 #include "client/notification_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 NotificationApiHandler& NotificationApiHandler::instance()
 {
     static NotificationApiHandler handler;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/notification_requests.h"
 
 // The broadcast notification.
 // Each operation forwards to the backend client operation of the same name

@@ -1,5 +1,7 @@
 #include "client/order_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 OrderApiHandler& OrderApiHandler::instance()
 {
     static OrderApiHandler handler;

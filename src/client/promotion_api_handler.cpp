@@ -1,5 +1,7 @@
 #include "client/promotion_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 PromotionApiHandler& PromotionApiHandler::instance()
 {
     static PromotionApiHandler handler;

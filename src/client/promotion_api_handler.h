@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/promotion_requests.h"
 
 // The promotion banner calls of a branch.
 // Each operation forwards to the backend client operation of the same name

@@ -1,5 +1,7 @@
 #include "client/review_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 ReviewApiHandler& ReviewApiHandler::instance()
 {
     static ReviewApiHandler handler;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/api_operation.h"
 
 // The reviews of a branch.
 // Each operation forwards to the backend client operation of the same name

@@ -1,5 +1,7 @@
 #include "client/template_api_handler.h"
 
+#include "client/admin_api_service.h"
+
 TemplateApiHandler& TemplateApiHandler::instance()
 {
     static TemplateApiHandler handler;

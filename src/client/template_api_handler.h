@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/admin_api_service.h"
+#include "client/template_requests.h"
 
 // The add-on group and variation template calls.
 // Each operation forwards to the backend client operation of the same name

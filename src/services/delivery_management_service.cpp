@@ -1,6 +1,7 @@
 #include "services/delivery_management_service.h"
 
 #include "client/admin_api_exception.h"
+#include "client/admin_api_service.h"
 #include "platform/request_scope.h"
 #include "services/admin_session.h"
 

@@ -6,7 +6,7 @@
 // AdminApiService, returning what it returns. A call started under a screen's
 // request scope stays in that scope across the token step.
 
-#include "client/admin_api_service.h"
+#include "client/delivery_requests.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>

@@ -5,6 +5,7 @@
 #include "services/delivery_management_service.h"
 #include "helpers/async.h"
 #include "helpers/clock.h"
+#include "platform/request_scope.h"
 
 #include <QPointer>
 

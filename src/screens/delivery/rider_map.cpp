@@ -1,5 +1,6 @@
 #include "screens/delivery/rider_map.h"
 
+#include "client/api_handler.h"
 #include "theme/app_paint.h"
 
 #include <QBuffer>

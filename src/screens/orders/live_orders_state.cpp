@@ -6,6 +6,7 @@
 #include "services/order_service.h"
 #include "helpers/async.h"
 #include "helpers/clock.h"
+#include "platform/request_scope.h"
 
 #include <algorithm>
 #include <QPointer>

@@ -8,7 +8,7 @@
 // exist, the deletions of the removed ones, then one request adding every
 // new option.
 
-#include "client/admin_api_service.h"
+#include "client/template_requests.h"
 #include "models/template_records.h"
 
 #include <QList>
