@@ -4,7 +4,6 @@
 #include "support/log_text.h"
 #include "support/fake_desktop_notifier.h"
 
-#include "client/admin_api_service.h"
 #include "services/order_alert_settings_service.h"
 #include "services/new_order_alarm_service.h"
 #include "helpers/app_logger.h"

@@ -4,7 +4,6 @@
 
 #include "helpers/build_config.h"
 #include "platform/preference_store.h"
-#include "client/admin_api_service.h"
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"

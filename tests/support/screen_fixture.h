@@ -18,7 +18,6 @@
 #include "support/temp_home.h"
 #include "support/widget_driving.h"
 
-#include "client/admin_api_service.h"
 #include "helpers/build_config.h"
 #include "helpers/clock.h"
 #include "platform/preference_store.h"
