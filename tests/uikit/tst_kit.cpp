@@ -77,10 +77,11 @@ public:
     QCoro::Task<void> fetch(std::shared_ptr<bool> ended)
     {
         QPointer self = this;
-        const bool loaded = co_await runLoad(m_loading, [this]() -> QCoro::Task<void> {
+        const auto steps = [this]() -> QCoro::Task<void> {
             const auto call = [] { return BranchService::instance().getBranchActiveHours(admin_seed::branchId); };
             co_await scoped(call);
-        });
+        };
+        const bool loaded = co_await runLoad(m_loading, steps);
         *ended = true;
         if (!self || !loaded)
             co_return;
