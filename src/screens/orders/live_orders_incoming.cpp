@@ -87,19 +87,16 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
         return fetchIncomingBranch(self, targets.at(i), rowsByTarget, i);
     };
     std::function<bool()> stillOpen = [self] { return self && self->m_open; };
-    std::exception_ptr failure;
-    try {
-        co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !m_open)
-        co_return;
     // An expected failure of a poll: one line in the log, and the next period tries again.
-    if (failure) {
-        AppLogger::i(QStringLiteral("Incoming order check failed: ") + AppLogger::outside(describeException(failure)));
+    const bool fetched = co_await runLoad(
+        [&]() -> QCoro::Task<void> {
+            co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
+        },
+        [](std::exception_ptr failure) {
+            AppLogger::i(QStringLiteral("Incoming order check failed: ") + AppLogger::outside(describeException(failure)));
+        });
+    if (!fetched || !self || !m_open)
         co_return;
-    }
 
     // The first orders after sign-in may come before the branch list: the
     // dialog waits for the list, so that it names the order's branch.

@@ -439,21 +439,23 @@ QCoro::Task<void> LiveOrdersState::loadMoreTerminalOrders()
     const std::optional<QString> branch = trimmedBranch();
     const AdminOrderBucket bucket = m_selectedBucket;
     const AdminOrderTimeFilter period = periodOf(bucket);
-    QList<Json> rows;
-    try {
-        const auto fetch = [&] { return OrderService::instance().fetchOrders(branch, bucket, closedPageSize, period, page); };
-        rows = co_await scoped(fetch);
-    } catch (...) {
-        if (!self || !self->m_open || self->m_ordersStreamKey != key || !self->m_paging.pages(key))
-            co_return;
-        m_paging.failed(describeException(std::current_exception()));
-        rebuildContent();
-        co_return;
-    }
-    if (!self || !m_open || m_ordersStreamKey != key || !m_paging.pages(key))
-        co_return;
-    m_paging.finished(rows);
-    rebuildContent();
+    // Only the stream the page still shows takes the page (or its failure).
+    const auto current = [&] { return self && m_open && m_ordersStreamKey == key && m_paging.pages(key); };
+    co_await runLoad(
+        [&]() -> QCoro::Task<void> {
+            const auto fetch = [&] { return OrderService::instance().fetchOrders(branch, bucket, closedPageSize, period, page); };
+            const QList<Json> rows = co_await scoped(fetch);
+            if (!current())
+                co_return;
+            m_paging.finished(rows);
+            rebuildContent();
+        },
+        [&](std::exception_ptr failure) {
+            if (!current())
+                return;
+            m_paging.failed(describeException(failure));
+            rebuildContent();
+        });
 }
 
 // ---- counts --------------------------------------------------------------------------------

@@ -10,37 +10,34 @@ PrinterManagementState::PrinterManagementState(QObject* parent)
 {
 }
 
-void PrinterManagementState::setFlags(bool loading, bool refreshing)
-{
-    m_loading = loading;
-    m_refreshing = refreshing;
-    emit changed();
-}
-
 QCoro::Task<void> PrinterManagementState::load(bool refreshSystemPrinters)
 {
-    QPointer<PrinterManagementState> self(this);
-    setFlags(true, refreshSystemPrinters);
-    std::exception_ptr failure;
-    try {
-        const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
-        std::optional<QList<SystemPrinter>> detected;
-        if (refreshSystemPrinters)
-            detected = co_await PrinterSettingsService::instance().listSystemPrinters();
-        if (!self)
-            co_return;
-        m_printers = printers;
-        if (detected)
-            m_systemPrinters = *detected;
-        setFlags(false, false);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
+    if (m_refreshing != refreshSystemPrinters) {
+        m_refreshing = refreshSystemPrinters;
+        emit changed();
     }
-    if (!self)
-        co_return;
-    setFlags(false, false);
-    report(UserMessage::hidden(describeException(failure), AppToastType::info, failure));
+    co_await runLoad(
+        m_loading,
+        [this, refreshSystemPrinters]() -> QCoro::Task<void> {
+            QPointer<PrinterManagementState> self(this);
+            const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
+            std::optional<QList<SystemPrinter>> detected;
+            if (refreshSystemPrinters)
+                detected = co_await PrinterSettingsService::instance().listSystemPrinters();
+            if (!self)
+                co_return;
+            m_printers = printers;
+            if (detected)
+                m_systemPrinters = *detected;
+            m_refreshing = false;
+        },
+        [this](std::exception_ptr failure) {
+            if (m_refreshing) {
+                m_refreshing = false;
+                emit changed();
+            }
+            report(UserMessage::hidden(describeException(failure), AppToastType::info, failure));
+        });
 }
 
 QCoro::Task<void> PrinterManagementState::refreshSystemPrinters()
