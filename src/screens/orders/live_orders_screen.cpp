@@ -374,11 +374,11 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     QPointer<LiveOrdersScreen> self(this);
     m_actions.primary = [self](const QString& action, const QString& status, const QString& id, const Json& source) {
         if (self && self->actOnce(id, true))
-            spawnDetached(self->m_state->handleStatusAction(action, status, id, source));
+            spawnDetached(self->m_state->orderActions().handleStatusAction(action, status, id, source));
     };
     m_actions.reviewPayment = [self](const QString& status, const QString& id, const Json& row) {
         if (self && self->actOnce(id, true))
-            spawnDetached(self->m_state->handleOnlinePaymentReviewAccept(status, id, row));
+            spawnDetached(self->m_state->orderActions().handleOnlinePaymentReviewAccept(status, id, row));
     };
     m_actions.details = [self](const QString& id) {
         if (self && self->actOnce(id, false))
@@ -388,10 +388,10 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
         if (self && self->actOnce(id, false))
             spawnDetached(self->openReceiptForOrder(id, source));
     };
-    m_state->cancelReasonPrompt = [self] { return CancelReasonDialog::prompt(QPointer<QWidget>(self.data())); };
+    m_state->orderActions().cancelReasonPrompt = [self] { return CancelReasonDialog::prompt(QPointer<QWidget>(self.data())); };
     m_actions.cancel = [self](const QString& status, const QString& id, const Json& source) {
         if (self && self->actOnce(id, true))
-            spawnDetached(self->m_state->handleCancel(status, id, source));
+            spawnDetached(self->m_state->orderActions().handleCancel(status, id, source));
     };
     m_actions.isBusy = [self](const QString& id) {
         return self && (self->m_state->actions().isBusy(id.trimmed()) || (!self->m_busyHeld.isEmpty() && self->m_busyHeld == id.trimmed()));
@@ -564,10 +564,10 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     connect(&m_state->actions(), &ActionGuard::busyChanged, this, [this] { syncCardsBusy(); });
 
     // The page's dialogs; the state asks through them and awaits the answer.
-    m_state->incomingPrompt = [self](IncomingOrderContent content) {
+    m_state->incoming().incomingPrompt = [self](IncomingOrderContent content) {
         return IncomingOrderDialog::ask(QPointer<QWidget>(self.data()), std::move(content));
     };
-    m_state->reviewPrompt = [self](std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
+    m_state->orderActions().reviewPrompt = [self](std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
                                 QString proof, qint64 total) {
         return OnlinePaymentReviewDialog::ask(QPointer<QWidget>(self.data()), std::move(callCustomer),
             std::move(orderNumber), std::move(paymentLabel), std::move(proof), total);
