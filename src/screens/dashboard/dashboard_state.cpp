@@ -173,45 +173,45 @@ QCoro::Task<void> DashboardState::loadSummary(bool showSkeleton)
         m_loading = true;
         emit changed();
     }
-    co_await runLoad(
-        [&]() -> QCoro::Task<void> {
-            const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
-            if (!self || isClosed())
-                co_return;
-            if (!token || token->trimmed().isEmpty())
-                throw AdminApiException(QStringLiteral("You are signed out."), AdminApiException::Kind::sessionExpired);
-            const QString accessToken = *token;
-            // The figures belong to the member whose token fetches them.
-            const QString member = dashboard::currentMember();
-            const auto fetch = [&] { return DashboardApiHandler::instance().fetchDashboardSummary(accessToken, branch); };
-            const Json answer = co_await scoped(fetch);
-            if (!self || isClosed())
-                co_return;
-            summaryCacheByBranch().store(branch, answer, serial, member);
-            // Shown while its branch is current and no later load's figures are.
-            if (isCurrent(branch) && serial > m_shownSerial.value(branch)) {
-                m_shownSerial[branch] = serial;
-                m_summary = answer;
-                m_loading = false;
-                emit changed();
-            }
-            emit loadFinished();
-        },
-        [&](std::exception_ptr error) {
-            // Only a bad gateway is shown (the shared dialog); other failures keep
-            // the figures silently.
-            if (UserFeedback::isServiceUnavailableError(error))
-                report(UserMessage::failure(QString(), error));
-            if (!isCurrent(branch)) {
-                emit loadFinished();
-                return;
-            }
-            if (const auto cached = summaryCacheByBranch().find(branch); cached && cached->serial > m_shownSerial.value(branch)) {
-                m_shownSerial[branch] = cached->serial;
-                m_summary = cached->value;
-            }
+    const auto read = [&]() -> QCoro::Task<void> {
+        const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+        if (!self || isClosed())
+            co_return;
+        if (!token || token->trimmed().isEmpty())
+            throw AdminApiException(QStringLiteral("You are signed out."), AdminApiException::Kind::sessionExpired);
+        const QString accessToken = *token;
+        // The figures belong to the member whose token fetches them.
+        const QString member = dashboard::currentMember();
+        const auto fetch = [&] { return DashboardApiHandler::instance().fetchDashboardSummary(accessToken, branch); };
+        const Json answer = co_await scoped(fetch);
+        if (!self || isClosed())
+            co_return;
+        summaryCacheByBranch().store(branch, answer, serial, member);
+        // Shown while its branch is current and no later load's figures are.
+        if (isCurrent(branch) && serial > m_shownSerial.value(branch)) {
+            m_shownSerial[branch] = serial;
+            m_summary = answer;
             m_loading = false;
             emit changed();
+        }
+        emit loadFinished();
+    };
+    const auto failed = [&](std::exception_ptr error) {
+        // Only a bad gateway is shown (the shared dialog); other failures keep
+        // the figures silently.
+        if (UserFeedback::isServiceUnavailableError(error))
+            report(UserMessage::failure(QString(), error));
+        if (!isCurrent(branch)) {
             emit loadFinished();
-        });
+            return;
+        }
+        if (const auto cached = summaryCacheByBranch().find(branch); cached && cached->serial > m_shownSerial.value(branch)) {
+            m_shownSerial[branch] = cached->serial;
+            m_summary = cached->value;
+        }
+        m_loading = false;
+        emit changed();
+        emit loadFinished();
+    };
+    co_await runLoad(read, failed);
 }

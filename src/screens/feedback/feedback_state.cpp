@@ -108,66 +108,66 @@ QCoro::Task<void> FeedbackState::load()
     m_loading = true;
     m_error.reset();
     emit changed();
-    co_await runLoad(
-        [&]() -> QCoro::Task<void> {
-            const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
-            if (!current())
-                co_return;
-            if (!token || token->trimmed().isEmpty())
-                throw AdminApiException(signedOutMessage, AdminApiException::Kind::sessionExpired);
-            BranchService& branches = BranchService::instance();
-            co_await branches.ensureSelectedBranchLoaded();
-            if (!current())
-                co_return;
-            branches.clearSelectedBranchIfInvalidForApi();
-            QString id = selectedApiId();
-            if (!UuidHelper::isUuid(id)) {
-                id.clear();
-                for (const Branch& b : branches.branches()) {
-                    if (UuidHelper::isUuid(b.id().trimmed())) {
-                        id = b.id().trimmed();
+    const auto read = [&]() -> QCoro::Task<void> {
+        const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+        if (!current())
+            co_return;
+        if (!token || token->trimmed().isEmpty())
+            throw AdminApiException(signedOutMessage, AdminApiException::Kind::sessionExpired);
+        BranchService& branches = BranchService::instance();
+        co_await branches.ensureSelectedBranchLoaded();
+        if (!current())
+            co_return;
+        branches.clearSelectedBranchIfInvalidForApi();
+        QString id = selectedApiId();
+        if (!UuidHelper::isUuid(id)) {
+            id.clear();
+            for (const Branch& b : branches.branches()) {
+                if (UuidHelper::isUuid(b.id().trimmed())) {
+                    id = b.id().trimmed();
+                    break;
+                }
+            }
+            if (id.isEmpty()) {
+                const auto fetchBranches = [&] { return BranchApiHandler::instance().fetchBranches(*token); };
+                const QList<Json> all = co_await scoped(fetchBranches);
+                if (!current())
+                    co_return;
+                for (const Json& b : all) {
+                    const QString candidate = json::trimmedText(json::find(b, "id"));
+                    if (UuidHelper::isUuid(candidate)) {
+                        id = candidate;
                         break;
                     }
                 }
-                if (id.isEmpty()) {
-                    const auto fetchBranches = [&] { return BranchApiHandler::instance().fetchBranches(*token); };
-                    const QList<Json> all = co_await scoped(fetchBranches);
-                    if (!current())
-                        co_return;
-                    for (const Json& b : all) {
-                        const QString candidate = json::trimmedText(json::find(b, "id"));
-                        if (UuidHelper::isUuid(candidate)) {
-                            id = candidate;
-                            break;
-                        }
-                    }
-                }
-                if (UuidHelper::isUuid(id)) {
-                    branches.setSelectedBranchId(id);
-                    branches.setSelectedBranchIdForApi(id);
-                }
             }
-            if (id.isEmpty())
-                throw AdminApiException(selectBranchMessage, AdminApiException::Kind::invalidRequest);
-            m_branchId = id;
-            m_loadedBranchId = id;
-            const auto fetchReviews = [&] { return ReviewApiHandler::instance().fetchAdminReviews(*token, id); };
-            const QList<Json> maps = co_await scoped(fetchReviews);
-            if (!current())
-                co_return;
-            QList<CustomerReview> reviews;
-            reviews.reserve(maps.size());
-            for (const Json& map : maps)
-                reviews.append(CustomerReview::fromApi(map));
-            m_reviews = std::move(reviews);
-            ++m_reviewsSerial;
-            m_loading = false;
-            emit changed();
-        },
-        [&](std::exception_ptr failure) {
-            if (current())
-                apply(failure);
-        });
+            if (UuidHelper::isUuid(id)) {
+                branches.setSelectedBranchId(id);
+                branches.setSelectedBranchIdForApi(id);
+            }
+        }
+        if (id.isEmpty())
+            throw AdminApiException(selectBranchMessage, AdminApiException::Kind::invalidRequest);
+        m_branchId = id;
+        m_loadedBranchId = id;
+        const auto fetchReviews = [&] { return ReviewApiHandler::instance().fetchAdminReviews(*token, id); };
+        const QList<Json> maps = co_await scoped(fetchReviews);
+        if (!current())
+            co_return;
+        QList<CustomerReview> reviews;
+        reviews.reserve(maps.size());
+        for (const Json& map : maps)
+            reviews.append(CustomerReview::fromApi(map));
+        m_reviews = std::move(reviews);
+        ++m_reviewsSerial;
+        m_loading = false;
+        emit changed();
+    };
+    const auto failed = [&](std::exception_ptr failure) {
+        if (current())
+            apply(failure);
+    };
+    co_await runLoad(read, failed);
 }
 
 void FeedbackState::apply(std::exception_ptr failure)

@@ -135,9 +135,9 @@ QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QStr
         co_return; // this order's action is still running
     QPointer<DispatchState> self = this;
     std::exception_ptr failure;
-    const bool done = co_await runLoad(
-        [&]() -> QCoro::Task<void> { co_await setAction(orderId, action); },
-        [&](std::exception_ptr error) { failure = error; });
+    const auto send = [&]() -> QCoro::Task<void> { co_await setAction(orderId, action); };
+    const auto failed = [&](std::exception_ptr error) { failure = error; };
+    const bool done = co_await runLoad(send, failed);
     if (!self || isClosed())
         co_return;
     if (done) {

@@ -18,22 +18,21 @@ QCoro::Task<void> OrderDetailsState::load()
         m_errorText.reset();
         emit changed();
     }
-    co_await runLoad(
-        m_loading,
-        [this]() -> QCoro::Task<void> {
-            QPointer<OrderDetailsState> self = this;
-            const auto read = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
-            std::optional<Json> result = co_await scoped(read);
-            if (!self)
-                co_return;
-            if (result)
-                m_order = od::normalizeOrderData(*result);
-            else
-                m_order.reset();
-        },
-        [this](std::exception_ptr failure) {
-            report(UserMessage::failure(QString(), failure));
-            m_errorText = UserFeedback::isServiceUnavailableError(failure) ? std::nullopt : std::optional(loadErrorText);
-            emit changed();
-        });
+    const auto read = [this]() -> QCoro::Task<void> {
+        QPointer<OrderDetailsState> self = this;
+        const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
+        std::optional<Json> result = co_await scoped(fetch);
+        if (!self)
+            co_return;
+        if (result)
+            m_order = od::normalizeOrderData(*result);
+        else
+            m_order.reset();
+    };
+    const auto failed = [this](std::exception_ptr failure) {
+        report(UserMessage::failure(QString(), failure));
+        m_errorText = UserFeedback::isServiceUnavailableError(failure) ? std::nullopt : std::optional(loadErrorText);
+        emit changed();
+    };
+    co_await runLoad(m_loading, read, failed);
 }

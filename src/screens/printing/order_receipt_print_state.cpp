@@ -30,31 +30,30 @@ QCoro::Task<void> OrderReceiptPrintState::load(bool reloadOrder)
     // A failed read of the order keeps the order read before; it is
     // reported only when there is none.
     std::exception_ptr fetchFailure;
-    const bool prepared = co_await runLoad(
-        m_loading,
-        [&]() -> QCoro::Task<void> {
-            std::optional<Json> order = m_order;
-            if (reloadOrder) {
-                try {
-                    const auto read = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
-                    std::optional<Json> fetched = co_await scoped(read);
-                    if (fetched)
-                        order = std::move(fetched);
-                } catch (...) {
-                    fetchFailure = std::current_exception();
-                }
-                if (!self)
-                    co_return;
+    const auto read = [&]() -> QCoro::Task<void> {
+        std::optional<Json> order = m_order;
+        if (reloadOrder) {
+            try {
+                const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
+                std::optional<Json> fetched = co_await scoped(fetch);
+                if (fetched)
+                    order = std::move(fetched);
+            } catch (...) {
+                fetchFailure = std::current_exception();
             }
-            prepare(order);
-            ++m_loadCount;
-        },
-        [this](std::exception_ptr failure) {
-            m_error = prepareFailedText;
-            ++m_loadCount;
-            emit changed();
-            report(UserMessage::hidden(failure));
-        });
+            if (!self)
+                co_return;
+        }
+        prepare(order);
+        ++m_loadCount;
+    };
+    const auto failed = [this](std::exception_ptr failure) {
+        m_error = prepareFailedText;
+        ++m_loadCount;
+        emit changed();
+        report(UserMessage::hidden(failure));
+    };
+    const bool prepared = co_await runLoad(m_loading, read, failed);
     if (prepared && fetchFailure && !m_order)
         report(UserMessage::hidden(fetchFailure));
 }

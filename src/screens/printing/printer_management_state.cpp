@@ -16,28 +16,27 @@ QCoro::Task<void> PrinterManagementState::load(bool refreshSystemPrinters)
         m_refreshing = refreshSystemPrinters;
         emit changed();
     }
-    co_await runLoad(
-        m_loading,
-        [this, refreshSystemPrinters]() -> QCoro::Task<void> {
-            QPointer<PrinterManagementState> self(this);
-            const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
-            std::optional<QList<SystemPrinter>> detected;
-            if (refreshSystemPrinters)
-                detected = co_await PrinterSettingsService::instance().listSystemPrinters();
-            if (!self)
-                co_return;
-            m_printers = printers;
-            if (detected)
-                m_systemPrinters = *detected;
+    const auto read = [this, refreshSystemPrinters]() -> QCoro::Task<void> {
+        QPointer<PrinterManagementState> self(this);
+        const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
+        std::optional<QList<SystemPrinter>> detected;
+        if (refreshSystemPrinters)
+            detected = co_await PrinterSettingsService::instance().listSystemPrinters();
+        if (!self)
+            co_return;
+        m_printers = printers;
+        if (detected)
+            m_systemPrinters = *detected;
+        m_refreshing = false;
+    };
+    const auto failed = [this](std::exception_ptr failure) {
+        if (m_refreshing) {
             m_refreshing = false;
-        },
-        [this](std::exception_ptr failure) {
-            if (m_refreshing) {
-                m_refreshing = false;
-                emit changed();
-            }
-            report(UserMessage::hidden(describeException(failure), AppToastType::info, failure));
-        });
+            emit changed();
+        }
+        report(UserMessage::hidden(describeException(failure), AppToastType::info, failure));
+    };
+    co_await runLoad(m_loading, read, failed);
 }
 
 QCoro::Task<void> PrinterManagementState::refreshSystemPrinters()
