@@ -34,7 +34,8 @@ void ScreenState::report(const UserMessage& userMessage)
 }
 
 QCoro::Task<bool> ScreenState::runLoadSteps(
-    bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText)
+    bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText,
+    std::function<void(std::exception_ptr)> onFailure)
 {
     QPointer self = this;
     if (loading && !*loading) {
@@ -53,7 +54,9 @@ QCoro::Task<bool> ScreenState::runLoadSteps(
         *loading = false;
         emit changed();
     }
-    if (failure && !failureText.isEmpty())
+    if (failure && onFailure)
+        onFailure(failure);
+    else if (failure && !failureText.isEmpty())
         reportFailure(failureText, failure);
     co_return !failure;
 }

@@ -25,6 +25,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include <concepts>
 #include <functional>
 
 class ScreenState : public QObject {
@@ -58,6 +59,23 @@ public:
     {
         return runLoadSteps(nullptr, std::function<QCoro::Task<void>()>(std::move(steps)), std::move(failureText));
     }
+    // The same for a load whose failure the state tells apart itself:
+    // `onFailure` gets it (after the busy flag is cleared, on a state still
+    // open) instead of the generic report.
+    template <typename Steps, typename OnFailure>
+        requires std::invocable<OnFailure&, std::exception_ptr>
+    QCoro::Task<bool> runLoad(bool& loading, Steps steps, OnFailure onFailure)
+    {
+        return runLoadSteps(&loading, std::function<QCoro::Task<void>()>(std::move(steps)), QString(),
+            std::function<void(std::exception_ptr)>(std::move(onFailure)));
+    }
+    template <typename Steps, typename OnFailure>
+        requires std::invocable<OnFailure&, std::exception_ptr>
+    QCoro::Task<bool> runLoad(Steps steps, OnFailure onFailure)
+    {
+        return runLoadSteps(nullptr, std::function<QCoro::Task<void>()>(std::move(steps)), QString(),
+            std::function<void(std::exception_ptr)>(std::move(onFailure)));
+    }
 
     // Starts a request under the screen's scope: closing the screen aborts it.
     template <typename F>
@@ -90,7 +108,8 @@ signals:
     void closed();
 
 private:
-    QCoro::Task<bool> runLoadSteps(bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText);
+    QCoro::Task<bool> runLoadSteps(bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText,
+        std::function<void(std::exception_ptr)> onFailure = {});
 
     std::unique_ptr<RequestScope> m_requests;
     ActionGuard m_actions;

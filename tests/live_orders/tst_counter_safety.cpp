@@ -219,7 +219,7 @@ private slots:
         click(dialog->rejectButton());
         QVERIFY(spinUntil([&] { return w.statusBodies("n-000").size() == 1; }));
         QCOMPARE(json::textAt(w.statusBodies("n-000").first(), {"action"}), QStringLiteral("CANCEL"));
-        QVERIFY(spinUntil([&] { return !page->state()->incomingCheckRunning; }));
+        QVERIFY(spinUntil([&] { return !page->state()->incoming().incomingCheckRunning; }));
         window.closeNavigator();
     }
 
@@ -241,7 +241,7 @@ private slots:
         auto* cancel = qobject_cast<CancelReasonDialog*>(window.nav->topDialog());
         // The order arrives; the page's check finds it.
         w.addOrders("n", "PLACED", 1);
-        QVERIFY(spinUntil([&] { return page->state()->shownIncomingOrderIds.contains("n-000"); }));
+        QVERIFY(spinUntil([&] { return page->state()->incoming().shownIncomingOrderIds.contains("n-000"); }));
         testsupport::spin(300);
         QCOMPARE(window.nav->topDialog(), static_cast<QDialog*>(cancel));
         QCOMPARE(window.nav->openDialogCount(), 1);
@@ -252,7 +252,7 @@ private slots:
         click(dialog->primaryButton());
         QVERIFY(spinUntil([&] { return w.orders.statusOf("n-000") == QStringLiteral("ACCEPTED"); }));
         QVERIFY(w.statusBodies("a-1").isEmpty()); // the cancel was left with Back
-        QVERIFY(spinUntil([&] { return !page->state()->incomingCheckRunning; }));
+        QVERIFY(spinUntil([&] { return !page->state()->incoming().incomingCheckRunning; }));
         window.closeNavigator();
     }
 

@@ -118,7 +118,7 @@ struct IncomingWorld : LiveWorld {
     }
     void installPrompt(LiveOrdersState& s)
     {
-        s.incomingPrompt = [this](IncomingOrderContent content) -> QCoro::Task<IncomingOrderAnswer> {
+        s.incoming().incomingPrompt = [this](IncomingOrderContent content) -> QCoro::Task<IncomingOrderAnswer> {
             offered.append(content);
             while (hold)
                 co_await delayMs(5);
@@ -135,7 +135,7 @@ struct IncomingWorld : LiveWorld {
     // Waits until no check runs and no dialog is open.
     bool idle(int limitMs = 5000)
     {
-        return spinUntil([this] { return !state->incomingCheckRunning && !state->incomingDialogOpen; }, limitMs);
+        return spinUntil([this] { return !state->incoming().incomingCheckRunning && !state->incoming().incomingDialogOpen; }, limitMs);
     }
     void addWaiting(const QString& branch, const QString& id, const QString& status, qint64 ageMinutes)
     {
@@ -179,11 +179,11 @@ private slots:
         QVERIFY(w.idle());
         QCOMPARE(w.offeredNumbers(), (QStringList{"NEWEST", "OLDER", "NOSTATUS"}));
         QCOMPARE(w.offered.first().branchName, QStringLiteral("Ovenlark Harbour"));
-        QCOMPARE(s.shownIncomingOrderIds, (QSet<QString>{"newest", "older", "nostatus"}));
+        QCOMPARE(s.incoming().shownIncomingOrderIds, (QSet<QString>{"newest", "older", "nostatus"}));
         QVERIFY(w.backend.requestsTo("PUT", "/api/v1/admin/orders/newest/status").isEmpty());
 
         // Another check on this page offers nothing.
-        runTask(s.checkAndShowIncomingOrderDialog());
+        runTask(s.incoming().checkAndShowIncomingOrderDialog());
         QCOMPARE(w.offered.size(), 3);
 
         // The page opened anew offers them again.
@@ -264,8 +264,8 @@ private slots:
             return n;
         };
         QVERIFY(spinUntil([&] { return othersAsked() == 4; }));
-        QVERIFY(s.incomingCheckRunning);
-        runTask(s.checkAndShowIncomingOrderDialog()); // the next tick: skipped
+        QVERIFY(s.incoming().incomingCheckRunning);
+        runTask(s.incoming().checkAndShowIncomingOrderDialog()); // the next tick: skipped
         w.settle();
         QCOMPARE(othersAsked(), 4);
         QVERIFY(w.offered.isEmpty());
@@ -292,7 +292,7 @@ private slots:
         }
         LiveOrdersState& s = w.openIncoming();
         QVERIFY(w.waitReady());
-        runTask(s.checkAndShowIncomingOrderDialog());
+        runTask(s.incoming().checkAndShowIncomingOrderDialog());
         QVERIFY(w.idle());
         QVERIFY(w.offered.isEmpty());
         bool askedSecond = false;
@@ -382,7 +382,7 @@ private slots:
         QVERIFY(reports.plain.isEmpty());
         QVERIFY(s.optimisticTransitions().isEmpty());
         QCOMPARE(w.orders.statusOf("o1"), QStringLiteral("PLACED"));
-        QVERIFY(s.shownIncomingOrderIds.contains("o1")); // closed the second time
+        QVERIFY(s.incoming().shownIncomingOrderIds.contains("o1")); // closed the second time
     }
 
     // A failing branch list ends that check with the flags cleared; the next
@@ -401,7 +401,7 @@ private slots:
             secondBranchLists += a.branch == seed::secondBranchId;
         QVERIFY(secondBranchLists >= 2);
         QVERIFY(w.idle());
-        QVERIFY(!s.incomingCheckRunning);
+        QVERIFY(!s.incoming().incomingCheckRunning);
     }
 
     // While a dialog is open the order list and the counts keep polling, and
@@ -416,7 +416,7 @@ private slots:
         w.hold = true;
         LiveOrdersState& s = w.openIncoming();
         QVERIFY(spinUntil([&] { return w.offered.size() == 1; }));
-        QVERIFY(s.incomingDialogOpen && s.incomingCheckRunning);
+        QVERIFY(s.incoming().incomingDialogOpen && s.incoming().incomingCheckRunning);
         const qsizetype arrivals = w.newListArrivals.size();
         const int counts = w.listCount("READY");
         testsupport::spin(500);
@@ -649,7 +649,7 @@ private slots:
             w.answers = {IncomingOrderAnswer::reviewPayment};
             w.state = std::make_unique<LiveOrdersState>();
             w.installPrompt(*w.state);
-            w.state->reviewPrompt = [&](std::function<void()> callCustomer, QString number, QString payment,
+            w.state->orderActions().reviewPrompt = [&](std::function<void()> callCustomer, QString number, QString payment,
                                         QString proof, qint64 total) -> QCoro::Task<bool> {
                 call = callCustomer;
                 reviews << OnlinePaymentReviewDialog::subtitleText(number, payment, total) + " " + proof;
@@ -672,7 +672,7 @@ private slots:
             QCOMPARE(links.opened.first(), QUrl("tel:03001234567"));
         }
         QVERIFY(w.statusBodies("on1").isEmpty());
-        runTask(s->checkAndShowIncomingOrderDialog());
+        runTask(s->incoming().checkAndShowIncomingOrderDialog());
         QCOMPARE(reviews.size(), 1); // not offered again
 
         // On a new page the review accepts.
@@ -702,7 +702,7 @@ private slots:
         click(dialog->primaryButton());
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order #O9 accepted."); }));
         QCOMPARE(w.orders.statusOf("o9"), QStringLiteral("ACCEPTED"));
-        QVERIFY(spinUntil([&] { return !page->state()->incomingCheckRunning; }));
+        QVERIFY(spinUntil([&] { return !page->state()->incoming().incomingCheckRunning; }));
         window.closeNavigator();
     }
 
@@ -727,7 +727,7 @@ private slots:
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order #O9 accepted."); }));
         QCOMPARE(w.statusBodies("o9").size(), 1);
         // The online order is answered from its card.
-        page->state()->incomingPrompt = {};
+        page->state()->incoming().incomingPrompt = {};
         if (auto* offered = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog())) {
             QVERIFY(graceOver(offered));
             click(offered->closeButton());

@@ -531,7 +531,7 @@ private slots:
         const QString id = order_record::orderId(row);
         bool acted = false;
         auto act = [&]() -> QCoro::Task<void> {
-            co_await s.handleStatusAction("ACCEPT", "PLACED", id, row);
+            co_await s.orderActions().handleStatusAction("ACCEPT", "PLACED", id, row);
             acted = true;
         };
         spawnDetached(act());

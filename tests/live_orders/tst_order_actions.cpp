@@ -85,7 +85,7 @@ private slots:
         Reports reports(s);
 
         const Json source = s.rowsModel()->rowAt(w.shownIds().indexOf("o1"));
-        spawnDetached(s.handleStatusAction(action, status, "o1", source));
+        spawnDetached(s.orderActions().handleStatusAction(action, status, "o1", source));
         // Moved before the backend has answered.
         const QString target = order_record::resolvedStatusAfterAction(action, status);
         const QMap<QString, QString> moved = whereShown(s, "o1");
@@ -124,7 +124,7 @@ private slots:
         w.settle();
         Reports reports(s);
         const Json row = testsupport::OrderFixture::order("o1", seed::branchId, "ACCEPTED");
-        testsupport::runTask(s.handleStatusAction("START_COOKING", "ACCEPTED", "o1", row));
+        testsupport::runTask(s.orderActions().handleStatusAction("START_COOKING", "ACCEPTED", "o1", row));
         QCOMPARE(reports.plain.size(), 0);
         QCOMPARE(reports.failures.size(), 1);
         QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").size(), 0);
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(card->cancelButton()->isBusy());
         QVERIFY(!w.card("n-001")->primaryButton()->isBusy()); // other orders go on
         testsupport::doubleClick(card->primaryButton());
-        spawnDetached(w.s().handleStatusAction("START_COOKING", "ACCEPTED", "n-000", card->source()));
+        spawnDetached(w.s().orderActions().handleStatusAction("START_COOKING", "ACCEPTED", "n-000", card->source()));
 
         QVERIFY(spinUntil([&] { return !w.s().actions().isBusy("n-000"); }));
         QVERIFY(spinUntil([&] { return w.card("n-000") && !w.card("n-000")->primaryButton()->isBusy(); }));
@@ -246,11 +246,11 @@ private slots:
         QVERIFY(w.waitReady());
         QStringList proofs;
         bool answer = false;
-        s.reviewPrompt = [&](std::function<void()>, QString, QString payment, QString proof, qint64) -> QCoro::Task<bool> {
+        s.orderActions().reviewPrompt = [&](std::function<void()>, QString, QString payment, QString proof, qint64) -> QCoro::Task<bool> {
             proofs << payment + "|" + proof;
             co_return answer;
         };
-        testsupport::runTask(s.handleOnlinePaymentReviewAccept("PLACED", "on1", row));
+        testsupport::runTask(s.orderActions().handleOnlinePaymentReviewAccept("PLACED", "on1", row));
         QCOMPARE(proofs, QStringList{"Online Payment|https://img.example/proof.png"});
         QCOMPARE(w.backend.requestsTo("GET", "/api/v1/admin/orders/on1").size(), 1);
         QVERIFY(s.orderCardDetails().contains("on1"));
@@ -258,7 +258,7 @@ private slots:
         QVERIFY(s.optimisticTransitions().isEmpty());
 
         answer = true;
-        testsupport::runTask(s.handleOnlinePaymentReviewAccept("PLACED", "on1", row));
+        testsupport::runTask(s.orderActions().handleOnlinePaymentReviewAccept("PLACED", "on1", row));
         QCOMPARE(w.backend.requestsTo("GET", "/api/v1/admin/orders/on1").size(), 1); // cached
         QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/on1/status").size(), 1);
         QCOMPARE(w.orders.statusOf("on1"), QStringLiteral("ACCEPTED"));

@@ -272,14 +272,14 @@ private slots:
                 o["cancelReason"] = (*r.json())["cancelReason"];
                 return FakeResponse::json(200, o).after(200);
             });
-        s.cancelReasonPrompt = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Custom why"); };
+        s.orderActions().cancelReasonPrompt = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Custom why"); };
         Said said(s);
         const int listsBefore = w.listRequests();
         const Json row = s.rowsModel()->rowAt(0);
 
         bool done = false;
         auto run = [&]() -> QCoro::Task<void> {
-            co_await s.handleCancel("PLACED", "o1", row);
+            co_await s.orderActions().handleCancel("PLACED", "o1", row);
             done = true;
         };
         spawnDetached(run());
@@ -353,14 +353,14 @@ private slots:
         QTest::newRow("found in the details")
             << R"({})" << R"({"id":"c1","customer":{"phoneNumber":"0300-1"}})" << "open" << "tel:03001" << "" << 1;
         QTest::newRow("nowhere") << R"({})" << R"({"id":"c1","customerPhone":null})" << "open" << ""
-                                 << LiveOrdersState::noPhoneText << 1;
+                                 << LiveOrderActionsState::noPhoneText << 1;
         QTest::newRow("no digits, nothing read")
-            << R"({"customerPhone":" - "})" << "" << "open" << "" << LiveOrdersState::noPhoneText << 0;
-        QTest::newRow("details read fails") << R"({})" << "" << "open" << "" << LiveOrdersState::noPhoneText << 1;
+            << R"({"customerPhone":" - "})" << "" << "open" << "" << LiveOrderActionsState::noPhoneText << 0;
+        QTest::newRow("details read fails") << R"({})" << "" << "open" << "" << LiveOrderActionsState::noPhoneText << 1;
         QTest::newRow("dialer refuses") << R"({"phone":"0300"})" << "" << "refuse" << "tel:0300"
-                                        << LiveOrdersState::dialerFailedText << 0;
+                                        << LiveOrderActionsState::dialerFailedText << 0;
         QTest::newRow("dialer throws") << R"({"phone":"0300"})" << "" << "raise" << "tel:0300"
-                                       << LiveOrdersState::dialerFailedText << 0;
+                                       << LiveOrderActionsState::dialerFailedText << 0;
     }
     void callCustomer()
     {
@@ -383,7 +383,7 @@ private slots:
         Said said(s);
         Json source = Json::parse(sourceJson.toStdString());
         source["id"] = "c1";
-        testsupport::runTask(s.handleCallCustomer("c1", source));
+        testsupport::runTask(s.orderActions().handleCallCustomer("c1", source));
         QCOMPARE(links.opened.size(), link.isEmpty() ? 0 : 1);
         if (!link.isEmpty())
             QCOMPARE(links.opened.first().toString(), link);
@@ -497,7 +497,7 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
         Said said(s);
-        testsupport::runTask(s.handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
+        testsupport::runTask(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
         w.settle(200);
         QCOMPARE(said.without("Accept"), expected.isEmpty() ? QStringList() : QStringList{expected});
         QCOMPARE(fake.jobNames, printers && !throws ? QStringList{"Receipt_A1.pdf"} : QStringList());
@@ -522,7 +522,7 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
         Said said(s);
-        testsupport::runTask(s.handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
+        testsupport::runTask(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
         w.settle(150);
         QCOMPARE(fake.sent.size(), 1);
         QCOMPARE(fake.sent.first().orderId, QStringLiteral("a1"));
@@ -555,7 +555,7 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
         const int before = detailReads(w, "a1");
-        testsupport::runTask(s.handleStatusAction("ACCEPT", "PLACED", "a1", withoutItems(s.rowsModel()->rowAt(0))));
+        testsupport::runTask(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", withoutItems(s.rowsModel()->rowAt(0))));
         QVERIFY(spinUntil([&] { return fake.sent.size() == 1 && fake.jobNames.size() == 1; }));
         QCOMPARE(detailReads(w, "a1") - before, reads);
         QCOMPARE(fake.printed.first().items.size(), 1);
@@ -578,7 +578,7 @@ private slots:
         fake.autoSend = true;
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
-        spawnDetached(s.handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
+        spawnDetached(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
         spin(20);
         w.state.reset(); // closed before the backend answered
         QVERIFY(spinUntil([&] { return fake.jobNames.size() == 1 && fake.sent.size() == 1; }));
@@ -599,10 +599,10 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
         const Json row = s.rowsModel()->rowAt(0);
-        testsupport::runTask(s.handleStatusAction("ACCEPT", "PLACED", "a1", row));
+        testsupport::runTask(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", row));
         LiveOrdersState second;
         second.start();
-        testsupport::runTask(second.handleStatusAction("ACCEPT", "PLACED", "a1", row));
+        testsupport::runTask(second.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", row));
         w.settle(200);
         QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/a1/status").size(), 2);
         QCOMPARE(fake.jobNames.size(), 1);

@@ -173,8 +173,7 @@ QCoro::Task<void> DashboardState::loadSummary(bool showSkeleton)
         m_loading = true;
         emit changed();
     }
-    std::exception_ptr error;
-    try {
+    const auto read = [&]() -> QCoro::Task<void> {
         const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
         if (!self || isClosed())
             co_return;
@@ -196,24 +195,23 @@ QCoro::Task<void> DashboardState::loadSummary(bool showSkeleton)
             emit changed();
         }
         emit loadFinished();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!error || !self || isClosed())
-        co_return;
-    // Only a bad gateway is shown (the shared dialog); other failures keep
-    // the figures silently.
-    if (UserFeedback::isServiceUnavailableError(error))
-        report(UserMessage::failure(QString(), error));
-    if (!isCurrent(branch)) {
+    };
+    const auto failed = [&](std::exception_ptr error) {
+        // Only a bad gateway is shown (the shared dialog); other failures keep
+        // the figures silently.
+        if (UserFeedback::isServiceUnavailableError(error))
+            report(UserMessage::failure(QString(), error));
+        if (!isCurrent(branch)) {
+            emit loadFinished();
+            return;
+        }
+        if (const auto cached = summaryCacheByBranch().find(branch); cached && cached->serial > m_shownSerial.value(branch)) {
+            m_shownSerial[branch] = cached->serial;
+            m_summary = cached->value;
+        }
+        m_loading = false;
+        emit changed();
         emit loadFinished();
-        co_return;
-    }
-    if (const auto cached = summaryCacheByBranch().find(branch); cached && cached->serial > m_shownSerial.value(branch)) {
-        m_shownSerial[branch] = cached->serial;
-        m_summary = cached->value;
-    }
-    m_loading = false;
-    emit changed();
-    emit loadFinished();
+    };
+    co_await runLoad(read, failed);
 }

@@ -108,8 +108,7 @@ QCoro::Task<void> FeedbackState::load()
     m_loading = true;
     m_error.reset();
     emit changed();
-    std::exception_ptr failure;
-    try {
+    const auto read = [&]() -> QCoro::Task<void> {
         const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
         if (!current())
             co_return;
@@ -163,13 +162,12 @@ QCoro::Task<void> FeedbackState::load()
         ++m_reviewsSerial;
         m_loading = false;
         emit changed();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!current())
-        co_return;
-    apply(failure);
+    };
+    const auto failed = [&](std::exception_ptr failure) {
+        if (current())
+            apply(failure);
+    };
+    co_await runLoad(read, failed);
 }
 
 void FeedbackState::apply(std::exception_ptr failure)

@@ -135,14 +135,12 @@ QCoro::Task<void> DispatchState::runAction(QString orderId, QString action, QStr
         co_return; // this order's action is still running
     QPointer<DispatchState> self = this;
     std::exception_ptr failure;
-    try {
-        co_await setAction(orderId, action);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto send = [&]() -> QCoro::Task<void> { co_await setAction(orderId, action); };
+    const auto failed = [&](std::exception_ptr error) { failure = error; };
+    const bool done = co_await runLoad(send, failed);
+    if (!self || isClosed())
         co_return;
-    if (!failure) {
+    if (done) {
         reportInfo(actionLabel + QStringLiteral(" done."));
         co_return;
     }

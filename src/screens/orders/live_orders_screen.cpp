@@ -4,6 +4,7 @@
 #include "screens/orders/incoming_order_dialog.h"
 #include "screens/orders/online_payment_review_dialog.h"
 #include "screens/orders/cancel_reason_dialog.h"
+#include "screens/orders/live_orders_stage_widgets.h"
 #include "screens/printing/order_receipt_print_screen.h"
 
 #include "screens/orders/order_details_screen.h"
@@ -39,323 +40,6 @@
 
 #include <cmath>
 
-namespace {
-
-using live_orders::brandYellow;
-using live_orders::glyphOn;
-
-// Durations of the page's motion.
-constexpr int liveOrdersChipFillMs = 180;
-constexpr int liveOrdersChipCountMs = 160;
-constexpr int liveOrdersFiltersMs = 220;
-constexpr int liveOrdersStageMs = 260;
-// The new stage content starts this fraction of its height lower.
-constexpr double liveOrdersStageSlide = 0.018;
-
-QVariantAnimation* liveOrdersAnimation(QObject* parent, int ms, QEasingCurve::Type curve = QEasingCurve::OutCubic)
-{
-    auto* a = new QVariantAnimation(parent);
-    a->setDuration(ms);
-    a->setStartValue(0.0);
-    a->setEndValue(1.0);
-    a->setEasingCurve(curve);
-    return a;
-}
-
-QColor liveOrdersMix(const QColor& a, const QColor& b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-
-// The header card of the shown stage: glyph, label and count.
-class StageHeaderCard : public CardPanel {
-public:
-    explicit StageHeaderCard(LiveOrdersState* state, QWidget* parent = nullptr)
-        : CardPanel(CardPanel::Tone::raised, parent)
-        , m_state(state)
-    {
-        setFixedHeight(72);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        CardPanel::paintEvent(nullptr);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -4);
-        const AdminOrderBucket stage = m_state->selectedBucket();
-        const QColor color = live_orders::stageColor(stage);
-        const QRectF square(r.left() + 14, r.center().y() - 21, 42, 42);
-        QPainterPath sq;
-        sq.addRoundedRect(square, 12, 12);
-        p.fillPath(sq, AppColors::withAlpha(color, 0.18));
-        p.setPen(QPen(AppColors::withAlpha(color, 0.35), 1));
-        p.drawPath(sq);
-        paintGlyph(&p, live_orders::stageGlyph(stage), square.adjusted(10, 10, -10, -10), glyphOn(color));
-        p.setFont(appFont(20, 800));
-        p.setPen(AppColors::text);
-        const QString count = QString::number(m_state->content().headerCount);
-        const QFont countFont = appFont(14, 900);
-        const qreal pillW = QFontMetricsF(countFont).horizontalAdvance(count) + 26;
-        p.drawText(QRectF(square.right() + 14, r.top(), r.width() - pillW - 100, r.height()),
-            Qt::AlignVCenter | Qt::AlignLeft, live_orders::stageLabel(stage));
-        const QRectF pill(r.right() - 14 - pillW, r.center().y() - 15, pillW, 30);
-        QPainterPath pp;
-        pp.addRoundedRect(pill, 15, 15);
-        p.fillPath(pp, color);
-        p.setFont(countFont);
-        p.setPen(Qt::black);
-        p.drawText(pill, Qt::AlignCenter, count);
-    }
-
-private:
-    LiveOrdersState* m_state;
-};
-
-// Shimmering placeholders: a header card and a column of order cards.
-class StageSkeleton : public QWidget {
-public:
-    explicit StageSkeleton(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        new AppShimmer(this);
-    }
-    void setCards(int n)
-    {
-        m_cards = n;
-        setFixedHeight(76 + n * 202);
-        update();
-    }
-    int cards() const { return m_cards; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        auto box = [&](const QRectF& r, qreal radius) {
-            QPainterPath path;
-            path.addRoundedRect(r, radius, radius);
-            p.fillPath(path, AppColors::skeleton);
-            p.fillPath(path, AppShimmer::brush(QRectF(rect())));
-        };
-        const qreal w = width();
-        // header card: square, bar, pill
-        QRectF head(1, 1, w - 2, 66);
-        CardPanel::paint(&p, head, CardPanel::Tone::raised);
-        box(QRectF(15, 13, 42, 42), 12);
-        box(QRectF(71, 26, qMin<qreal>(180, w * 0.4), 16), 8);
-        box(QRectF(w - 70, 19, 54, 30), 15);
-        for (int i = 0; i < m_cards; ++i) {
-            const qreal top = 76 + i * 202;
-            const QRectF card(1, top, w - 2, 190);
-            CardPanel::paint(&p, card, CardPanel::Tone::raised);
-            box(QRectF(15, top + 14, qMin<qreal>(160, w * 0.35), 18), 9);
-            box(QRectF(w - 110, top + 12, 94, 22), 11);
-            box(QRectF(15, top + 46, w * 0.75, 12), 6);
-            box(QRectF(15, top + 66, w * 0.6, 12), 6);
-            box(QRectF(15, top + 86, w * 0.45, 12), 6);
-            p.fillRect(QRectF(15, top + 110, w - 30, 1), AppColors::divider);
-            box(QRectF(15, top + 122, w - 30, 38), 11);
-            box(QRectF(15, top + 166, 90, 16), 8);
-        }
-    }
-
-private:
-    int m_cards = 4;
-};
-
-
-
-} // namespace
-
-// ---- tabs and pills -------------------------------------------------------------------
-
-StageChip::StageChip(AdminOrderBucket stage, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_stage(stage)
-{
-    setCursor(Qt::PointingHandCursor);
-    setText(live_orders::stageLabel(stage));
-    setObjectName(QStringLiteral("stageChip_") + order_record::name(stage));
-    m_countAnim = liveOrdersAnimation(this, liveOrdersChipCountMs);
-    connect(m_countAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_countIn = v.toDouble();
-        update();
-    });
-    m_fillAnim = liveOrdersAnimation(this, liveOrdersChipFillMs, QEasingCurve::InOutCubic);
-    connect(m_fillAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_fill = v.toDouble();
-        update();
-    });
-}
-
-void StageChip::setCount(int count)
-{
-    if (count == m_count)
-        return;
-    m_count = count;
-    updateGeometry();
-    if (isVisible()) {
-        m_countAnim->stop();
-        m_countIn = 0;
-        m_countAnim->start();
-    }
-    update();
-}
-
-void StageChip::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    m_fillAnim->stop();
-    if (isVisible()) {
-        m_fillAnim->setStartValue(m_fill);
-        m_fillAnim->setEndValue(selected ? 1.0 : 0.0);
-        m_fillAnim->start();
-    } else {
-        m_fill = selected ? 1.0 : 0.0;
-    }
-    update();
-}
-
-// The chip's measures: full, or compact where the row would not fit the
-// six chips with their counts otherwise.
-struct StageChipMetrics {
-    qreal pad, square, gap, label, count, badgeMin, badgeEnd;
-};
-
-static StageChipMetrics stageChipMetrics(bool compact)
-{
-    if (compact)
-        return {3, 22, 5, 12, 11, 20, 4};
-    return {6, 28, 10, 14, 12, 24, 8};
-}
-
-int StageChip::widthFor(bool compact) const
-{
-    const StageChipMetrics m = stageChipMetrics(compact);
-    const qreal label = QFontMetricsF(appFont(m.label, 800)).horizontalAdvance(text());
-    const qreal count = QFontMetricsF(appFont(m.count, 900)).horizontalAdvance(QString::number(m_count));
-    // Edges (3 each), the glyph square, the label, the badge and the gaps between.
-    return int(std::ceil(6 + m.pad + m.square + m.gap + label + m.gap + qMax<qreal>(m.badgeMin, count + 14)
-                         + m.badgeEnd)) + 2;
-}
-
-QSize StageChip::sizeHint() const
-{
-    return {widthFor(m_compact), 52};
-}
-
-void StageChip::setCompact(bool compact)
-{
-    if (compact == m_compact)
-        return;
-    m_compact = compact;
-    updateGeometry();
-    update();
-}
-
-void StageChip::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(3, 4, -3, -6);
-    const QColor color = live_orders::stageColor(m_stage);
-    QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (m_fill > 0)
-        paintBoxShadow(&p, r, r.height() / 2, QColor(0, 0, 0, int(34 * m_fill)), QPointF(0, 3), 8);
-    p.fillPath(path, liveOrdersMix(Qt::white, brandYellow, m_fill));
-    if (m_fill < 1) {
-        p.setPen(QPen(AppColors::withAlpha(AppColors::border, 1 - m_fill), 1));
-        p.drawPath(path);
-    }
-    if (hasFocus())
-        paintFocusFrame(&p, r, r.height() / 2);
-    const StageChipMetrics m = stageChipMetrics(m_compact);
-    const QRectF square(r.left() + m.pad, r.center().y() - m.square / 2, m.square, m.square);
-    QPainterPath sq;
-    sq.addRoundedRect(square, 9, 9);
-    p.fillPath(sq, AppColors::withAlpha(m_selected ? Qt::white : color, m_selected ? 0.55 : 0.14));
-    p.fillPath(sq, AppColors::withAlpha(color, m_selected ? 0.22 : 0.0));
-    paintGlyph(&p, live_orders::stageGlyph(m_stage), square.adjusted(6, 6, -6, -6),
-        m_selected ? QColor(Qt::black) : glyphOn(color));
-    const QFont font = appFont(m.label, 800);
-    const QFontMetricsF fm(font);
-    const qreal labelX = square.right() + m.gap;
-    p.setFont(font);
-    p.setPen(m_selected ? QColor(Qt::black) : AppColors::text);
-    p.drawText(QRectF(labelX, r.top(), fm.horizontalAdvance(text()) + 2, r.height()), Qt::AlignVCenter, text());
-    const QFont countFont = appFont(m.count, 900);
-    const QString count = QString::number(m_count);
-    const qreal bw = qMax<qreal>(m.badgeMin, QFontMetricsF(countFont).horizontalAdvance(count) + 14);
-    const QRectF badge(r.right() - m.badgeEnd - bw, r.center().y() - m.badgeMin / 2, bw, m.badgeMin);
-    QPainterPath bp;
-    bp.addRoundedRect(badge, m.badgeMin / 2, m.badgeMin / 2);
-    p.fillPath(bp, m_selected ? QColor(Qt::black) : QColor(0xF3, 0xF4, 0xF6));
-    p.setFont(countFont);
-    p.setPen(m_selected ? QColor(Qt::white) : AppColors::text);
-    if (m_countIn < 1) {
-        // A new count scales up from the badge's centre while it fades in.
-        p.save();
-        p.setOpacity(m_countIn);
-        p.translate(badge.center());
-        p.scale(m_countIn, m_countIn);
-        p.translate(-badge.center());
-        p.drawText(badge, Qt::AlignCenter, count);
-        p.restore();
-    } else {
-        p.drawText(badge, Qt::AlignCenter, count);
-    }
-}
-
-FilterPill::FilterPill(DeliveredFilter filter, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_filter(filter)
-{
-    setCursor(Qt::PointingHandCursor);
-    setText(filterLabel(filter));
-    setObjectName(QStringLiteral("filterPill_") + filterLabel(filter));
-}
-
-void FilterPill::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    update();
-}
-
-QSize FilterPill::sizeHint() const
-{
-    return {int(QFontMetricsF(appFont(13.5, 800)).horizontalAdvance(text())) + 40, 42};
-}
-
-void FilterPill::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(2, 3, -2, -5);
-    QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (m_selected) {
-        paintBoxShadow(&p, r, r.height() / 2, QColor(0, 0, 0, 30), QPointF(0, 2), 6);
-        p.fillPath(path, brandYellow);
-    } else {
-        p.fillPath(path, QColor(0xEE, 0xEF, 0xF2));
-    }
-    if (hasFocus())
-        paintFocusFrame(&p, r, r.height() / 2);
-    p.setFont(appFont(13.5, 800));
-    p.setPen(AppColors::text);
-    p.drawText(r, Qt::AlignCenter, text());
-}
-
 // ---- the screen ---------------------------------------------------------------------------
 
 LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
@@ -366,41 +50,7 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     const auto& profile = AdminSession::instance().profile();
     m_isDispatcher = profile && profile->role == AdminRole::dispatcher;
 
-    // The card buttons start their work without waiting, so they never take
-    // the page lock. One gesture acts once: a press within a double-click
-    // interval of any card's action acts on nothing, and the rows stay where
-    // they are for that interval (see GestureLock).
-    m_gesture = new GestureLock(this);
-    QPointer<LiveOrdersScreen> self(this);
-    m_actions.primary = [self](const QString& action, const QString& status, const QString& id, const Json& source) {
-        if (self && self->actOnce(id, true))
-            spawnDetached(self->m_state->handleStatusAction(action, status, id, source));
-    };
-    m_actions.reviewPayment = [self](const QString& status, const QString& id, const Json& row) {
-        if (self && self->actOnce(id, true))
-            spawnDetached(self->m_state->handleOnlinePaymentReviewAccept(status, id, row));
-    };
-    m_actions.details = [self](const QString& id) {
-        if (self && self->actOnce(id, false))
-            self->openOrderDetails(id);
-    };
-    m_actions.print = [self](const QString& id, const Json& source) {
-        if (self && self->actOnce(id, false))
-            spawnDetached(self->openReceiptForOrder(id, source));
-    };
-    m_state->cancelReasonPrompt = [self] { return CancelReasonDialog::prompt(QPointer<QWidget>(self.data())); };
-    m_actions.cancel = [self](const QString& status, const QString& id, const Json& source) {
-        if (self && self->actOnce(id, true))
-            spawnDetached(self->m_state->handleCancel(status, id, source));
-    };
-    m_actions.isBusy = [self](const QString& id) {
-        return self && (self->m_state->actions().isBusy(id.trimmed()) || (!self->m_busyHeld.isEmpty() && self->m_busyHeld == id.trimmed()));
-    };
-    connect(m_gesture, &GestureLock::released, this, [this] {
-        m_busyHeld.clear();
-        m_state->holdRows(false);
-        syncCardsBusy();
-    });
+    wireCardActions();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -422,6 +72,76 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     setTextColor(m_hint, AppColors::textMuted);
     col->addWidget(m_hint);
 
+    col->addWidget(buildStageTabs());
+    col->addWidget(buildFilterPills());
+
+    m_stage = buildStageContent();
+    col->addWidget(m_stage);
+    col->addStretch(1);
+    m_list->setWidget(content);
+
+    setUpMotion(content);
+    keepTabsOffsetAndPaging();
+
+    auto* scaffold = new AdaptiveAdminScaffold(m_list);
+    m_bar = new AppTopBar(QStringLiteral("Live Orders"));
+    m_bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
+    scaffold->setAppBar(m_bar);
+    scaffold->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::liveOrders));
+    scaffold->setResizeToAvoidBottomInset(false);
+    scaffold->setTabletMaxWidth(1060);
+    scaffold->setDesktopMaxWidth(1280);
+    outer->addWidget(scaffold);
+
+    connectState();
+
+    m_state->start();
+    syncTabs();
+    syncContent();
+    syncHint();
+}
+
+void LiveOrdersScreen::wireCardActions()
+{
+    // The card buttons start their work without waiting, so they never take
+    // the page lock. One gesture acts once: a press within a double-click
+    // interval of any card's action acts on nothing, and the rows stay where
+    // they are for that interval (see GestureLock).
+    m_gesture = new GestureLock(this);
+    QPointer<LiveOrdersScreen> self(this);
+    m_actions.primary = [self](const QString& action, const QString& status, const QString& id, const Json& source) {
+        if (self && self->actOnce(id, true))
+            spawnDetached(self->m_state->orderActions().handleStatusAction(action, status, id, source));
+    };
+    m_actions.reviewPayment = [self](const QString& status, const QString& id, const Json& row) {
+        if (self && self->actOnce(id, true))
+            spawnDetached(self->m_state->orderActions().handleOnlinePaymentReviewAccept(status, id, row));
+    };
+    m_actions.details = [self](const QString& id) {
+        if (self && self->actOnce(id, false))
+            self->openOrderDetails(id);
+    };
+    m_actions.print = [self](const QString& id, const Json& source) {
+        if (self && self->actOnce(id, false))
+            spawnDetached(self->openReceiptForOrder(id, source));
+    };
+    m_state->orderActions().cancelReasonPrompt = [self] { return CancelReasonDialog::prompt(QPointer<QWidget>(self.data())); };
+    m_actions.cancel = [self](const QString& status, const QString& id, const Json& source) {
+        if (self && self->actOnce(id, true))
+            spawnDetached(self->m_state->orderActions().handleCancel(status, id, source));
+    };
+    m_actions.isBusy = [self](const QString& id) {
+        return self && (self->m_state->actions().isBusy(id.trimmed()) || (!self->m_busyHeld.isEmpty() && self->m_busyHeld == id.trimmed()));
+    };
+    connect(m_gesture, &GestureLock::released, this, [this] {
+        m_busyHeld.clear();
+        m_state->holdRows(false);
+        syncCardsBusy();
+    });
+}
+
+QWidget* LiveOrdersScreen::buildStageTabs()
+{
     auto* tabs = new ChipRowScroll;
     m_tabs = tabs;
     tabs->setObjectName(QStringLiteral("stageTabs"));
@@ -440,8 +160,12 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     tabs->setWidget(tabRow);
     tabs->setFixedHeight(60);
     tabs->viewport()->installEventFilter(this);
-    col->addWidget(tabs);
+    return tabs;
 
+}
+
+QWidget* LiveOrdersScreen::buildFilterPills()
+{
     m_filters = new QWidget;
     m_filters->setObjectName(QStringLiteral("periodPills"));
     auto* pills = new QHBoxLayout(m_filters);
@@ -454,8 +178,13 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
         pills->addWidget(pill);
     }
     pills->addStretch(1);
-    col->addWidget(m_filters);
+    return m_filters;
 
+}
+
+QWidget* LiveOrdersScreen::buildStageContent()
+{
+    QPointer<LiveOrdersScreen> self(this);
     // The stage content: placeholders, or the header with cards, message and paging controls.
     m_stage = new QWidget;
     m_stage->setObjectName(QStringLiteral("stageContent"));
@@ -491,10 +220,11 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     m_retry->setObjectName(QStringLiteral("retryLoadingMore"));
     m_retry->setAppIcon(AppGlyph::Refresh);
     stageCol->addWidget(m_retry, 0, Qt::AlignHCenter);
-    col->addWidget(m_stage);
-    col->addStretch(1);
-    m_list->setWidget(content);
+    return m_stage;
+}
 
+void LiveOrdersScreen::setUpMotion(QWidget* content)
+{
     // Motion: the stage content fades and slides in on every switch while the
     // old one fades out over it; the period row fades in when it changes.
     // Both effects are off between switches, so the page paints directly.
@@ -502,20 +232,23 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     m_stageEffect->setEnabled(false);
     m_stage->setGraphicsEffect(m_stageEffect);
     m_stageBefore = new FadeOutPicture(content);
-    m_stageAnim = liveOrdersAnimation(this, liveOrdersStageMs);
+    m_stageAnim = live_orders::motion(this, live_orders::stageMs);
     connect(m_stageAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showStageProgress(v.toDouble()); });
     connect(m_stageAnim, &QVariantAnimation::finished, this, [this] { showStageProgress(1.0); });
     m_filtersEffect = new FadeSlideEffect(m_filters);
     m_filtersEffect->setEnabled(false);
     m_filters->setGraphicsEffect(m_filtersEffect);
-    m_filtersAnim = liveOrdersAnimation(this, liveOrdersFiltersMs, QEasingCurve::InOutQuad);
+    m_filtersAnim = live_orders::motion(this, live_orders::filtersMs, QEasingCurve::InOutQuad);
     connect(m_filtersAnim, &QVariantAnimation::valueChanged, this,
         [this](const QVariant& v) { m_filtersEffect->setProgress(v.toDouble(), 0); });
     connect(m_filtersAnim, &QVariantAnimation::finished, this, [this] {
         m_filtersEffect->setProgress(1, 0);
         m_filtersEffect->setEnabled(false);
     });
+}
 
+void LiveOrdersScreen::keepTabsOffsetAndPaging()
+{
     // The tab row's offset is kept for the run under its storage key.
     m_stageTabsOffset = PageStorage::read(stageTabsStorageKey).toDouble();
     connect(m_tabs->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -533,17 +266,11 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LiveOrdersScreen::checkListEnd);
     connect(m_state->rowsModel(), &QAbstractItemModel::rowsInserted, this, &LiveOrdersScreen::checkListEnd);
     connect(m_state->rowsModel(), &QAbstractItemModel::modelReset, this, &LiveOrdersScreen::checkListEnd);
+}
 
-    auto* scaffold = new AdaptiveAdminScaffold(m_list);
-    m_bar = new AppTopBar(QStringLiteral("Live Orders"));
-    m_bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
-    scaffold->setAppBar(m_bar);
-    scaffold->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::liveOrders));
-    scaffold->setResizeToAvoidBottomInset(false);
-    scaffold->setTabletMaxWidth(1060);
-    scaffold->setDesktopMaxWidth(1280);
-    outer->addWidget(scaffold);
-
+void LiveOrdersScreen::connectState()
+{
+    QPointer<LiveOrdersScreen> self(this);
     connect(m_state, &LiveOrdersState::changed, this, [this] {
         syncTabs();
         syncContent();
@@ -564,19 +291,14 @@ LiveOrdersScreen::LiveOrdersScreen(QWidget* parent)
     connect(&m_state->actions(), &ActionGuard::busyChanged, this, [this] { syncCardsBusy(); });
 
     // The page's dialogs; the state asks through them and awaits the answer.
-    m_state->incomingPrompt = [self](IncomingOrderContent content) {
+    m_state->incoming().incomingPrompt = [self](IncomingOrderContent content) {
         return IncomingOrderDialog::ask(QPointer<QWidget>(self.data()), std::move(content));
     };
-    m_state->reviewPrompt = [self](std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
+    m_state->orderActions().reviewPrompt = [self](std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
                                 QString proof, qint64 total) {
         return OnlinePaymentReviewDialog::ask(QPointer<QWidget>(self.data()), std::move(callCustomer),
             std::move(orderNumber), std::move(paymentLabel), std::move(proof), total);
     };
-
-    m_state->start();
-    syncTabs();
-    syncContent();
-    syncHint();
 }
 
 LiveOrdersScreen::~LiveOrdersScreen()
@@ -733,7 +455,7 @@ void LiveOrdersScreen::showStageProgress(double t)
         m_stageBefore->clear();
         return;
     }
-    m_stageEffect->setProgress(t, (1.0 - t) * liveOrdersStageSlide * m_stage->height());
+    m_stageEffect->setProgress(t, (1.0 - t) * live_orders::stageSlide * m_stage->height());
     m_stageBefore->setOpacity(1.0 - t);
 }
 

@@ -6,6 +6,7 @@
 
 #include "screens/orders/live_order_card.h"
 #include "screens/orders/live_orders_grid.h"
+#include "screens/orders/live_orders_stage_widgets.h"
 #include "screens/orders/live_orders_state.h"
 
 #include <QAbstractButton>
@@ -21,61 +22,6 @@ class FadeSlideEffect;
 class PlainLabel;
 class QScrollArea;
 class QVariantAnimation;
-
-// One stage tab: glyph on a tinted square, the label and the count badge.
-// On screen, its fill changes over 180 ms and a new count scales and fades
-// in over 160 ms.
-class StageChip : public QAbstractButton {
-    Q_OBJECT
-public:
-    StageChip(AdminOrderBucket stage, QWidget* parent = nullptr);
-    AdminOrderBucket stage() const { return m_stage; }
-    void setCount(int count);
-    int count() const { return m_count; }
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-    // Never squeezed below its measure: the count is never cut.
-    QSize minimumSizeHint() const override { return sizeHint(); }
-    // Smaller type and spacing, where the row would not fit otherwise.
-    void setCompact(bool compact);
-    // The chip's width in either form.
-    int widthFor(bool compact) const;
-    bool isCompact() const { return m_compact; }
-    QVariantAnimation* countAnimation() const { return m_countAnim; }
-    QVariantAnimation* fillAnimation() const { return m_fillAnim; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    AdminOrderBucket m_stage;
-    int m_count = 0;
-    bool m_selected = false;
-    bool m_compact = false;
-    double m_fill = 0;      // 0 white .. 1 the selected fill
-    double m_countIn = 1;   // 0 .. 1 while a new count comes in
-    QVariantAnimation* m_countAnim;
-    QVariantAnimation* m_fillAnim;
-};
-
-// One period pill ("Today", "Week", "All").
-class FilterPill : public QAbstractButton {
-    Q_OBJECT
-public:
-    FilterPill(DeliveredFilter filter, QWidget* parent = nullptr);
-    DeliveredFilter filter() const { return m_filter; }
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    DeliveredFilter m_filter;
-    bool m_selected = false;
-};
 
 class LiveOrdersScreen : public QWidget {
     Q_OBJECT
@@ -141,6 +87,14 @@ private:
     void startStageTransition(const QPixmap& before);
     void showStageProgress(double t);
     void restoreStageTabsOffset();
+    // The parts the page is built from.
+    void wireCardActions();
+    QWidget* buildStageTabs();
+    QWidget* buildFilterPills();
+    QWidget* buildStageContent();
+    void setUpMotion(QWidget* content);
+    void keepTabsOffsetAndPaging();
+    void connectState();
 
     LiveOrdersState* m_state;
     OrderCardActions m_actions;

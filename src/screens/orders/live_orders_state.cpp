@@ -77,6 +77,9 @@ void LiveOrdersRowModel::setRows(const QList<Json>& rows, AdminOrderBucket shown
 LiveOrdersState::LiveOrdersState(QObject* parent)
     : ScreenState(parent)
 {
+    // The actions and the incoming check report through the page.
+    connect(&m_orderActions, &ScreenState::message, this, &ScreenState::message);
+    connect(&m_incoming, &ScreenState::message, this, &ScreenState::message);
 }
 
 LiveOrdersState::~LiveOrdersState()
@@ -112,6 +115,8 @@ void LiveOrdersState::start()
 
 void LiveOrdersState::close()
 {
+    m_orderActions.close();
+    m_incoming.close();
     if (!m_open) {
         ScreenState::close();
         return;
@@ -140,7 +145,7 @@ void LiveOrdersState::afterFrame(std::function<void()> work)
 void LiveOrdersState::startIncomingCheck()
 {
     emit incomingCheckRequested();
-    spawnDetached(checkAndShowIncomingOrderDialog());
+    spawnDetached(m_incoming.checkAndShowIncomingOrderDialog());
 }
 
 DeliveredFilter LiveOrdersState::shownFilter() const
@@ -440,21 +445,23 @@ QCoro::Task<void> LiveOrdersState::loadMoreTerminalOrders()
     const std::optional<QString> branch = trimmedBranch();
     const AdminOrderBucket bucket = m_selectedBucket;
     const AdminOrderTimeFilter period = periodOf(bucket);
-    QList<Json> rows;
-    try {
+    // Only the stream the page still shows takes the page (or its failure).
+    const auto current = [&] { return self && m_open && m_ordersStreamKey == key && m_paging.pages(key); };
+    const auto read = [&]() -> QCoro::Task<void> {
         const auto fetch = [&] { return OrderService::instance().fetchOrders(branch, bucket, closedPageSize, period, page); };
-        rows = co_await scoped(fetch);
-    } catch (...) {
-        if (!self || !self->m_open || self->m_ordersStreamKey != key || !self->m_paging.pages(key))
+        const QList<Json> rows = co_await scoped(fetch);
+        if (!current())
             co_return;
-        m_paging.failed(describeException(std::current_exception()));
+        m_paging.finished(rows);
         rebuildContent();
-        co_return;
-    }
-    if (!self || !m_open || m_ordersStreamKey != key || !m_paging.pages(key))
-        co_return;
-    m_paging.finished(rows);
-    rebuildContent();
+    };
+    const auto failed = [&](std::exception_ptr failure) {
+        if (!current())
+            return;
+        m_paging.failed(describeException(failure));
+        rebuildContent();
+    };
+    co_await runLoad(read, failed);
 }
 
 // ---- counts --------------------------------------------------------------------------------
@@ -498,19 +505,4 @@ QCoro::Task<void> LiveOrdersState::refreshBucketCounts()
         co_return;
     if (m_counts.finish() && m_open)
         spawnDetached(refreshBucketCounts());
-}
-
-void LiveOrdersState::trimOrderCardDetails()
-{
-    if (m_orderCardDetails.size() <= maxOrderCardDetails)
-        return;
-    // Over the bound: only the details of orders some list still shows stay.
-    QSet<QString> shown;
-    for (const QList<Json>& rows : std::as_const(m_rowsByStreamKey)) {
-        for (const Json& row : rows)
-            shown.insert(order_record::orderId(row));
-    }
-    for (const Json& row : terminalExtraRows())
-        shown.insert(order_record::orderId(row));
-    m_orderCardDetails.removeIf([&shown](const auto& entry) { return !shown.contains(entry.key()); });
 }

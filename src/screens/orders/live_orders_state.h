@@ -2,13 +2,17 @@
 
 // The live orders page without its widgets: the shown stage and periods, the
 // order stream of the shown list with its cache per stream key, paging of the
-// closed stages, the stage counts and their timers, the order actions with
-// their optimistic moves, and the card-details cache. Tests drive it without
+// closed stages, the stage counts and their timers, the optimistic moves of
+// the cards and their details cache. It owns the order actions
+// (LiveOrderActionsState) and the incoming-order check
+// (LiveOrdersIncomingState), which report through it. Tests drive it without
 // painting; LiveOrdersScreen is a thin view over it.
 
 #include "models/branch.h"
 #include "models/order_record.h"
 #include "screens/orders/incoming_order_content.h"
+#include "screens/orders/live_order_actions_state.h"
+#include "screens/orders/live_orders_incoming_state.h"
 #include "screens/orders/live_order_card_readers.h"
 #include "services/accepted_order_receipts.h"
 #include "services/branch_selection.h"
@@ -71,8 +75,6 @@ public:
     static inline const QString retryLoadingText = QStringLiteral("Retry loading more");
     static constexpr int openStageSize = 200;
     static constexpr int closedPageSize = 10;
-    // Order lists the incoming-order check has in flight at once.
-    static constexpr int incomingRequestsInFlight = 4;
 
     explicit LiveOrdersState(QObject* parent = nullptr);
     ~LiveOrdersState() override;
@@ -87,13 +89,6 @@ public:
     void close() override;
     bool isOpen() const { return m_open; }
 
-    // The payment review dialog; answers false while unset. `callCustomer`
-    // dials the order's customer and leaves the dialog open.
-    std::function<QCoro::Task<bool>(std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
-        QString proof, qint64 total)>
-        reviewPrompt;
-    // The incoming-order dialog; answers none (closed) while unset.
-    std::function<QCoro::Task<IncomingOrderAnswer>(IncomingOrderContent content)> incomingPrompt;
 
     // ---- what the page shows ----------------------------------------------------------
     AdminOrderBucket selectedBucket() const { return m_selectedBucket; }
@@ -149,6 +144,10 @@ public:
     // scroll or the retry button tries again, never a loop of retries).
     void endInView();
 
+    // ---- the actions and the incoming check, owned by the page ------------------------------
+    LiveOrderActionsState& orderActions() { return m_orderActions; }
+    LiveOrdersIncomingState& incoming() { return m_incoming; }
+
     // ---- streams, paging, counts ---------------------------------------------------------
     QString buildStreamKey() const;
     QString streamKeyForBucket(AdminOrderBucket bucket) const;
@@ -158,12 +157,7 @@ public:
     QCoro::Task<void> loadMoreTerminalOrders();
     QCoro::Task<void> refreshBucketCounts();
 
-    // ---- order actions ---------------------------------------------------------------------
-    // One action per order at a time (actions()): a tap on an order whose
-    // action is still running does nothing; its buttons show busy meanwhile.
-    QCoro::Task<void> handleStatusAction(QString action, QString status, QString orderId, Json source);
-    QCoro::Task<void> handleOnlinePaymentReviewAccept(QString status, QString orderId, Json row);
-    QCoro::Task<std::optional<Json>> setAction(QString action, QString orderId, std::optional<QString> cancelReason = std::nullopt);
+    // ---- the cards: optimistic moves and their details ------------------------------------------
     void applyOptimisticOrderTransition(const QString& action, const QString& status, const QString& orderId,
         const Json& source, const Json* response = nullptr);
     std::optional<Json> buildOptimisticSeedRow(const QString& orderId, const Json* response, const Json& source,
@@ -172,19 +166,10 @@ public:
     QList<Json> applyOptimisticFilter(const QList<Json>& rows, const QString& streamKey);
     void pruneExpiredOptimisticTransitions();
     QCoro::Task<std::optional<Json>> fetchAndCacheOrderDetails(QString orderId);
+    // Caches an order's details for its card (shown at once when `show`).
+    void keepOrderDetails(const QString& id, const Json& details, bool show = false);
     // The row merged over its cached details.
     Json orderCardSource(const Json& row) const { return live_orders::orderCardSource(row, m_orderCardDetails); }
-
-    // ---- filled by the dialogs and receipts of the page ---------------------------------------
-    // One incoming check: offers the newest waiting order not offered yet and
-    // waits until its dialog has been answered; then checks again.
-    QCoro::Task<void> checkAndShowIncomingOrderDialog();
-    QCoro::Task<QStringList> targetBranchIdsForApprovalDialog();
-    // Shows the dialog of `order` (a waiting row with the check's keys) and
-    // sends its answer.
-    QCoro::Task<void> showIncomingOrderDialog(Json order);
-    QCoro::Task<bool> showOnlinePaymentReviewDialog(std::function<void()> callCustomer, QString orderNumber,
-        QString paymentLabel, QString proof, qint64 total);
 
     // Queues a details read for up to 8 of the first 24 rows that have no
     // detailed items and are neither cached nor queued; the reads start after
@@ -193,31 +178,21 @@ public:
     // One queued read: caches what it gets; a failure leaves the order to a later prefetch.
     QCoro::Task<void> loadOrderDetailsForCard(QString orderId);
 
-    // The cancel-reason dialog (set by the view); answers none while unset.
-    std::function<QCoro::Task<std::optional<QString>>()> cancelReasonPrompt;
-    // The reason chosen for a cancel, or none when the dialog was left with "Back".
-    QCoro::Task<std::optional<QString>> promptCancelReason();
-    // The card's Cancel: asks for a reason, sends it, and moves the card once the backend agreed.
-    QCoro::Task<void> handleCancel(QString status, QString orderId, Json source);
-
-    static inline const QString noPhoneText = QStringLiteral("Customer phone is not available.");
-    static inline const QString dialerFailedText = QStringLiteral("Unable to open phone dialer.");
-    // Opens "tel:" for the order's customer, reading the order's details when the card has no phone.
-    QCoro::Task<void> handleCallCustomer(QString orderId, Json source);
-
     // The order map to print: `response` or the row over its cached details,
     // with `id`; read from the backend (and cached while `page` is open) when
     // it has no detailed items. A failing read leaves the row in use.
     static QCoro::Task<Json> printableOrderSource(QPointer<LiveOrdersState> page, QString orderId, Json row,
         std::optional<Json> response = std::nullopt);
 
+    // The accepted order the receipt steps after an acceptance print and
+    // send (see accepted_order_receipts); they report to `page` while it is open.
+    static accepted_order_receipts::AcceptedOrder acceptedOrder(
+        QPointer<LiveOrdersState> page, const QString& orderId, const std::optional<Json>& response, const Json& source);
+
     // One list delivered by the current stream (the watch calls it).
     void onOrdersReceived(const QList<Json>& rows);
 
-    // Incoming-order fields of the page, filled by its dialog.
-    QSet<QString> shownIncomingOrderIds;
-    bool incomingDialogOpen = false;
-    bool incomingCheckRunning = false;
+    // The orders whose card details are being read.
     QSet<QString> orderCardDetailsLoading;
 
 signals:
@@ -228,12 +203,6 @@ signals:
     void ordersDelivered();
 
 private:
-    // The accepted order the receipt steps after an acceptance print and
-    // send (see accepted_order_receipts); they report to `page` while it is open.
-    static accepted_order_receipts::AcceptedOrder acceptedOrder(
-        QPointer<LiveOrdersState> page, const QString& orderId, const std::optional<Json>& response, const Json& source);
-    // The status change of an order whose action `ticket` holds.
-    QCoro::Task<void> runStatusAction(ActionGuard::Ticket ticket, QString action, QString status, Json source);
     void onOrdersError(std::exception_ptr error);
     void rebuildContent();
     void rememberSelectedBucketCount(int count);
@@ -283,4 +252,8 @@ private:
     LiveOrdersRowModel m_model;
     bool m_rowsHeld = false;
     bool m_rebuildHeld = false; // a rebuild waits for the hold to end
+
+    // Last, so that they go first: their requests end before the page's data.
+    LiveOrderActionsState m_orderActions{*this};
+    LiveOrdersIncomingState m_incoming{*this};
 };

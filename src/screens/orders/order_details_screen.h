@@ -112,6 +112,12 @@ private:
     void updateAppBar();
     void arrange();
     QWidget* buildDetails(const Json& order);
+    QWidget* buildSummaryStrip(const order_details::DetailsValues& v, const order_details_view::SizeMetrics& m);
+    QWidget* buildInfoCard(const order_details::DetailsValues& v, const order_details_view::SizeMetrics& m);
+    QWidget* buildAddressCard(const order_details::DetailsValues& v, const order_details_view::SizeMetrics& m);
+    QWidget* buildItemsCard(const order_details::DetailsValues& v, const order_details_view::SizeMetrics& m);
+    QWidget* buildBillCard(const order_details::DetailsValues& v, const order_details_view::SizeMetrics& m);
+    QWidget* buildPreviewButton(const order_details_view::SizeMetrics& m);
     QWidget* buildSkeleton();
     QWidget* buildMessage(const QString& text, bool strong);
 

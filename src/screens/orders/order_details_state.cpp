@@ -14,30 +14,25 @@ OrderDetailsState::OrderDetailsState(QString orderId, QObject* parent) : ScreenS
 
 QCoro::Task<void> OrderDetailsState::load()
 {
-    QPointer<OrderDetailsState> self = this;
-    m_loading = true;
-    m_errorText.reset();
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        const auto read = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
-        std::optional<Json> result = co_await scoped(read);
+    if (m_errorText) {
+        m_errorText.reset();
+        emit changed();
+    }
+    const auto read = [this]() -> QCoro::Task<void> {
+        QPointer<OrderDetailsState> self = this;
+        const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
+        std::optional<Json> result = co_await scoped(fetch);
         if (!self)
             co_return;
         if (result)
             m_order = od::normalizeOrderData(*result);
         else
             m_order.reset();
-        m_loading = false;
+    };
+    const auto failed = [this](std::exception_ptr failure) {
+        report(UserMessage::failure(QString(), failure));
+        m_errorText = UserFeedback::isServiceUnavailableError(failure) ? std::nullopt : std::optional(loadErrorText);
         emit changed();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    report(UserMessage::failure(QString(), failure));
-    m_errorText = UserFeedback::isServiceUnavailableError(failure) ? std::nullopt : std::optional(loadErrorText);
-    m_loading = false;
-    emit changed();
+    };
+    co_await runLoad(m_loading, read, failed);
 }

@@ -23,55 +23,61 @@ QString OrderReceiptPrintState::title() const
 QCoro::Task<void> OrderReceiptPrintState::load(bool reloadOrder)
 {
     QPointer<OrderReceiptPrintState> self(this);
-    m_loading = true;
-    m_error.reset();
-    emit changed();
-
-    std::optional<Json> order = m_order;
+    if (m_error) {
+        m_error.reset();
+        emit changed();
+    }
+    // A failed read of the order keeps the order read before; it is
+    // reported only when there is none.
     std::exception_ptr fetchFailure;
-    if (reloadOrder) {
-        try {
-            const auto read = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
-            std::optional<Json> fetched = co_await scoped(read);
-            if (fetched)
-                order = std::move(fetched);
-        } catch (...) {
-            fetchFailure = std::current_exception();
+    const auto read = [&]() -> QCoro::Task<void> {
+        std::optional<Json> order = m_order;
+        if (reloadOrder) {
+            try {
+                const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(m_orderId); };
+                std::optional<Json> fetched = co_await scoped(fetch);
+                if (fetched)
+                    order = std::move(fetched);
+            } catch (...) {
+                fetchFailure = std::current_exception();
+            }
+            if (!self)
+                co_return;
         }
-        if (!self)
-            co_return;
-    }
-    try {
-        const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
-        QSet<QString> selection;
-        for (const AdminPrinter& p : printers) {
-            if (m_selectedPrinterIds.contains(p.id))
-                selection.insert(p.id);
-        }
-        if (selection.isEmpty()) {
-            for (const AdminPrinter& p : printers)
-                selection.insert(p.id);
-        }
-        std::optional<OrderReceiptData> receipt;
-        if (order)
-            receipt = OrderReceiptService::instance().fromOrder(*order, m_orderId);
-        m_order = order;
-        m_receipt = receipt;
-        m_printers = printers;
-        m_selectedPrinterIds = selection;
-        m_error = receipt ? std::nullopt : std::optional<QString>(loadFailedText);
-        m_loading = false;
+        prepare(order);
         ++m_loadCount;
-        emit changed();
-        if (fetchFailure && !order)
-            report(UserMessage::hidden(fetchFailure));
-    } catch (...) {
+    };
+    const auto failed = [this](std::exception_ptr failure) {
         m_error = prepareFailedText;
-        m_loading = false;
         ++m_loadCount;
         emit changed();
-        report(UserMessage::hidden(std::current_exception()));
+        report(UserMessage::hidden(failure));
+    };
+    const bool prepared = co_await runLoad(m_loading, read, failed);
+    if (prepared && fetchFailure && !m_order)
+        report(UserMessage::hidden(fetchFailure));
+}
+
+void OrderReceiptPrintState::prepare(const std::optional<Json>& order)
+{
+    const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
+    QSet<QString> selection;
+    for (const AdminPrinter& p : printers) {
+        if (m_selectedPrinterIds.contains(p.id))
+            selection.insert(p.id);
     }
+    if (selection.isEmpty()) {
+        for (const AdminPrinter& p : printers)
+            selection.insert(p.id);
+    }
+    std::optional<OrderReceiptData> receipt;
+    if (order)
+        receipt = OrderReceiptService::instance().fromOrder(*order, m_orderId);
+    m_order = order;
+    m_receipt = receipt;
+    m_printers = printers;
+    m_selectedPrinterIds = selection;
+    m_error = receipt ? std::nullopt : std::optional<QString>(loadFailedText);
 }
 
 void OrderReceiptPrintState::togglePrinter(const QString& id)

@@ -48,6 +48,8 @@ public:
 
 
 private:
+    // Reads the saved printers and builds the receipt of `order`.
+    void prepare(const std::optional<Json>& order);
     QString m_orderId;
     std::optional<Json> m_order;
     std::optional<OrderReceiptData> m_receipt;

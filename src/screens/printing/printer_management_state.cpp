@@ -10,19 +10,14 @@ PrinterManagementState::PrinterManagementState(QObject* parent)
 {
 }
 
-void PrinterManagementState::setFlags(bool loading, bool refreshing)
-{
-    m_loading = loading;
-    m_refreshing = refreshing;
-    emit changed();
-}
-
 QCoro::Task<void> PrinterManagementState::load(bool refreshSystemPrinters)
 {
-    QPointer<PrinterManagementState> self(this);
-    setFlags(true, refreshSystemPrinters);
-    std::exception_ptr failure;
-    try {
+    if (m_refreshing != refreshSystemPrinters) {
+        m_refreshing = refreshSystemPrinters;
+        emit changed();
+    }
+    const auto read = [this, refreshSystemPrinters]() -> QCoro::Task<void> {
+        QPointer<PrinterManagementState> self(this);
         const QList<AdminPrinter> printers = PrinterSettingsService::instance().loadPrinters(true);
         std::optional<QList<SystemPrinter>> detected;
         if (refreshSystemPrinters)
@@ -32,15 +27,16 @@ QCoro::Task<void> PrinterManagementState::load(bool refreshSystemPrinters)
         m_printers = printers;
         if (detected)
             m_systemPrinters = *detected;
-        setFlags(false, false);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    setFlags(false, false);
-    report(UserMessage::hidden(describeException(failure), AppToastType::info, failure));
+        m_refreshing = false;
+    };
+    const auto failed = [this](std::exception_ptr failure) {
+        if (m_refreshing) {
+            m_refreshing = false;
+            emit changed();
+        }
+        report(UserMessage::hidden(describeException(failure), AppToastType::info, failure));
+    };
+    co_await runLoad(m_loading, read, failed);
 }
 
 QCoro::Task<void> PrinterManagementState::refreshSystemPrinters()

@@ -58,7 +58,6 @@ public:
 
 
 private:
-    void setFlags(bool loading, bool refreshing);
 
     QList<AdminPrinter> m_printers;
     QList<SystemPrinter> m_systemPrinters;

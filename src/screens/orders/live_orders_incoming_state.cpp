@@ -1,8 +1,7 @@
-// The incoming-order check of the live orders page, its dialog's answers and
-// the online payment review.
+#include "screens/orders/live_orders_incoming_state.h"
 
+#include "screens/orders/live_order_actions_state.h"
 #include "screens/orders/live_orders_state.h"
-
 #include "client/admin_api_exception.h"
 #include "services/branch_service.h"
 #include "services/live_order_alarm_service.h"
@@ -20,7 +19,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -33,40 +32,52 @@ QDateTime incomingNow()
     return QDateTime::fromMSecsSinceEpoch(Clock::current().nowMsSinceEpoch());
 }
 
+QHash<QString, QString> incomingBranchNames()
+{
+    QHash<QString, QString> names;
+    for (const Branch& branch : BranchService::instance().branches())
+        names.insert(branch.id().trimmed(), branch.name());
+    return names;
+}
+
 // The waiting orders of one branch, stored at `index`, fetched under the
-// page's scope (closing the page aborts it).
-QCoro::Task<void> fetchIncomingBranch(QPointer<LiveOrdersState> page, QString target,
-                                      std::shared_ptr<QList<QList<Json>>> rows, qsizetype index)
+// check's scope (closing the page aborts it).
+QCoro::Task<void> fetchIncomingBranch(QPointer<LiveOrdersIncomingState> check, QPointer<LiveOrdersState> page,
+    QString target, std::shared_ptr<QList<QList<Json>>> rows, qsizetype index)
 {
     // Within the budget the alarm's check shares: however many branches
     // there are, the checks together ask for a few lists a second.
-    if (!page || !page->isOpen())
+    if (!check || !page || !page->isOpen())
         co_return;
     co_await OrderListBudget::instance().take();
-    if (!page || !page->isOpen())
+    if (!check || !page || !page->isOpen())
         co_return;
     const std::optional<QString> branch = target;
     const auto fetch = [&] {
         return OrderService::instance().fetchOrders(
             branch, AdminOrderBucket::newOrders, LiveOrdersState::openStageSize, AdminOrderTimeFilter::all);
     };
-    QList<Json> got = co_await page->scoped(fetch);
+    QList<Json> got = co_await check->scoped(fetch);
     (*rows)[index] = std::move(got);
 }
 
 } // namespace
 
-QCoro::Task<QStringList> LiveOrdersState::targetBranchIdsForApprovalDialog()
+LiveOrdersIncomingState::LiveOrdersIncomingState(LiveOrdersState& page) : m_page(page)
+{
+}
+
+QCoro::Task<QStringList> LiveOrdersIncomingState::targetBranchIdsForApprovalDialog()
 {
     co_return co_await OrderAlertSettingsService::instance().alertTargetBranchIds();
 }
 
-QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
+QCoro::Task<void> LiveOrdersIncomingState::checkAndShowIncomingOrderDialog()
 {
-    if (!m_open || incomingDialogOpen || incomingCheckRunning)
+    if (!m_page.isOpen() || incomingDialogOpen || incomingCheckRunning)
         co_return;
     incomingCheckRunning = true;
-    QPointer<LiveOrdersState> self(this);
+    QPointer<LiveOrdersIncomingState> self(this);
     // Cleared on every way out, a throw included, so no check stays stuck.
     auto running = qScopeGuard([self] {
         if (self)
@@ -74,45 +85,65 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
     });
 
     const QStringList targets = co_await targetBranchIdsForApprovalDialog();
-    if (!self || !m_open || targets.isEmpty())
+    if (!self || !m_page.isOpen() || targets.isEmpty())
+        co_return;
+    QList<QList<Json>> rowsByTarget;
+    if (!co_await fetchWaiting(targets, rowsByTarget) || !self)
+        co_return;
+    const std::optional<QList<Json>> candidates = co_await candidatesOf(targets, rowsByTarget);
+    if (!self || !candidates || candidates->isEmpty())
         co_return;
 
+    const Json first = candidates->first();
+    shownIncomingOrderIds.insert(order_record::orderId(first));
+    co_await showIncomingOrderDialog(first);
+    if (!self)
+        co_return;
+
+    // Answered: the next waiting order is looked for at once.
+    running.dismiss();
+    incomingCheckRunning = false;
+    if (m_page.isOpen())
+        spawnDetached(checkAndShowIncomingOrderDialog());
+}
+
+QCoro::Task<bool> LiveOrdersIncomingState::fetchWaiting(const QStringList& targets, QList<QList<Json>>& rowsByTarget)
+{
     // A few branches at a time, however many there are (an owner may have
     // thousands), each within the shared budget of order lists and under the
-    // page's scope; the first failure ends the
-    // check once the running requests have ended, and a closed page starts no
-    // further request.
-    auto rowsByTarget = std::make_shared<QList<QList<Json>>>(targets.size());
-    std::function<QCoro::Task<void>(qsizetype)> fetchBranch = [self, targets, rowsByTarget](qsizetype i) -> QCoro::Task<void> {
-        return fetchIncomingBranch(self, targets.at(i), rowsByTarget, i);
+    // check's scope; the first failure ends the check once the running
+    // requests have ended, and a closed page starts no further request.
+    QPointer<LiveOrdersIncomingState> self(this);
+    QPointer<LiveOrdersState> page(&m_page);
+    auto rows = std::make_shared<QList<QList<Json>>>(targets.size());
+    std::function<QCoro::Task<void>(qsizetype)> fetchBranch = [self, page, targets, rows](qsizetype i) -> QCoro::Task<void> {
+        return fetchIncomingBranch(self, page, targets.at(i), rows, i);
     };
-    std::function<bool()> stillOpen = [self] { return self && self->m_open; };
-    std::exception_ptr failure;
-    try {
-        co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !m_open)
-        co_return;
+    std::function<bool()> stillOpen = [page] { return page && page->isOpen(); };
     // An expected failure of a poll: one line in the log, and the next period tries again.
-    if (failure) {
+    const auto fetchAll = [&]() -> QCoro::Task<void> {
+        co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
+    };
+    const auto failed = [](std::exception_ptr failure) {
         AppLogger::i(QStringLiteral("Incoming order check failed: ") + AppLogger::outside(describeException(failure)));
-        co_return;
-    }
+    };
+    const bool fetched = co_await runLoad(fetchAll, failed);
+    if (!fetched || !self || !page || !page->isOpen())
+        co_return false;
+    rowsByTarget = *rows;
+    co_return true;
+}
 
+QCoro::Task<std::optional<QList<Json>>> LiveOrdersIncomingState::candidatesOf(
+    const QStringList& targets, const QList<QList<Json>>& rowsByTarget)
+{
+    QPointer<LiveOrdersIncomingState> self(this);
     // The first orders after sign-in may come before the branch list: the
     // dialog waits for the list, so that it names the order's branch.
-    auto branchNames = [] {
-        QHash<QString, QString> names;
-        for (const Branch& branch : BranchService::instance().branches())
-            names.insert(branch.id().trimmed(), branch.name());
-        return names;
-    };
-    QHash<QString, QString> names = branchNames();
+    QHash<QString, QString> names = incomingBranchNames();
     const bool namesMissing = std::any_of(targets.cbegin(), targets.cend(),
         [&](const QString& target) { return !names.contains(target.trimmed()); });
-    if (namesMissing && std::any_of(rowsByTarget->cbegin(), rowsByTarget->cend(), [](const QList<Json>& rows) { return !rows.isEmpty(); })) {
+    if (namesMissing && std::any_of(rowsByTarget.cbegin(), rowsByTarget.cend(), [](const QList<Json>& rows) { return !rows.isEmpty(); })) {
         BranchService& branches = BranchService::instance();
         try {
             if (branches.isRefreshing()) {
@@ -125,14 +156,14 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
         } catch (...) {
             // Shown without the branch's name rather than not at all.
         }
-        if (!self || !m_open)
-            co_return;
-        names = branchNames();
+        if (!self || !m_page.isOpen())
+            co_return std::nullopt;
+        names = incomingBranchNames();
     }
 
     QList<Json> candidates;
     for (int i = 0; i < targets.size(); ++i) {
-        for (const Json& row : rowsByTarget->at(i)) {
+        for (const Json& row : rowsByTarget.at(i)) {
             const QString id = order_record::orderId(row);
             if (id.isEmpty() || shownIncomingOrderIds.contains(id))
                 continue;
@@ -145,33 +176,20 @@ QCoro::Task<void> LiveOrdersState::checkAndShowIncomingOrderDialog()
             candidates.append(std::move(candidate));
         }
     }
-    if (candidates.isEmpty())
-        co_return;
-
     const QDateTime now = incomingNow();
     std::stable_sort(candidates.begin(), candidates.end(), [&now](const Json& a, const Json& b) {
         return incoming_order::createdAtOrNow(a, now) > incoming_order::createdAtOrNow(b, now);
     });
-    const Json first = candidates.first();
-    shownIncomingOrderIds.insert(order_record::orderId(first));
-    co_await showIncomingOrderDialog(first);
-    if (!self)
-        co_return;
-
-    // Answered: the next waiting order is looked for at once.
-    running.dismiss();
-    incomingCheckRunning = false;
-    if (m_open)
-        spawnDetached(checkAndShowIncomingOrderDialog());
+    co_return candidates;
 }
 
-QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
+QCoro::Task<void> LiveOrdersIncomingState::showIncomingOrderDialog(Json order)
 {
     const QString id = order_record::orderId(order);
-    if (!m_open || incomingDialogOpen || id.isEmpty())
+    if (!m_page.isOpen() || incomingDialogOpen || id.isEmpty())
         co_return;
     incomingDialogOpen = true;
-    QPointer<LiveOrdersState> self(this);
+    QPointer<LiveOrdersIncomingState> self(this);
     auto open = qScopeGuard([self] {
         if (self)
             self->incomingDialogOpen = false;
@@ -184,14 +202,12 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
     } catch (...) {
         details.reset(); // the dialog shows the row's own data
     }
-    if (!self || !m_open)
+    if (!self || !m_page.isOpen())
         co_return;
-    if (details && details->is_object()) {
-        m_orderCardDetails.insert(id, *details);
-        rebuildContent();
-    } else {
+    if (details && details->is_object())
+        m_page.keepOrderDetails(id, *details, true);
+    else
         details.reset();
-    }
     Json source = details ? *details : order;
     const IncomingOrderContent content = incoming_order::readContent(source, order, incomingNow());
 
@@ -200,44 +216,50 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
         const auto prompt = incomingPrompt; // outlives a page closed meanwhile
         answer = co_await prompt(content);
     }
-    if (!self || !m_open || answer == IncomingOrderAnswer::none)
+    if (!self || !m_page.isOpen() || answer == IncomingOrderAnswer::none)
         co_return;
 
     if (!json::present(source, "id"))
         source["id"] = id.toStdString();
     if (answer == IncomingOrderAnswer::reviewPayment) {
-        const std::function<void()> callCustomer = [self, id, source] {
-            if (self)
-                spawnDetached(self->handleCallCustomer(id, source));
+        QPointer<LiveOrderActionsState> orderActions(&m_page.orderActions());
+        const std::function<void()> callCustomer = [orderActions, id, source] {
+            if (orderActions)
+                spawnDetached(orderActions->handleCallCustomer(id, source));
         };
-        const bool accepted = co_await showOnlinePaymentReviewDialog(
+        const bool accepted = co_await m_page.orderActions().showOnlinePaymentReviewDialog(
             callCustomer, content.orderNumber, content.paymentLabel, content.screenshot, content.total);
-        if (!self || !m_open || !accepted)
+        if (!self || !m_page.isOpen() || !accepted)
             co_return;
         answer = IncomingOrderAnswer::accept;
     }
+    co_await sendAnswer(answer, id, order, source, content);
+}
 
+QCoro::Task<void> LiveOrdersIncomingState::sendAnswer(
+    IncomingOrderAnswer answer, QString id, Json order, Json source, IncomingOrderContent content)
+{
+    QPointer<LiveOrdersIncomingState> self(this);
+    QPointer<LiveOrdersState> page(&m_page);
     const bool accepting = answer == IncomingOrderAnswer::accept;
     const QString action = accepting ? order_record::action::accept : order_record::action::cancel;
     const std::optional<QString> reason = accepting ? std::nullopt : std::optional<QString>(incomingRejectReason);
     // One action per order: nothing is sent while a card's action on this order runs.
-    const ActionGuard::Ticket ticket = actions().begin(id);
+    const ActionGuard::Ticket ticket = m_page.actions().begin(id);
     if (!ticket) {
         shownIncomingOrderIds.remove(id); // offered again by a later check
         co_return;
     }
     try {
-        const std::optional<Json> response = co_await setAction(action, id, reason);
+        const std::optional<Json> response = co_await m_page.orderActions().setAction(action, id, reason);
         // No order back means nothing was sent (no token): not a success.
         if (!response)
             throw AdminApiException(QStringLiteral("The order was not updated."), AdminApiException::Kind::sessionExpired);
-        if (self) {
-            const Json moved = order;
-            applyOptimisticOrderTransition(action, content.status, id, moved, &*response);
-        }
+        if (self && page)
+            page->applyOptimisticOrderTransition(action, content.status, id, order, &*response);
         if (accepting)
-            accepted_order_receipts::startAfterAcceptance(acceptedOrder(self, id, response, source));
-        if (self && m_open) {
+            accepted_order_receipts::startAfterAcceptance(LiveOrdersState::acceptedOrder(page, id, response, source));
+        if (self && page && page->isOpen()) {
             const QString text = QStringLiteral("Order #%1 %2.")
                                      .arg(content.orderNumber, accepting ? QStringLiteral("accepted") : QStringLiteral("rejected"));
             reportInfo(text);
@@ -246,21 +268,12 @@ QCoro::Task<void> LiveOrdersState::showIncomingOrderDialog(Json order)
         if (self) {
             // Offered again by a later check.
             shownIncomingOrderIds.remove(id);
-            if (m_open)
+            if (page && page->isOpen())
                 report(UserMessage::hidden(std::current_exception()));
         }
     }
-    if (self && m_open) {
+    if (self && page && page->isOpen()) {
         spawnDetached(LiveOrderAlarmService::instance().refreshNow());
-        spawnDetached(refreshBucketCounts());
+        spawnDetached(page->refreshBucketCounts());
     }
-}
-
-QCoro::Task<bool> LiveOrdersState::showOnlinePaymentReviewDialog(
-    std::function<void()> callCustomer, QString orderNumber, QString paymentLabel, QString proof, qint64 total)
-{
-    if (!m_open || !reviewPrompt)
-        co_return false;
-    const auto prompt = reviewPrompt;
-    co_return co_await prompt(callCustomer, orderNumber, paymentLabel, proof, total);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The incoming-order check of the live orders page: the newest waiting order
+// of the alert branches not offered yet, its dialog and the answer sent.
+
+#include "screens/orders/incoming_order_content.h"
+#include "services/screen_state.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class LiveOrdersState;
+
+class LiveOrdersIncomingState : public ScreenState {
+    Q_OBJECT
+public:
+    // Order lists the incoming-order check has in flight at once.
+    static constexpr int incomingRequestsInFlight = 4;
+
+    explicit LiveOrdersIncomingState(LiveOrdersState& page);
+
+    // The incoming-order dialog; answers none (closed) while unset.
+    std::function<QCoro::Task<IncomingOrderAnswer>(IncomingOrderContent content)> incomingPrompt;
+
+    // One incoming check: offers the newest waiting order not offered yet and
+    // waits until its dialog has been answered; then checks again.
+    QCoro::Task<void> checkAndShowIncomingOrderDialog();
+    QCoro::Task<QStringList> targetBranchIdsForApprovalDialog();
+    // Shows the dialog of `order` (a waiting row with the check's keys) and
+    // sends its answer.
+    QCoro::Task<void> showIncomingOrderDialog(Json order);
+
+    QSet<QString> shownIncomingOrderIds;
+    bool incomingDialogOpen = false;
+    bool incomingCheckRunning = false;
+
+private:
+    // The waiting orders of every target branch, one list per target; false
+    // when the check ends here (a failure, logged, or the page closed).
+    QCoro::Task<bool> fetchWaiting(const QStringList& targets, QList<QList<Json>>& rowsByTarget);
+    // The waiting orders not offered yet, newest first, with their branch's
+    // id and name.
+    QCoro::Task<std::optional<QList<Json>>> candidatesOf(const QStringList& targets, const QList<QList<Json>>& rowsByTarget);
+    // Sends the dialog's answer on `order`.
+    QCoro::Task<void> sendAnswer(IncomingOrderAnswer answer, QString id, Json order, Json source, IncomingOrderContent content);
+
+    LiveOrdersState& m_page;
+};
