@@ -469,73 +469,77 @@ void SettingsController::syncLoading()
 
 QCoro::Task<bool> SettingsController::loadHoursGroup(QString branchId, bool reportFailure)
 {
-    QPointer self = this;
     const int seq = ++m_hoursGroupSeq;
     m_hoursLoad = GroupLoad::loading;
     syncLoading();
     emit changed();
-    try {
-        const auto fetchHours = [&] { return BranchService::instance().getBranchActiveHours(branchId); };
-        const Json activeHours = co_await scoped(fetchHours);
-        if (!self || isClosed() || seq != m_hoursGroupSeq)
-            co_return false;
-        Json source = Json::object();
-        if (activeHours.is_object() && !activeHours.empty())
-            source = activeHours;
-        else if (m_selectedBranch && m_selectedBranch->id() == branchId)
-            source = m_selectedBranch->activeHours();
-        m_hours = parseActiveHours(source);
-        m_hoursLoad = GroupLoad::loaded;
-        m_hoursDirty = false;
-        ++m_hoursEdits;
-        syncLoading();
-        emit changed();
-        co_return true;
-    } catch (...) {
-        if (!self || isClosed() || seq != m_hoursGroupSeq)
-            co_return false;
+    LoadRules rules;
+    rules.current = [this, seq] { return seq == m_hoursGroupSeq; };
+    rules.failed = [this, reportFailure](std::exception_ptr error) -> std::optional<UserMessage> {
         // The week shown is not this branch's stored one: it can be neither
         // edited nor saved until a load succeeds.
         m_hoursLoad = GroupLoad::failed;
         m_hoursDirty = false;
         ++m_hoursEdits;
         syncLoading();
-        if (reportFailure)
-            failed(std::current_exception());
         emit changed();
-    }
-    co_return false;
+        if (!reportFailure)
+            return std::nullopt;
+        return UserMessage::failure(genericFailureText, error);
+    };
+    co_return co_await runLoad(
+        [this, branchId, seq]() -> QCoro::Task<void> {
+            QPointer self = this;
+            const auto fetchHours = [&] { return BranchService::instance().getBranchActiveHours(branchId); };
+            const Json activeHours = co_await scoped(fetchHours);
+            if (!self || isClosed() || seq != m_hoursGroupSeq)
+                co_return;
+            Json source = Json::object();
+            if (activeHours.is_object() && !activeHours.empty())
+                source = activeHours;
+            else if (m_selectedBranch && m_selectedBranch->id() == branchId)
+                source = m_selectedBranch->activeHours();
+            m_hours = parseActiveHours(source);
+            m_hoursLoad = GroupLoad::loaded;
+            m_hoursDirty = false;
+            ++m_hoursEdits;
+            syncLoading();
+            emit changed();
+        },
+        std::move(rules));
 }
 
 QCoro::Task<bool> SettingsController::loadDeliveryGroup(QString branchId, bool reportFailure)
 {
-    QPointer self = this;
     const int seq = ++m_deliveryGroupSeq;
     m_deliveryLoad = GroupLoad::loading;
     syncLoading();
     emit changed();
-    try {
-        const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
-        const Json settings = co_await scoped(fetchSettings);
-        if (!self || isClosed() || seq != m_deliveryGroupSeq)
-            co_return false;
-        applyDeliverySettings(settings);
-        m_deliveryLoad = GroupLoad::loaded;
-        syncLoading();
-        emit changed();
-        co_return true;
-    } catch (...) {
-        if (!self || isClosed() || seq != m_deliveryGroupSeq)
-            co_return false;
+    LoadRules rules;
+    rules.current = [this, seq] { return seq == m_deliveryGroupSeq; };
+    rules.failed = [this, reportFailure](std::exception_ptr error) -> std::optional<UserMessage> {
         // The radius and fees shown are not the stored ones: nothing of them
         // is edited or sent until a load succeeds (earlier edits wait).
         m_deliveryLoad = GroupLoad::failed;
         syncLoading();
-        if (reportFailure)
-            failed(std::current_exception());
         emit changed();
-    }
-    co_return false;
+        if (!reportFailure)
+            return std::nullopt;
+        return UserMessage::failure(genericFailureText, error);
+    };
+    co_return co_await runLoad(
+        [this, branchId, seq]() -> QCoro::Task<void> {
+            QPointer self = this;
+            const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
+            const Json settings = co_await scoped(fetchSettings);
+            if (!self || isClosed() || seq != m_deliveryGroupSeq)
+                co_return;
+            applyDeliverySettings(settings);
+            m_deliveryLoad = GroupLoad::loaded;
+            syncLoading();
+            emit changed();
+        },
+        std::move(rules));
 }
 
 QCoro::Task<bool> SettingsController::saveHours()

@@ -63,17 +63,19 @@ QString SettingsController::ringingStatusText() const
 
 QCoro::Task<void> SettingsController::loadRingingSettings()
 {
-    QPointer self = this;
-    const bool enabled = co_await OrderAlertSettingsService::instance().isUserRingingEnabled();
-    if (!self || isClosed())
-        co_return;
-    const QStringList muted = co_await OrderAlertSettingsService::instance().mutedBranchIds();
-    if (!self || isClosed())
-        co_return;
-    m_ringingEnabled = enabled;
-    m_mutedRingingBranchIds = muted;
-    m_ringingSettingsLoaded = true;
-    emit changed();
+    co_await runLoad([this]() -> QCoro::Task<void> {
+        QPointer self = this;
+        const bool enabled = co_await OrderAlertSettingsService::instance().isUserRingingEnabled();
+        if (!self || isClosed())
+            co_return;
+        const QStringList muted = co_await OrderAlertSettingsService::instance().mutedBranchIds();
+        if (!self || isClosed())
+            co_return;
+        m_ringingEnabled = enabled;
+        m_mutedRingingBranchIds = muted;
+        m_ringingSettingsLoaded = true;
+        emit changed();
+    });
 }
 
 QCoro::Task<void> SettingsController::refreshBatteryOptimizationStatus()
@@ -146,13 +148,15 @@ QCoro::Task<void> SettingsController::setBranchRingingEnabled(QString branchId, 
 
 QCoro::Task<void> SettingsController::loadWhatsAppReceiptSettings()
 {
-    QPointer self = this;
-    const bool enabled = co_await WhatsAppReceiptService::instance().isAutoSendEnabled();
-    if (!self || isClosed())
-        co_return;
-    m_whatsAppReceiptEnabled = enabled;
-    m_whatsAppReceiptLoaded = true;
-    emit changed();
+    co_await runLoad([this]() -> QCoro::Task<void> {
+        QPointer self = this;
+        const bool enabled = co_await WhatsAppReceiptService::instance().isAutoSendEnabled();
+        if (!self || isClosed())
+            co_return;
+        m_whatsAppReceiptEnabled = enabled;
+        m_whatsAppReceiptLoaded = true;
+        emit changed();
+    });
 }
 
 QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)

@@ -233,37 +233,38 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
         emit changed();
     }
     if (id && !id->isEmpty()) {
-        std::exception_ptr failure;
-        try {
-            const QString branchId = *id;
-            const auto fetch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
-            const QList<Json> settings = co_await scoped(fetch);
-            if (!self || isClosed() || seq != m_loadSeq)
-                co_return;
-            m_applying = true;
-            m_drafts = draftsFrom(settings);
+        LoadRules rules;
+        rules.current = [this, seq] { return seq == m_loadSeq; };
+        rules.failed = [this, id](std::exception_ptr failure) -> std::optional<UserMessage> {
             m_applying = false;
-            clearDirty();
             m_loading = false;
-            m_shownBranchId = id;
+            if (id != m_shownBranchId) {
+                // Another branch's drafts must never be saved for this one.
+                for (Draft& d : m_drafts)
+                    d.reset();
+                m_shownBranchId.reset();
+                clearDirty();
+            }
             emit changed();
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || isClosed() || seq != m_loadSeq)
-            co_return;
-        m_applying = false;
-        m_loading = false;
-        if (id != m_shownBranchId) {
-            // Another branch's drafts must never be saved for this one.
-            for (Draft& d : m_drafts)
-                d.reset();
-            m_shownBranchId.reset();
-            clearDirty();
-        }
-        emit changed();
-        report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+            return UserMessage::failure(AppFeedback::genericErrorText, failure);
+        };
+        co_await runLoad(
+            [this, id, seq]() -> QCoro::Task<void> {
+                QPointer self = this;
+                const QString branchId = *id;
+                const auto fetch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
+                const QList<Json> settings = co_await scoped(fetch);
+                if (!self || isClosed() || seq != m_loadSeq)
+                    co_return;
+                m_applying = true;
+                m_drafts = draftsFrom(settings);
+                m_applying = false;
+                clearDirty();
+                m_loading = false;
+                m_shownBranchId = id;
+                emit changed();
+            },
+            std::move(rules));
         co_return;
     }
     if (isClosed() || seq != m_loadSeq)
