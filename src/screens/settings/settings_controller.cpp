@@ -82,7 +82,7 @@ void SettingsController::onBranches(const QList<Branch>& branches, bool delivere
         m_selectedBranchId = service.selectedBranchIdForApi();
     if (!m_selectedBranchId) {
         adoptFirstBranch(true, true);
-    } else if (!m_branchToggleBusy) {
+    } else if (!isBranchToggleBusy()) {
         const auto found = std::find_if(branches.begin(), branches.end(),
                                         [&](const Branch& b) { return b.id() == *m_selectedBranchId; });
         if (found == branches.end()) {
@@ -182,9 +182,11 @@ Branch SettingsController::branchWithToggledState(const Branch& b, const QString
 QCoro::Task<void> SettingsController::toggleSelectedBranchActive()
 {
     QPointer self = this;
-    if (!m_selectedBranch || m_branchToggleBusy)
+    if (!m_selectedBranch)
         co_return;
-    m_branchToggleBusy = true;
+    ActionGuard::Ticket ticket = actions().begin(branchToggleAction);
+    if (!ticket)
+        co_return;
     emit changed();
     const Branch before = *m_selectedBranch;
     const bool next = !before.isActive();
@@ -196,7 +198,7 @@ QCoro::Task<void> SettingsController::toggleSelectedBranchActive()
             if (!self || isClosed())
                 co_return;
             if (!reason) {
-                m_branchToggleBusy = false;
+                ticket.release();
                 emit changed();
                 co_return;
             }
@@ -216,7 +218,7 @@ QCoro::Task<void> SettingsController::toggleSelectedBranchActive()
         m_selectedBranch = before;
         failed(std::current_exception());
     }
-    m_branchToggleBusy = false;
+    ticket.release();
     emit changed();
 }
 
@@ -625,7 +627,7 @@ bool SettingsController::isBranchSettingsDirty() const
 
 bool SettingsController::canSave() const
 {
-    if (m_saving || m_loadingHours || !m_selectedBranchId || !isDirty())
+    if (isSaving() || m_loadingHours || !m_selectedBranchId || !isDirty())
         return false;
     if (m_paymentCard && (m_paymentCard->isLoading() || m_paymentCard->isSaving()))
         return false;
@@ -635,13 +637,11 @@ bool SettingsController::canSave() const
 QCoro::Task<void> SettingsController::saveAllSettings()
 {
     QPointer self = this;
-    if (m_saving)
-        co_return;
     const bool branchPending = isBranchSettingsDirty();
     const bool paymentPending = m_paymentDirty;
-    if (!branchPending && !paymentPending)
+    if (isSaving() || (!branchPending && !paymentPending))
         co_return;
-    m_saving = true;
+    ActionGuard::Ticket ticket = actions().begin(saveAction);
     emit changed();
     bool ok = true;
     if (branchPending) {
@@ -663,7 +663,7 @@ QCoro::Task<void> SettingsController::saveAllSettings()
     }
     if (isClosed())
         co_return;
-    m_saving = false;
+    ticket.release();
     if (ok)
         reportSuccess(savedText);
     emit changed();

@@ -91,10 +91,10 @@ QCoro::Task<void> SettingsController::refreshBatteryOptimizationStatus()
 QCoro::Task<void> SettingsController::setRingingEnabled(bool value)
 {
     QPointer self = this;
-    if (m_ringingSaving)
+    ActionGuard::Ticket ticket = actions().begin(ringingAction);
+    if (!ticket)
         co_return;
     const bool before = m_ringingEnabled;
-    m_ringingSaving = true;
     m_ringingEnabled = value;
     emit changed();
     try {
@@ -111,7 +111,7 @@ QCoro::Task<void> SettingsController::setRingingEnabled(bool value)
     }
     if (!self || isClosed())
         co_return;
-    m_ringingSaving = false;
+    ticket.release();
     emit changed();
 }
 
@@ -119,10 +119,12 @@ QCoro::Task<void> SettingsController::setBranchRingingEnabled(QString branchId, 
 {
     QPointer self = this;
     const QString id = branchId.trimmed();
-    if (id.isEmpty() || m_ringingSaving)
+    if (id.isEmpty())
+        co_return;
+    ActionGuard::Ticket ticket = actions().begin(ringingAction);
+    if (!ticket)
         co_return;
     const QStringList before = m_mutedRingingBranchIds;
-    m_ringingSaving = true;
     if (enabled)
         m_mutedRingingBranchIds.removeAll(id);
     else if (!m_mutedRingingBranchIds.contains(id))
@@ -140,7 +142,7 @@ QCoro::Task<void> SettingsController::setBranchRingingEnabled(QString branchId, 
     }
     if (!self || isClosed())
         co_return;
-    m_ringingSaving = false;
+    ticket.release();
     emit changed();
 }
 
@@ -162,10 +164,10 @@ QCoro::Task<void> SettingsController::loadWhatsAppReceiptSettings()
 QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)
 {
     QPointer self = this;
-    if (m_whatsAppReceiptSaving)
+    ActionGuard::Ticket ticket = actions().begin(whatsAppReceiptAction);
+    if (!ticket)
         co_return;
     const bool before = m_whatsAppReceiptEnabled;
-    m_whatsAppReceiptSaving = true;
     m_whatsAppReceiptEnabled = value;
     emit changed();
     try {
@@ -179,7 +181,7 @@ QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)
         m_whatsAppReceiptEnabled = before;
         failed(std::current_exception());
     }
-    m_whatsAppReceiptSaving = false;
+    ticket.release();
     emit changed();
 }
 
@@ -188,9 +190,9 @@ QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)
 QCoro::Task<bool> SettingsController::sendBroadcast(QString message, QString title)
 {
     QPointer self = this;
-    if (m_sendingBroadcast)
+    ActionGuard::Ticket ticket = actions().begin(broadcastAction);
+    if (!ticket)
         co_return false;
-    m_sendingBroadcast = true;
     emit changed();
     const QString trimmedTitle = title.trimmed();
     const std::optional<QString> sentTitle =
@@ -207,7 +209,7 @@ QCoro::Task<bool> SettingsController::sendBroadcast(QString message, QString tit
     }
     if (!self)
         co_return false;
-    m_sendingBroadcast = false;
+    ticket.release();
     if (isClosed())
         co_return false;
     if (sent)
