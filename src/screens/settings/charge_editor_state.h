@@ -6,7 +6,7 @@
 // three per-method amounts and a list of branch ids.
 
 #include "models/branch.h"
-#include "screens/settings/charge_rule.h"
+#include "screens/settings/charge_labels.h"
 #include "services/form_model.h"
 #include "services/screen_state.h"
 
