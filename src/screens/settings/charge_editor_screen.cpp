@@ -158,15 +158,6 @@ PlainLabel* attachChargeUnit(QLineEdit* field, const QString& unit)
     return label;
 }
 
-AppButtonStyle chargeDangerOutlined()
-{
-    AppButtonStyle s;
-    s.foreground = AppColors::error;
-    s.borderColor = QColor(0xFC, 0xA5, 0xA5);
-    s.background = Qt::white;
-    return s;
-}
-
 } // namespace
 
 ChargeEditorScreen::ChargeEditorScreen(std::optional<ChargeRuleAdmin> rule, QList<Branch> branches,
@@ -534,13 +525,12 @@ QWidget* ChargeEditorScreen::actionCard(bool stacked)
     m_main = main;
     m_delete = nullptr;
     if (m_state->isEditing()) {
-        auto* del = new AppOutlinedButton(QStringLiteral("Delete"), [state]() -> QCoro::Task<void> {
+        auto* del = new AppDangerButton(QStringLiteral("Delete"), [state]() -> QCoro::Task<void> {
             if (state)
                 co_await state->deleteRule();
         });
         del->setObjectName(QStringLiteral("deleteChargeButton"));
         del->setAppIcon(AppGlyph::Delete);
-        del->setButtonStyle(chargeDangerOutlined());
         m_delete = del;
     }
     QPointer self = this;
