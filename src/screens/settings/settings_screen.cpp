@@ -315,7 +315,7 @@ QWidget* SettingsScreen::buildLoaded()
     m_notificationsCard = new SettingsLinkCard(
         {QStringLiteral("notificationsCard"), QStringLiteral("Notifications"),
          QStringLiteral("Send a broadcast message to all users of this app."), AppGlyph::Bell,
-         settingsGlyphIcon(SettingsGlyph::Send, AppColors::text), QStringLiteral("Send Notification"), 210,
+         glyphIcon(AppGlyph::Send, AppColors::text), QStringLiteral("Send Notification"), 210,
          QStringLiteral("sendNotificationButton")},
         [self, state]() -> QCoro::Task<void> { co_await SettingsBroadcastDialog::open(self, state); });
     cards->addWidget(m_notificationsCard);
