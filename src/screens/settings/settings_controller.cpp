@@ -489,26 +489,25 @@ QCoro::Task<bool> SettingsController::loadHoursGroup(QString branchId, bool repo
             return std::nullopt;
         return UserMessage::failure(genericFailureText, error);
     };
-    co_return co_await runLoad(
-        [this, branchId, seq]() -> QCoro::Task<void> {
-            QPointer self = this;
-            const auto fetchHours = [&] { return BranchService::instance().getBranchActiveHours(branchId); };
-            const Json activeHours = co_await scoped(fetchHours);
-            if (!self || isClosed() || seq != m_hoursGroupSeq)
-                co_return;
-            Json source = Json::object();
-            if (activeHours.is_object() && !activeHours.empty())
-                source = activeHours;
-            else if (m_selectedBranch && m_selectedBranch->id() == branchId)
-                source = m_selectedBranch->activeHours();
-            m_hours = parseActiveHours(source);
-            m_hoursLoad = GroupLoad::loaded;
-            m_hoursDirty = false;
-            ++m_hoursEdits;
-            syncLoading();
-            emit changed();
-        },
-        std::move(rules));
+    const auto steps = [this, branchId, seq]() -> QCoro::Task<void> {
+        QPointer self = this;
+        const auto fetchHours = [&] { return BranchService::instance().getBranchActiveHours(branchId); };
+        const Json activeHours = co_await scoped(fetchHours);
+        if (!self || isClosed() || seq != m_hoursGroupSeq)
+            co_return;
+        Json source = Json::object();
+        if (activeHours.is_object() && !activeHours.empty())
+            source = activeHours;
+        else if (m_selectedBranch && m_selectedBranch->id() == branchId)
+            source = m_selectedBranch->activeHours();
+        m_hours = parseActiveHours(source);
+        m_hoursLoad = GroupLoad::loaded;
+        m_hoursDirty = false;
+        ++m_hoursEdits;
+        syncLoading();
+        emit changed();
+    };
+    co_return co_await runLoad(steps, std::move(rules));
 }
 
 QCoro::Task<bool> SettingsController::loadDeliveryGroup(QString branchId, bool reportFailure)
@@ -529,19 +528,18 @@ QCoro::Task<bool> SettingsController::loadDeliveryGroup(QString branchId, bool r
             return std::nullopt;
         return UserMessage::failure(genericFailureText, error);
     };
-    co_return co_await runLoad(
-        [this, branchId, seq]() -> QCoro::Task<void> {
-            QPointer self = this;
-            const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
-            const Json settings = co_await scoped(fetchSettings);
-            if (!self || isClosed() || seq != m_deliveryGroupSeq)
-                co_return;
-            applyDeliverySettings(settings);
-            m_deliveryLoad = GroupLoad::loaded;
-            syncLoading();
-            emit changed();
-        },
-        std::move(rules));
+    const auto steps = [this, branchId, seq]() -> QCoro::Task<void> {
+        QPointer self = this;
+        const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
+        const Json settings = co_await scoped(fetchSettings);
+        if (!self || isClosed() || seq != m_deliveryGroupSeq)
+            co_return;
+        applyDeliverySettings(settings);
+        m_deliveryLoad = GroupLoad::loaded;
+        syncLoading();
+        emit changed();
+    };
+    co_return co_await runLoad(steps, std::move(rules));
 }
 
 QCoro::Task<bool> SettingsController::saveHours()

@@ -63,7 +63,7 @@ QString SettingsController::ringingStatusText() const
 
 QCoro::Task<void> SettingsController::loadRingingSettings()
 {
-    co_await runLoad([this]() -> QCoro::Task<void> {
+    const auto steps = [this]() -> QCoro::Task<void> {
         QPointer self = this;
         const bool enabled = co_await OrderAlertSettingsService::instance().isUserRingingEnabled();
         if (!self || isClosed())
@@ -75,7 +75,8 @@ QCoro::Task<void> SettingsController::loadRingingSettings()
         m_mutedRingingBranchIds = muted;
         m_ringingSettingsLoaded = true;
         emit changed();
-    });
+    };
+    co_await runLoad(steps);
 }
 
 QCoro::Task<void> SettingsController::refreshBatteryOptimizationStatus()
@@ -150,7 +151,7 @@ QCoro::Task<void> SettingsController::setBranchRingingEnabled(QString branchId, 
 
 QCoro::Task<void> SettingsController::loadWhatsAppReceiptSettings()
 {
-    co_await runLoad([this]() -> QCoro::Task<void> {
+    const auto steps = [this]() -> QCoro::Task<void> {
         QPointer self = this;
         const bool enabled = co_await WhatsAppReceiptService::instance().isAutoSendEnabled();
         if (!self || isClosed())
@@ -158,7 +159,8 @@ QCoro::Task<void> SettingsController::loadWhatsAppReceiptSettings()
         m_whatsAppReceiptEnabled = enabled;
         m_whatsAppReceiptLoaded = true;
         emit changed();
-    });
+    };
+    co_await runLoad(steps);
 }
 
 QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)

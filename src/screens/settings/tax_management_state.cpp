@@ -159,17 +159,16 @@ QCoro::Task<void> TaxManagementState::loadCharges(bool force)
         m_loadErrorBranchId = id;
         return UserMessage{loadErrorMessage(failure), AppToastType::info, failure};
     };
-    co_await runLoad(
-        [this, branchId, id, generation]() -> QCoro::Task<void> {
-            QPointer self = this;
-            const auto fetch = [&] { return BillingSettingsService::instance().fetchChargeRules(branchId); };
-            const QList<Json> rows = co_await scoped(fetch);
-            if (!self || isClosed() || generation != m_loadGeneration)
-                co_return;
-            m_charges = sortedRules(rows);
-            m_loadedBranchId = id;
-        },
-        std::move(rules));
+    const auto steps = [this, branchId, id, generation]() -> QCoro::Task<void> {
+        QPointer self = this;
+        const auto fetch = [&] { return BillingSettingsService::instance().fetchChargeRules(branchId); };
+        const QList<Json> rows = co_await scoped(fetch);
+        if (!self || isClosed() || generation != m_loadGeneration)
+            co_return;
+        m_charges = sortedRules(rows);
+        m_loadedBranchId = id;
+    };
+    co_await runLoad(steps, std::move(rules));
 }
 
 QCoro::Task<void> TaxManagementState::editorClosed(bool wasNew, QVariant result)

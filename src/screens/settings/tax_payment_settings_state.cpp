@@ -225,7 +225,6 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
     if (!m_firstLoad && id == m_requestedBranchId && m_loading)
         co_return;
     m_firstLoad = false;
-    QPointer self = this;
     const int seq = ++m_loadSeq;
     m_requestedBranchId = id;
     if (id != m_shownBranchId) {
@@ -248,23 +247,22 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
             emit changed();
             return UserMessage::failure(AppFeedback::genericErrorText, failure);
         };
-        co_await runLoad(
-            [this, id, seq]() -> QCoro::Task<void> {
-                QPointer self = this;
-                const QString branchId = *id;
-                const auto fetch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
-                const QList<Json> settings = co_await scoped(fetch);
-                if (!self || isClosed() || seq != m_loadSeq)
-                    co_return;
-                m_applying = true;
-                m_drafts = draftsFrom(settings);
-                m_applying = false;
-                clearDirty();
-                m_loading = false;
-                m_shownBranchId = id;
-                emit changed();
-            },
-            std::move(rules));
+        const auto steps = [this, id, seq]() -> QCoro::Task<void> {
+            QPointer self = this;
+            const QString branchId = *id;
+            const auto fetch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
+            const QList<Json> settings = co_await scoped(fetch);
+            if (!self || isClosed() || seq != m_loadSeq)
+                co_return;
+            m_applying = true;
+            m_drafts = draftsFrom(settings);
+            m_applying = false;
+            clearDirty();
+            m_loading = false;
+            m_shownBranchId = id;
+            emit changed();
+        };
+        co_await runLoad(steps, std::move(rules));
         co_return;
     }
     if (isClosed() || seq != m_loadSeq)
