@@ -60,3 +60,34 @@ QCoro::Task<bool> ScreenState::runLoadSteps(
         reportFailure(failureText, failure);
     co_return !failure;
 }
+
+QCoro::Task<bool> ScreenState::runRuledLoad(std::function<QCoro::Task<void>()> steps, LoadRules rules)
+{
+    QPointer self = this;
+    const auto current = [&] { return !rules.current || rules.current(); };
+    if (rules.loading && !*rules.loading) {
+        *rules.loading = true;
+        emit changed();
+    }
+    std::exception_ptr failure;
+    try {
+        co_await steps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_closed || !current())
+        co_return false;
+    // The state takes the failure first, so that the view redraws once.
+    std::optional<UserMessage> reported;
+    if (failure) {
+        reported = rules.failed ? rules.failed(failure)
+                                : std::optional<UserMessage>(UserMessage::failure(UserMessage::genericFailureText, failure));
+    }
+    if (rules.loading && *rules.loading) {
+        *rules.loading = false;
+        emit changed();
+    }
+    if (reported)
+        report(*reported);
+    co_return !failure;
+}

@@ -27,6 +27,7 @@
 
 #include <concepts>
 #include <functional>
+#include <optional>
 
 class ScreenState : public QObject {
     Q_OBJECT
@@ -77,6 +78,27 @@ public:
             std::function<void(std::exception_ptr)>(std::move(onFailure)));
     }
 
+    // How a load that a newer one may replace, or whose failure the state
+    // keeps, is run (see the runLoad below).
+    struct LoadRules {
+        // True while it runs (changed() is emitted when it flips); may be none.
+        bool* loading = nullptr;
+        // False once a newer load took over: this one's answer, its failure
+        // and the busy flag are then left alone. None: always current.
+        std::function<bool()> current;
+        // Takes a failure on an open, current state (before the busy flag
+        // clears) and says what is reported (none: nothing). None: the
+        // generic failure sentence.
+        std::function<std::optional<UserMessage>(std::exception_ptr)> failed;
+    };
+    // The same with the rules above. Answers whether the steps ended well on
+    // a state still open and current.
+    template <typename Steps>
+    QCoro::Task<bool> runLoad(Steps steps, LoadRules rules)
+    {
+        return runRuledLoad(std::function<QCoro::Task<void>()>(std::move(steps)), std::move(rules));
+    }
+
     // Starts a request under the screen's scope: closing the screen aborts it.
     template <typename F>
     auto scoped(const F& startCall) const
@@ -110,6 +132,7 @@ signals:
 private:
     QCoro::Task<bool> runLoadSteps(bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText,
         std::function<void(std::exception_ptr)> onFailure = {});
+    QCoro::Task<bool> runRuledLoad(std::function<QCoro::Task<void>()> steps, LoadRules rules);
 
     std::unique_ptr<RequestScope> m_requests;
     ActionGuard m_actions;

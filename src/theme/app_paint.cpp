@@ -6,6 +6,7 @@
 #include "theme/glyph_paint.h"
 #include "theme/billing_glyphs.h"
 #include "theme/dashboard_glyphs.h"
+#include "theme/feature_glyphs.h"
 #include "theme/order_glyphs.h"
 
 #include <QFontMetricsF>
@@ -248,6 +249,12 @@ void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QCol
     case AppGlyph::Save:
     case AppGlyph::Coins:
         paintBillingGlyph(painter, glyph, color);
+        break;
+    case AppGlyph::BellOff:
+    case AppGlyph::Speaker:
+    case AppGlyph::Bullhorn:
+    case AppGlyph::Send:
+        paintFeatureGlyph(painter, glyph, color);
         break;
     case AppGlyph::Menu:
         painter->drawLine(QPointF(4, 7), QPointF(20, 7));

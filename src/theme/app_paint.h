@@ -107,6 +107,11 @@ enum class AppGlyph {
     Sliders,       // three sliders
     Save,          // floppy disk
     Coins,         // a stack of coins
+    // The settings page's feature cards (theme/feature_glyphs.cpp)
+    BellOff,       // the bell with a bar across it
+    Speaker,       // a speaker with two sound waves
+    Bullhorn,      // a megaphone
+    Send,          // a paper plane
 };
 
 // Paints `glyph` into the square centred in `box`, in `color`.

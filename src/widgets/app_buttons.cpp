@@ -481,6 +481,16 @@ AppOutlinedButton::AppOutlinedButton(const QString& label, AppButtonHandler onPr
     setOnPressed(std::move(onPressed));
 }
 
+AppDangerButton::AppDangerButton(const QString& label, AppButtonHandler onPressed, QWidget* parent)
+    : AppOutlinedButton(label, std::move(onPressed), parent)
+{
+    AppButtonStyle style;
+    style.foreground = AppColors::error;
+    style.borderColor = QColor(0xFC, 0xA5, 0xA5);
+    style.background = QColor(Qt::white);
+    setButtonStyle(style);
+}
+
 AppTextButton::AppTextButton(const QString& label, AppButtonHandler onPressed, QWidget* parent)
     : AppButtonBase(Kind::Text, parent)
 {

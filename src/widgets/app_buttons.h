@@ -196,6 +196,14 @@ public:
                                QWidget* parent = nullptr);
 };
 
+// An outlined button that deletes or ends something: red text on white, a
+// light red outline.
+class AppDangerButton : public AppOutlinedButton {
+    Q_OBJECT
+public:
+    explicit AppDangerButton(const QString& label = {}, AppButtonHandler onPressed = {}, QWidget* parent = nullptr);
+};
+
 // A text button always has a handler and is enabled unless its page is locked.
 class AppTextButton : public AppButtonBase {
     Q_OBJECT

@@ -14,6 +14,7 @@ public:
     void setBorder(const QColor& border) { m_border = border; update(); }
     void setGlyphSize(qreal size) { m_glyphSize = size; update(); }
     void setGlyph(AppGlyph glyph) { m_glyph = glyph; update(); }
+    void setGlyphColor(const QColor& color) { m_glyphColor = color; update(); }
     AppGlyph glyph() const { return m_glyph; }
     QColor glyphColor() const { return m_glyphColor; }
 

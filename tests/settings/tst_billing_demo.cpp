@@ -11,7 +11,7 @@
 #include "support/test_registry.h"
 
 #include "demo_backend.h"
-#include "screens/settings/charge_rule.h"
+#include "screens/settings/charge_labels.h"
 #include "screens/settings/tax_management_state.h"
 #include "services/billing_settings_service.h"
 #include "services/broadcast_notification_service.h"

@@ -5,7 +5,8 @@
 #include "support/test_registry.h"
 
 #include "helpers/money_format.h"
-#include "screens/settings/charge_rule.h"
+#include "models/charge_rule.h"
+#include "screens/settings/charge_labels.h"
 
 using namespace billingtest;
 

@@ -70,15 +70,6 @@ QIcon saveIcon()
     return QIcon(pm);
 }
 
-AppButtonStyle dangerOutlined()
-{
-    AppButtonStyle s;
-    s.foreground = AppColors::error;
-    s.borderColor = QColor(0xFC, 0xA5, 0xA5);
-    s.background = Qt::white;
-    return s;
-}
-
 } // namespace
 
 PromotionEditScreen::PromotionEditScreen(std::optional<PromoAdmin> promotion, QWidget* parent)
@@ -257,10 +248,9 @@ QWidget* PromotionEditScreen::actionBar(bool wide)
     m_save = save;
     m_delete = nullptr;
     if (!m_state->isNew()) {
-        auto* del = new AppOutlinedButton(QStringLiteral("Delete Promotion"), [this] { return deletePromotion(); });
+        auto* del = new AppDangerButton(QStringLiteral("Delete Promotion"), [this] { return deletePromotion(); });
         del->setObjectName(QStringLiteral("deletePromotionButton"));
         del->setAppIcon(AppGlyph::Delete);
-        del->setButtonStyle(dangerOutlined());
         del->setFixedHeight(wide ? 44 : 50);
         m_delete = del;
     }

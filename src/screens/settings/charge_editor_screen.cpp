@@ -32,143 +32,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-namespace {
-
-constexpr int kChargeGlyphRole = Qt::UserRole + 1;
-constexpr int kChargeSubtitleRole = Qt::UserRole + 2;
-
-// The options of the kind and value type lists: icon, label and a muted
-// line; the current option tinted yellow with a green check.
-class ChargeOptionDelegate final : public QStyledItemDelegate {
-public:
-    ChargeOptionDelegate(QComboBox* box) : QStyledItemDelegate(box), m_box(box) {}
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return QSize(option.rect.width(), 48);
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(option.rect).adjusted(4, 2, -4, -2);
-        const bool current = index.row() == m_box->currentIndex();
-        const bool hover = option.state & QStyle::State_MouseOver;
-        if (current || hover) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(current ? charge_ui::accentTint : AppColors::background);
-            p->drawRoundedRect(r, 10, 10);
-        }
-        const auto glyph = AppGlyph(index.data(kChargeGlyphRole).toInt());
-        paintGlyph(p, glyph, QRectF(r.left() + 10, r.center().y() - 9, 18, 18), AppColors::text);
-        const QRectF text = r.adjusted(40, 5, -34, -5);
-        p->setPen(AppColors::text);
-        p->setFont(appFont(14, 800));
-        p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
-            index.data(Qt::DisplayRole).toString());
-        p->setPen(AppColors::textMuted);
-        p->setFont(appFont(12, 600));
-        p->drawText(text.adjusted(0, text.height() / 2 + 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-            index.data(kChargeSubtitleRole).toString());
-        if (current)
-            paintGlyph(p, AppGlyph::CheckCircle, QRectF(r.right() - 28, r.center().y() - 9, 18, 18), charge_ui::activeGreen);
-        p->restore();
-    }
-
-private:
-    QComboBox* m_box;
-};
-
-QComboBox* chargeOptionBox(const QStringList& codes, QString (*label)(const QString&), QString (*subtitle)(const QString&),
-                     AppGlyph (*icon)(const QString&))
-{
-    auto* box = new QComboBox;
-    for (const QString& c : codes) {
-        box->addItem(glyphIcon(icon(c), AppColors::text), label(c), c);
-        box->setItemData(box->count() - 1, int(icon(c)), kChargeGlyphRole);
-        box->setItemData(box->count() - 1, subtitle(c), kChargeSubtitleRole);
-    }
-    box->setItemDelegate(new ChargeOptionDelegate(box));
-    box->setMaxVisibleItems(5);
-    box->view()->setMaximumHeight(280);
-    box->setMinimumHeight(44);
-    box->setFont(appFont(14, 700));
-    box->setStyleSheet(QStringLiteral("QComboBox { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: 12px;"
-                                      " padding: 0 10px; color: #111827; }"
-                                      " QComboBox:focus { border: 1.4px solid #F6D64A; }"
-                                      " QComboBox::drop-down { border: none; width: 24px; }"
-                                      " QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid #E5E7EB;"
-                                      " outline: none; }"));
-    return box;
-}
-
-// A grey panel that runs `onTap` when clicked anywhere.
-class ChargeTapPanel final : public CardPanel {
-public:
-    explicit ChargeTapPanel(std::function<void()> onTap) : CardPanel(CardPanel::Tone::muted), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setRadius(14);
-        setPadding(QMargins(12, 10, 12, 10));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-            && m_onTap)
-            m_onTap();
-        CardPanel::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-// A unit text ("%", "PKR") shown inside the right end of a line edit.
-PlainLabel* attachChargeUnit(QLineEdit* field, const QString& unit)
-{
-    auto* label = new PlainLabel(unit, field);
-    label->setFont(appFont(12, 800));
-    setTextColor(label, AppColors::textMuted);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    class Placer : public QObject {
-    public:
-        Placer(QLineEdit* f, PlainLabel* l) : QObject(f), m_field(f), m_label(l) { f->installEventFilter(this); }
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
-                place();
-            return false;
-        }
-        void place()
-        {
-            m_label->adjustSize();
-            const int w = m_label->sizeHint().width();
-            m_field->setTextMargins(0, 0, w + 6, 0);
-            m_label->move(m_field->width() - w - 12, (m_field->height() - m_label->height()) / 2);
-        }
-
-    private:
-        QLineEdit* m_field;
-        PlainLabel* m_label;
-    };
-    new Placer(field, label);
-    return label;
-}
-
-AppButtonStyle chargeDangerOutlined()
-{
-    AppButtonStyle s;
-    s.foreground = AppColors::error;
-    s.borderColor = QColor(0xFC, 0xA5, 0xA5);
-    s.background = Qt::white;
-    return s;
-}
-
-} // namespace
-
 ChargeEditorScreen::ChargeEditorScreen(std::optional<ChargeRuleAdmin> rule, QList<Branch> branches,
                                        std::optional<QString> branchId, QWidget* parent)
     : QWidget(parent),
@@ -412,7 +275,7 @@ QWidget* ChargeEditorScreen::paymentValuesEditor(bool phone)
         field->setText(m_state->methodText(method));
         connect(field, &QLineEdit::textEdited, this,
             [this, method](const QString& text) { m_state->setMethodText(method, text); });
-        m_unitLabels << attachChargeUnit(field, QString());
+        m_unitLabels << charge_ui::attachUnit(field, QString());
         m_amounts.insert(method, field);
         if (phone) {
             row->addWidget(field);
@@ -442,9 +305,9 @@ QWidget* ChargeEditorScreen::setupCard(bool phone)
     connect(m_name, &QLineEdit::textEdited, m_state, &ChargeEditorState::setName);
     card->bodyLayout()->addWidget(new FormField(QStringLiteral("Charge name"), m_name));
 
-    m_kind = chargeOptionBox(charge_rule::chargeKinds, charge_rule::kindLabel, charge_rule::kindSubtitle, charge_rule::kindIcon);
+    m_kind = charge_ui::optionBox(charge_rule::chargeKinds, charge_rule::kindLabel, charge_rule::kindSubtitle, charge_rule::kindIcon);
     m_kind->setObjectName(QStringLiteral("chargeKindBox"));
-    m_valueType = chargeOptionBox(
+    m_valueType = charge_ui::optionBox(
         charge_rule::valueTypes, charge_rule::valueTypeLabel, charge_rule::valueTypeSubtitle, charge_rule::valueTypeIcon);
     m_valueType->setObjectName(QStringLiteral("valueTypeBox"));
     connect(m_kind, &QComboBox::activated, this,
@@ -464,7 +327,7 @@ QWidget* ChargeEditorScreen::scopeCard()
 {
     auto* card = static_cast<CardPanel*>(
         sectionCard(QStringLiteral("scopeCard"), AppGlyph::Storefront, QStringLiteral("Branch Scope")));
-    auto* panel = new ChargeTapPanel([this] { m_state->toggleAllBranches(); });
+    auto* panel = charge_ui::tapPanel([this] { m_state->toggleAllBranches(); });
     panel->setObjectName(QStringLiteral("allBranchesPanel"));
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -534,13 +397,12 @@ QWidget* ChargeEditorScreen::actionCard(bool stacked)
     m_main = main;
     m_delete = nullptr;
     if (m_state->isEditing()) {
-        auto* del = new AppOutlinedButton(QStringLiteral("Delete"), [state]() -> QCoro::Task<void> {
+        auto* del = new AppDangerButton(QStringLiteral("Delete"), [state]() -> QCoro::Task<void> {
             if (state)
                 co_await state->deleteRule();
         });
         del->setObjectName(QStringLiteral("deleteChargeButton"));
         del->setAppIcon(AppGlyph::Delete);
-        del->setButtonStyle(chargeDangerOutlined());
         m_delete = del;
     }
     QPointer self = this;

@@ -6,7 +6,7 @@
 // delete, false on Cancel. A thin view over ChargeEditorState.
 
 #include "models/branch.h"
-#include "screens/settings/charge_rule.h"
+#include "screens/settings/charge_labels.h"
 
 #include <QHash>
 #include <QList>

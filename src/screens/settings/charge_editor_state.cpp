@@ -37,6 +37,24 @@ ChargeEditorState::ChargeEditorState(std::optional<ChargeRuleAdmin> rule, QList<
     }
     for (const QString& method : charge_rule::methods)
         m_methodTexts.insert(method, initialMethodValue(method, m_rule));
+    setUpForm();
+}
+
+void ChargeEditorState::setUpForm()
+{
+    // A percentage above 100 is named per method first, then the name, then
+    // the branches.
+    for (const QString& method : charge_rule::methods) {
+        const QString text = charge_rule::methodLabel(method) + QStringLiteral(" percentage cannot be above 100.");
+        m_form.addRule(method, form_rules::custom([this, text](const QVariant& value, const FormModel&) {
+            const bool over = m_deductionType == QLatin1String("PERCENTAGE") && value.toDouble() > 100;
+            return over ? std::optional<QString>(text) : std::nullopt;
+        }));
+    }
+    m_form.addRule(QStringLiteral("name"), form_rules::required(nameRequiredText));
+    m_form.addRule(QStringLiteral("branches"), form_rules::custom([](const QVariant& value, const FormModel&) {
+        return value.toStringList().isEmpty() ? std::optional<QString>(selectBranchText) : std::nullopt;
+    }));
 }
 
 void ChargeEditorState::setName(const QString& name)
@@ -132,22 +150,17 @@ QCoro::Task<void> ChargeEditorState::save()
     if (isBusy() || isClosed())
         co_return;
     const QString name = m_name.trimmed();
+    const QStringList targets = targetBranchIds();
     QMap<QString, std::optional<double>> amounts;
     for (const QString& method : charge_rule::methods) {
         const double amount = parseValue(m_methodTexts.value(method));
-        if (m_deductionType == QLatin1String("PERCENTAGE") && amount > 100) {
-            reportInfo(charge_rule::methodLabel(method) + QStringLiteral(" percentage cannot be above 100."));
-            co_return;
-        }
         amounts.insert(method, amount);
+        m_form.setValue(method, amount);
     }
-    if (name.isEmpty()) {
-        reportInfo(nameRequiredText);
-        co_return;
-    }
-    const QStringList targets = targetBranchIds();
-    if (targets.isEmpty()) {
-        reportInfo(selectBranchText);
+    m_form.setValue(QStringLiteral("name"), name);
+    m_form.setValue(QStringLiteral("branches"), targets);
+    if (!m_form.validate()) {
+        reportInfo(m_form.firstError()->text);
         co_return;
     }
     BillingSettingsService::ChargeRuleInput input;
@@ -160,7 +173,7 @@ QCoro::Task<void> ChargeEditorState::save()
     if (m_rule)
         input.ruleId = m_rule->id;
     const auto send = [input]() -> QCoro::Task<void> { co_await BillingSettingsService::instance().saveChargeRule(input); };
-    co_await writeThenFinish(m_saving, send);
+    co_await writeThenFinish(saveAction, send);
 }
 
 namespace {
@@ -182,20 +195,23 @@ void logFailedWrite(const QString& what, std::exception_ptr failure)
 
 } // namespace
 
-QCoro::Task<void> ChargeEditorState::writeThenFinish(bool& busyFlag, std::function<QCoro::Task<void>()> send)
+QCoro::Task<void> ChargeEditorState::writeThenFinish(QString action, std::function<QCoro::Task<void>()> send)
 {
     QPointer self = this;
-    const QString what = &busyFlag == &m_deleting ? QStringLiteral("Deleting the charge rule")
-                                    : (m_rule ? QStringLiteral("Updating the charge rule")
-                                              : QStringLiteral("Adding a charge rule"));
-    busyFlag = true;
+    const QString what = action == deleteAction ? QStringLiteral("Deleting the charge rule")
+                                                : (m_rule ? QStringLiteral("Updating the charge rule")
+                                                          : QStringLiteral("Adding a charge rule"));
+    ActionGuard::Ticket ticket = actions().begin(action);
+    if (!ticket)
+        co_return;
     emit changed();
     std::exception_ptr failure;
     try {
         co_await write(send);
         if (!self || isClosed())
             co_return;
-        // The page closes with the flag still set.
+        // The page closes with the action still busy.
+        m_finished = std::move(ticket);
         emit finished(true);
         co_return;
     } catch (...) {
@@ -204,7 +220,7 @@ QCoro::Task<void> ChargeEditorState::writeThenFinish(bool& busyFlag, std::functi
     if (!self || isClosed())
         co_return;
     logFailedWrite(what, failure);
-    busyFlag = false;
+    ticket.release();
     emit changed();
     report(UserMessage::failure(AppFeedback::genericErrorText, failure));
 }
@@ -215,7 +231,7 @@ QCoro::Task<void> ChargeEditorState::deleteRule()
     if (id.isEmpty() || isBusy() || isClosed())
         co_return;
     const auto send = [id] { return BillingSettingsService::instance().deleteTaxRule(id); };
-    co_await writeThenFinish(m_deleting, send);
+    co_await writeThenFinish(deleteAction, send);
 }
 
 double ChargeEditorState::parseValue(const QString& text)

@@ -6,7 +6,8 @@
 // three per-method amounts and a list of branch ids.
 
 #include "models/branch.h"
-#include "screens/settings/charge_rule.h"
+#include "screens/settings/charge_labels.h"
+#include "services/form_model.h"
 #include "services/screen_state.h"
 
 #include <QCoro/QCoroTask>
@@ -50,9 +51,12 @@ public:
     const QStringList& branchIds() const { return m_branchIds; }
     void toggleBranch(const QString& id);
 
-    bool isSaving() const { return m_saving; }
-    bool isDeleting() const { return m_deleting; }
-    bool isBusy() const { return m_saving || m_deleting; }
+    // The save and the delete run through actions(), one at a time.
+    static inline const QString saveAction = QStringLiteral("save");
+    static inline const QString deleteAction = QStringLiteral("delete");
+    bool isSaving() const { return actions().isBusy(saveAction); }
+    bool isDeleting() const { return actions().isBusy(deleteAction); }
+    bool isBusy() const { return actions().anyBusy(); }
 
     // The branch ids a save sends.
     QStringList targetBranchIds() const;
@@ -74,10 +78,12 @@ signals:
     void finished(bool saved);
 
 private:
-    // Runs a save or delete (`send`) with `busyFlag` set: success emits
-    // finished(true) (the flag stays set as the page closes); a failure
-    // clears the flag and is reported.
-    QCoro::Task<void> writeThenFinish(bool& busyFlag, std::function<QCoro::Task<void>()> send);
+    // Runs a save or delete (`send`) as `action`: success emits
+    // finished(true) (the action stays busy as the page closes); a failure
+    // ends it and is reported.
+    QCoro::Task<void> writeThenFinish(QString action, std::function<QCoro::Task<void>()> send);
+    // The checks of a save, in the order they are reported.
+    void setUpForm();
 
     std::optional<ChargeRuleAdmin> m_rule;
     QList<Branch> m_branches;
@@ -90,6 +96,7 @@ private:
     bool m_active = true;
     bool m_allBranches = false;
     QStringList m_branchIds;
-    bool m_saving = false;
-    bool m_deleting = false;
+    FormModel m_form;
+    // The action that finished, held while the page closes.
+    ActionGuard::Ticket m_finished;
 };

@@ -4,7 +4,15 @@
 #include "widgets/glyph_tile.h"
 #include "widgets/status_pill.h"
 
+#include "widgets/card_panel.h"
+#include "widgets/plain_label.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace charge_ui {
 
@@ -35,6 +43,140 @@ void styleField(QLineEdit* field, bool compact)
                                         " QLineEdit:focus { border: 1.4px solid #F6D64A; }"
                                         " QLineEdit:read-only { background: #F9FAFB; color: #6B7280; }")
                              .arg(radius));
+}
+
+namespace {
+
+constexpr int kChargeGlyphRole = Qt::UserRole + 1;
+constexpr int kChargeSubtitleRole = Qt::UserRole + 2;
+
+// The options of the kind and value type lists: icon, label and a muted
+// line; the current option tinted yellow with a green check.
+class ChargeOptionDelegate final : public QStyledItemDelegate {
+public:
+    ChargeOptionDelegate(QComboBox* box) : QStyledItemDelegate(box), m_box(box) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), 48);
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(option.rect).adjusted(4, 2, -4, -2);
+        const bool current = index.row() == m_box->currentIndex();
+        const bool hover = option.state & QStyle::State_MouseOver;
+        if (current || hover) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(current ? accentTint : AppColors::background);
+            p->drawRoundedRect(r, 10, 10);
+        }
+        const auto glyph = AppGlyph(index.data(kChargeGlyphRole).toInt());
+        paintGlyph(p, glyph, QRectF(r.left() + 10, r.center().y() - 9, 18, 18), AppColors::text);
+        const QRectF text = r.adjusted(40, 5, -34, -5);
+        p->setPen(AppColors::text);
+        p->setFont(appFont(14, 800));
+        p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
+            index.data(Qt::DisplayRole).toString());
+        p->setPen(AppColors::textMuted);
+        p->setFont(appFont(12, 600));
+        p->drawText(text.adjusted(0, text.height() / 2 + 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+            index.data(kChargeSubtitleRole).toString());
+        if (current)
+            paintGlyph(p, AppGlyph::CheckCircle, QRectF(r.right() - 28, r.center().y() - 9, 18, 18), activeGreen);
+        p->restore();
+    }
+
+private:
+    QComboBox* m_box;
+};
+
+} // namespace
+
+QComboBox* optionBox(const QStringList& codes, QString (*label)(const QString&), QString (*subtitle)(const QString&),
+                     AppGlyph (*icon)(const QString&))
+{
+    auto* box = new QComboBox;
+    for (const QString& c : codes) {
+        box->addItem(glyphIcon(icon(c), AppColors::text), label(c), c);
+        box->setItemData(box->count() - 1, int(icon(c)), kChargeGlyphRole);
+        box->setItemData(box->count() - 1, subtitle(c), kChargeSubtitleRole);
+    }
+    box->setItemDelegate(new ChargeOptionDelegate(box));
+    box->setMaxVisibleItems(5);
+    box->view()->setMaximumHeight(280);
+    box->setMinimumHeight(44);
+    box->setFont(appFont(14, 700));
+    box->setStyleSheet(QStringLiteral("QComboBox { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: 12px;"
+                                      " padding: 0 10px; color: #111827; }"
+                                      " QComboBox:focus { border: 1.4px solid #F6D64A; }"
+                                      " QComboBox::drop-down { border: none; width: 24px; }"
+                                      " QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid #E5E7EB;"
+                                      " outline: none; }"));
+    return box;
+}
+
+namespace {
+
+// A grey panel that runs `onTap` when clicked anywhere.
+class ChargeTapPanel final : public CardPanel {
+public:
+    explicit ChargeTapPanel(std::function<void()> onTap) : CardPanel(CardPanel::Tone::muted), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setRadius(14);
+        setPadding(QMargins(12, 10, 12, 10));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && m_onTap)
+            m_onTap();
+        CardPanel::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+CardPanel* tapPanel(std::function<void()> onTap) { return new ChargeTapPanel(std::move(onTap)); }
+
+// A unit text ("%", "PKR") shown inside the right end of a line edit.
+PlainLabel* attachUnit(QLineEdit* field, const QString& unit)
+{
+    auto* label = new PlainLabel(unit, field);
+    label->setFont(appFont(12, 800));
+    setTextColor(label, AppColors::textMuted);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    class Placer : public QObject {
+    public:
+        Placer(QLineEdit* f, PlainLabel* l) : QObject(f), m_field(f), m_label(l) { f->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+                place();
+            return false;
+        }
+        void place()
+        {
+            m_label->adjustSize();
+            const int w = m_label->sizeHint().width();
+            m_field->setTextMargins(0, 0, w + 6, 0);
+            m_label->move(m_field->width() - w - 12, (m_field->height() - m_label->height()) / 2);
+        }
+
+    private:
+        QLineEdit* m_field;
+        PlainLabel* m_label;
+    };
+    new Placer(field, label);
+    return label;
 }
 
 } // namespace charge_ui

@@ -1,7 +1,6 @@
 #include "screens/settings/settings_broadcast_dialog.h"
 
 #include "screens/settings/settings_controller.h"
-#include "screens/settings/settings_glyphs.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
@@ -59,7 +58,7 @@ SettingsBroadcastDialog::SettingsBroadcastDialog(SettingsController* state, doub
     auto* header = new DialogHeader(w, QStringLiteral("Send Notification"),
                                     QStringLiteral("Broadcast a message to all users of this app."),
                                     DialogBadge{AppColors::withAlpha(amber, 0.12), AppColors::withAlpha(amber, 0.25),
-                                                settingsGlyphIcon(SettingsGlyph::Bullhorn, amber), amber, true});
+                                                glyphIcon(AppGlyph::Bullhorn, amber), amber, true});
     const AppTextStyle titleStyle = AdaptiveDialog::alertTitleStyle(w);
     header->titleLabel()->setFont(titleStyle.font());
     setTextColor(header->titleLabel(), titleStyle.color);

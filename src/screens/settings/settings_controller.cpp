@@ -82,7 +82,7 @@ void SettingsController::onBranches(const QList<Branch>& branches, bool delivere
         m_selectedBranchId = service.selectedBranchIdForApi();
     if (!m_selectedBranchId) {
         adoptFirstBranch(true, true);
-    } else if (!m_branchToggleBusy) {
+    } else if (!isBranchToggleBusy()) {
         const auto found = std::find_if(branches.begin(), branches.end(),
                                         [&](const Branch& b) { return b.id() == *m_selectedBranchId; });
         if (found == branches.end()) {
@@ -182,9 +182,11 @@ Branch SettingsController::branchWithToggledState(const Branch& b, const QString
 QCoro::Task<void> SettingsController::toggleSelectedBranchActive()
 {
     QPointer self = this;
-    if (!m_selectedBranch || m_branchToggleBusy)
+    if (!m_selectedBranch)
         co_return;
-    m_branchToggleBusy = true;
+    ActionGuard::Ticket ticket = actions().begin(branchToggleAction);
+    if (!ticket)
+        co_return;
     emit changed();
     const Branch before = *m_selectedBranch;
     const bool next = !before.isActive();
@@ -196,7 +198,7 @@ QCoro::Task<void> SettingsController::toggleSelectedBranchActive()
             if (!self || isClosed())
                 co_return;
             if (!reason) {
-                m_branchToggleBusy = false;
+                ticket.release();
                 emit changed();
                 co_return;
             }
@@ -216,7 +218,7 @@ QCoro::Task<void> SettingsController::toggleSelectedBranchActive()
         m_selectedBranch = before;
         failed(std::current_exception());
     }
-    m_branchToggleBusy = false;
+    ticket.release();
     emit changed();
 }
 
@@ -469,16 +471,30 @@ void SettingsController::syncLoading()
 
 QCoro::Task<bool> SettingsController::loadHoursGroup(QString branchId, bool reportFailure)
 {
-    QPointer self = this;
     const int seq = ++m_hoursGroupSeq;
     m_hoursLoad = GroupLoad::loading;
     syncLoading();
     emit changed();
-    try {
+    LoadRules rules;
+    rules.current = [this, seq] { return seq == m_hoursGroupSeq; };
+    rules.failed = [this, reportFailure](std::exception_ptr error) -> std::optional<UserMessage> {
+        // The week shown is not this branch's stored one: it can be neither
+        // edited nor saved until a load succeeds.
+        m_hoursLoad = GroupLoad::failed;
+        m_hoursDirty = false;
+        ++m_hoursEdits;
+        syncLoading();
+        emit changed();
+        if (!reportFailure)
+            return std::nullopt;
+        return UserMessage::failure(genericFailureText, error);
+    };
+    const auto steps = [this, branchId, seq]() -> QCoro::Task<void> {
+        QPointer self = this;
         const auto fetchHours = [&] { return BranchService::instance().getBranchActiveHours(branchId); };
         const Json activeHours = co_await scoped(fetchHours);
         if (!self || isClosed() || seq != m_hoursGroupSeq)
-            co_return false;
+            co_return;
         Json source = Json::object();
         if (activeHours.is_object() && !activeHours.empty())
             source = activeHours;
@@ -490,52 +506,40 @@ QCoro::Task<bool> SettingsController::loadHoursGroup(QString branchId, bool repo
         ++m_hoursEdits;
         syncLoading();
         emit changed();
-        co_return true;
-    } catch (...) {
-        if (!self || isClosed() || seq != m_hoursGroupSeq)
-            co_return false;
-        // The week shown is not this branch's stored one: it can be neither
-        // edited nor saved until a load succeeds.
-        m_hoursLoad = GroupLoad::failed;
-        m_hoursDirty = false;
-        ++m_hoursEdits;
-        syncLoading();
-        if (reportFailure)
-            failed(std::current_exception());
-        emit changed();
-    }
-    co_return false;
+    };
+    co_return co_await runLoad(steps, std::move(rules));
 }
 
 QCoro::Task<bool> SettingsController::loadDeliveryGroup(QString branchId, bool reportFailure)
 {
-    QPointer self = this;
     const int seq = ++m_deliveryGroupSeq;
     m_deliveryLoad = GroupLoad::loading;
     syncLoading();
     emit changed();
-    try {
-        const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
-        const Json settings = co_await scoped(fetchSettings);
-        if (!self || isClosed() || seq != m_deliveryGroupSeq)
-            co_return false;
-        applyDeliverySettings(settings);
-        m_deliveryLoad = GroupLoad::loaded;
-        syncLoading();
-        emit changed();
-        co_return true;
-    } catch (...) {
-        if (!self || isClosed() || seq != m_deliveryGroupSeq)
-            co_return false;
+    LoadRules rules;
+    rules.current = [this, seq] { return seq == m_deliveryGroupSeq; };
+    rules.failed = [this, reportFailure](std::exception_ptr error) -> std::optional<UserMessage> {
         // The radius and fees shown are not the stored ones: nothing of them
         // is edited or sent until a load succeeds (earlier edits wait).
         m_deliveryLoad = GroupLoad::failed;
         syncLoading();
-        if (reportFailure)
-            failed(std::current_exception());
         emit changed();
-    }
-    co_return false;
+        if (!reportFailure)
+            return std::nullopt;
+        return UserMessage::failure(genericFailureText, error);
+    };
+    const auto steps = [this, branchId, seq]() -> QCoro::Task<void> {
+        QPointer self = this;
+        const auto fetchSettings = [&] { return BranchService::instance().getBranchDeliverySettings(branchId); };
+        const Json settings = co_await scoped(fetchSettings);
+        if (!self || isClosed() || seq != m_deliveryGroupSeq)
+            co_return;
+        applyDeliverySettings(settings);
+        m_deliveryLoad = GroupLoad::loaded;
+        syncLoading();
+        emit changed();
+    };
+    co_return co_await runLoad(steps, std::move(rules));
 }
 
 QCoro::Task<bool> SettingsController::saveHours()
@@ -621,7 +625,7 @@ bool SettingsController::isBranchSettingsDirty() const
 
 bool SettingsController::canSave() const
 {
-    if (m_saving || m_loadingHours || !m_selectedBranchId || !isDirty())
+    if (isSaving() || m_loadingHours || !m_selectedBranchId || !isDirty())
         return false;
     if (m_paymentCard && (m_paymentCard->isLoading() || m_paymentCard->isSaving()))
         return false;
@@ -631,13 +635,11 @@ bool SettingsController::canSave() const
 QCoro::Task<void> SettingsController::saveAllSettings()
 {
     QPointer self = this;
-    if (m_saving)
-        co_return;
     const bool branchPending = isBranchSettingsDirty();
     const bool paymentPending = m_paymentDirty;
-    if (!branchPending && !paymentPending)
+    if (isSaving() || (!branchPending && !paymentPending))
         co_return;
-    m_saving = true;
+    ActionGuard::Ticket ticket = actions().begin(saveAction);
     emit changed();
     bool ok = true;
     if (branchPending) {
@@ -659,7 +661,7 @@ QCoro::Task<void> SettingsController::saveAllSettings()
     }
     if (isClosed())
         co_return;
-    m_saving = false;
+    ticket.release();
     if (ok)
         reportSuccess(savedText);
     emit changed();

@@ -55,6 +55,13 @@ public:
     static inline const QString hoursLoadFailedText = QStringLiteral("Could not load the opening hours.");
     static inline const QString deliveryLoadFailedText = QStringLiteral("Could not load the delivery settings.");
 
+    // The writes of the page, one at a time each (see actions()).
+    static inline const QString saveAction = QStringLiteral("save");
+    static inline const QString branchToggleAction = QStringLiteral("branchToggle");
+    static inline const QString ringingAction = QStringLiteral("ringing");
+    static inline const QString whatsAppReceiptAction = QStringLiteral("whatsAppReceipt");
+    static inline const QString broadcastAction = QStringLiteral("broadcast");
+
     explicit SettingsController(QObject* parent = nullptr);
     ~SettingsController() override;
 
@@ -81,7 +88,7 @@ public:
     QString branchTitle() const;
     bool canSwitchBranch() const;
     bool canManage() const; // owners and managers
-    bool isBranchToggleBusy() const { return m_branchToggleBusy; }
+    bool isBranchToggleBusy() const { return actions().isBusy(branchToggleAction); }
     QCoro::Task<void> openBranchSelect();
     void setSelectedBranch(const Branch& branch);
     QCoro::Task<void> toggleSelectedBranchActive();
@@ -146,7 +153,7 @@ public:
     // Staff who may switch the ringing: owners, managers and dispatchers.
     static bool canManageOrderRinging();
     bool isRingingLoaded() const { return m_ringingSettingsLoaded; }
-    bool isRingingSaving() const { return m_ringingSaving; }
+    bool isRingingSaving() const { return actions().isBusy(ringingAction); }
     bool isRingingEnabled() const { return m_ringingEnabled; }
     // Muted branch ids in their stored order (ids of no listed branch stay).
     const QStringList& mutedRingingBranchIds() const { return m_mutedRingingBranchIds; }
@@ -166,14 +173,14 @@ public:
     static inline const QString whatsAppEnabledText = QStringLiteral("WhatsApp receipts enabled.");
     static inline const QString whatsAppDisabledText = QStringLiteral("WhatsApp receipts disabled.");
     bool isWhatsAppReceiptLoaded() const { return m_whatsAppReceiptLoaded; }
-    bool isWhatsAppReceiptSaving() const { return m_whatsAppReceiptSaving; }
+    bool isWhatsAppReceiptSaving() const { return actions().isBusy(whatsAppReceiptAction); }
     bool isWhatsAppReceiptEnabled() const { return m_whatsAppReceiptEnabled; }
     QCoro::Task<void> loadWhatsAppReceiptSettings();
     QCoro::Task<void> setWhatsAppReceiptEnabled(bool value);
 
     // ---- broadcast ----
     static inline const QString broadcastSentText = QStringLiteral("Notification sent.");
-    bool isSendingBroadcast() const { return m_sendingBroadcast; }
+    bool isSendingBroadcast() const { return actions().isBusy(broadcastAction); }
     // Sends the message (the service trims it) with the trimmed title, none
     // when blank. True once the backend took it and the page is still open.
     QCoro::Task<bool> sendBroadcast(QString message, QString title);
@@ -182,7 +189,7 @@ public:
     bool isDirty() const { return isBranchSettingsDirty() || m_paymentDirty; }
     // Edits of the groups that were read (only those are ever sent).
     bool isBranchSettingsDirty() const;
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return actions().isBusy(saveAction); }
     bool canSave() const;
     QCoro::Task<void> saveAllSettings();
 
@@ -213,7 +220,6 @@ private:
     QPointer<PaymentCard> m_paymentCard;
     settings_values::WeekHours m_hours = settings_values::buildDefaultHours();
     bool m_loadingHours = false;
-    bool m_saving = false;
     bool m_hoursDirty = false;
     bool m_radiusDirty = false;
     bool m_feeDirty = false;
@@ -224,15 +230,11 @@ private:
     int m_deliveryGroupSeq = 0;
     GroupLoad m_hoursLoad = GroupLoad::loading;
     GroupLoad m_deliveryLoad = GroupLoad::loading;
-    bool m_branchToggleBusy = false;
-    bool m_sendingBroadcast = false;
     bool m_ringingSettingsLoaded = false;
-    bool m_ringingSaving = false;
     bool m_ringingEnabled = true;
     QStringList m_mutedRingingBranchIds;
     bool m_ignoringBatteryOptimizations = false;
     bool m_whatsAppReceiptLoaded = false;
-    bool m_whatsAppReceiptSaving = false;
     bool m_whatsAppReceiptEnabled = false;
 
     // Edit counters: a save clears a flag only when nothing was edited while it ran.

@@ -63,17 +63,20 @@ QString SettingsController::ringingStatusText() const
 
 QCoro::Task<void> SettingsController::loadRingingSettings()
 {
-    QPointer self = this;
-    const bool enabled = co_await OrderAlertSettingsService::instance().isUserRingingEnabled();
-    if (!self || isClosed())
-        co_return;
-    const QStringList muted = co_await OrderAlertSettingsService::instance().mutedBranchIds();
-    if (!self || isClosed())
-        co_return;
-    m_ringingEnabled = enabled;
-    m_mutedRingingBranchIds = muted;
-    m_ringingSettingsLoaded = true;
-    emit changed();
+    const auto steps = [this]() -> QCoro::Task<void> {
+        QPointer self = this;
+        const bool enabled = co_await OrderAlertSettingsService::instance().isUserRingingEnabled();
+        if (!self || isClosed())
+            co_return;
+        const QStringList muted = co_await OrderAlertSettingsService::instance().mutedBranchIds();
+        if (!self || isClosed())
+            co_return;
+        m_ringingEnabled = enabled;
+        m_mutedRingingBranchIds = muted;
+        m_ringingSettingsLoaded = true;
+        emit changed();
+    };
+    co_await runLoad(steps);
 }
 
 QCoro::Task<void> SettingsController::refreshBatteryOptimizationStatus()
@@ -89,10 +92,10 @@ QCoro::Task<void> SettingsController::refreshBatteryOptimizationStatus()
 QCoro::Task<void> SettingsController::setRingingEnabled(bool value)
 {
     QPointer self = this;
-    if (m_ringingSaving)
+    ActionGuard::Ticket ticket = actions().begin(ringingAction);
+    if (!ticket)
         co_return;
     const bool before = m_ringingEnabled;
-    m_ringingSaving = true;
     m_ringingEnabled = value;
     emit changed();
     try {
@@ -109,7 +112,7 @@ QCoro::Task<void> SettingsController::setRingingEnabled(bool value)
     }
     if (!self || isClosed())
         co_return;
-    m_ringingSaving = false;
+    ticket.release();
     emit changed();
 }
 
@@ -117,10 +120,12 @@ QCoro::Task<void> SettingsController::setBranchRingingEnabled(QString branchId, 
 {
     QPointer self = this;
     const QString id = branchId.trimmed();
-    if (id.isEmpty() || m_ringingSaving)
+    if (id.isEmpty())
+        co_return;
+    ActionGuard::Ticket ticket = actions().begin(ringingAction);
+    if (!ticket)
         co_return;
     const QStringList before = m_mutedRingingBranchIds;
-    m_ringingSaving = true;
     if (enabled)
         m_mutedRingingBranchIds.removeAll(id);
     else if (!m_mutedRingingBranchIds.contains(id))
@@ -138,7 +143,7 @@ QCoro::Task<void> SettingsController::setBranchRingingEnabled(QString branchId, 
     }
     if (!self || isClosed())
         co_return;
-    m_ringingSaving = false;
+    ticket.release();
     emit changed();
 }
 
@@ -146,22 +151,25 @@ QCoro::Task<void> SettingsController::setBranchRingingEnabled(QString branchId, 
 
 QCoro::Task<void> SettingsController::loadWhatsAppReceiptSettings()
 {
-    QPointer self = this;
-    const bool enabled = co_await WhatsAppReceiptService::instance().isAutoSendEnabled();
-    if (!self || isClosed())
-        co_return;
-    m_whatsAppReceiptEnabled = enabled;
-    m_whatsAppReceiptLoaded = true;
-    emit changed();
+    const auto steps = [this]() -> QCoro::Task<void> {
+        QPointer self = this;
+        const bool enabled = co_await WhatsAppReceiptService::instance().isAutoSendEnabled();
+        if (!self || isClosed())
+            co_return;
+        m_whatsAppReceiptEnabled = enabled;
+        m_whatsAppReceiptLoaded = true;
+        emit changed();
+    };
+    co_await runLoad(steps);
 }
 
 QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)
 {
     QPointer self = this;
-    if (m_whatsAppReceiptSaving)
+    ActionGuard::Ticket ticket = actions().begin(whatsAppReceiptAction);
+    if (!ticket)
         co_return;
     const bool before = m_whatsAppReceiptEnabled;
-    m_whatsAppReceiptSaving = true;
     m_whatsAppReceiptEnabled = value;
     emit changed();
     try {
@@ -175,7 +183,7 @@ QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)
         m_whatsAppReceiptEnabled = before;
         failed(std::current_exception());
     }
-    m_whatsAppReceiptSaving = false;
+    ticket.release();
     emit changed();
 }
 
@@ -184,9 +192,9 @@ QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)
 QCoro::Task<bool> SettingsController::sendBroadcast(QString message, QString title)
 {
     QPointer self = this;
-    if (m_sendingBroadcast)
+    ActionGuard::Ticket ticket = actions().begin(broadcastAction);
+    if (!ticket)
         co_return false;
-    m_sendingBroadcast = true;
     emit changed();
     const QString trimmedTitle = title.trimmed();
     const std::optional<QString> sentTitle =
@@ -203,7 +211,7 @@ QCoro::Task<bool> SettingsController::sendBroadcast(QString message, QString tit
     }
     if (!self)
         co_return false;
-    m_sendingBroadcast = false;
+    ticket.release();
     if (isClosed())
         co_return false;
     if (sent)

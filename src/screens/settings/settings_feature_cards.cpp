@@ -87,9 +87,18 @@ QWidget* sectionTexts(const QString& title, const QString& subtitle, int band)
     return box;
 }
 
-SettingsGlyphTile* sectionTile(const SettingsIconGlyph& glyph, int band)
+SettingsGlyphTile* sectionTile(const AppGlyph& glyph, int band)
 {
     return new SettingsGlyphTile(glyph, byBand(band, 40, 36, 34), byBand(band, 20, 18, 17));
+}
+
+// A bare glyph of `side` pixels (a tile without fill).
+GlyphTile* glyphView(AppGlyph glyph, int side, const QColor& color)
+{
+    auto* view = new GlyphTile(glyph, side, Qt::transparent, color, 0);
+    view->setGlyphSize(side);
+    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return view;
 }
 
 int cardPadding(int band) { return byBand(band, 16, 14, 13); }
@@ -117,7 +126,7 @@ SettingsPill::SettingsPill(bool small, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout;
     row->setSpacing(small ? 4 : 5);
-    m_glyph = new SettingsGlyphView(AppGlyph::None, small ? 12 : 14, AppColors::textSubtle);
+    m_glyph = glyphView(AppGlyph::None, small ? 12 : 14, AppColors::textSubtle);
     row->addWidget(m_glyph, 0, Qt::AlignVCenter);
     m_text = cardText(QString(), small ? 10.5 : 12, 800, AppColors::textSubtle);
     m_text->setObjectName(QStringLiteral("pillText"));
@@ -125,11 +134,12 @@ SettingsPill::SettingsPill(bool small, QWidget* parent)
     bodyLayout()->addLayout(row);
 }
 
-void SettingsPill::set(const SettingsIconGlyph& glyph, const QString& value, const QColor& tone,
+void SettingsPill::set(const AppGlyph& glyph, const QString& value, const QColor& tone,
                        const QColor& foreground)
 {
     setColors(AppColors::withAlpha(tone, 0.16), AppColors::withAlpha(tone, 0.35));
-    m_glyph->setGlyph(glyph, foreground);
+    m_glyph->setGlyph(glyph);
+    m_glyph->setGlyphColor(foreground);
     m_text->setText(value);
     setTextColor(m_text, foreground);
     adjustSize();
@@ -137,7 +147,7 @@ void SettingsPill::set(const SettingsIconGlyph& glyph, const QString& value, con
 
 QString SettingsPill::label() const { return m_text->text(); }
 
-SettingsIconGlyph SettingsPill::glyph() const { return m_glyph->glyph(); }
+AppGlyph SettingsPill::glyph() const { return m_glyph->glyph(); }
 
 void SettingsPill::resizeEvent(QResizeEvent* event)
 {
@@ -145,7 +155,7 @@ void SettingsPill::resizeEvent(QResizeEvent* event)
     setRadius(height() / 2.0);
 }
 
-SettingsGlyphTile::SettingsGlyphTile(const SettingsIconGlyph& glyph, int side, int glyphSide, QWidget* parent)
+SettingsGlyphTile::SettingsGlyphTile(const AppGlyph& glyph, int side, int glyphSide, QWidget* parent)
     : CardPanel(parent)
 {
     setFixedSize(side, side);
@@ -154,15 +164,16 @@ SettingsGlyphTile::SettingsGlyphTile(const SettingsIconGlyph& glyph, int side, i
     setColors(kTileFill);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    m_glyph = new SettingsGlyphView(glyph, glyphSide, AppColors::text);
+    m_glyph = glyphView(glyph, glyphSide, AppColors::text);
     row->addWidget(m_glyph, 0, Qt::AlignCenter);
     bodyLayout()->addLayout(row);
 }
 
-void SettingsGlyphTile::set(const SettingsIconGlyph& glyph, const QColor& fill, const QColor& glyphColor)
+void SettingsGlyphTile::set(const AppGlyph& glyph, const QColor& fill, const QColor& glyphColor)
 {
     setColors(fill);
-    m_glyph->setGlyph(glyph, glyphColor);
+    m_glyph->setGlyph(glyph);
+    m_glyph->setGlyphColor(glyphColor);
 }
 
 // ---- link card ----------------------------------------------------------------------------------
@@ -318,7 +329,7 @@ SettingsRingingCard::SettingsRingingCard(SettingsController* state, QWidget* par
     setObjectName(QStringLiteral("ringingCard"));
     setTitle(QStringLiteral("Order Ringing"));
     setSubtitle(QStringLiteral("Control background ringing, battery settings, and branch-level alerts."));
-    setLeadingWidget(sectionTile(SettingsGlyph::Speaker, bandOf(AdaptiveAdminScaffold::windowWidthOf(this))));
+    setLeadingWidget(sectionTile(AppGlyph::Speaker, bandOf(AdaptiveAdminScaffold::windowWidthOf(this))));
     m_headerPill = new SettingsPill(false);
     m_headerPill->setObjectName(QStringLiteral("ringingPill"));
     setHeaderWidget(m_headerPill);
@@ -365,8 +376,8 @@ void SettingsRingingCard::refresh()
         m_headerPill->set(AppGlyph::Bell, QStringLiteral("Enabled"), AppColors::secondary, AppColors::text);
         m_masterTile->set(AppGlyph::Bell, AppColors::withAlpha(AppColors::success, 0.12), AppColors::success);
     } else {
-        m_headerPill->set(SettingsGlyph::BellOff, QStringLiteral("Muted"), AppColors::iconGrey, AppColors::textSubtle);
-        m_masterTile->set(SettingsGlyph::BellOff, kTileFill, AppColors::iconGrey);
+        m_headerPill->set(AppGlyph::BellOff, QStringLiteral("Muted"), AppColors::iconGrey, AppColors::textSubtle);
+        m_masterTile->set(AppGlyph::BellOff, kTileFill, AppColors::iconGrey);
     }
     QPointer<SettingsController> state = m_state;
     const bool enabled = loaded && !saving;

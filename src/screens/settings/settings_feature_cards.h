@@ -5,9 +5,9 @@
 // mutes), the WhatsApp receipts card, and the link cards that open another
 // page (printers, promotions, notifications).
 
-#include "screens/settings/settings_glyphs.h"
 #include "widgets/app_buttons.h"
 #include "widgets/card_panel.h"
+#include "widgets/glyph_tile.h"
 
 #include <QHash>
 #include <QPointer>
@@ -28,15 +28,15 @@ class SettingsPill : public CardPanel {
     Q_OBJECT
 public:
     explicit SettingsPill(bool small, QWidget* parent = nullptr);
-    void set(const SettingsIconGlyph& glyph, const QString& text, const QColor& tone, const QColor& foreground);
+    void set(const AppGlyph& glyph, const QString& text, const QColor& tone, const QColor& foreground);
     QString label() const;
-    SettingsIconGlyph glyph() const;
+    AppGlyph glyph() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    SettingsGlyphView* m_glyph = nullptr;
+    GlyphTile* m_glyph = nullptr;
     PlainLabel* m_text = nullptr;
 };
 
@@ -44,13 +44,13 @@ private:
 class SettingsGlyphTile : public CardPanel {
     Q_OBJECT
 public:
-    SettingsGlyphTile(const SettingsIconGlyph& glyph, int side, int glyphSide, QWidget* parent = nullptr);
-    void set(const SettingsIconGlyph& glyph, const QColor& fill, const QColor& glyphColor);
-    SettingsIconGlyph glyph() const { return m_glyph->glyph(); }
-    QColor glyphColor() const { return m_glyph->color(); }
+    SettingsGlyphTile(const AppGlyph& glyph, int side, int glyphSide, QWidget* parent = nullptr);
+    void set(const AppGlyph& glyph, const QColor& fill, const QColor& glyphColor);
+    AppGlyph glyph() const { return m_glyph->glyph(); }
+    QColor glyphColor() const { return m_glyph->glyphColor(); }
 
 private:
-    SettingsGlyphView* m_glyph = nullptr;
+    GlyphTile* m_glyph = nullptr;
 };
 
 // A card that leads to another page: its glyph tile, title and subtitle, and
@@ -63,7 +63,7 @@ public:
         QString name;
         QString title;
         QString subtitle;
-        SettingsIconGlyph glyph = AppGlyph::None;
+        AppGlyph glyph = AppGlyph::None;
         AppIcon buttonIcon;
         QString buttonText;
         int buttonMinWidth = 0;

@@ -156,10 +156,12 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     m_loadingPage = buildLoading();
     m_emptyPage = new QWidget;
     auto* emptyCol = new QVBoxLayout(m_emptyPage);
-    m_emptyText = settingsText(QStringLiteral("No branches found."), 15, 600, AppColors::textMuted);
+    auto* none = new MessageState;
+    none->setObjectName(QStringLiteral("noBranches"));
+    m_emptyText = none->textLabel();
     m_emptyText->setObjectName(QStringLiteral("noBranchesText"));
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    emptyCol->addWidget(m_emptyText, 1, Qt::AlignCenter);
+    none->showEmpty(QStringLiteral("No branches found."));
+    emptyCol->addWidget(none, 1, Qt::AlignCenter);
     m_loadedPage = buildLoaded();
     m_stack->addWidget(m_loadingPage);
     m_stack->addWidget(m_emptyPage);
@@ -315,7 +317,7 @@ QWidget* SettingsScreen::buildLoaded()
     m_notificationsCard = new SettingsLinkCard(
         {QStringLiteral("notificationsCard"), QStringLiteral("Notifications"),
          QStringLiteral("Send a broadcast message to all users of this app."), AppGlyph::Bell,
-         settingsGlyphIcon(SettingsGlyph::Send, AppColors::text), QStringLiteral("Send Notification"), 210,
+         glyphIcon(AppGlyph::Send, AppColors::text), QStringLiteral("Send Notification"), 210,
          QStringLiteral("sendNotificationButton")},
         [self, state]() -> QCoro::Task<void> { co_await SettingsBroadcastDialog::open(self, state); });
     cards->addWidget(m_notificationsCard);

@@ -4,6 +4,7 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
+#include "widgets/dialog_header.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,8 +22,7 @@ SettingsTimePicker::SettingsTimePicker(settings_values::TimeOfDay initial, doubl
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(AdaptiveDialog::panelPadding(w));
     col->setSpacing(12);
-    QLabel* title = AdaptiveDialog::titleLabel(w, QStringLiteral("Select time"));
-    col->addWidget(title);
+    col->addWidget(new DialogHeader(w, QStringLiteral("Select time")));
 
     m_time = new QTimeEdit(QTime(initial.hour, initial.minute));
     m_time->setObjectName(QStringLiteral("timePickerField"));

@@ -14,6 +14,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
@@ -167,11 +168,12 @@ void TaxManagementScreen::rebuild()
         return;
     }
     case Body::noBranches: {
-        auto* text = ui::label(QStringLiteral("No branches found."), ui::mutedStyle());
-        text->setObjectName(QStringLiteral("noBranchesText"));
-        text->setAlignment(Qt::AlignCenter);
+        auto* none = new MessageState;
+        none->setObjectName(QStringLiteral("noBranches"));
+        none->textLabel()->setObjectName(QStringLiteral("noBranchesText"));
+        none->showEmpty(QStringLiteral("No branches found."));
         col->addSpacing(80);
-        col->addWidget(text);
+        col->addWidget(none);
         return;
     }
     default:
@@ -351,37 +353,22 @@ QWidget* TaxManagementScreen::buildEmpty(bool compact)
 
 QWidget* TaxManagementScreen::buildError(bool compact)
 {
-    auto* card = new CardPanel;
-    card->setObjectName(QStringLiteral("chargesError"));
-    card->setPadding(compact ? 16 : 22);
-    auto* col = card->bodyLayout();
-    col->setSpacing(10);
-    col->addWidget(charge_ui::tintedIcon(AppGlyph::Warning, 52, AppColors::withAlpha(charge_ui::inactiveRed, 0.12),
-                       charge_ui::inactiveRed),
-        0, Qt::AlignHCenter);
-    auto* title = ui::label(m_state->isAccessDenied() ? QStringLiteral("Access not available")
-                                                      : QStringLiteral("Could not load charges"),
-        ui::cardTitleStyle());
-    title->setObjectName(QStringLiteral("errorTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    col->addWidget(title);
-    auto* text = ui::wrappedLabel(TaxManagementState::loadErrorMessage(m_state->loadError()), ui::mutedStyle());
-    text->setObjectName(QStringLiteral("errorText"));
-    text->setAlignment(Qt::AlignCenter);
-    col->addWidget(text);
+    Q_UNUSED(compact);
+    auto* error = new MessageState;
+    error->setObjectName(QStringLiteral("chargesError"));
+    error->setHeading(m_state->isAccessDenied() ? QStringLiteral("Access not available")
+                                                : QStringLiteral("Could not load charges"),
+                      AppGlyph::Warning);
+    error->headingLabel()->setObjectName(QStringLiteral("errorTitle"));
+    error->textLabel()->setObjectName(QStringLiteral("errorText"));
+    error->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    error->showError(TaxManagementState::loadErrorMessage(m_state->loadError()));
     QPointer<TaxManagementState> state = m_state;
-    auto* retry = new AppElevatedButton(QStringLiteral("Retry"), [state]() -> QCoro::Task<void> {
+    connect(error, &MessageState::retryRequested, this, [state] {
         if (state)
-            co_await state->loadCharges(true);
+            spawnDetached(state->loadCharges(true));
     });
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setAppIcon(AppGlyph::Refresh);
-    retry->setFixedHeight(42);
-    if (compact)
-        col->addWidget(retry);
-    else
-        col->addWidget(retry, 0, Qt::AlignHCenter);
-    return card;
+    return error;
 }
 
 QWidget* TaxManagementScreen::skeletonCard(bool compact)

@@ -5,7 +5,7 @@
 // rule editor to add, change, switch off or delete one. A thin view over
 // TaxManagementState.
 
-#include "screens/settings/charge_rule.h"
+#include "screens/settings/charge_labels.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

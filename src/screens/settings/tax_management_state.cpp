@@ -143,36 +143,32 @@ QCoro::Task<void> TaxManagementState::loadCharges(bool force)
         co_return;
     if (!force && id == m_loadedBranchId && !m_loading)
         co_return;
-    QPointer self = this;
     const int generation = ++m_loadGeneration;
     m_loading = true;
     m_loadError = nullptr;
     m_loadErrorBranchId.reset();
     emit changed();
-    std::exception_ptr failure;
-    try {
-        const QString branchId = *id;
+    const QString branchId = *id;
+    LoadRules rules;
+    rules.loading = &m_loading;
+    rules.current = [this, generation] { return generation == m_loadGeneration; };
+    rules.failed = [this, id](std::exception_ptr failure) -> std::optional<UserMessage> {
+        m_charges.clear();
+        m_loadedBranchId = id;
+        m_loadError = failure;
+        m_loadErrorBranchId = id;
+        return UserMessage{loadErrorMessage(failure), AppToastType::info, failure};
+    };
+    const auto steps = [this, branchId, id, generation]() -> QCoro::Task<void> {
+        QPointer self = this;
         const auto fetch = [&] { return BillingSettingsService::instance().fetchChargeRules(branchId); };
         const QList<Json> rows = co_await scoped(fetch);
         if (!self || isClosed() || generation != m_loadGeneration)
             co_return;
         m_charges = sortedRules(rows);
         m_loadedBranchId = id;
-        m_loading = false;
-        emit changed();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed() || generation != m_loadGeneration)
-        co_return;
-    m_charges.clear();
-    m_loadedBranchId = id;
-    m_loadError = failure;
-    m_loadErrorBranchId = id;
-    m_loading = false;
-    emit changed();
-    report(UserMessage{loadErrorMessage(failure), AppToastType::info, failure});
+    };
+    co_await runLoad(steps, std::move(rules));
 }
 
 QCoro::Task<void> TaxManagementState::editorClosed(bool wasNew, QVariant result)

@@ -6,7 +6,7 @@
 // saved or deleted a rule.
 
 #include "models/branch.h"
-#include "screens/settings/charge_rule.h"
+#include "screens/settings/charge_labels.h"
 #include "services/screen_state.h"
 
 #include <QCoro/QCoroTask>

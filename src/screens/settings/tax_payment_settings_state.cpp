@@ -225,7 +225,6 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
     if (!m_firstLoad && id == m_requestedBranchId && m_loading)
         co_return;
     m_firstLoad = false;
-    QPointer self = this;
     const int seq = ++m_loadSeq;
     m_requestedBranchId = id;
     if (id != m_shownBranchId) {
@@ -233,8 +232,23 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
         emit changed();
     }
     if (id && !id->isEmpty()) {
-        std::exception_ptr failure;
-        try {
+        LoadRules rules;
+        rules.current = [this, seq] { return seq == m_loadSeq; };
+        rules.failed = [this, id](std::exception_ptr failure) -> std::optional<UserMessage> {
+            m_applying = false;
+            m_loading = false;
+            if (id != m_shownBranchId) {
+                // Another branch's drafts must never be saved for this one.
+                for (Draft& d : m_drafts)
+                    d.reset();
+                m_shownBranchId.reset();
+                clearDirty();
+            }
+            emit changed();
+            return UserMessage::failure(AppFeedback::genericErrorText, failure);
+        };
+        const auto steps = [this, id, seq]() -> QCoro::Task<void> {
+            QPointer self = this;
             const QString branchId = *id;
             const auto fetch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
             const QList<Json> settings = co_await scoped(fetch);
@@ -247,23 +261,8 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
             m_loading = false;
             m_shownBranchId = id;
             emit changed();
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || isClosed() || seq != m_loadSeq)
-            co_return;
-        m_applying = false;
-        m_loading = false;
-        if (id != m_shownBranchId) {
-            // Another branch's drafts must never be saved for this one.
-            for (Draft& d : m_drafts)
-                d.reset();
-            m_shownBranchId.reset();
-            clearDirty();
-        }
-        emit changed();
-        report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+        };
+        co_await runLoad(steps, std::move(rules));
         co_return;
     }
     if (isClosed() || seq != m_loadSeq)

@@ -1,13 +1,10 @@
 #pragma once
 
-// One tax, fee or deduction rule as the charge screens hold it, the lenient
-// readers that build it from the backend's order-charges list, and the labels,
-// icons and amount texts both charge screens show. Pure functions: no state,
-// no failure (every reader has a default).
+// One tax, fee or deduction rule as the charge screens hold it, and the
+// lenient readers that build it from the backend's order-charges list. Pure
+// functions: no state, no failure (every reader has a default).
 
 #include "helpers/json.h"
-#include "models/branch.h"
-#include "theme/app_paint.h"
 
 #include <QList>
 #include <QString>
@@ -55,6 +52,9 @@ inline const QStringList chargeKinds{QStringLiteral("TAX"), QStringLiteral("FEE"
 inline const QStringList valueTypes{QStringLiteral("PERCENTAGE"), QStringLiteral("FIXED_PRICE")};
 inline const QStringList methods{QStringLiteral("CASH"), QStringLiteral("ONLINE"), QStringLiteral("CARD")};
 
+// A token as the rules compare it: trimmed, in capitals.
+QString chargeCode(const QString& text);
+
 // ---- readers ----
 QString stringValue(const Json* value);
 bool boolValue(const Json* value);
@@ -62,23 +62,5 @@ double doubleValue(const Json* value);
 QString normalizeToken(const Json* value, const QStringList& allowed, const QString& fallback);
 MethodAmounts paymentMethodValuesFromApi(const Json& json);
 QStringList branchIdsFromApi(const Json& json);
-
-// ---- labels and icons ----
-QString kindLabel(const QString& kind);
-QString kindSubtitle(const QString& kind);
-QString nameHint(const QString& kind);
-AppGlyph kindIcon(const QString& kind);
-QString methodLabel(const QString& method);
-AppGlyph methodIcon(const QString& method);
-QString valueTypeLabel(const QString& type);
-QString valueTypeSubtitle(const QString& type);
-AppGlyph valueTypeIcon(const QString& type);
-
-// "5%" for a percentage, else "PKR 20".
-QString formatChargeAmount(double amount, const QString& deductionType);
-MethodAmounts effectivePaymentValues(const ChargeRuleAdmin& rule);
-QString valueLabel(const ChargeRuleAdmin& rule);
-QString paymentMethodsLabel(const ChargeRuleAdmin& rule);
-QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches);
 
 } // namespace charge_rule

@@ -1,17 +1,20 @@
-#include "screens/settings/settings_glyphs.h"
+#include "theme/feature_glyphs.h"
 
 #include "theme/glyph_paint.h"
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
-void paintSettingsGlyph(QPainter* p, SettingsGlyph glyph, const QRectF& box, const QColor& color)
+#include <utility>
+
+// Drawn on the kit's 24 x 24 grid, with the pen and transform paintGlyph has set.
+void paintFeatureGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
 {
-    beginGlyphGrid(p, box, color);
     const auto fill = [&](const QPainterPath& path) { fillGlyphPath(p, path, color); };
     switch (glyph) {
-    case SettingsGlyph::BellOff: {
+    default:
+        break;
+    case AppGlyph::BellOff: {
         // The bell with a bar across it, the bar cut clear of the bell.
         static const std::pair<QPainterPath, QPainterPath> shape = [] {
             QPainterPath bar;
@@ -27,7 +30,7 @@ void paintSettingsGlyph(QPainter* p, SettingsGlyph glyph, const QRectF& box, con
         fill(shape.second);
         break;
     }
-    case SettingsGlyph::Speaker: {
+    case AppGlyph::Speaker: {
         QPainterPath cone;
         cone.moveTo(3.5, 9);
         cone.lineTo(7.5, 9);
@@ -41,7 +44,7 @@ void paintSettingsGlyph(QPainter* p, SettingsGlyph glyph, const QRectF& box, con
         p->drawArc(QRectF(9, 4.5, 13, 15), -55 * 16, 110 * 16);
         break;
     }
-    case SettingsGlyph::Bullhorn: {
+    case AppGlyph::Bullhorn: {
         // A megaphone opening to the right, with its handle below.
         QPainterPath horn;
         horn.moveTo(3.5, 9.5);
@@ -56,7 +59,7 @@ void paintSettingsGlyph(QPainter* p, SettingsGlyph glyph, const QRectF& box, con
         p->drawLine(QPointF(21, 10), QPointF(21, 14));
         break;
     }
-    case SettingsGlyph::Send: {
+    case AppGlyph::Send: {
         // A paper plane flying up and to the right.
         static const QPainterPath shape = [] {
             QPainterPath plane;
@@ -74,43 +77,4 @@ void paintSettingsGlyph(QPainter* p, SettingsGlyph glyph, const QRectF& box, con
         break;
     }
     }
-    p->restore();
-}
-
-void paintSettingsIconGlyph(QPainter* painter, const SettingsIconGlyph& glyph, const QRectF& box, const QColor& color)
-{
-    if (const auto* own = std::get_if<SettingsGlyph>(&glyph))
-        paintSettingsGlyph(painter, *own, box, color);
-    else
-        paintGlyph(painter, std::get<AppGlyph>(glyph), box, color);
-}
-
-QIcon settingsGlyphIcon(SettingsGlyph glyph, const QColor& color)
-{
-    return paintedIcon(
-        [glyph, color](QPainter* p, const QRectF& box) { paintSettingsGlyph(p, glyph, box, color); });
-}
-
-SettingsGlyphView::SettingsGlyphView(const SettingsIconGlyph& glyph, int side, const QColor& color, QWidget* parent)
-    : QWidget(parent)
-    , m_glyph(glyph)
-    , m_color(color)
-{
-    setFixedSize(side, side);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void SettingsGlyphView::setGlyph(const SettingsIconGlyph& glyph, const QColor& color)
-{
-    if (glyph == m_glyph && color == m_color)
-        return;
-    m_glyph = glyph;
-    m_color = color;
-    update();
-}
-
-void SettingsGlyphView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paintSettingsIconGlyph(&p, m_glyph, QRectF(rect()), m_color);
 }

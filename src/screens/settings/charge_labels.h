@@ -1,0 +1,33 @@
+#pragma once
+
+// The labels, icons and amount texts both charge screens show for a charge
+// rule. Pure functions.
+
+#include "models/branch.h"
+#include "models/charge_rule.h"
+#include "theme/app_paint.h"
+
+#include <QList>
+#include <QString>
+
+namespace charge_rule {
+
+// ---- labels and icons ----
+QString kindLabel(const QString& kind);
+QString kindSubtitle(const QString& kind);
+QString nameHint(const QString& kind);
+AppGlyph kindIcon(const QString& kind);
+QString methodLabel(const QString& method);
+AppGlyph methodIcon(const QString& method);
+QString valueTypeLabel(const QString& type);
+QString valueTypeSubtitle(const QString& type);
+AppGlyph valueTypeIcon(const QString& type);
+
+// "5%" for a percentage, else "PKR 20".
+QString formatChargeAmount(double amount, const QString& deductionType);
+MethodAmounts effectivePaymentValues(const ChargeRuleAdmin& rule);
+QString valueLabel(const ChargeRuleAdmin& rule);
+QString paymentMethodsLabel(const ChargeRuleAdmin& rule);
+QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches);
+
+} // namespace charge_rule
