@@ -77,10 +77,8 @@ QCoro::Task<QList<AddonOptionPreview>> EditMenuItemState::addOnTemplateOptions(Q
 
 QCoro::Task<void> EditMenuItemState::loadAddOnGroups()
 {
-    QPointer self = this;
-    m_loadingAddOnGroups = true;
-    emit changed();
-    try {
+    const auto steps = [this]() -> QCoro::Task<void> {
+        QPointer self = this;
         const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self || isClosed())
             co_return;
@@ -111,15 +109,8 @@ QCoro::Task<void> EditMenuItemState::loadAddOnGroups()
             return a.name.toLower() < b.name.toLower();
         });
         m_addOnTemplates = std::move(templates);
-    } catch (...) {
-        if (!self || isClosed())
-            co_return;
-        reportFailure(genericFailureText, std::current_exception());
-    }
-    if (!self || isClosed())
-        co_return;
-    m_loadingAddOnGroups = false;
-    emit changed();
+    };
+    co_await runLoad(m_loadingAddOnGroups, steps, genericFailureText);
 }
 
 QCoro::Task<void> EditMenuItemState::retryLoadExistingVariations()

@@ -207,34 +207,38 @@ QCoro::Task<void> ManageCategoryState::reloadFromApi()
 QCoro::Task<void> ManageCategoryState::loadOnOpen()
 {
     QPointer self = this;
-    m_loading = true;
-    emit changed();
+    // The failure is reported as the page's operations report theirs, its
+    // own text out of sight: it is kept here and reported once the load ends.
     std::exception_ptr failure;
-    try {
-        const QString token = co_await AdminSession::instance().requireAccessToken();
-        if (!self || isClosed())
-            co_return;
-        const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(token); };
-        const QList<Json> maps = co_await scoped(fetchItems);
-        if (!self || isClosed())
-            co_return;
-        QList<MenuItemRecord> items;
-        items.reserve(maps.size());
-        for (const Json& map : maps)
-            items.append(MenuItemRecord::fromMap(map));
-        m_items = std::move(items);
-        co_await reloadFromApi();
-        if (!self || isClosed())
-            co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto steps = [this, &failure]() -> QCoro::Task<void> {
+        try {
+            co_await readItemsAndCategories();
+        } catch (...) {
+            failure = std::current_exception();
+            throw;
+        }
+    };
+    co_await runLoad(m_loading, steps, QString());
+    if (self && !isClosed() && failure)
+        reportOperationFailure(loadFailedPrefix, failure);
+}
+
+QCoro::Task<void> ManageCategoryState::readItemsAndCategories()
+{
+    QPointer self = this;
+    const QString token = co_await AdminSession::instance().requireAccessToken();
     if (!self || isClosed())
         co_return;
-    m_loading = false;
-    emit changed();
-    if (failure)
-        reportOperationFailure(loadFailedPrefix, failure);
+    const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(token); };
+    const QList<Json> maps = co_await scoped(fetchItems);
+    if (!self || isClosed())
+        co_return;
+    QList<MenuItemRecord> items;
+    items.reserve(maps.size());
+    for (const Json& map : maps)
+        items.append(MenuItemRecord::fromMap(map));
+    m_items = std::move(items);
+    co_await reloadFromApi();
 }
 
 QCoro::Task<void> ManageCategoryState::runOperation(

@@ -129,6 +129,8 @@ public:
 
 private:
     void setSaving(bool saving);
+    // The opener's lists, fetched (loadOnOpen's steps).
+    QCoro::Task<void> readItemsAndCategories();
     void markChanged() { m_changed = true; }
     void reportOperationFailure(const QString& prefix, std::exception_ptr error);
     // One operation under `isSaving`: a token, then `step`; `doneMessage`
