@@ -182,7 +182,8 @@ public:
     void setAvailableForAllBranches(bool on);
     bool canChooseAllBranches() const;
 
-    bool saving() const { return m_saving; }
+    // A save or a deletion runs (the guard holds saveActionId).
+    bool saving() const { return actions().isBusy(saveActionId); }
     bool loadingVariations() const { return m_loadingVariations; }
     bool variationsLoaded() const { return m_variationsLoaded; }
     // The read of the item's groups failed; retryLoadExistingVariations tries again.
@@ -195,8 +196,8 @@ public:
     const QList<ItemAddOnDraft>& addOns() const { return m_addOns; }
     const QList<AddonGroupDraft>& addOnTemplates() const { return m_addOnTemplates; }
     // The options of a group may be edited: no save runs and it does not follow its template.
-    bool isEditable(const VariationDraft& draft) const { return !m_saving && !draft.isLinked(); }
-    bool isEditable(const ItemAddOnDraft& draft) const { return !m_saving && !draft.isLinked(); }
+    bool isEditable(const VariationDraft& draft) const { return !saving() && !draft.isLinked(); }
+    bool isEditable(const ItemAddOnDraft& draft) const { return !saving() && !draft.isLinked(); }
 
     bool hasDuplicateNameInSelectedCategory(const QString& name) const;
 
@@ -232,7 +233,6 @@ signals:
 
 private:
     QCoro::Task<QList<AddonOptionPreview>> addOnTemplateOptions(QString token, QString templateId);
-    void setSaving(bool on);
 
     EditMenuItemArgs m_args;
     bool m_isNew = true;
@@ -247,7 +247,6 @@ private:
     QString m_category;
     std::optional<QByteArray> m_pickedImageBytes;
     std::optional<QString> m_initialImageUrl;
-    bool m_saving = false;
     bool m_loadingVariations = false;
     bool m_variationsLoaded = false;
     QList<VariationDraft> m_variations;

@@ -7,6 +7,7 @@
 #include "helpers/clock.h"
 #include "helpers/uuid_helper.h"
 #include "services/admin_session.h"
+#include "services/form_model.h"
 #include "widgets/reorder_drop.h"
 
 #include <QPointer>
@@ -51,6 +52,11 @@ ManageCategoryState::ManageCategoryState(ManageCategoryArgs args, QObject* paren
     , m_categories(sortCategories(manageable(args.categories)))
     , m_items(std::move(args.items))
 {
+    // The one operation that runs shows as the page's busy state.
+    connect(&actions(), &ActionGuard::busyChanged, this, [this](const QString& id) {
+        if (id == operationKey)
+            emit changed();
+    });
     m_orderTimer.setSingleShot(true);
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (!isClosed())
@@ -147,30 +153,18 @@ CategoryEditorRequest ManageCategoryState::editRequest(const MenuCategory& categ
 std::optional<CategoryEditorResult> ManageCategoryState::validateEditor(
     const QString& name, const QString& orderText, QString* error)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) {
-        if (error)
-            *error = nameRequiredText;
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int order = orderText.trimmed().toInt(&ok);
-    if (!ok || order < 1) {
-        if (error)
-            *error = orderInvalidText;
-        return std::nullopt;
-    }
+    FormModel form;
+    form.addRule(nameFieldKey, form_rules::required(nameRequiredText));
+    form.addRule(orderFieldKey, form_rules::required(orderInvalidText));
+    form.addRule(orderFieldKey, form_rules::integerRange(1, std::numeric_limits<int>::max(), orderInvalidText));
+    form.setValue(nameFieldKey, name);
+    form.setValue(orderFieldKey, orderText);
+    const bool valid = form.validate();
     if (error)
-        error->clear();
-    return CategoryEditorResult{trimmed, order};
-}
-
-void ManageCategoryState::setSaving(bool saving)
-{
-    if (m_saving == saving)
-        return;
-    m_saving = saving;
-    emit changed();
+        *error = valid ? QString() : form.firstError()->text;
+    if (!valid)
+        return std::nullopt;
+    return CategoryEditorResult{name.trimmed(), orderText.trimmed().toInt()};
 }
 
 UserMessage ManageCategoryState::failureMessage(const QString& prefix, std::exception_ptr error)
@@ -244,10 +238,12 @@ QCoro::Task<void> ManageCategoryState::readItemsAndCategories()
 QCoro::Task<void> ManageCategoryState::runOperation(
     QString failurePrefix, QString doneMessage, std::function<QCoro::Task<void>(QString token)> step)
 {
-    if (m_saving || isClosed())
+    if (isClosed())
+        co_return;
+    const ActionGuard::Ticket ticket = actions().begin(operationKey);
+    if (!ticket)
         co_return;
     QPointer self = this;
-    setSaving(true);
     std::exception_ptr failure;
     try {
         const QString token = co_await AdminSession::instance().requireAccessToken();
@@ -265,7 +261,6 @@ QCoro::Task<void> ManageCategoryState::runOperation(
         co_return;
     if (failure)
         reportOperationFailure(failurePrefix, failure);
-    setSaving(false);
 }
 
 QCoro::Task<void> ManageCategoryState::acceptedThenReload()
@@ -329,7 +324,7 @@ void ManageCategoryState::setDragging(bool dragging)
 
 bool ManageCategoryState::drop(int oldIndex, int newIndex)
 {
-    if (m_saving || isClosed())
+    if (isSaving() || isClosed())
         return false;
     if (!reorder::applyDrop(m_categories, oldIndex, newIndex))
         return false;
@@ -400,7 +395,7 @@ QCoro::Task<bool> ManageCategoryState::leave()
     m_orderTimer.stop();
     // A running operation counts once the backend has answered it. Its end
     // is looked for on the event loop (not awaited inside its own signal).
-    while (m_saving) {
+    while (isSaving()) {
         co_await delayMs(15);
         if (!self)
             co_return false;
