@@ -233,6 +233,18 @@ signals:
 
 private:
     QCoro::Task<QList<AddonOptionPreview>> addOnTemplateOptions(QString token, QString templateId);
+    // The read of an existing item's groups, in its parts: the item, its
+    // variation groups (or the older flat variations), its add-on groups.
+    QCoro::Task<void> readExistingGroups();
+    QCoro::Task<QList<VariationDraft>> readStoredVariationGroups(Json item, qint64 basePrice);
+    static VariationDraft storedVariationGroup(
+        const Json& entry, const QList<Json>& source, const QString& templateName, qint64 basePrice);
+    static std::optional<VariationDraft> legacyVariation(const Json& item, qint64 basePrice);
+    QCoro::Task<QList<ItemAddOnDraft>> readStoredAddOns(Json item);
+    // A stored add-on group's options when the item came without them: none
+    // (the group is left out) when it names nothing to ask for.
+    QCoro::Task<std::optional<QList<Json>>> storedAddOnOptions(QString id, QString templateId);
+    ItemAddOnDraft storedAddOnGroup(const Json& entry, const QList<Json>& optionMaps) const;
 
     EditMenuItemArgs m_args;
     bool m_isNew = true;
