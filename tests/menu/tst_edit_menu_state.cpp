@@ -4,6 +4,10 @@
 
 #include "menu/menu_fixture.h"
 
+#include "screens/menu/edit_menu_screen.h"
+
+#include <QAbstractItemModelTester>
+
 using namespace menutest;
 
 namespace {
@@ -220,6 +224,57 @@ private slots:
         runTask(s.loadData(true));
         QCOMPARE(s.selectedCategoryKey(), EditMenuState::allKey);
         QCOMPARE(names(s.visibleItems()), QStringList{"Tea"});
+    }
+
+    // A reload changes the list by difference: nothing for the same rows, one
+    // update for a changed item, an insert or move for a new or moved one;
+    // the tiles of the other items stay the same widgets.
+    void aReloadChangesOnlyTheRowsThatChanged()
+    {
+        World w;
+        w.serveItems(Json::array({item("1", "Burger", "mains"), item("2", "Fries", "mains"), item("3", "Tea", "mains")}));
+        EditMenuState s;
+        runTask(s.loadData());
+        QAbstractItemModelTester tester(s.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        MenuItemTileList tiles(s.model());
+        const QList<MenuItemTile*> before = tiles.tiles();
+        QSignalSpy inserted(s.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(s.model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(s.model(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(s.model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(s.model(), &QAbstractItemModel::modelReset);
+        runTask(s.loadData(true));
+        QCOMPARE(inserted.size() + removed.size() + moved.size() + changed.size() + reset.size(), 0);
+
+        w.serveItems(Json::array({item("1", "Burger", "mains", {{"basePrice", 650}}), item("2", "Fries", "mains"),
+            item("3", "Tea", "mains")}));
+        runTask(s.loadData(true));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toModelIndex().row(), 0);
+        QCOMPARE(s.model()->rowAt(0).item.price, qint64(650));
+        QCOMPARE(tiles.tiles(), before);
+
+        // "Chips" arrives and Tea is renamed "Apple Tea", which moves it.
+        MenuItemTile* burger = tiles.tile("Burger");
+        MenuItemTile* fries = tiles.tile("Fries");
+        MenuItemTile* tea = tiles.tile("Tea");
+        s.selectCategory(QStringLiteral("mains")); // in name order
+        w.serveItems(Json::array({item("1", "Burger", "mains", {{"basePrice", 650}}), item("2", "Fries", "mains"),
+            item("3", "Apple Tea", "mains"), item("4", "Chips", "mains")}));
+        inserted.clear();
+        moved.clear();
+        runTask(s.loadData(true));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(moved.size(), 1);
+        QStringList shown;
+        for (MenuItemTile* tile : tiles.tiles())
+            shown << tile->row().item.name;
+        QCOMPARE(shown, (QStringList{"Apple Tea", "Burger", "Chips", "Fries"}));
+        QCOMPARE(tiles.tile("Burger"), burger);
+        QCOMPARE(tiles.tile("Fries"), fries);
+        QCOMPARE(tiles.tile("Apple Tea"), tea);
     }
 
     void pills_data()

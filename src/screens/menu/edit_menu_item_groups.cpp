@@ -17,7 +17,7 @@ namespace groupMaps = item_group_maps;
 
 void EditMenuItemState::addVariation()
 {
-    if (m_saving)
+    if (saving())
         return;
     m_variations.append(VariationDraft::empty());
     emit changed();
@@ -25,7 +25,7 @@ void EditMenuItemState::addVariation()
 
 QCoro::Task<void> EditMenuItemState::addVariationFromTemplate()
 {
-    if (m_saving || isClosed())
+    if (saving() || isClosed())
         co_return;
     QPointer self = this;
     try {
@@ -99,7 +99,7 @@ QCoro::Task<std::optional<VariationTemplateSummary>> EditMenuItemState::pickVari
 
 void EditMenuItemState::toggleVariationTemplateLink(int index)
 {
-    if (m_saving || index < 0 || index >= m_variations.size())
+    if (saving() || index < 0 || index >= m_variations.size())
         return;
     VariationDraft& group = m_variations[index];
     if (!group.usesTemplate() || group.isLocalTemplate())
@@ -114,7 +114,7 @@ void EditMenuItemState::toggleVariationTemplateLink(int index)
 
 void EditMenuItemState::removeVariation(int index)
 {
-    if (m_saving || index < 0 || index >= m_variations.size())
+    if (saving() || index < 0 || index >= m_variations.size())
         return;
     m_variations.removeAt(index);
     emit changed();
@@ -122,7 +122,7 @@ void EditMenuItemState::removeVariation(int index)
 
 void EditMenuItemState::toggleVariationOptions(int index)
 {
-    if (m_saving || index < 0 || index >= m_variations.size())
+    if (saving() || index < 0 || index >= m_variations.size())
         return;
     m_variations[index].optionsExpanded = !m_variations[index].optionsExpanded;
     emit changed();
@@ -184,7 +184,7 @@ void EditMenuItemState::ensureSingleDefault(VariationDraft& group)
 
 QCoro::Task<void> EditMenuItemState::openManageTemplates(int tab)
 {
-    if (m_saving || isClosed() || !m_prompts.openTemplates)
+    if (saving() || isClosed() || !m_prompts.openTemplates)
         co_return;
     QPointer self = this;
     const auto open = m_prompts.openTemplates;
@@ -203,7 +203,7 @@ QString EditMenuItemState::localAddOnGroupId()
 
 void EditMenuItemState::addCustomAddOnGroup()
 {
-    if (m_saving)
+    if (saving())
         return;
     m_addOns.append(ItemAddOnDraft::empty(localAddOnGroupId()));
     emit changed();
@@ -211,7 +211,7 @@ void EditMenuItemState::addCustomAddOnGroup()
 
 QCoro::Task<void> EditMenuItemState::addAddOnFromTemplate()
 {
-    if (m_saving || isClosed())
+    if (saving() || isClosed())
         co_return;
     QPointer self = this;
     try {
@@ -259,7 +259,7 @@ QCoro::Task<std::optional<AddonGroupDraft>> EditMenuItemState::pickAddOnTemplate
 
 void EditMenuItemState::toggleAddOnTemplateLink(int index)
 {
-    if (m_saving || index < 0 || index >= m_addOns.size())
+    if (saving() || index < 0 || index >= m_addOns.size())
         return;
     ItemAddOnDraft& group = m_addOns[index];
     if (!group.usesTemplate())
@@ -276,7 +276,7 @@ void EditMenuItemState::toggleAddOnTemplateLink(int index)
 
 void EditMenuItemState::removeAddOnGroup(int index)
 {
-    if (m_saving || index < 0 || index >= m_addOns.size())
+    if (saving() || index < 0 || index >= m_addOns.size())
         return;
     m_addOns.removeAt(index);
     emit changed();
@@ -284,7 +284,7 @@ void EditMenuItemState::removeAddOnGroup(int index)
 
 void EditMenuItemState::toggleAddOnOptions(int index)
 {
-    if (m_saving || index < 0 || index >= m_addOns.size())
+    if (saving() || index < 0 || index >= m_addOns.size())
         return;
     m_addOns[index].optionsExpanded = !m_addOns[index].optionsExpanded;
     emit changed();

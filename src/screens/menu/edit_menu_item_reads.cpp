@@ -77,10 +77,8 @@ QCoro::Task<QList<AddonOptionPreview>> EditMenuItemState::addOnTemplateOptions(Q
 
 QCoro::Task<void> EditMenuItemState::loadAddOnGroups()
 {
-    QPointer self = this;
-    m_loadingAddOnGroups = true;
-    emit changed();
-    try {
+    const auto steps = [this]() -> QCoro::Task<void> {
+        QPointer self = this;
         const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self || isClosed())
             co_return;
@@ -111,15 +109,8 @@ QCoro::Task<void> EditMenuItemState::loadAddOnGroups()
             return a.name.toLower() < b.name.toLower();
         });
         m_addOnTemplates = std::move(templates);
-    } catch (...) {
-        if (!self || isClosed())
-            co_return;
-        reportFailure(genericFailureText, std::current_exception());
-    }
-    if (!self || isClosed())
-        co_return;
-    m_loadingAddOnGroups = false;
-    emit changed();
+    };
+    co_await runLoad(m_loadingAddOnGroups, steps, genericFailureText);
 }
 
 QCoro::Task<void> EditMenuItemState::retryLoadExistingVariations()
@@ -133,229 +124,43 @@ QCoro::Task<void> EditMenuItemState::retryLoadExistingVariations()
 
 QCoro::Task<void> EditMenuItemState::loadExistingVariations()
 {
+    const auto steps = [this]() -> QCoro::Task<void> {
+        QPointer self = this;
+        try {
+            co_await readExistingGroups();
+        } catch (...) {
+            // A failed read shows as such (variationsLoadFailed) until retried.
+            if (self && !isClosed())
+                m_variationsLoaded = false;
+            throw;
+        }
+    };
+    co_await runLoad(m_loadingVariations, steps, genericFailureText);
+}
+
+QCoro::Task<void> EditMenuItemState::readExistingGroups()
+{
     QPointer self = this;
-    QList<VariationDraft> variations;
-    QList<ItemAddOnDraft> addOns;
-    try {
-        const QString token = co_await AdminSession::instance().requireAccessToken();
-        if (!self || isClosed())
-            co_return;
-        co_await BranchService::instance().ensureSelectedBranchLoaded();
-        if (!self || isClosed())
-            co_return;
-        const MenuItemLookup lookup{m_itemId, BranchService::instance().selectedBranchIdForApi().value_or(QString())};
-        const auto fetch = [&] { return MenuApiHandler::instance().fetchMenuItemById(token, lookup); };
-        const Json item = co_await scoped(fetch);
-        if (!self || isClosed())
-            co_return;
-
-        qint64 basePrice = NumberHelper::parseInt(m_priceText.trimmed()).value_or(0);
-        const Json* groups = json::find(item, "variationGroups");
-        if (groups && groups->is_array() && !groups->empty()) {
-            QHash<QString, VariationTemplateSummary> templates;
-            try {
-                const QList<VariationTemplateSummary> list = co_await loadVariationTemplates();
-                for (const VariationTemplateSummary& entry : list)
-                    templates.insert(entry.id, entry);
-            } catch (...) {
-                // Template names fall back to the template ids.
-            }
-            if (!self || isClosed())
-                co_return;
-            QHash<QString, QList<Json>> templateOptions;
-            for (const Json& entry : *groups) {
-                if (!entry.is_object())
-                    continue;
-                const QString title = json::trimmedText(json::find(entry, "title"));
-                if (title.isEmpty())
-                    continue;
-                const QString templateId = json::trimmedText(json::find(entry, "templateId"));
-                const bool linked = !templateId.isEmpty();
-                QList<Json> source;
-                if (const Json* own = json::find(entry, "variations"); own && own->is_array()) {
-                    source = QList<Json>(own->begin(), own->end());
-                } else if (linked) {
-                    if (!templateOptions.contains(templateId)) {
-                        QList<Json> loaded;
-                        try {
-                            loaded = co_await loadVariationTemplateOptions(templateId);
-                        } catch (...) {
-                            loaded.clear();
-                        }
-                        if (!self || isClosed())
-                            co_return;
-                        templateOptions.insert(templateId, loaded);
-                    }
-                    source = templateOptions.value(templateId);
-                }
-                Json options = Json::array();
-                bool haveDefault = false;
-                for (const Json& option : source) {
-                    if (!option.is_object())
-                        continue;
-                    const QString name = json::trimmedText(json::find(option, "name"));
-                    if (name.isEmpty())
-                        continue;
-                    qint64 adjustment = 0;
-                    if (option.contains("priceDelta"))
-                        adjustment = NumberHelper::toInt(option.at("priceDelta"), 0);
-                    else
-                        adjustment = NumberHelper::toInt(json::find(option, "price"), basePrice) - basePrice;
-                    const bool isDefault = !haveDefault && adjustment == 0;
-                    haveDefault = haveDefault || isDefault;
-                    options.push_back(groupMaps::optionMap(option, name, adjustment, isDefault));
-                }
-                groupMaps::ensureDefault(options);
-                Json map{{"id", groupMaps::text(groupMaps::textAt(entry, "id"))}, {"title", groupMaps::text(title)},
-                    {"selectionType", "single"}, {"minSelect", 1}, {"maxSelect", 1}, {"options", options}};
-                const QString templateName
-                    = templates.contains(templateId) ? templates.value(templateId).name : templateId;
-                if (linked)
-                    map["templateId"] = groupMaps::text(templateId);
-                if (!templateName.isEmpty())
-                    map["templateName"] = groupMaps::text(templateName);
-                if (linked)
-                    map["_unlinkTemplate"] = false;
-                VariationDraft draft = VariationDraft::fromMap(map);
-                if (linked)
-                    draft.captureLinkedSnapshot();
-                variations.append(std::move(draft));
-            }
-        }
-
-        const Json* legacy = json::find(item, "variations");
-        if (variations.isEmpty() && legacy && legacy->is_array() && !legacy->empty()) {
-            basePrice = NumberHelper::parseInt(m_priceText.trimmed()).value_or(0);
-            Json options = Json::array();
-            bool haveDefault = false;
-            for (const Json& entry : *legacy) {
-                if (!entry.is_object())
-                    continue;
-                const QString name = json::trimmedText(json::find(entry, "name"));
-                if (name.isEmpty())
-                    continue;
-                const qint64 price = NumberHelper::toInt(json::find(entry, "price"), basePrice);
-                const bool isDefault = !haveDefault && price == basePrice;
-                haveDefault = haveDefault || isDefault;
-                options.push_back(groupMaps::optionMap(entry, name, price - basePrice, isDefault));
-            }
-            if (!options.empty()) {
-                groupMaps::ensureDefault(options);
-                variations.append(VariationDraft::fromMap(Json{{"id", "api_variation"}, {"title", "Options"},
-                    {"selectionType", "single"}, {"minSelect", 1}, {"maxSelect", 1}, {"options", options},
-                    {"_unlinkTemplate", true}}));
-            }
-        }
-
-        if (const Json* stored = json::find(item, "addOnGroups"); stored && stored->is_array()) {
-            for (const Json& entry : *stored) {
-                if (!entry.is_object())
-                    continue;
-                const QString id = json::trimmedText(json::find(entry, "id"));
-                const QString templateId = json::trimmedText(json::find(entry, "templateId"));
-                const bool linked = !templateId.isEmpty();
-                if (id.isEmpty() && !linked)
-                    continue;
-                QList<Json> optionMaps;
-                if (const Json* list = json::find(entry, "options"); list && list->is_array()) {
-                    for (const Json& option : *list) {
-                        if (option.is_object())
-                            optionMaps.append(option);
-                    }
-                }
-                if (optionMaps.isEmpty()) {
-                    std::optional<QString> again;
-                    try {
-                        again = co_await AdminSession::instance().getValidAccessToken();
-                    } catch (...) {
-                        again.reset();
-                    }
-                    if (!self || isClosed())
-                        co_return;
-                    if (again && !again->trimmed().isEmpty()) {
-                        const QString group = UuidHelper::isUuid(templateId) ? templateId : id;
-                        if (group.isEmpty())
-                            continue;
-                        try {
-                            const QString groupToken = *again;
-                            const auto options
-                                = [&] { return TemplateApiHandler::instance().fetchAddonGroupOptions(groupToken, group); };
-                            optionMaps = co_await scoped(options);
-                        } catch (...) {
-                            optionMaps.clear();
-                        }
-                        if (!self || isClosed())
-                            co_return;
-                    }
-                }
-                const AddonGroupDraft* templateEntry = nullptr;
-                for (const AddonGroupDraft& candidate : m_addOnTemplates) {
-                    if (candidate.id == templateId) {
-                        templateEntry = &candidate;
-                        break;
-                    }
-                }
-                QList<AddonOptionPreview> previews = namedPreviews(optionMaps);
-                if (previews.isEmpty() && templateEntry)
-                    previews = templateEntry->options;
-                QString title;
-                if (const Json* own = json::firstPresent(entry, {"name", "title"}))
-                    title = json::trimmedText(own);
-                else if (templateEntry)
-                    title = templateEntry->name.trimmed();
-                const auto readInt = [&](const char* key) -> std::optional<qint64> {
-                    const Json* value = json::present(entry, key);
-                    if (!value)
-                        return std::nullopt;
-                    if (value->is_number())
-                        return NumberHelper::toInt(*value, 0);
-                    return NumberHelper::parseInt(json::textOf(value));
-                };
-                const qint64 minSelect
-                    = readInt("minSelect").value_or(templateEntry ? templateEntry->minSelect : qint64(0));
-                const qint64 maxSelect
-                    = readInt("maxSelect").value_or(templateEntry ? templateEntry->maxSelect : qint64(1));
-                const bool isRequired = asBool(json::firstPresent(entry, {"isRequired", "required"}),
-                    templateEntry ? templateEntry->isRequired : false);
-                QString itemType = json::trimmedText(json::present(entry, "applicableItemType"));
-                if (!json::present(entry, "applicableItemType") && m_args.item)
-                    itemType = m_args.item->itemType.trimmed();
-                if (itemType.isEmpty())
-                    itemType = QStringLiteral("PIZZA");
-                QList<ItemAddOnOptionDraft> optionDrafts;
-                for (const AddonOptionPreview& preview : previews)
-                    optionDrafts.append({preview.id, preview.name, QString::number(preview.priceDelta)});
-
-                if (linked && !templateEntry) {
-                    const Json* storedName = json::present(entry, "templateName");
-                    const QString templateName = storedName ? json::textOf(storedName) : title;
-                    addOns.append(ItemAddOnDraft::fromExistingLinkedTemplate(itemType, id, isRequired, maxSelect,
-                        minSelect, title, optionDrafts, templateId, templateName));
-                } else if (linked) {
-                    ItemAddOnDraft draft = ItemAddOnDraft::fromTemplate(templateEntry->copyWith(previews));
-                    draft.id = id;
-                    if (!title.isEmpty())
-                        draft.title = title;
-                    draft.minSelectText = QString::number(minSelect);
-                    draft.maxSelectText = QString::number(maxSelect);
-                    draft.isRequired = isRequired;
-                    draft.applicableItemType = itemType;
-                    addOns.append(std::move(draft));
-                } else {
-                    addOns.append(ItemAddOnDraft::fromExistingCustom(
-                        itemType, id, isRequired, maxSelect, minSelect, title, optionDrafts));
-                }
-            }
-        }
-    } catch (...) {
-        if (!self || isClosed())
-            co_return;
-        m_loadingVariations = false;
-        m_variationsLoaded = false;
-        reportFailure(genericFailureText, std::current_exception());
-        emit changed();
+    const QString token = co_await AdminSession::instance().requireAccessToken();
+    if (!self || isClosed())
         co_return;
+    co_await BranchService::instance().ensureSelectedBranchLoaded();
+    if (!self || isClosed())
+        co_return;
+    const MenuItemLookup lookup{m_itemId, BranchService::instance().selectedBranchIdForApi().value_or(QString())};
+    const auto fetch = [&] { return MenuApiHandler::instance().fetchMenuItemById(token, lookup); };
+    const Json item = co_await scoped(fetch);
+    if (!self || isClosed())
+        co_return;
+    const qint64 basePrice = NumberHelper::parseInt(m_priceText.trimmed()).value_or(0);
+    QList<VariationDraft> variations = co_await readStoredVariationGroups(item, basePrice);
+    if (!self || isClosed())
+        co_return;
+    if (variations.isEmpty()) {
+        if (std::optional<VariationDraft> legacy = legacyVariation(item, basePrice))
+            variations.append(std::move(*legacy));
     }
+    QList<ItemAddOnDraft> addOns = co_await readStoredAddOns(item);
     if (!self || isClosed())
         co_return;
     m_variations = std::move(variations);
@@ -364,4 +169,232 @@ QCoro::Task<void> EditMenuItemState::loadExistingVariations()
     m_variationsLoaded = true;
     emit groupsChanged();
     emit changed();
+}
+
+QCoro::Task<QList<VariationDraft>> EditMenuItemState::readStoredVariationGroups(Json item, qint64 basePrice)
+{
+    QPointer self = this;
+    QList<VariationDraft> variations;
+    const Json* groups = json::find(item, "variationGroups");
+    if (!groups || !groups->is_array() || groups->empty())
+        co_return variations;
+    QHash<QString, VariationTemplateSummary> templates;
+    try {
+        const QList<VariationTemplateSummary> list = co_await loadVariationTemplates();
+        for (const VariationTemplateSummary& entry : list)
+            templates.insert(entry.id, entry);
+    } catch (...) {
+        // Template names fall back to the template ids.
+    }
+    if (!self || isClosed())
+        co_return variations;
+    QHash<QString, QList<Json>> templateOptions;
+    for (const Json& entry : *groups) {
+        if (!entry.is_object() || json::trimmedText(json::find(entry, "title")).isEmpty())
+            continue;
+        const QString templateId = json::trimmedText(json::find(entry, "templateId"));
+        QList<Json> source;
+        if (const Json* own = json::find(entry, "variations"); own && own->is_array()) {
+            source = QList<Json>(own->begin(), own->end());
+        } else if (!templateId.isEmpty()) {
+            if (!templateOptions.contains(templateId)) {
+                QList<Json> loaded;
+                try {
+                    loaded = co_await loadVariationTemplateOptions(templateId);
+                } catch (...) {
+                    loaded.clear();
+                }
+                if (!self || isClosed())
+                    co_return variations;
+                templateOptions.insert(templateId, loaded);
+            }
+            source = templateOptions.value(templateId);
+        }
+        const QString templateName = templates.contains(templateId) ? templates.value(templateId).name : templateId;
+        variations.append(storedVariationGroup(entry, source, templateName, basePrice));
+    }
+    co_return variations;
+}
+
+VariationDraft EditMenuItemState::storedVariationGroup(
+    const Json& entry, const QList<Json>& source, const QString& templateName, qint64 basePrice)
+{
+    const QString title = json::trimmedText(json::find(entry, "title"));
+    const QString templateId = json::trimmedText(json::find(entry, "templateId"));
+    const bool linked = !templateId.isEmpty();
+    Json options = Json::array();
+    bool haveDefault = false;
+    for (const Json& option : source) {
+        if (!option.is_object())
+            continue;
+        const QString name = json::trimmedText(json::find(option, "name"));
+        if (name.isEmpty())
+            continue;
+        qint64 adjustment = 0;
+        if (option.contains("priceDelta"))
+            adjustment = NumberHelper::toInt(option.at("priceDelta"), 0);
+        else
+            adjustment = NumberHelper::toInt(json::find(option, "price"), basePrice) - basePrice;
+        const bool isDefault = !haveDefault && adjustment == 0;
+        haveDefault = haveDefault || isDefault;
+        options.push_back(groupMaps::optionMap(option, name, adjustment, isDefault));
+    }
+    groupMaps::ensureDefault(options);
+    Json map{{"id", groupMaps::text(groupMaps::textAt(entry, "id"))}, {"title", groupMaps::text(title)},
+        {"selectionType", "single"}, {"minSelect", 1}, {"maxSelect", 1}, {"options", options}};
+    if (linked)
+        map["templateId"] = groupMaps::text(templateId);
+    if (!templateName.isEmpty())
+        map["templateName"] = groupMaps::text(templateName);
+    if (linked)
+        map["_unlinkTemplate"] = false;
+    VariationDraft draft = VariationDraft::fromMap(map);
+    if (linked)
+        draft.captureLinkedSnapshot();
+    return draft;
+}
+
+std::optional<VariationDraft> EditMenuItemState::legacyVariation(const Json& item, qint64 basePrice)
+{
+    const Json* legacy = json::find(item, "variations");
+    if (!legacy || !legacy->is_array() || legacy->empty())
+        return std::nullopt;
+    Json options = Json::array();
+    bool haveDefault = false;
+    for (const Json& entry : *legacy) {
+        if (!entry.is_object())
+            continue;
+        const QString name = json::trimmedText(json::find(entry, "name"));
+        if (name.isEmpty())
+            continue;
+        const qint64 price = NumberHelper::toInt(json::find(entry, "price"), basePrice);
+        const bool isDefault = !haveDefault && price == basePrice;
+        haveDefault = haveDefault || isDefault;
+        options.push_back(groupMaps::optionMap(entry, name, price - basePrice, isDefault));
+    }
+    if (options.empty())
+        return std::nullopt;
+    groupMaps::ensureDefault(options);
+    return VariationDraft::fromMap(Json{{"id", "api_variation"}, {"title", "Options"}, {"selectionType", "single"},
+        {"minSelect", 1}, {"maxSelect", 1}, {"options", options}, {"_unlinkTemplate", true}});
+}
+
+QCoro::Task<QList<ItemAddOnDraft>> EditMenuItemState::readStoredAddOns(Json item)
+{
+    QPointer self = this;
+    QList<ItemAddOnDraft> addOns;
+    const Json* stored = json::find(item, "addOnGroups");
+    if (!stored || !stored->is_array())
+        co_return addOns;
+    for (const Json& entry : *stored) {
+        if (!entry.is_object())
+            continue;
+        const QString id = json::trimmedText(json::find(entry, "id"));
+        const QString templateId = json::trimmedText(json::find(entry, "templateId"));
+        if (id.isEmpty() && templateId.isEmpty())
+            continue;
+        QList<Json> optionMaps;
+        if (const Json* list = json::find(entry, "options"); list && list->is_array()) {
+            for (const Json& option : *list) {
+                if (option.is_object())
+                    optionMaps.append(option);
+            }
+        }
+        if (optionMaps.isEmpty()) {
+            std::optional<QList<Json>> fetched = co_await storedAddOnOptions(id, templateId);
+            if (!self || isClosed())
+                co_return addOns;
+            if (!fetched)
+                continue;
+            optionMaps = std::move(*fetched);
+        }
+        addOns.append(storedAddOnGroup(entry, optionMaps));
+    }
+    co_return addOns;
+}
+
+QCoro::Task<std::optional<QList<Json>>> EditMenuItemState::storedAddOnOptions(QString id, QString templateId)
+{
+    QPointer self = this;
+    std::optional<QString> again;
+    try {
+        again = co_await AdminSession::instance().getValidAccessToken();
+    } catch (...) {
+        again.reset();
+    }
+    if (!self || isClosed() || !again || again->trimmed().isEmpty())
+        co_return QList<Json>();
+    const QString group = UuidHelper::isUuid(templateId) ? templateId : id;
+    if (group.isEmpty())
+        co_return std::nullopt; // a group with nothing to ask for is left out
+    QList<Json> optionMaps;
+    try {
+        const QString groupToken = *again;
+        const auto options = [&] { return TemplateApiHandler::instance().fetchAddonGroupOptions(groupToken, group); };
+        optionMaps = co_await scoped(options);
+    } catch (...) {
+        optionMaps.clear();
+    }
+    co_return optionMaps;
+}
+
+ItemAddOnDraft EditMenuItemState::storedAddOnGroup(const Json& entry, const QList<Json>& optionMaps) const
+{
+    const QString id = json::trimmedText(json::find(entry, "id"));
+    const QString templateId = json::trimmedText(json::find(entry, "templateId"));
+    const bool linked = !templateId.isEmpty();
+    const AddonGroupDraft* templateEntry = nullptr;
+    for (const AddonGroupDraft& candidate : m_addOnTemplates) {
+        if (candidate.id == templateId) {
+            templateEntry = &candidate;
+            break;
+        }
+    }
+    QList<AddonOptionPreview> previews = namedPreviews(optionMaps);
+    if (previews.isEmpty() && templateEntry)
+        previews = templateEntry->options;
+    QString title;
+    if (const Json* own = json::firstPresent(entry, {"name", "title"}))
+        title = json::trimmedText(own);
+    else if (templateEntry)
+        title = templateEntry->name.trimmed();
+    const auto readInt = [&](const char* key) -> std::optional<qint64> {
+        const Json* value = json::present(entry, key);
+        if (!value)
+            return std::nullopt;
+        if (value->is_number())
+            return NumberHelper::toInt(*value, 0);
+        return NumberHelper::parseInt(json::textOf(value));
+    };
+    const qint64 minSelect = readInt("minSelect").value_or(templateEntry ? templateEntry->minSelect : qint64(0));
+    const qint64 maxSelect = readInt("maxSelect").value_or(templateEntry ? templateEntry->maxSelect : qint64(1));
+    const bool isRequired = asBool(json::firstPresent(entry, {"isRequired", "required"}),
+        templateEntry ? templateEntry->isRequired : false);
+    QString itemType = json::trimmedText(json::present(entry, "applicableItemType"));
+    if (!json::present(entry, "applicableItemType") && m_args.item)
+        itemType = m_args.item->itemType.trimmed();
+    if (itemType.isEmpty())
+        itemType = QStringLiteral("PIZZA");
+    QList<ItemAddOnOptionDraft> optionDrafts;
+    for (const AddonOptionPreview& preview : previews)
+        optionDrafts.append({preview.id, preview.name, QString::number(preview.priceDelta)});
+
+    if (linked && !templateEntry) {
+        const Json* storedName = json::present(entry, "templateName");
+        const QString templateName = storedName ? json::textOf(storedName) : title;
+        return ItemAddOnDraft::fromExistingLinkedTemplate(
+            itemType, id, isRequired, maxSelect, minSelect, title, optionDrafts, templateId, templateName);
+    }
+    if (linked) {
+        ItemAddOnDraft draft = ItemAddOnDraft::fromTemplate(templateEntry->copyWith(previews));
+        draft.id = id;
+        if (!title.isEmpty())
+            draft.title = title;
+        draft.minSelectText = QString::number(minSelect);
+        draft.maxSelectText = QString::number(maxSelect);
+        draft.isRequired = isRequired;
+        draft.applicableItemType = itemType;
+        return draft;
+    }
+    return ItemAddOnDraft::fromExistingCustom(itemType, id, isRequired, maxSelect, minSelect, title, optionDrafts);
 }

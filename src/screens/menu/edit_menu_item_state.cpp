@@ -39,6 +39,11 @@ EditMenuItemState::EditMenuItemState(EditMenuItemArgs args, QObject* parent)
     : ScreenState(parent)
     , m_args(std::move(args))
 {
+    // A save or a deletion runs under the action guard; the page follows it.
+    connect(&actions(), &ActionGuard::busyChanged, this, [this](const QString& id) {
+        if (id == saveActionId)
+            emit changed();
+    });
     const std::optional<MenuItemRecord>& item = m_args.item;
     m_isNew = !item.has_value();
     m_itemId = item ? item->id : QString();
@@ -115,14 +120,6 @@ bool EditMenuItemState::asBool(const Json* value, bool fallback)
 
 qint64 EditMenuItemState::asInt(const Json* value, qint64 fallback) { return NumberHelper::toInt(value, fallback); }
 
-void EditMenuItemState::setSaving(bool on)
-{
-    if (on == m_saving)
-        return;
-    m_saving = on;
-    emit changed();
-}
-
 ItemSaveInput EditMenuItemState::saveInput() const
 {
     ItemSaveInput input;
@@ -149,12 +146,12 @@ ItemSaveInput EditMenuItemState::saveInput() const
 
 QCoro::Task<void> EditMenuItemState::save()
 {
-    if (m_saving || isClosed())
+    if (saving() || isClosed())
         co_return;
     QPointer self = this;
     // The branch the item is saved for is the console's stored choice.
     co_await BranchService::instance().ensureSelectedBranchLoaded();
-    if (!self || isClosed() || m_saving)
+    if (!self || isClosed() || saving())
         co_return;
     ItemSavePlan planned = plan();
     if (!planned.refusal.isEmpty()) {
@@ -164,7 +161,6 @@ QCoro::Task<void> EditMenuItemState::save()
     ActionGuard::Ticket ticket = actions().begin(saveActionId);
     if (!ticket)
         co_return;
-    setSaving(true);
     const std::optional<QByteArray> imageBytes = m_pickedImageBytes;
     auto progress = std::make_shared<ItemSaveProgress>();
     std::exception_ptr failure;
@@ -185,7 +181,7 @@ QCoro::Task<void> EditMenuItemState::save()
     }
     if (isClosed())
         co_return;
-    setSaving(false);
+    ticket.release();
     if (failure) {
         reportFailure(genericFailureText, failure);
         co_return;
@@ -225,7 +221,7 @@ QString EditMenuItemState::defaultCategoryKey() const
 
 QCoro::Task<void> EditMenuItemState::pickCategory()
 {
-    if (m_saving || isClosed())
+    if (saving() || isClosed())
         co_return;
     const QList<MenuCategory> selectable = selectableCategories();
     if (selectable.isEmpty()) {
@@ -249,7 +245,7 @@ QCoro::Task<void> EditMenuItemState::pickCategory()
 
 QCoro::Task<void> EditMenuItemState::openManageCategories()
 {
-    if (m_saving || isClosed() || !m_prompts.openManageCategories)
+    if (saving() || isClosed() || !m_prompts.openManageCategories)
         co_return;
     QList<MenuCategory> sorted = selectableCategories();
     std::stable_sort(sorted.begin(), sorted.end(), [](const MenuCategory& a, const MenuCategory& b) {
@@ -304,7 +300,7 @@ QCoro::Task<void> EditMenuItemState::reloadCategoriesFromApi()
 
 QCoro::Task<void> EditMenuItemState::pickImage(QWidget* parent)
 {
-    if (m_saving || isClosed())
+    if (saving() || isClosed())
         co_return;
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {
@@ -341,7 +337,7 @@ QCoro::Task<void> EditMenuItemState::pickImage(QWidget* parent)
 
 QCoro::Task<void> EditMenuItemState::deleteItem()
 {
-    if (m_saving || m_isNew || !m_args.item || isClosed())
+    if (saving() || m_isNew || !m_args.item || isClosed())
         co_return;
     QPointer self = this;
     bool confirmed = false;
@@ -349,12 +345,11 @@ QCoro::Task<void> EditMenuItemState::deleteItem()
         const auto confirm = m_prompts.confirmDelete;
         confirmed = co_await confirm(m_args.item->name);
     }
-    if (!self || isClosed() || !confirmed || m_saving)
+    if (!self || isClosed() || !confirmed || saving())
         co_return;
     ActionGuard::Ticket ticket = actions().begin(saveActionId);
     if (!ticket)
         co_return;
-    setSaving(true);
     std::exception_ptr failure;
     try {
         const QString token = co_await AdminSession::instance().requireAccessToken();
@@ -366,7 +361,7 @@ QCoro::Task<void> EditMenuItemState::deleteItem()
     }
     if (!self || isClosed())
         co_return;
-    setSaving(false);
+    ticket.release();
     if (failure) {
         reportFailure(genericFailureText, failure);
         co_return;

@@ -182,7 +182,8 @@ public:
     void setAvailableForAllBranches(bool on);
     bool canChooseAllBranches() const;
 
-    bool saving() const { return m_saving; }
+    // A save or a deletion runs (the guard holds saveActionId).
+    bool saving() const { return actions().isBusy(saveActionId); }
     bool loadingVariations() const { return m_loadingVariations; }
     bool variationsLoaded() const { return m_variationsLoaded; }
     // The read of the item's groups failed; retryLoadExistingVariations tries again.
@@ -195,8 +196,8 @@ public:
     const QList<ItemAddOnDraft>& addOns() const { return m_addOns; }
     const QList<AddonGroupDraft>& addOnTemplates() const { return m_addOnTemplates; }
     // The options of a group may be edited: no save runs and it does not follow its template.
-    bool isEditable(const VariationDraft& draft) const { return !m_saving && !draft.isLinked(); }
-    bool isEditable(const ItemAddOnDraft& draft) const { return !m_saving && !draft.isLinked(); }
+    bool isEditable(const VariationDraft& draft) const { return !saving() && !draft.isLinked(); }
+    bool isEditable(const ItemAddOnDraft& draft) const { return !saving() && !draft.isLinked(); }
 
     bool hasDuplicateNameInSelectedCategory(const QString& name) const;
 
@@ -232,7 +233,18 @@ signals:
 
 private:
     QCoro::Task<QList<AddonOptionPreview>> addOnTemplateOptions(QString token, QString templateId);
-    void setSaving(bool on);
+    // The read of an existing item's groups, in its parts: the item, its
+    // variation groups (or the older flat variations), its add-on groups.
+    QCoro::Task<void> readExistingGroups();
+    QCoro::Task<QList<VariationDraft>> readStoredVariationGroups(Json item, qint64 basePrice);
+    static VariationDraft storedVariationGroup(
+        const Json& entry, const QList<Json>& source, const QString& templateName, qint64 basePrice);
+    static std::optional<VariationDraft> legacyVariation(const Json& item, qint64 basePrice);
+    QCoro::Task<QList<ItemAddOnDraft>> readStoredAddOns(Json item);
+    // A stored add-on group's options when the item came without them: none
+    // (the group is left out) when it names nothing to ask for.
+    QCoro::Task<std::optional<QList<Json>>> storedAddOnOptions(QString id, QString templateId);
+    ItemAddOnDraft storedAddOnGroup(const Json& entry, const QList<Json>& optionMaps) const;
 
     EditMenuItemArgs m_args;
     bool m_isNew = true;
@@ -247,7 +259,6 @@ private:
     QString m_category;
     std::optional<QByteArray> m_pickedImageBytes;
     std::optional<QString> m_initialImageUrl;
-    bool m_saving = false;
     bool m_loadingVariations = false;
     bool m_variationsLoaded = false;
     QList<VariationDraft> m_variations;

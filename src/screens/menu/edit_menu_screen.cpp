@@ -135,7 +135,37 @@ MenuItemTileList::MenuItemTileList(MenuItemListModel* model, QWidget* parent)
         for (int i = tl.row(); i <= br.row() && i < m_tiles.size(); ++i)
             m_tiles.at(i)->setRow(m_model->rowAt(i));
     });
+    // New, removed and moved rows change only their own tiles.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            MenuItemTile* tile = makeTile(i);
+            m_tiles.insert(i, tile);
+            m_layout->insertWidget(i, tile);
+        }
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (int i = last; i >= first && i < m_tiles.size(); --i)
+            dropTile(m_tiles.takeAt(i));
+    });
+    connect(m_model, &QAbstractItemModel::rowsMoved, this,
+        [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+            for (int i = first; i <= last; ++i) {
+                // `to` counts rows before the move; the moved tile lands just above it.
+                const int target = to > first ? to - 1 : to + (i - first);
+                MenuItemTile* tile = m_tiles.takeAt(first > target ? i : first);
+                m_tiles.insert(target, tile);
+                m_layout->removeWidget(tile);
+                m_layout->insertWidget(target, tile);
+            }
+        });
     rebuild();
+}
+
+void MenuItemTileList::dropTile(MenuItemTile* tile)
+{
+    m_layout->removeWidget(tile);
+    tile->hide();
+    tile->deleteLater();
 }
 
 void MenuItemTileList::setCompact(bool compact)
@@ -158,11 +188,8 @@ MenuItemTile* MenuItemTileList::tile(const QString& name) const
 
 void MenuItemTileList::rebuild()
 {
-    for (MenuItemTile* tile : std::as_const(m_tiles)) {
-        m_layout->removeWidget(tile);
-        tile->hide();
-        tile->deleteLater();
-    }
+    for (MenuItemTile* tile : std::as_const(m_tiles))
+        dropTile(tile);
     m_tiles.clear();
     for (int i = 0; i < m_model->rowCount(); ++i) {
         MenuItemTile* tile = makeTile(i);

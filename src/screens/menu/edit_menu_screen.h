@@ -68,6 +68,7 @@ signals:
 private:
     void rebuild();
     MenuItemTile* makeTile(int row);
+    void dropTile(MenuItemTile* tile);
 
     MenuItemListModel* m_model;
     QVBoxLayout* m_layout;

@@ -4,64 +4,13 @@
 
 #include <QPointer>
 
-namespace {
-
-// Item ids, made unique by their occurrence (ids may repeat or be blank).
-QStringList rowKeys(const QList<MenuItemRow>& rows)
-{
-    QStringList keys;
-    QHash<QString, int> seen;
-    for (const MenuItemRow& row : rows) {
-        const int n = seen[row.item.id]++;
-        keys << (n == 0 ? row.item.id : row.item.id + QStringLiteral("#%1").arg(n));
-    }
-    return keys;
-}
-
-} // namespace
-
-// ---- MenuItemListModel ----------------------------------------------------------------
-
-QVariant MenuItemListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const MenuItemRow& row = m_rows.at(index.row());
-    switch (role) {
-    case KeyRole:
-        return m_keys.at(index.row());
-    case Qt::DisplayRole:
-    case NameRole:
-        return row.item.name;
-    case CategoryNameRole:
-        return row.categoryName;
-    default:
-        return {};
-    }
-}
-
-void MenuItemListModel::setRows(const QList<MenuItemRow>& rows)
-{
-    const QStringList keys = rowKeys(rows);
-    if (keys != m_keys) {
-        beginResetModel();
-        m_rows = rows;
-        m_keys = keys;
-        endResetModel();
-        return;
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i) == m_rows.at(i))
-            continue;
-        m_rows[i] = rows.at(i);
-        emit dataChanged(index(i), index(i));
-    }
-}
-
 // ---- EditMenuState ----------------------------------------------------------------------
 
 EditMenuState::EditMenuState(QObject* parent)
     : MenuScreenState(parent)
+    , m_model([](const MenuItemRow& row, int role) {
+        return role == Qt::DisplayRole ? QVariant(row.item.name) : QVariant();
+    })
 {
 }
 
@@ -173,7 +122,7 @@ void EditMenuState::refreshRows()
     QList<MenuItemRow> rows;
     for (const MenuItemRecord& item : visibleItems())
         rows.append({item, menu_catalog::categoryNameFromKey(item.categoryId, names)});
-    m_model.setRows(rows);
+    m_model.setRows(rows, [](const MenuItemRow& row) { return row.item.id; });
 }
 
 QCoro::Task<void> EditMenuState::openNewItem() { return openEditor(std::nullopt); }

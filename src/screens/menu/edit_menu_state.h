@@ -7,8 +7,8 @@
 
 #include "models/menu_catalog.h"
 #include "screens/menu/menu_screen_state.h"
+#include "services/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -29,26 +29,8 @@ struct MenuItemRow {
     bool operator==(const MenuItemRow&) const = default;
 };
 
-// The visible items, keyed by item id: the same rows in the same order
-// change only the rows that differ; anything else resets the list.
-class MenuItemListModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { KeyRole = Qt::UserRole + 1, NameRole, CategoryNameRole };
-
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    void setRows(const QList<MenuItemRow>& rows);
-    const MenuItemRow& rowAt(int row) const { return m_rows.at(row); }
-    const QList<MenuItemRow>& rows() const { return m_rows; }
-    QString keyAt(int row) const { return m_keys.at(row); }
-
-private:
-    QList<MenuItemRow> m_rows;
-    QStringList m_keys;
-};
+// The visible items, keyed by item id and updated by difference.
+using MenuItemListModel = KeyedListModel<MenuItemRow>;
 
 class EditMenuState : public MenuScreenState {
     Q_OBJECT

@@ -265,6 +265,85 @@ std::optional<Json> item_save::buildApiAddOnGroups(
     return records;
 }
 
+namespace {
+
+// What a save sends, once the form has passed its checks.
+struct CheckedItem {
+    QString name;
+    QString description;
+    qint64 basePrice = 0;
+    qint64 discount = 0;
+    QString categoryId;
+    QString itemType;
+    Json addOnGroups;
+    bool allBranches = false;
+    std::optional<QString> branch;
+};
+
+// The body of the create, the branch override or the update of `checked`.
+void writePayload(ItemSavePlan& plan, const ItemSaveInput& input, CheckedItem checked)
+{
+    const QString& name = checked.name;
+    const QString& categoryId = checked.categoryId;
+    const QString& itemType = checked.itemType;
+    const qint64 basePrice = checked.basePrice;
+    const qint64 discount = checked.discount;
+    const bool allBranches = checked.allBranches;
+    const std::optional<QString>& branch = checked.branch;
+    const Json descriptionValue = checked.description.isEmpty() ? Json(nullptr) : text(checked.description);
+    Json& body = plan.payload;
+    if (!input.item) {
+        plan.path = ItemSavePlan::Path::create;
+        body["categoryId"] = text(categoryId);
+        body["name"] = text(name);
+        body["description"] = descriptionValue;
+        body["basePrice"] = basePrice;
+        body["discountPercent"] = discount;
+        body["itemType"] = text(itemType);
+        body["isFeatured"] = false;
+        body["displayOrder"] = 1;
+        body["isActive"] = true;
+        body["variationGroups"] = Json::array();
+        body["addOnGroups"] = std::move(checked.addOnGroups);
+        body["availabilityScope"] = allBranches ? "ALL_BRANCHES" : "THIS_BRANCH_ONLY";
+        if (!allBranches)
+            body["branchId"] = text(*branch);
+        return;
+    }
+    const MenuItemRecord& item = *input.item;
+    plan.itemId = item.id;
+    if (!allBranches && UuidHelper::isUuid(branch)) {
+        plan.path = ItemSavePlan::Path::branchOverride;
+        plan.branchId = *branch;
+        body["categoryId"] = text(categoryId);
+        body["priceOverride"] = basePrice;
+        body["discountPercent"] = discount;
+        body["isAvailable"] = item.isAvailable;
+        body["isFeatured"] = item.isFeatured;
+        body["reason"] = text(item_save::overrideReason);
+        body["name"] = text(name);
+        body["description"] = descriptionValue;
+        body["displayOrder"] = item.displayOrder > 0 ? item.displayOrder : 1;
+        body["variationGroups"] = Json::array();
+        body["addOnGroups"] = std::move(checked.addOnGroups);
+        return;
+    }
+    plan.path = ItemSavePlan::Path::update;
+    body["categoryId"] = text(categoryId);
+    body["name"] = text(name);
+    body["description"] = descriptionValue;
+    body["basePrice"] = basePrice;
+    body["discountPercent"] = discount;
+    body["itemType"] = text(itemType);
+    body["isFeatured"] = item.isFeatured;
+    body["displayOrder"] = item.displayOrder;
+    body["isActive"] = item.isAvailable;
+    body["variationGroups"] = Json::array();
+    body["addOnGroups"] = std::move(checked.addOnGroups);
+}
+
+} // namespace
+
 ItemSavePlan item_save::plan(const ItemSaveInput& input)
 {
     ItemSavePlan plan;
@@ -326,55 +405,8 @@ ItemSavePlan item_save::plan(const ItemSaveInput& input)
     plan.groups = std::move(*groups);
     plan.basePrice = basePrice;
     plan.imageFileName = slugify(name) + QStringLiteral(".png");
-    const Json descriptionValue = description.isEmpty() ? Json(nullptr) : text(description);
-    Json& body = plan.payload;
-    if (isNew) {
-        plan.path = ItemSavePlan::Path::create;
-        body["categoryId"] = text(categoryId);
-        body["name"] = text(name);
-        body["description"] = descriptionValue;
-        body["basePrice"] = basePrice;
-        body["discountPercent"] = discount;
-        body["itemType"] = text(itemType);
-        body["isFeatured"] = false;
-        body["displayOrder"] = 1;
-        body["isActive"] = true;
-        body["variationGroups"] = Json::array();
-        body["addOnGroups"] = std::move(*addOnGroups);
-        body["availabilityScope"] = allBranches ? "ALL_BRANCHES" : "THIS_BRANCH_ONLY";
-        if (!allBranches)
-            body["branchId"] = text(*branch);
-        return plan;
-    }
-    const MenuItemRecord& item = *input.item;
-    plan.itemId = item.id;
-    if (!allBranches && UuidHelper::isUuid(branch)) {
-        plan.path = ItemSavePlan::Path::branchOverride;
-        plan.branchId = *branch;
-        body["categoryId"] = text(categoryId);
-        body["priceOverride"] = basePrice;
-        body["discountPercent"] = discount;
-        body["isAvailable"] = item.isAvailable;
-        body["isFeatured"] = item.isFeatured;
-        body["reason"] = text(overrideReason);
-        body["name"] = text(name);
-        body["description"] = descriptionValue;
-        body["displayOrder"] = item.displayOrder > 0 ? item.displayOrder : 1;
-        body["variationGroups"] = Json::array();
-        body["addOnGroups"] = std::move(*addOnGroups);
-        return plan;
-    }
-    plan.path = ItemSavePlan::Path::update;
-    body["categoryId"] = text(categoryId);
-    body["name"] = text(name);
-    body["description"] = descriptionValue;
-    body["basePrice"] = basePrice;
-    body["discountPercent"] = discount;
-    body["itemType"] = text(itemType);
-    body["isFeatured"] = item.isFeatured;
-    body["displayOrder"] = item.displayOrder;
-    body["isActive"] = item.isAvailable;
-    body["variationGroups"] = Json::array();
-    body["addOnGroups"] = std::move(*addOnGroups);
+    writePayload(plan, input,
+        CheckedItem{name, description, basePrice, discount, categoryId, itemType, std::move(*addOnGroups), allBranches,
+            branch});
     return plan;
 }

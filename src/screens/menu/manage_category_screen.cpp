@@ -67,29 +67,6 @@ QWidget* categoryInfoRow(AppGlyph glyph, const QString& text, const QString& nam
 
 } // namespace
 
-// ---- model
-
-QVariant CategoryListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_categories.size())
-        return {};
-    const MenuCategory& c = m_categories.at(index.row());
-    if (role == Qt::DisplayRole)
-        return ManageCategoryState::titleOf(c);
-    if (role == Qt::UserRole)
-        return c.id;
-    return {};
-}
-
-void CategoryListModel::setCategories(const QList<MenuCategory>& categories)
-{
-    if (categories == m_categories)
-        return;
-    beginResetModel();
-    m_categories = categories;
-    endResetModel();
-}
-
 // ---- tile
 
 CategoryTile::CategoryTile(const MenuCategory& category, int index, int itemCount, bool compact, bool saving,
@@ -153,10 +130,7 @@ CategoryTile::CategoryTile(const MenuCategory& category, int index, int itemCoun
 void CategoryTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppColors::border, 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    CardPanel::paint(&p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), CardPanel::Tone::surface, 14);
 }
 
 // ---- editor dialog
@@ -245,7 +219,11 @@ ManageCategoryScreen::ManageCategoryScreen(ManageCategoryArgs args, QWidget* par
     : QWidget(parent)
     , m_state(new ManageCategoryState(std::move(args), this))
     , m_body(new ScreenBody(QStringLiteral("Manage Categories"), this))
-    , m_model(new CategoryListModel(this))
+    , m_model(new CategoryListModel(
+          [](const MenuCategory& c, int role) {
+              return role == Qt::DisplayRole ? QVariant(ManageCategoryState::titleOf(c)) : QVariant();
+          },
+          this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -397,7 +375,7 @@ QWidget* ManageCategoryScreen::buildToolbar()
 
 QWidget* ManageCategoryScreen::buildList(bool compact)
 {
-    m_model->setCategories(m_state->categories());
+    m_model->setRows(m_state->categories(), [](const MenuCategory& c) { return c.id; });
     auto* list = new ReorderList;
     m_list = list;
     list->setRowHeight(CategoryTile::heightFor(compact), compact ? 8 : 12);
@@ -406,7 +384,7 @@ QWidget* ManageCategoryScreen::buildList(bool compact)
     list->setRowFactory([self, list, compact](const QModelIndex& index, QWidget* parent) -> QWidget* {
         if (!self)
             return nullptr;
-        const MenuCategory category = self->m_model->at(index.row());
+        const MenuCategory category = self->m_model->rowAt(index.row());
         ManageCategoryState* state = self->m_state;
         auto* t = new CategoryTile(category, index.row(), state->itemCount(category), compact, state->isSaving(),
             state->isDragging(), list, parent);

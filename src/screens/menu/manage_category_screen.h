@@ -11,8 +11,8 @@
 #include "screens/menu/manage_category_state.h"
 #include "widgets/adaptive_dialog.h"
 #include "widgets/app_navigator.h"
+#include "services/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QFrame>
 #include <QPointer>
@@ -30,23 +30,8 @@ class ReorderHandle;
 class ReorderList;
 class ScreenBody;
 
-// The categories as rows of the reorderable list.
-class CategoryListModel final : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_categories.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override;
-    const MenuCategory& at(int row) const { return m_categories.at(row); }
-    // Takes `categories`; nothing happens when they are what is shown.
-    void setCategories(const QList<MenuCategory>& categories);
-
-private:
-    QList<MenuCategory> m_categories;
-};
+// The categories as rows of the reorderable list, keyed by id.
+using CategoryListModel = KeyedListModel<MenuCategory>;
 
 // One category of the list: compact (one row, wide layout) or regular.
 class CategoryTile final : public QFrame {

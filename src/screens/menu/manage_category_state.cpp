@@ -7,6 +7,7 @@
 #include "helpers/clock.h"
 #include "helpers/uuid_helper.h"
 #include "services/admin_session.h"
+#include "services/form_model.h"
 #include "widgets/reorder_drop.h"
 
 #include <QPointer>
@@ -51,6 +52,11 @@ ManageCategoryState::ManageCategoryState(ManageCategoryArgs args, QObject* paren
     , m_categories(sortCategories(manageable(args.categories)))
     , m_items(std::move(args.items))
 {
+    // The one operation that runs shows as the page's busy state.
+    connect(&actions(), &ActionGuard::busyChanged, this, [this](const QString& id) {
+        if (id == operationKey)
+            emit changed();
+    });
     m_orderTimer.setSingleShot(true);
     connect(&m_orderTimer, &QTimer::timeout, this, [this] {
         if (!isClosed())
@@ -147,30 +153,18 @@ CategoryEditorRequest ManageCategoryState::editRequest(const MenuCategory& categ
 std::optional<CategoryEditorResult> ManageCategoryState::validateEditor(
     const QString& name, const QString& orderText, QString* error)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) {
-        if (error)
-            *error = nameRequiredText;
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int order = orderText.trimmed().toInt(&ok);
-    if (!ok || order < 1) {
-        if (error)
-            *error = orderInvalidText;
-        return std::nullopt;
-    }
+    FormModel form;
+    form.addRule(nameFieldKey, form_rules::required(nameRequiredText));
+    form.addRule(orderFieldKey, form_rules::required(orderInvalidText));
+    form.addRule(orderFieldKey, form_rules::integerRange(1, std::numeric_limits<int>::max(), orderInvalidText));
+    form.setValue(nameFieldKey, name);
+    form.setValue(orderFieldKey, orderText);
+    const bool valid = form.validate();
     if (error)
-        error->clear();
-    return CategoryEditorResult{trimmed, order};
-}
-
-void ManageCategoryState::setSaving(bool saving)
-{
-    if (m_saving == saving)
-        return;
-    m_saving = saving;
-    emit changed();
+        *error = valid ? QString() : form.firstError()->text;
+    if (!valid)
+        return std::nullopt;
+    return CategoryEditorResult{name.trimmed(), orderText.trimmed().toInt()};
 }
 
 UserMessage ManageCategoryState::failureMessage(const QString& prefix, std::exception_ptr error)
@@ -207,43 +201,49 @@ QCoro::Task<void> ManageCategoryState::reloadFromApi()
 QCoro::Task<void> ManageCategoryState::loadOnOpen()
 {
     QPointer self = this;
-    m_loading = true;
-    emit changed();
+    // The failure is reported as the page's operations report theirs, its
+    // own text out of sight: it is kept here and reported once the load ends.
     std::exception_ptr failure;
-    try {
-        const QString token = co_await AdminSession::instance().requireAccessToken();
-        if (!self || isClosed())
-            co_return;
-        const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(token); };
-        const QList<Json> maps = co_await scoped(fetchItems);
-        if (!self || isClosed())
-            co_return;
-        QList<MenuItemRecord> items;
-        items.reserve(maps.size());
-        for (const Json& map : maps)
-            items.append(MenuItemRecord::fromMap(map));
-        m_items = std::move(items);
-        co_await reloadFromApi();
-        if (!self || isClosed())
-            co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto steps = [this, &failure]() -> QCoro::Task<void> {
+        try {
+            co_await readItemsAndCategories();
+        } catch (...) {
+            failure = std::current_exception();
+            throw;
+        }
+    };
+    co_await runLoad(m_loading, steps, QString());
+    if (self && !isClosed() && failure)
+        reportOperationFailure(loadFailedPrefix, failure);
+}
+
+QCoro::Task<void> ManageCategoryState::readItemsAndCategories()
+{
+    QPointer self = this;
+    const QString token = co_await AdminSession::instance().requireAccessToken();
     if (!self || isClosed())
         co_return;
-    m_loading = false;
-    emit changed();
-    if (failure)
-        reportOperationFailure(loadFailedPrefix, failure);
+    const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(token); };
+    const QList<Json> maps = co_await scoped(fetchItems);
+    if (!self || isClosed())
+        co_return;
+    QList<MenuItemRecord> items;
+    items.reserve(maps.size());
+    for (const Json& map : maps)
+        items.append(MenuItemRecord::fromMap(map));
+    m_items = std::move(items);
+    co_await reloadFromApi();
 }
 
 QCoro::Task<void> ManageCategoryState::runOperation(
     QString failurePrefix, QString doneMessage, std::function<QCoro::Task<void>(QString token)> step)
 {
-    if (m_saving || isClosed())
+    if (isClosed())
+        co_return;
+    const ActionGuard::Ticket ticket = actions().begin(operationKey);
+    if (!ticket)
         co_return;
     QPointer self = this;
-    setSaving(true);
     std::exception_ptr failure;
     try {
         const QString token = co_await AdminSession::instance().requireAccessToken();
@@ -261,7 +261,6 @@ QCoro::Task<void> ManageCategoryState::runOperation(
         co_return;
     if (failure)
         reportOperationFailure(failurePrefix, failure);
-    setSaving(false);
 }
 
 QCoro::Task<void> ManageCategoryState::acceptedThenReload()
@@ -325,7 +324,7 @@ void ManageCategoryState::setDragging(bool dragging)
 
 bool ManageCategoryState::drop(int oldIndex, int newIndex)
 {
-    if (m_saving || isClosed())
+    if (isSaving() || isClosed())
         return false;
     if (!reorder::applyDrop(m_categories, oldIndex, newIndex))
         return false;
@@ -396,7 +395,7 @@ QCoro::Task<bool> ManageCategoryState::leave()
     m_orderTimer.stop();
     // A running operation counts once the backend has answered it. Its end
     // is looked for on the event loop (not awaited inside its own signal).
-    while (m_saving) {
+    while (isSaving()) {
         co_await delayMs(15);
         if (!self)
             co_return false;

@@ -5,7 +5,7 @@
 // the order save that runs a short while after the last drop, and the answer
 // the page closes with (true once the backend accepted any change).
 //
-// One operation runs at a time (`isSaving`): while it runs the page's
+// One operation runs at a time (`isSaving`, under the action guard): while it runs the page's
 // controls are disabled and drops are refused. Reloads run under the page's
 // scope; writes run to their end after the page closes, showing nothing.
 
@@ -59,6 +59,9 @@ public:
     static inline const QString orderFailedPrefix = QStringLiteral("Failed to update category order: ");
     static inline const QString nameRequiredText = QStringLiteral("Category name is required.");
     static inline const QString orderInvalidText = QStringLiteral("Display order must be 1 or higher.");
+    // The editor's fields, as the form knows them.
+    static inline const QString nameFieldKey = QStringLiteral("name");
+    static inline const QString orderFieldKey = QStringLiteral("displayOrder");
 
     // A failed category request as reported: `prefix` and the failure's own
     // text, which the view replaces with the generic sentence.
@@ -71,7 +74,7 @@ public:
     const QList<MenuCategory>& categories() const { return m_categories; }
     // Opened without the opener's lists: they are being fetched.
     bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return actions().isBusy(operationKey); }
     bool isDragging() const { return m_dragging; }
     // Something was accepted by the backend during this visit.
     bool hasChanged() const { return m_changed; }
@@ -128,7 +131,8 @@ public:
 
 
 private:
-    void setSaving(bool saving);
+    // The opener's lists, fetched (loadOnOpen's steps).
+    QCoro::Task<void> readItemsAndCategories();
     void markChanged() { m_changed = true; }
     void reportOperationFailure(const QString& prefix, std::exception_ptr error);
     // One operation under `isSaving`: a token, then `step`; `doneMessage`
@@ -143,10 +147,12 @@ private:
     QCoro::Task<void> persistOrderWithToken(QString token);
     void setSequentialOrder();
 
+    // The key of the page's one running operation in actions().
+    static inline const QString operationKey = QStringLiteral("categories");
+
     QList<MenuCategory> m_categories;
     QList<MenuItemRecord> m_items;
     bool m_loading = false;
-    bool m_saving = false;
     bool m_dragging = false;
     bool m_changed = false;
     QTimer m_orderTimer;

@@ -107,65 +107,76 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
         m_loading = true;
         emit changed();
     }
-    std::exception_ptr failure;
-    try {
-        BranchService& service = BranchService::instance();
-        co_await service.ensureSelectedBranchLoaded();
+    const QString signedIn = *token;
+    const auto steps = [this, signedIn, generation]() -> QCoro::Task<void> {
+        QPointer self = this;
+        std::exception_ptr failure;
+        try {
+            co_await readMenu(signedIn, generation);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Only the newest load speaks: an older one's failure is dropped.
+        if (!failure || !self || isClosed() || generation != m_generation)
+            co_return;
+        // What was shown stays.
+        m_loading = false;
+        emit changed();
+        std::rethrow_exception(failure);
+    };
+    co_await runLoad(steps, genericFailureText);
+}
+
+QCoro::Task<void> MenuScreenState::readMenu(QString token, int generation)
+{
+    QPointer self = this;
+    BranchService& service = BranchService::instance();
+    co_await service.ensureSelectedBranchLoaded();
+    if (!self || isClosed())
+        co_return;
+    service.clearSelectedBranchIfInvalidForApi();
+    const QString console = service.selectedBranchIdForApi().value_or(QString()).trimmed();
+    if (UuidHelper::isUuid(console))
+        setBranch(console);
+    else if (!UuidHelper::isUuid(m_branchId.trimmed()))
+        setBranch(QString());
+    if (m_branchId.isEmpty()) {
+        const auto fetchBranches = [&] { return BranchApiHandler::instance().fetchBranches(token); };
+        const QList<Json> branches = co_await scoped(fetchBranches);
         if (!self || isClosed())
             co_return;
-        service.clearSelectedBranchIfInvalidForApi();
-        const QString console = service.selectedBranchIdForApi().value_or(QString()).trimmed();
-        if (UuidHelper::isUuid(console))
-            setBranch(console);
-        else if (!UuidHelper::isUuid(m_branchId.trimmed()))
-            setBranch(QString());
-        if (m_branchId.isEmpty()) {
-            const auto fetchBranches = [&] { return BranchApiHandler::instance().fetchBranches(*token); };
-            const QList<Json> branches = co_await scoped(fetchBranches);
-            if (!self || isClosed())
-                co_return;
-            for (const Json& branch : branches) {
-                const QString id = json::trimmedText(json::present(branch, "id"));
-                if (UuidHelper::isUuid(id)) {
-                    if (generation == m_generation) {
-                        setBranch(id);
-                        service.setSelectedBranchIdForApi(id);
-                    }
-                    break;
+        for (const Json& branch : branches) {
+            const QString id = json::trimmedText(json::present(branch, "id"));
+            if (UuidHelper::isUuid(id)) {
+                if (generation == m_generation) {
+                    setBranch(id);
+                    service.setSelectedBranchIdForApi(id);
                 }
+                break;
             }
         }
-        const QString branch = m_branchId;
-        const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(*token, branch); };
-        const QList<Json> items = co_await scoped(fetchItems);
-        if (!self || isClosed())
-            co_return;
-        const auto fetchActive = [&] { return CategoryApiHandler::instance().fetchCategories(*token, true); };
-        QList<Json> categories = co_await scoped(fetchActive);
-        if (!self || isClosed())
-            co_return;
-        if (categories.isEmpty()) {
-            // No active category: every category still names the items.
-            const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(*token); };
-            categories = co_await scoped(fetchAll);
-            if (!self || isClosed())
-                co_return;
-        }
-        if (generation != m_generation)
-            co_return;
-        setItemMaps(items);
-        m_categoryDocs = categories;
-        m_loading = false;
-        afterLoad();
-        checkBranch();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self || isClosed() || generation != m_generation)
+    const QString branch = m_branchId;
+    const auto fetchItems = [&] { return MenuApiHandler::instance().fetchMenuItems(token, branch); };
+    const QList<Json> items = co_await scoped(fetchItems);
+    if (!self || isClosed())
         co_return;
-    // What was shown stays.
+    const auto fetchActive = [&] { return CategoryApiHandler::instance().fetchCategories(token, true); };
+    QList<Json> categories = co_await scoped(fetchActive);
+    if (!self || isClosed())
+        co_return;
+    if (categories.isEmpty()) {
+        // No active category: every category still names the items.
+        const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
+        categories = co_await scoped(fetchAll);
+        if (!self || isClosed())
+            co_return;
+    }
+    if (generation != m_generation)
+        co_return;
+    setItemMaps(items);
+    m_categoryDocs = categories;
     m_loading = false;
-    emit changed();
-    reportFailure(genericFailureText, failure);
+    afterLoad();
+    checkBranch();
 }

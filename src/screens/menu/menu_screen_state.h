@@ -86,6 +86,9 @@ protected:
 
 private:
     void setBranch(const QString& id);
+    // The steps of load number `generation`: the branch, its items and the
+    // categories, shown unless a newer load has started meanwhile.
+    QCoro::Task<void> readMenu(QString token, int generation);
 
     BranchSelection m_branches;
     QString m_branchId;

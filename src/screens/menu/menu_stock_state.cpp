@@ -8,53 +8,13 @@
 
 #include <QPointer>
 
-// ---- MenuStockListModel ---------------------------------------------------------------
-
-QVariant MenuStockListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_items.size())
-        return {};
-    switch (role) {
-    case KeyRole:
-        return m_keys.at(index.row());
-    case Qt::DisplayRole:
-    case NameRole:
-        return m_items.at(index.row()).name;
-    default:
-        return {};
-    }
-}
-
-void MenuStockListModel::setItems(const QList<MenuStockItem>& items)
-{
-    QStringList keys;
-    QHash<QString, int> seen;
-    for (const MenuStockItem& item : items) {
-        const int n = seen[item.id]++;
-        keys << (n == 0 ? item.id : item.id + QStringLiteral("#%1").arg(n));
-    }
-    if (keys != m_keys) {
-        beginResetModel();
-        m_items = items;
-        m_keys = keys;
-        m_rowById.clear();
-        for (int i = int(m_items.size()) - 1; i >= 0; --i)
-            m_rowById.insert(m_items.at(i).id, i);
-        endResetModel();
-        return;
-    }
-    for (int i = 0; i < items.size(); ++i) {
-        if (items.at(i) == m_items.at(i))
-            continue;
-        m_items[i] = items.at(i);
-        emit dataChanged(index(i), index(i));
-    }
-}
-
 // ---- MenuStockState -------------------------------------------------------------------
 
 MenuStockState::MenuStockState(QObject* parent)
     : MenuScreenState(parent)
+    , m_model([](const MenuStockItem& item, int role) {
+        return role == Qt::DisplayRole ? QVariant(item.name) : QVariant();
+    })
 {
     m_tabs = menu_stock::buildTabs({}, {}, {});
 }
@@ -201,7 +161,7 @@ void MenuStockState::setItemMaps(const QList<Json>& maps)
     items.reserve(maps.size());
     for (const Json& map : maps)
         items.append(MenuStockItem::fromMap(map));
-    m_model.setItems(items);
+    m_model.setRows(items, [](const MenuStockItem& item) { return item.id; });
 }
 
 void MenuStockState::afterLoad()

@@ -11,35 +11,16 @@
 
 #include "models/menu_catalog.h"
 #include "screens/menu/menu_screen_state.h"
+#include "services/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QHash>
 
 enum class MenuLayoutMode { automatic, grid3, grid4, list };
 
-// Every loaded item, keyed by id: a reload that brings the same items in
-// the same order changes only the rows whose flags or texts changed.
-class MenuStockListModel : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { KeyRole = Qt::UserRole + 1, NameRole };
-
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    void setItems(const QList<MenuStockItem>& items);
-    const QList<MenuStockItem>& items() const { return m_items; }
-    const MenuStockItem& itemAt(int row) const { return m_items.at(row); }
-    // The row of an item id; -1 when none.
-    int rowOf(const QString& id) const { return m_rowById.value(id, -1); }
-
-private:
-    QList<MenuStockItem> m_items;
-    QStringList m_keys;
-    QHash<QString, int> m_rowById;
-};
+// Every loaded item, keyed by id: a reload that brings the same items
+// changes only the rows whose flags or texts changed.
+using MenuStockListModel = KeyedListModel<MenuStockItem>;
 
 // One block of the content: a category group under its header, or the flat
 // list of a category tab (no title).
@@ -76,7 +57,7 @@ public:
     void restoreLayoutPreference();
 
     // ---- content -------------------------------------------------------------------------
-    const QList<MenuStockItem>& items() const { return m_model.items(); }
+    const QList<MenuStockItem>& items() const { return m_model.rows(); }
     bool showsSkeleton() const override { return loading() && items().isEmpty(); }
     MenuStockListModel* model() { return &m_model; }
     const QHash<QString, QString>& categoryNames() const { return m_names; }

@@ -16,7 +16,6 @@
 #include <QRect>
 #include <QWidget>
 
-class KeyedListModel;
 class LiveOrdersRowModel;
 class QScrollArea;
 

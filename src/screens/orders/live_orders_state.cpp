@@ -63,13 +63,13 @@ void LiveOrdersRowModel::setRows(const QList<Json>& rows, AdminOrderBucket shown
     // The merged copies are placed now that the vector no longer grows.
     size_t m = 0;
     for (RowRef& e : next) {
-        if (!e.source)
-            e.source = &merged[m++];
+        if (!e.row)
+            e.row = &merged[m++];
     }
     const bool reset = !m_hasBucket || shownBucket != m_bucket;
     m_bucket = shownBucket;
     m_hasBucket = true;
-    KeyedListModel::setRows(next, reset);
+    KeyedListModel<Json>::setRows(next, reset);
 }
 
 // ---- state -------------------------------------------------------------------------

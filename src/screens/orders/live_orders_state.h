@@ -44,10 +44,10 @@ class QTimer;
 // The rows on screen: the orders of the shown stage keyed by order id (see
 // KeyedListModel), each over its cached details (the card source); a new
 // stage resets the model.
-class LiveOrdersRowModel : public KeyedListModel {
+class LiveOrdersRowModel : public KeyedListModel<Json> {
     Q_OBJECT
 public:
-    using KeyedListModel::KeyedListModel;
+    using KeyedListModel<Json>::KeyedListModel;
     void setRows(const QList<Json>& rows, AdminOrderBucket shownBucket, const QHash<QString, Json>& details = {});
     AdminOrderBucket shownBucket() const { return m_bucket; }
 

@@ -12,6 +12,7 @@
 #include "widgets/signed_cached_image.h"
 #include "widgets/status_pill.h"
 
+#include <QAbstractListModel>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLineEdit>
@@ -41,29 +42,6 @@ QWidget* neutralPill(const QString& value, const QString& name)
 }
 
 } // namespace
-
-// ---- model
-
-QVariant PromoListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_promos.size())
-        return {};
-    const PromoAdmin& p = m_promos.at(index.row());
-    if (role == IdRole)
-        return p.id;
-    if (role == Qt::DisplayRole)
-        return p.title;
-    return {};
-}
-
-void PromoListModel::setPromos(const QList<PromoAdmin>& promos)
-{
-    if (promos == m_promos)
-        return;
-    beginResetModel();
-    m_promos = promos;
-    endResetModel();
-}
 
 // ---- pictures
 

@@ -7,7 +7,6 @@
 #include "models/promo_admin.h"
 #include "screens/promotions/promotion_edit_state.h"
 
-#include <QAbstractListModel>
 #include <QDialog>
 #include <QFrame>
 #include <QImage>
@@ -20,23 +19,6 @@ class QListView;
 class QSortFilterProxyModel;
 class PlainLabel;
 class ReorderList;
-
-// The shown promotions, keyed by id.
-class PromoListModel final : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Role { IdRole = Qt::UserRole + 1 };
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_promos.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-    const PromoAdmin& at(int row) const { return m_promos.at(row); }
-    // Takes `promos`; nothing happens when they are what is shown.
-    void setPromos(const QList<PromoAdmin>& promos);
-
-private:
-    QList<PromoAdmin> m_promos;
-};
 
 // A banner thumbnail (or preview) of `url`: a skeleton while it loads, an
 // image icon when there is none or it fails.

@@ -25,7 +25,9 @@
 
 PromotionsScreen::PromotionsScreen(QWidget* parent)
     : QWidget(parent), m_state(new PromotionsState(this)), m_body(new ScreenBody(QStringLiteral("Promotions"), this)),
-      m_model(new PromoListModel(this))
+      m_model(new KeyedListModel<PromoAdmin>(
+          [](const PromoAdmin& p, int role) { return role == Qt::DisplayRole ? QVariant(p.title) : QVariant(); },
+          this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +141,7 @@ QWidget* PromotionsScreen::buildToolbar()
 
 QWidget* PromotionsScreen::buildList(bool compact)
 {
-    m_model->setPromos(m_state->promos());
+    m_model->setRows(m_state->promos(), [](const PromoAdmin& p) { return p.id; });
     auto* list = new ReorderList;
     m_list = list;
     list->setRowHeight(PromoTile::heightFor(compact), compact ? 8 : 12);
@@ -148,7 +150,7 @@ QWidget* PromotionsScreen::buildList(bool compact)
     list->setRowFactory([self, list, compact](const QModelIndex& index, QWidget* parent) -> QWidget* {
         if (!self)
             return nullptr;
-        const PromoAdmin promo = self->m_model->at(index.row());
+        const PromoAdmin promo = self->m_model->rowAt(index.row());
         auto* tile = new PromoTile(promo, index.row(), compact, list, parent);
         connect(tile, &PromoTile::clicked, self, [self, promo] {
             if (self)

@@ -5,6 +5,7 @@
 // opened to add, change or delete one.
 
 #include "models/promo_admin.h"
+#include "services/keyed_list_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -14,7 +15,6 @@
 
 class AppElevatedButton;
 class AppIconButton;
-class PromoListModel;
 class PromotionsState;
 class ReorderList;
 class ScreenBody;
@@ -48,7 +48,8 @@ private:
 
     PromotionsState* m_state;
     ScreenBody* m_body;
-    PromoListModel* m_model;
+    // The shown promotions, keyed by id.
+    KeyedListModel<PromoAdmin>* m_model;
     ReorderList* m_list = nullptr; // in the current content; none while it shows no list
     AppIconButton* m_addAction = nullptr;
     AppElevatedButton* m_fab = nullptr;
