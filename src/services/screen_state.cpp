@@ -34,7 +34,7 @@ void ScreenState::report(const UserMessage& userMessage)
 }
 
 QCoro::Task<bool> ScreenState::runLoadSteps(
-    bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText)
+    bool* loading, std::function<QCoro::Task<void>()> steps, FailureText failureText)
 {
     QPointer self = this;
     if (loading && !*loading) {
@@ -53,7 +53,10 @@ QCoro::Task<bool> ScreenState::runLoadSteps(
         *loading = false;
         emit changed();
     }
-    if (failure && !failureText.isEmpty())
-        reportFailure(failureText, failure);
+    if (failure) {
+        const QString text = failureText ? failureText(failure) : QString();
+        if (!text.isEmpty())
+            reportFailure(text, failure);
+    }
     co_return !failure;
 }

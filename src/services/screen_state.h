@@ -50,11 +50,24 @@ public:
     template <typename Steps>
     QCoro::Task<bool> runLoad(bool& loading, Steps steps, QString failureText = UserMessage::genericFailureText)
     {
-        return runLoadSteps(&loading, std::function<QCoro::Task<void>()>(std::move(steps)), std::move(failureText));
+        return runLoadSteps(&loading, std::function<QCoro::Task<void>()>(std::move(steps)), fixedText(failureText));
     }
     // The same without a busy flag.
     template <typename Steps>
     QCoro::Task<bool> runLoad(Steps steps, QString failureText = UserMessage::genericFailureText)
+    {
+        return runLoadSteps(nullptr, std::function<QCoro::Task<void>()>(std::move(steps)), fixedText(failureText));
+    }
+    // A failure whose text is read from the failure itself (the backend's
+    // own reason); an empty text reports nothing.
+    using FailureText = std::function<QString(std::exception_ptr)>;
+    template <typename Steps>
+    QCoro::Task<bool> runLoad(bool& loading, Steps steps, FailureText failureText)
+    {
+        return runLoadSteps(&loading, std::function<QCoro::Task<void>()>(std::move(steps)), std::move(failureText));
+    }
+    template <typename Steps>
+    QCoro::Task<bool> runLoad(Steps steps, FailureText failureText)
     {
         return runLoadSteps(nullptr, std::function<QCoro::Task<void>()>(std::move(steps)), std::move(failureText));
     }
@@ -90,7 +103,11 @@ signals:
     void closed();
 
 private:
-    QCoro::Task<bool> runLoadSteps(bool* loading, std::function<QCoro::Task<void>()> steps, QString failureText);
+    QCoro::Task<bool> runLoadSteps(bool* loading, std::function<QCoro::Task<void>()> steps, FailureText failureText);
+    static FailureText fixedText(const QString& text)
+    {
+        return [text](std::exception_ptr) { return text; };
+    }
 
     std::unique_ptr<RequestScope> m_requests;
     ActionGuard m_actions;

@@ -117,11 +117,8 @@ QString PromotionEditState::actionTypeLabel(const QString& type)
 
 QCoro::Task<void> PromotionEditState::loadActionTargets()
 {
-    QPointer self = this;
-    m_loadingTargets = true;
-    emit changed();
-    std::exception_ptr failure;
-    try {
+    const auto steps = [this]() -> QCoro::Task<void> {
+        QPointer self = this;
         const PromotionAccess access = co_await PromotionAccess::require();
         if (!self || isClosed())
             co_return;
@@ -134,6 +131,7 @@ QCoro::Task<void> PromotionEditState::loadActionTargets()
         QCoro::Task<QList<Json>> categoriesCall = scoped(fetchCategories);
         QList<Json> items;
         QList<Json> categories;
+        std::exception_ptr failure;
         try {
             items = co_await std::move(itemsCall);
         } catch (...) {
@@ -145,23 +143,14 @@ QCoro::Task<void> PromotionEditState::loadActionTargets()
             if (!failure)
                 failure = std::current_exception();
         }
+        if (failure)
+            std::rethrow_exception(failure);
         if (!self || isClosed())
             co_return;
-        if (!failure) {
-            m_itemOptions = optionsOf(items, QStringLiteral("Unnamed Item"));
-            m_categoryOptions = optionsOf(categories, QStringLiteral("Unnamed Category"));
-            m_loadingTargets = false;
-            emit changed();
-            co_return;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    m_loadingTargets = false;
-    emit changed();
-    report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+        m_itemOptions = optionsOf(items, QStringLiteral("Unnamed Item"));
+        m_categoryOptions = optionsOf(categories, QStringLiteral("Unnamed Category"));
+    };
+    co_await runLoad(m_loadingTargets, steps);
 }
 
 QList<PromoActionOption> PromotionEditState::optionsForSelectedType() const
