@@ -116,7 +116,7 @@ RiderFormDialog::RiderFormDialog(double w, std::optional<Json> rider, QList<Bran
     col->addSpacing(4);
     col->addLayout(actions);
 
-    connect(m_form, &RiderForm::savingChanged, this, &RiderFormDialog::showSaving);
+    connect(&m_form->actions(), &ActionGuard::busyChanged, this, [this] { showSaving(m_form->isSaving()); });
     connect(m_form, &RiderForm::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
     setContent(content);
 }

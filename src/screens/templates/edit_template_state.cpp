@@ -233,7 +233,7 @@ TemplateSavePlan EditTemplateState::plan() const
 
 QCoro::Task<void> EditTemplateState::save()
 {
-    if (m_saving)
+    if (saving())
         co_return;
     enforceDefaultOption();
     const TemplateSavePlan planned = plan();
@@ -242,8 +242,8 @@ QCoro::Task<void> EditTemplateState::save()
         co_return;
     }
     renumber();
+    ActionGuard::Ticket ticket = actions().begin(saveAction);
     QPointer self = this;
-    m_saving = true;
     emit changed();
     // The run goes on when the editor is closed meanwhile; what it learnt is
     // read back only while the editor is still there.
@@ -262,7 +262,7 @@ QCoro::Task<void> EditTemplateState::save()
         m_createdId = progress->createdId;
     for (const QString& deleted : progress->deletedOptionIds)
         m_loadedOptionIds.removeAll(deleted);
-    m_saving = false;
+    ticket.release();
     emit changed();
     if (failure) {
         reportFailure(genericFailureText, failure);
