@@ -101,7 +101,7 @@ DeliveryManagementScreen::DeliveryManagementScreen(QWidget* parent)
 
     // The dialogs of the state's actions open in this screen's window.
     m_state->riderPrompt = [self](QList<RiderChoice> riders) {
-        return RiderPickerDialog::ask(self.data(), std::move(riders));
+        return delivery_dialogs::askRider(self.data(), std::move(riders));
     };
     m_state->reasonPrompt = [self](QString title) { return ReasonDialog::ask(self.data(), std::move(title)); };
     m_state->riderForm = [self](std::optional<Json> rider, QList<Branch> branches) {
@@ -113,7 +113,7 @@ DeliveryManagementScreen::DeliveryManagementScreen(QWidget* parent)
     connect(m_state, &DeliveryManagementState::message, this,
         [this](const UserMessage& message) { AppFeedback::show(this, message); });
     connect(m_state, &DeliveryManagementState::listSheetRequested, this,
-        [this](const QString& title, const QList<Json>& rows) { ListSheet::open(this, title, rows); });
+        [this](const QString& title, const QList<Json>& rows) { delivery_dialogs::openList(this, title, rows); });
     connect(&m_state->actions(), &ActionGuard::busyChanged, this, &DeliveryManagementScreen::showBusy);
     rebuild();
 }
