@@ -7,6 +7,7 @@
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_header.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
 #include "helpers/async.h"
 
 #include <QHBoxLayout>

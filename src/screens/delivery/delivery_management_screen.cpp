@@ -16,6 +16,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"

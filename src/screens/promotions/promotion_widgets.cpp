@@ -114,9 +114,10 @@ QWidget* promoImage(const QString& url, int width, int height, int radius, QWidg
 // ---- tile
 
 PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderList* list, QWidget* parent)
-    : QFrame(parent), m_id(promo.id)
+    : CardPanel(parent), m_id(promo.id)
 {
     setObjectName(QStringLiteral("promoTile"));
+    setRadius(16);
     setProperty("promoId", promo.id);
     // Painted, not styled: a style sheet here would reset the palettes that
     // colour the texts inside.
@@ -161,26 +162,17 @@ PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderLi
     }
 }
 
-void PromoTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-}
-
 void PromoTile::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;
-    QFrame::mousePressEvent(event);
+    CardPanel::mousePressEvent(event);
 }
 
 void PromoTile::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
-    QFrame::mouseReleaseEvent(event);
+    CardPanel::mouseReleaseEvent(event);
     if (click)
         emit clicked();
 }

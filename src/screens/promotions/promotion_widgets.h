@@ -6,6 +6,7 @@
 
 #include "models/promo_admin.h"
 #include "screens/promotions/promotion_edit_state.h"
+#include "widgets/card_panel.h"
 #include "widgets/choice_sheet.h"
 
 #include <QAbstractListModel>
@@ -43,7 +44,7 @@ QWidget* promoImagePlaceholder(int width, int height, int radius, QWidget* paren
 
 // One promotion of the list: compact (wide layout) or regular. A click
 // anywhere but its grip handle opens it.
-class PromoTile final : public QFrame {
+class PromoTile final : public CardPanel {
     Q_OBJECT
 public:
     PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderList* list, QWidget* parent = nullptr);
@@ -55,7 +56,6 @@ signals:
     void clicked();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

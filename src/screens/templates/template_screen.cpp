@@ -84,9 +84,11 @@ AppIconButton* tileButton(AppGlyph glyph, const QString& tooltip, const QColor& 
 // ---- TemplateTile -----------------------------------------------------------------
 
 TemplateTile::TemplateTile(bool compact, QWidget* parent)
-    : QFrame(parent)
+    : CardPanel(parent)
     , m_compact(compact)
 {
+    setObjectName(QStringLiteral("templateTile"));
+    setRadius(16);
     setCursor(Qt::PointingHandCursor);
     const int buttonSize = compact ? 30 : 40;
     m_title = ui::label(QString(), ui::strongStyle().withSize(compact ? 15 : 16));
@@ -152,22 +154,13 @@ void TemplateTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void TemplateTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppColors::border, 1));
-    p.setBrush(AppColors::surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    CardPanel::mouseReleaseEvent(event);
 }
 
 void TemplateTile::resizeEvent(QResizeEvent* event)
 {
     if (event)
-        QFrame::resizeEvent(event);
+        CardPanel::resizeEvent(event);
     // One line, cut with an ellipsis.
     const int width = qMax(0, m_title->width());
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, width));
