@@ -1,7 +1,7 @@
 #include "screens/delivery/delivery_management_screen.h"
 
 #include "screens/delivery/delivery_dialogs.h"
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "screens/delivery/delivery_widgets.h"
 #include "screens/delivery/rider_form_dialog.h"
 #include "screens/delivery/rider_map.h"

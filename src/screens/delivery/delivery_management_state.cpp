@@ -1,6 +1,6 @@
 #include "screens/delivery/delivery_management_state.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "services/branch_service.h"
 #include "services/delivery_management_service.h"
 #include "helpers/async.h"

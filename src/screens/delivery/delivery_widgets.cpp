@@ -1,6 +1,6 @@
 #include "screens/delivery/delivery_widgets.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "helpers/local_time.h"
 #include "theme/app_theme.h"
 #include "widgets/chip_tab_bar.h"

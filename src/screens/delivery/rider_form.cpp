@@ -1,6 +1,6 @@
 #include "screens/delivery/rider_form.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "services/delivery_management_service.h"
 #include "helpers/async.h"
 #include "helpers/number_helper.h"
