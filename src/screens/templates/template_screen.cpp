@@ -20,8 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -34,11 +32,12 @@ const QString createAddonPhone = QStringLiteral("Create Add-on Template");
 
 // A placeholder tile while the lists load: a title bar, two pills and the
 // two round buttons.
-class SkeletonTile : public QFrame {
+class SkeletonTile : public CardPanel {
 public:
     explicit SkeletonTile(bool compact, QWidget* parent = nullptr)
-        : QFrame(parent)
+        : CardPanel(parent)
     {
+        setRadius(16);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 12, 12);
         auto* column = new QVBoxLayout;
@@ -55,16 +54,6 @@ public:
         row->addWidget(new AppSkeleton(30, 30, AppSkeleton::Shape::Circle), 0, Qt::AlignTop);
         if (compact)
             setFixedHeight(TemplateTile::compactHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::border, 1));
-        p.setBrush(AppColors::surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     }
 };
 
