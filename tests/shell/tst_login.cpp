@@ -239,6 +239,30 @@ private slots:
         QVERIFY(!QApplication::focusWidget() || !login->isAncestorOf(QApplication::focusWidget()));
     }
 
+    // Without an on-screen keyboard nothing moves when a field takes the
+    // focus: a click aimed at the password field just after the e-mail field
+    // was clicked lands in it, and the typing goes there.
+    void focusMovesNothingSoTheNextClickLands()
+    {
+        testsupport::TempHome home;
+        OvenlarkAdminApp app;
+        AdminLoginScreen* login = showSettledLoginScreen(app);
+        QVERIFY(login);
+        const QPoint aimed = login->passwordField()->mapTo(&app, login->passwordField()->rect().center());
+        const int band = login->headerFraction() * 1000;
+
+        QTest::mouseClick(login->emailField(), Qt::LeftButton);
+        QVERIFY(typeIntoFocus(QStringLiteral("owner@example.com")));
+        QTest::qWait(300); // longer than the band's 260 ms change, had it started
+        QCOMPARE(int(login->headerFraction() * 1000), band);
+        QWidget* under = app.childAt(aimed);
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&app, aimed));
+        QVERIFY(login->passwordField()->hasFocus());
+        QVERIFY(typeIntoFocus(QStringLiteral("pw 1")));
+        QCOMPARE(login->passwordField()->text(), QStringLiteral("pw 1"));
+    }
+
     void cardReachesTheBottomEdgeWithoutKeyboard()
     {
         testsupport::TempHome home;

@@ -14,6 +14,8 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -199,6 +201,8 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
 
     m_email->installEventFilter(this);
     m_password->installEventFilter(this);
+    if (QInputMethod* input = QGuiApplication::inputMethod())
+        connect(input, &QInputMethod::visibleChanged, this, [this] { onFocusChanged(); });
 
     m_headerAnimation = new QVariantAnimation(this);
     m_headerAnimation->setDuration(kAnimMs);
@@ -290,7 +294,11 @@ bool AdminLoginScreen::eventFilter(QObject* watched, QEvent* event)
 
 void AdminLoginScreen::onFocusChanged()
 {
-    const qreal target = isInputFocused() ? 0.40 : 0.48;
+    // The band makes room only for an on-screen keyboard: on a desktop a
+    // field taking the focus moves nothing, so the next click lands where
+    // the person aimed it.
+    const bool keyboardShown = QGuiApplication::inputMethod() && QGuiApplication::inputMethod()->isVisible();
+    const qreal target = keyboardShown && isInputFocused() ? 0.40 : 0.48;
     if (!qFuzzyCompare(target, m_headerFraction)) {
         m_headerAnimation->stop();
         m_headerAnimation->setStartValue(m_headerFraction);
