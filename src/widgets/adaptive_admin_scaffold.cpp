@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -455,6 +456,38 @@ void AdaptiveAdminScaffold::openDrawer()
     m_drawerAnim->setEndValue(1.0);
     m_drawerAnim->start();
     layoutDrawer();
+    // The keyboard goes with the drawer: the page under the scrim takes no keys.
+    const QList<QWidget*> stops = drawerTabStops();
+    if (!stops.isEmpty() && !m_drawer->isAncestorOf(QApplication::focusWidget()))
+        stops.first()->setFocus(Qt::TabFocusReason);
+}
+
+QList<QWidget*> AdaptiveAdminScaffold::drawerTabStops() const
+{
+    QList<QWidget*> stops;
+    if (!m_drawer)
+        return stops;
+    for (QWidget* w = m_drawer->nextInFocusChain(); w && w != m_drawer; w = w->nextInFocusChain()) {
+        if (!m_drawer->isAncestorOf(w))
+            break;
+        if (w->isVisibleTo(m_drawer) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops.append(w);
+    }
+    return stops;
+}
+
+bool AdaptiveAdminScaffold::focusNextPrevChild(bool next)
+{
+    if (!isDrawerOpen())
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget*> stops = drawerTabStops();
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void AdaptiveAdminScaffold::closeDrawer()

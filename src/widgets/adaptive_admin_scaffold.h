@@ -88,6 +88,8 @@ public:
     static inline const char* const persistentNavigationTag = "admin-persistent-navigation";
 
 protected:
+    // While the slide-in drawer is open, Tab and Backtab go round its entries only.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -110,6 +112,8 @@ private:
     QWidget* m_bodyHost = nullptr;   // holds the body, centres and limits it
     QWidget* m_frame = nullptr;      // the rounded body frame of the wide layout
     QPointer<QWidget> m_panel;       // the side panel (wide layout)
+    QList<QWidget*> drawerTabStops() const;
+
     QPointer<QWidget> m_drawer;      // the slide-in drawer (narrow layout)
     QWidget* m_scrim = nullptr;      // dims the page under the open drawer
     QVariantAnimation* m_drawerAnim = nullptr;

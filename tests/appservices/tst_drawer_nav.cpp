@@ -252,6 +252,32 @@ private slots:
         QCOMPARE(stack(), (QStringList{"/dashboard", "/edit-menu"}));
     }
 
+    // The open drawer keeps the keyboard: Tab goes round its entries and
+    // Return opens the focused one, never a control of the page under it.
+    void keyboardStaysInTheOpenDrawer()
+    {
+        openApp(700, AdminRole::tenantOwner);
+        QApplication::setActiveWindow(nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        AppDrawer* drawer = openSlideInDrawer();
+        QVERIFY(drawer);
+        QVERIFY(drawer->isAncestorOf(QApplication::focusWidget()));
+        QWidget* target = drawer->entryFor(DrawerDest::editMenu);
+        bool reached = false;
+        for (int i = 0; i < 24; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(drawer->isAncestorOf(QApplication::focusWidget()));
+            reached = reached || QApplication::focusWidget() == target;
+        }
+        QVERIFY(reached);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(drawer->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < 24 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(stack(), (QStringList{"/dashboard", "/edit-menu"}));
+    }
+
     void refusedDestinationIsReported()
     {
         openApp(700, AdminRole::dispatcher);
