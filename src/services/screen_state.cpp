@@ -38,7 +38,7 @@ QCoro::Task<bool> ScreenState::runLoadSteps(
     std::function<void(std::exception_ptr)> onFailure)
 {
     QPointer self = this;
-    if (loading && !*loading) {
+    if (loading) {
         *loading = true;
         emit changed();
     }
@@ -50,7 +50,7 @@ QCoro::Task<bool> ScreenState::runLoadSteps(
     }
     if (!self || m_closed)
         co_return false;
-    if (loading && *loading) {
+    if (loading) {
         *loading = false;
         emit changed();
     }

@@ -2,6 +2,8 @@
 
 #include "support/fake_admin_routes.h"
 #include "support/test_registry.h"
+
+#include "client/admin_api_service.h"
 #include "client/app_version_api_handler.h"
 #include "client/authentication_api_handler.h"
 #include "client/branch_api_handler.h"

@@ -2,6 +2,8 @@
 
 #include "support/fake_backend.h"
 
+#include "client/admin_api_exception.h"
+#include "client/auth_response.h"
 #include "helpers/build_config.h"
 #include "platform/preference_store.h"
 #include "services/admin_session.h"

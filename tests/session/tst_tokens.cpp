@@ -1,6 +1,8 @@
 #include "session_fixture.h"
 #include "support/fake_clock.h"
 #include "support/run_task.h"
+
+#include "client/admin_api_service.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 

@@ -16,6 +16,8 @@
 #include "support/fake_backend.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
+
+#include "client/admin_api_exception.h"
 #include "support/widget_driving.h"
 
 #include "helpers/build_config.h"
