@@ -1,7 +1,8 @@
 #include "screens/delivery/rider_form.h"
 
-#include "models/delivery_readers.h"
+#include "screens/delivery/delivery_readers.h"
 #include "services/delivery_management_service.h"
+#include "services/screen_state.h"
 #include "helpers/async.h"
 #include "helpers/number_helper.h"
 
@@ -17,7 +18,7 @@ const QList<std::pair<QString, QString>>& RiderForm::commissionTypes()
 }
 
 RiderForm::RiderForm(std::optional<Json> rider, QList<Branch> branches, QObject* parent)
-    : ScreenState(parent)
+    : QObject(parent)
     , m_rider(std::move(rider))
     , m_branches(std::move(branches))
 {
@@ -67,18 +68,26 @@ Json RiderForm::body() const
     return body;
 }
 
+void RiderForm::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit savingChanged(saving);
+}
+
 QCoro::Task<bool> RiderForm::save()
 {
-    if (isSaving())
+    if (m_saving)
         co_return false;
     if (!isEdit()
         && (text(QStringLiteral("fullName")).trimmed().isEmpty() || text(QStringLiteral("phone")).trimmed().isEmpty()
             || text(QStringLiteral("password")).isEmpty())) {
-        report(UserMessage::failure(requiredMessage));
+        emit message(UserMessage::failure(requiredMessage));
         co_return false;
     }
-    const ActionGuard::Ticket ticket = actions().begin(saveAction);
     QPointer self = this;
+    setSaving(true);
     const Json payload = body();
     const QStringList branchIds = m_branchIds;
     const bool editing = isEdit();
@@ -95,12 +104,14 @@ QCoro::Task<bool> RiderForm::save()
             co_await service.updateRider(riderId, payload);
             co_await service.assignRiderBranches(riderId, branchIds);
         };
-        co_await write(send);
+        co_await ScreenState::write(send);
         saved = true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            reportFailure(delivery::failureText(error), error);
+            emit message(UserMessage::failure(delivery::failureText(error), error));
     }
+    if (self)
+        setSaving(false);
     co_return saved;
 }

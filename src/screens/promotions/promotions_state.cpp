@@ -28,7 +28,7 @@ void PromotionsState::reportGenericFailure(std::exception_ptr error)
 
 QCoro::Task<void> PromotionsState::loadPromos()
 {
-    const auto steps = [this]() -> QCoro::Task<void> {
+    co_await runLoad(m_loading, [this]() -> QCoro::Task<void> {
         QPointer self = this;
         const PromotionAccess access = co_await PromotionAccess::require();
         if (!self || isClosed())
@@ -41,13 +41,12 @@ QCoro::Task<void> PromotionsState::loadPromos()
             co_return;
         m_promos = orderedPromos(rows);
         m_orderDirty = false;
-    };
-    co_await runLoad(m_loading, steps);
+    });
 }
 
 bool PromotionsState::drop(int oldIndex, int newIndex)
 {
-    if (isSavingOrder() || isClosed())
+    if (m_savingOrder || isClosed())
         return false;
     if (!reorder::applyDrop(m_promos, oldIndex, newIndex))
         return false;
@@ -59,12 +58,10 @@ bool PromotionsState::drop(int oldIndex, int newIndex)
 
 QCoro::Task<void> PromotionsState::persistOrder()
 {
-    if (!m_orderDirty)
-        co_return;
-    ActionGuard::Ticket ticket = actions().begin(orderSaveAction);
-    if (!ticket)
+    if (m_savingOrder || !m_orderDirty)
         co_return;
     QPointer self = this;
+    m_savingOrder = true;
     emit changed();
     // The order is taken now: once started, the save runs to its end even
     // when the page closes meanwhile.
@@ -82,7 +79,7 @@ QCoro::Task<void> PromotionsState::persistOrder()
         const QList<Json> rows = co_await write(save);
         if (!self)
             co_return;
-        ticket.release();
+        m_savingOrder = false;
         if (isClosed())
             co_return;
         m_promos = rows.isEmpty() ? desired : mergeByDesiredOrder(desired, rows);
@@ -95,7 +92,7 @@ QCoro::Task<void> PromotionsState::persistOrder()
     }
     if (!self)
         co_return;
-    ticket.release();
+    m_savingOrder = false;
     if (isClosed())
         co_return;
     emit changed();

@@ -16,8 +16,6 @@ class PromotionsState final : public ScreenState {
 public:
     static inline const QString orderUpdatedMessage = QStringLiteral("Promotion order updated.");
     static inline const QString savedMessage = QStringLiteral("Promotion saved.");
-    // The order save runs under actions() with this key.
-    static inline const QString orderSaveAction = QStringLiteral("saveOrder");
 
     explicit PromotionsState(QObject* parent = nullptr);
 
@@ -26,7 +24,7 @@ public:
 
     const QList<PromoAdmin>& promos() const { return m_promos; }
     bool isLoading() const { return m_loading; }
-    bool isSavingOrder() const { return actions().isBusy(orderSaveAction); }
+    bool isSavingOrder() const { return m_savingOrder; }
     bool isOrderDirty() const { return m_orderDirty; }
     int activeCount() const;
 
@@ -60,5 +58,6 @@ private:
 
     QList<PromoAdmin> m_promos;
     bool m_loading = true;
+    bool m_savingOrder = false;
     bool m_orderDirty = false;
 };

@@ -174,9 +174,11 @@ QCoro::Task<void> EditTemplateState::loadOptions()
     if (id.isEmpty())
         co_return;
     QPointer self = this;
+    m_loadingOptions = true;
+    emit changed();
+    std::exception_ptr failure;
     QList<EditableTemplateOption> read;
-    const auto steps = [this, id, &read]() -> QCoro::Task<void> {
-        QPointer self = this;
+    try {
         const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self || isClosed())
             co_return;
@@ -189,13 +191,16 @@ QCoro::Task<void> EditTemplateState::loadOptions()
             maps = co_await scoped(fetch);
         }
         read = template_records::optionsFrom(maps);
-    };
-    const bool ok = co_await runLoad(m_loadingOptions, steps, genericFailureText);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self || isClosed())
         co_return;
-    if (!ok) {
+    m_loadingOptions = false;
+    if (failure) {
         m_optionsUnread = true;
         emit changed();
+        reportFailure(genericFailureText, failure);
         co_return;
     }
     QStringList ids;
@@ -233,7 +238,7 @@ TemplateSavePlan EditTemplateState::plan() const
 
 QCoro::Task<void> EditTemplateState::save()
 {
-    if (saving())
+    if (m_saving)
         co_return;
     enforceDefaultOption();
     const TemplateSavePlan planned = plan();
@@ -242,8 +247,8 @@ QCoro::Task<void> EditTemplateState::save()
         co_return;
     }
     renumber();
-    ActionGuard::Ticket ticket = actions().begin(saveAction);
     QPointer self = this;
+    m_saving = true;
     emit changed();
     // The run goes on when the editor is closed meanwhile; what it learnt is
     // read back only while the editor is still there.
@@ -262,7 +267,7 @@ QCoro::Task<void> EditTemplateState::save()
         m_createdId = progress->createdId;
     for (const QString& deleted : progress->deletedOptionIds)
         m_loadedOptionIds.removeAll(deleted);
-    ticket.release();
+    m_saving = false;
     emit changed();
     if (failure) {
         reportFailure(genericFailureText, failure);

@@ -42,8 +42,6 @@ class EditTemplateState : public ScreenState {
 public:
     static inline const QString defaultPriceNote = QStringLiteral("Default option price is fixed to 0.");
     static inline const QString genericFailureText = TemplateListState::genericFailureText;
-    // The save runs under actions() with this key.
-    static inline const QString saveAction = QStringLiteral("save");
 
     explicit EditTemplateState(EditTemplateArgs args, QObject* parent = nullptr);
 
@@ -79,7 +77,7 @@ public:
     void removeOption(int index);
 
     bool loadingOptions() const { return m_loadingOptions; }
-    bool saving() const { return actions().isBusy(saveAction); }
+    bool saving() const { return m_saving; }
     // The existing template's options could not be read: saving is refused
     // until a retry of the read succeeds.
     bool optionsUnread() const { return m_optionsUnread; }
@@ -112,5 +110,6 @@ private:
     QStringList m_loadedOptionIds;
     QString m_createdId;
     bool m_loadingOptions = false;
+    bool m_saving = false;
     bool m_optionsUnread = false;
 };

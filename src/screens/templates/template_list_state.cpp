@@ -74,8 +74,11 @@ QCoro::Task<std::optional<QString>> TemplateListState::accessToken()
 
 QCoro::Task<void> TemplateListState::loadLists()
 {
-    const auto steps = [this]() -> QCoro::Task<void> {
-        QPointer self = this;
+    QPointer self = this;
+    m_loading = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
         const std::optional<QString> token = co_await accessToken();
         if (!self || isClosed())
             co_return;
@@ -89,8 +92,15 @@ QCoro::Task<void> TemplateListState::loadLists()
             co_return;
         m_variationTemplates = template_records::variationTemplatesFrom(templateMaps);
         m_addonTemplates = template_records::addonTemplatesFrom(groupMaps);
-    };
-    co_await runLoad(m_loading, steps, genericFailureText);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    m_loading = false;
+    emit changed();
+    if (failure)
+        reportFailure(genericFailureText, failure);
 }
 
 QCoro::Task<void> TemplateListState::openVariationEditor(std::optional<VariationTemplateSummary> record)

@@ -20,6 +20,8 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -32,12 +34,11 @@ const QString createAddonPhone = QStringLiteral("Create Add-on Template");
 
 // A placeholder tile while the lists load: a title bar, two pills and the
 // two round buttons.
-class SkeletonTile : public CardPanel {
+class SkeletonTile : public QFrame {
 public:
     explicit SkeletonTile(bool compact, QWidget* parent = nullptr)
-        : CardPanel(parent)
+        : QFrame(parent)
     {
-        setRadius(16);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 12, 12);
         auto* column = new QVBoxLayout;
@@ -54,6 +55,16 @@ public:
         row->addWidget(new AppSkeleton(30, 30, AppSkeleton::Shape::Circle), 0, Qt::AlignTop);
         if (compact)
             setFixedHeight(TemplateTile::compactHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::border, 1));
+        p.setBrush(AppColors::surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     }
 };
 
@@ -73,11 +84,9 @@ AppIconButton* tileButton(AppGlyph glyph, const QString& tooltip, const QColor& 
 // ---- TemplateTile -----------------------------------------------------------------
 
 TemplateTile::TemplateTile(bool compact, QWidget* parent)
-    : CardPanel(parent)
+    : QFrame(parent)
     , m_compact(compact)
 {
-    setObjectName(QStringLiteral("templateTile"));
-    setRadius(16);
     setCursor(Qt::PointingHandCursor);
     const int buttonSize = compact ? 30 : 40;
     m_title = ui::label(QString(), ui::strongStyle().withSize(compact ? 15 : 16));
@@ -143,13 +152,22 @@ void TemplateTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
-    CardPanel::mouseReleaseEvent(event);
+    QFrame::mouseReleaseEvent(event);
+}
+
+void TemplateTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppColors::border, 1));
+    p.setBrush(AppColors::surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
 void TemplateTile::resizeEvent(QResizeEvent* event)
 {
     if (event)
-        CardPanel::resizeEvent(event);
+        QFrame::resizeEvent(event);
     // One line, cut with an ellipsis.
     const int width = qMax(0, m_title->width());
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, width));

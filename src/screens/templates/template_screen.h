@@ -5,7 +5,6 @@
 // typed. A pushed page without a result; TemplateListState holds its logic.
 
 #include "screens/templates/template_list_state.h"
-#include "widgets/card_panel.h"
 #include "widgets/tile_grid.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +26,7 @@ class QVBoxLayout;
 
 // One template or group: its name, its pill, and the edit and delete buttons.
 // A click anywhere else on the tile opens the editor too.
-class TemplateTile : public CardPanel {
+class TemplateTile : public QFrame {
     Q_OBJECT
 public:
     static constexpr int compactHeight = 88;
@@ -49,6 +48,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
