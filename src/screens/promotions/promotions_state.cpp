@@ -28,7 +28,7 @@ void PromotionsState::reportGenericFailure(std::exception_ptr error)
 
 QCoro::Task<void> PromotionsState::loadPromos()
 {
-    co_await runLoad(m_loading, [this]() -> QCoro::Task<void> {
+    const auto steps = [this]() -> QCoro::Task<void> {
         QPointer self = this;
         const PromotionAccess access = co_await PromotionAccess::require();
         if (!self || isClosed())
@@ -41,7 +41,8 @@ QCoro::Task<void> PromotionsState::loadPromos()
             co_return;
         m_promos = orderedPromos(rows);
         m_orderDirty = false;
-    });
+    };
+    co_await runLoad(m_loading, steps);
 }
 
 bool PromotionsState::drop(int oldIndex, int newIndex)
