@@ -1,5 +1,6 @@
 #include "client/admin_api_service.h"
 
+#include "helpers/clock.h"
 #include "helpers/uuid_helper.h"
 
 #include <QCoro/QCoroFuture>

@@ -2,6 +2,7 @@
 
 #include "helpers/app_logger.h"
 #include "helpers/build_config.h"
+#include "helpers/clock.h"
 #include "helpers/jwt_helper.h"
 #include "helpers/uuid_helper.h"
 #include "platform/stack_trace.h"
