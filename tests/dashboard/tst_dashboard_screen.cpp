@@ -261,7 +261,7 @@ private slots:
         QFETCH(int, hours);
         QFETCH(bool, scrolls);
         DashWorld w(width, ScreenFixtureOptions{.height = height});
-        w.clock.setWall(QDateTime(QDate(2026, 1, 15), QTime(hours - 1, 40), Qt::UTC).toMSecsSinceEpoch());
+        w.clock.setWall(QDateTime(QDate(2026, 1, 31), QTime(hours - 1, 40), Qt::UTC).toMSecsSinceEpoch());
         installCardData(w.fx.backend);
         Json rows = Json::array();
         for (int h = 0; h < 24; ++h)
@@ -282,25 +282,39 @@ private slots:
         QVERIFY2(cardInPage.right() < page->viewport()->width(), qPrintable(QString::number(cardInPage.right())));
 
         auto* strip = w.fx.find<QScrollArea>("revenueChartScroll");
-        QCOMPARE(strip->horizontalScrollBar()->maximum() > 0, scrolls);
-        QCOMPARE(strip->horizontalScrollBar()->isVisible(), scrolls);
-        if (!scrolls) {
-            // Every hour's column and its label lie inside the strip's view.
+        // Every column and its label lie inside the strip's view.
+        const auto checkFits = [&](int points) {
+            QCOMPARE(strip->horizontalScrollBar()->maximum() > 0, scrolls);
+            QCOMPARE(strip->horizontalScrollBar()->isVisible(), scrolls);
+            if (scrolls)
+                return;
             QVERIFY(chart->width() <= strip->viewport()->width());
-            for (int i = 0; i < hours; ++i) {
+            for (int i = 0; i < points; ++i) {
                 const QPointF at = chart->pointPosition(i);
                 QVERIFY(at.x() >= chart->plotRect().left() && at.x() < chart->plotRect().right());
             }
             const QList<QPolygonF> labels = chart->bottomLabelShapes();
-            QVERIFY(labels.size() >= hours / 3);
+            QVERIFY(labels.size() >= points / 3);
             for (int i = 0; i < labels.size(); ++i) {
                 const QRectF bounds = labels[i].boundingRect();
                 QVERIFY(bounds.left() >= 0 && bounds.right() <= chart->width() && bounds.bottom() <= chart->height());
                 if (i > 0)
                     QVERIFY2(!labels[i].intersects(labels[i - 1]), qPrintable(QString("label %1 overlaps").arg(i)));
             }
-        }
+        };
+        checkFits(hours);
         saveSettled(w.fx, screen, QStringLiteral("dashboard_revenue_%1h_%2x%3").arg(hours).arg(width).arg(height));
+
+        // The month's 31 days likewise.
+        if (hours == 24) {
+            w.fx.click(w.fx.find<ChipTab>("revenuePillMonth"));
+            QVERIFY(spinUntil([&] { return card->state()->result()->label == "This month" && !card->state()->isLoading(); }));
+            QCoreApplication::processEvents();
+            QCOMPARE(int(chart->points().size()), 31);
+            checkFits(31);
+            QVERIFY(!chart->bottomLabelShapes().isEmpty() && chart->bottomLabelStep() >= 2);
+            saveSettled(w.fx, screen, QStringLiteral("dashboard_revenue_month_%1x%2").arg(width).arg(height));
+        }
     }
 
     // The ring's hit test: the middle of a slice picks it, the hole and the
