@@ -238,6 +238,85 @@ private slots:
         saveSettled(w.fx, screen, QStringLiteral("dashboard_loaded_bottom_%1").arg(width));
     }
 
+    // A long day's hours fit the card from 768 px: no sideways strip, no hour
+    // cut at the right, labels that do not run into each other. Narrower
+    // windows keep the scrolling strip.
+    void revenueHoursFitTheCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<bool>("scrolls");
+        for (int hours : {21, 24}) {
+            QTest::addRow("1280x720, %d hours", hours) << 1280 << 720 << hours << false;
+            QTest::addRow("1600x1000, %d hours", hours) << 1600 << 1000 << hours << false;
+            QTest::addRow("1024x768, %d hours", hours) << 1024 << 768 << hours << false;
+            QTest::addRow("700x600, %d hours", hours) << 700 << 600 << hours << true;
+        }
+    }
+    void revenueHoursFitTheCard()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, hours);
+        QFETCH(bool, scrolls);
+        DashWorld w(width, ScreenFixtureOptions{.height = height});
+        w.clock.setWall(QDateTime(QDate(2026, 1, 31), QTime(hours - 1, 40), Qt::UTC).toMSecsSinceEpoch());
+        installCardData(w.fx.backend);
+        Json rows = Json::array();
+        for (int h = 0; h < 24; ++h)
+            rows.push_back(Json{{"hour", h}, {"revenueMinor", 250000 + 90000 * ((h * 7) % 11)}});
+        w.fx.backend.on("GET", "/api/v1/admin/dashboard/revenue-heatmap", FakeResponse::json(200, {{"data", rows}}));
+        auto* screen = w.fx.show(new DashboardScreen);
+        QVERIFY(spinUntil([&] { return settled(screen); }));
+        RevenueHeatMapCard* card = screen->revenueCard();
+        RevenueChart* chart = card->chart();
+        QCOMPARE(int(chart->points().size()), hours);
+        bringIntoView(screen, chart);
+        QCoreApplication::processEvents();
+
+        // The card itself never runs past the page.
+        QScrollArea* page = screen->body()->scrollArea();
+        QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
+        const QRect cardInPage(card->mapTo(page->viewport(), QPoint(0, 0)), card->size());
+        QVERIFY2(cardInPage.right() < page->viewport()->width(), qPrintable(QString::number(cardInPage.right())));
+
+        auto* strip = w.fx.find<QScrollArea>("revenueChartScroll");
+        // Every column and its label lie inside the strip's view.
+        const auto checkFits = [&](int points) {
+            QCOMPARE(strip->horizontalScrollBar()->maximum() > 0, scrolls);
+            QCOMPARE(strip->horizontalScrollBar()->isVisible(), scrolls);
+            if (scrolls)
+                return;
+            QVERIFY(chart->width() <= strip->viewport()->width());
+            for (int i = 0; i < points; ++i) {
+                const QPointF at = chart->pointPosition(i);
+                QVERIFY(at.x() >= chart->plotRect().left() && at.x() < chart->plotRect().right());
+            }
+            const QList<QPolygonF> labels = chart->bottomLabelShapes();
+            QVERIFY(labels.size() >= points / 3);
+            for (int i = 0; i < labels.size(); ++i) {
+                const QRectF bounds = labels[i].boundingRect();
+                QVERIFY(bounds.left() >= 0 && bounds.right() <= chart->width() && bounds.bottom() <= chart->height());
+                if (i > 0)
+                    QVERIFY2(!labels[i].intersects(labels[i - 1]), qPrintable(QString("label %1 overlaps").arg(i)));
+            }
+        };
+        checkFits(hours);
+        saveSettled(w.fx, screen, QStringLiteral("dashboard_revenue_%1h_%2x%3").arg(hours).arg(width).arg(height));
+
+        // The month's 31 days likewise.
+        if (hours == 24) {
+            w.fx.click(w.fx.find<ChipTab>("revenuePillMonth"));
+            QVERIFY(spinUntil([&] { return card->state()->result()->label == "This month" && !card->state()->isLoading(); }));
+            QCoreApplication::processEvents();
+            QCOMPARE(int(chart->points().size()), 31);
+            checkFits(31);
+            QVERIFY(!chart->bottomLabelShapes().isEmpty() && chart->bottomLabelStep() >= 2);
+            saveSettled(w.fx, screen, QStringLiteral("dashboard_revenue_month_%1x%2").arg(width).arg(height));
+        }
+    }
+
     // The ring's hit test: the middle of a slice picks it, the hole and the
     // outside pick nothing.
     void ringHitTest()

@@ -12,10 +12,12 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_drawer.h"
 #include "widgets/chip_tab_bar.h"
+#include "widgets/elided_label.h"
 #include "widgets/screen_body.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 
@@ -182,6 +184,104 @@ private slots:
         const std::optional<Json> parsed = json::parse(row);
         QVERIFY(parsed);
         QCOMPARE(delivery::DataCard::linesOf(*parsed, 5), lines);
+    }
+
+    // The cash tab, an order's assignment history and a rider's route trail
+    // as the demo backend writes them: every line in words (no ids, no keys,
+    // no minor units, no UTC stamps), and nothing cut at either size.
+    void recordsReadInWordsOnScreen_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void recordsReadInWordsOnScreen()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        testsupport::ScreenFixtureOptions options;
+        options.height = height;
+        DeskWorld desk(width, true, options);
+        auto& backend = desk.world.backend;
+        backend.on("GET", "/api/v1/admin/deliveries/cash-collections",
+            FakeResponse::json(200,
+                {{"cashCollections",
+                    Json::array({Json{{"id", "cash-1"}, {"riderName", "Kamran Iqbal"}, {"orderNumber", "1032"},
+                                     {"amountMinor", 305000}, {"status", "PENDING"},
+                                     {"collectedAt", "2026-12-15T20:55:06.095Z"}, {"riderId", "rider-101"}},
+                        Json{{"id", "cash-2"}, {"riderName", "Sana Javed"}, {"orderNumber", "1033"},
+                            {"amountMinor", 98050}, {"status", "PENDING"}, {"collectedAt", "2026-12-15T21:15:00Z"},
+                            {"riderId", "rider-103"}}})}}));
+        backend.on("GET", "/api/v1/admin/deliveries/orders/*/history",
+            FakeResponse::json(200,
+                {{"assignments",
+                    Json::array({Json{{"action", "ASSIGNED"}, {"riderId", "rider-101"}, {"riderName", "Kamran Iqbal"},
+                                     {"reason", ""}, {"at", "2026-12-15T20:55:06.095Z"}},
+                        Json{{"action", "REASSIGNED"}, {"riderId", "rider-103"}, {"riderName", "Sana Javed"},
+                            {"reason", "Rider's bike broke down near the ring road"},
+                            {"at", "2026-12-15T21:05:00.000Z"}}})}}));
+        Json points = Json::array();
+        for (int i = 5; i >= 0; --i)
+            points.push_back(Json{{"lat", 31.5204 - i * 0.0013}, {"lng", 74.368 + i * 0.0009}, {"speedKmh", 18 + i},
+                {"recordedAt", QStringLiteral("2026-12-15T20:%1:00.000Z").arg(59 - i * 6).toStdString()}});
+        backend.on("GET", "/api/v1/admin/deliveries/riders/*/route", FakeResponse::json(200, {{"points", points}}));
+
+        // Every line of the data cards in `root` reads in words and shows whole.
+        const auto checkCards = [](QWidget* root, int expected) {
+            const QList<delivery::DataCard*> cards = root->findChildren<delivery::DataCard*>();
+            QCOMPARE(int(cards.size()), expected);
+            static const QRegularExpression raw(
+                QStringLiteral(R"((^| )Id:|Minor|Kmh|_|\d{4}-\d\d-\d\dT|\d\.\d{6}|rider-|cash-)"));
+            for (delivery::DataCard* card : cards) {
+                for (ui::ElidedLabel* line : card->findChildren<ui::ElidedLabel*>()) {
+                    QVERIFY2(!raw.match(line->fullText()).hasMatch(), qPrintable(line->fullText()));
+                    QVERIFY2(line->text() == line->fullText(), qPrintable(line->text())); // not cut
+                }
+            }
+        };
+        const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+
+        desk.clickNamed("tab:Cash");
+        desk.clickNamed("filter:PENDING"); // the selected pill loads the records again
+        const auto shownCards = [&] {
+            QList<delivery::DataCard*> shown;
+            for (delivery::DataCard* card : desk.world.nav()->findChildren<delivery::DataCard*>())
+                if (card->isVisible())
+                    shown << card;
+            return shown;
+        };
+        const bool cashShown = spinUntil([&] { return shownCards().size() == 2; });
+        desk.world.save("delivery_cash_words_" + QStringLiteral("%1x%2").arg(width).arg(height));
+        QVERIFY2(cashShown, qPrintable(QString::number(shownCards().size())));
+        desk.settle();
+        checkCards(desk.screen, 2);
+        const QStringList cashLines = shownCards().first()->lines();
+        QVERIFY2(cashLines.contains(QStringLiteral("Amount: PKR 3050")), qPrintable(cashLines.join(" | ")));
+        QVERIFY(cashLines.contains(QStringLiteral("Collected At: 15 Dec 2026, 08:55 PM")));
+        desk.world.save("delivery_cash_words_" + size);
+
+        desk.clickNamed("tab:Queue");
+        desk.settle();
+        desk.clickAction("998", "History");
+        QVERIFY(spinUntil([&] { return desk.world.topDialog<ListSheet>() != nullptr; }));
+        auto* history = desk.world.topDialog<ListSheet>();
+        testsupport::spin(400); // the sheet has faded in
+        checkCards(history, 2);
+        desk.world.save("delivery_history_words_" + size);
+        QTest::keyClick(history, Qt::Key_Escape);
+        QVERIFY(spinUntil([&] { return qobject_cast<ListSheet*>(desk.world.nav()->topDialog()) == nullptr; }));
+
+        desk.clickNamed("tab:Riders");
+        desk.settle();
+        QVERIFY(spinUntil([&] { return desk.find("action:Route") != nullptr; }));
+        desk.world.click(desk.find("action:Route"));
+        QVERIFY(spinUntil([&] { return desk.world.topDialog<ListSheet>() != nullptr; }));
+        auto* trail = desk.world.topDialog<ListSheet>();
+        testsupport::spin(400);
+        checkCards(trail, 6);
+        desk.world.save("delivery_route_words_" + size);
+        QTest::keyClick(trail, Qt::Key_Escape);
     }
 
     // The drawer lists what the signed-in role may open, as on every other

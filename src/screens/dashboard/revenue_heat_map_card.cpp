@@ -130,6 +130,82 @@ QPainterPath RevenueChart::curvePath() const
     return path;
 }
 
+namespace {
+
+const QFont& axisLabelFont()
+{
+    static const QFont font = appFont(11, 600);
+    return font;
+}
+
+constexpr double hourLabelTurn = -0.6; // radians
+
+} // namespace
+
+int RevenueChart::bottomLabelStep() const
+{
+    const int n = int(m_points.size());
+    if (n < 2)
+        return 1;
+    const QFontMetricsF fm(axisLabelFont());
+    const double perPoint = plotRect().width() / dashboard::axisMaxX(m_points);
+    // Turned labels lie side by side: their lines must be a text's height
+    // (and a little air) apart across the slant. Upright ones need their
+    // width and a gap.
+    double needed = 0;
+    if (m_range == RevenueRange::today) {
+        needed = (fm.height() + 2) / std::sin(-hourLabelTurn);
+    } else {
+        for (const RevenuePoint& point : m_points)
+            needed = qMax(needed, fm.horizontalAdvance(point.label) + 8);
+    }
+    int step = qMax(1, int(std::ceil(needed / perPoint - 1e-9)));
+    if (!dashboard::showsBottomLabel(m_range, n, 1))
+        step = qMax(step, 2);
+    // Steps that divide a day or a month's pairs evenly read best.
+    for (int even : {1, 2, 3, 4, 6, 8, 12})
+        if (step <= even)
+            return even;
+    return step;
+}
+
+bool RevenueChart::showsBottomLabel(int index) const
+{
+    return index >= 0 && index < m_points.size() && index % bottomLabelStep() == 0;
+}
+
+QTransform RevenueChart::labelTransform(int index) const
+{
+    const QPointF at = pointPosition(index);
+    QTransform t;
+    if (m_range == RevenueRange::today) {
+        // Turned, ending at the hour's line.
+        t.translate(at.x(), plotRect().bottom() + 10);
+        t.rotateRadians(hourLabelTurn);
+    } else {
+        t.translate(at.x(), plotRect().bottom() + 6);
+    }
+    return t;
+}
+
+QRectF RevenueChart::labelBox(int index) const
+{
+    const QFontMetricsF fm(axisLabelFont());
+    const double w = fm.horizontalAdvance(m_points.at(index).label) + 2;
+    if (m_range == RevenueRange::today)
+        return QRectF(-w, -fm.height() / 2, w, fm.height());
+    return QRectF(-w / 2, 0, w, fm.height());
+}
+
+QList<QPolygonF> RevenueChart::bottomLabelShapes() const
+{
+    QList<QPolygonF> shapes;
+    for (int i = 0; i < m_points.size(); ++i)
+        if (showsBottomLabel(i))
+            shapes << labelTransform(i).map(QPolygonF(labelBox(i)));
+    return shapes;
+}
+
 void RevenueChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -138,8 +214,7 @@ void RevenueChart::paintEvent(QPaintEvent*)
     const double top = dashboard::axisMaxY(m_points);
     const double step = dashboard::gridStepY(m_points);
     const QColor gridColor = AppColors::border;
-    const QFont labelFont = appFont(11, 600);
-    p.setFont(labelFont);
+    p.setFont(axisLabelFont());
 
     // Horizontal grid lines and the left labels.
     for (double v = 0; v <= top + 1e-9 && step > 0; v += step) {
@@ -158,19 +233,13 @@ void RevenueChart::paintEvent(QPaintEvent*)
         const QPointF at = pointPosition(i);
         p.setPen(QPen(gridColor, 1));
         p.drawLine(QPointF(at.x(), plot.top()), QPointF(at.x(), plot.bottom()));
-        if (!dashboard::showsBottomLabel(m_range, n, i))
+        if (!showsBottomLabel(i))
             continue;
         p.setPen(AppColors::textMuted);
-        const QString label = m_points.at(i).label;
-        if (m_range == RevenueRange::today) {
-            p.save();
-            p.translate(at.x(), plot.bottom() + 10);
-            p.rotate(qRadiansToDegrees(-0.6));
-            p.drawText(QRectF(-40, -8, 40, 16), Qt::AlignRight | Qt::AlignVCenter, label);
-            p.restore();
-        } else {
-            p.drawText(QRectF(at.x() - 30, plot.bottom() + 6, 60, 18), Qt::AlignHCenter | Qt::AlignTop, label);
-        }
+        p.save();
+        p.setTransform(labelTransform(i), true);
+        p.drawText(labelBox(i), Qt::AlignCenter, m_points.at(i).label);
+        p.restore();
     }
     p.setPen(QPen(AppColors::withAlpha(AppColors::textMuted, 0.35), 1));
     p.setBrush(Qt::NoBrush);
@@ -408,7 +477,12 @@ void RevenueHeatMapCard::placeChart()
     const QMargins pad = padding();
     const double available = width() - pad.left() - pad.right();
     const int count = int(m_chart->points().size());
-    const int chartWidth = int(dashboard::chartWidthFor(m_state->range(), count, available));
+    int chartWidth = int(dashboard::chartWidthFor(m_state->range(), count, available));
+    // From tablet widths the chart fits the card: its columns narrow and the
+    // labels thin out rather than the strip scrolling sideways. Narrower
+    // windows keep the scrolling strip.
+    if (windowWidth() >= 768)
+        chartWidth = qMax(1, qMin(chartWidth, int(std::floor(available))));
     m_chart->setFixedSize(chartWidth, chartHeight());
     const bool scrolls = chartWidth > available;
     m_scroll->setFixedHeight(chartHeight() + (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0));

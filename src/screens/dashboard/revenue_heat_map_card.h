@@ -36,6 +36,13 @@ public:
     QPointF pointPosition(int index) const;
     // The curve through the points (for tests: it stays within the plot).
     QPainterPath curvePath() const;
+    // Every how many points a bottom label shows: 1 while the labels have
+    // room, more when the chart is narrow for its points (the month shows
+    // every second label from 15 days).
+    int bottomLabelStep() const;
+    // The outlines of the bottom labels drawn, left to right (turned for
+    // today's hours), in this widget's coordinates.
+    QList<QPolygonF> bottomLabelShapes() const;
 
     static constexpr int leftReserved = 52;
 
@@ -55,6 +62,11 @@ private:
     void followPointer();
     void watchAncestors(bool watch);
     int bottomReserved() const { return m_range == RevenueRange::today ? 52 : 34; }
+    bool showsBottomLabel(int index) const;
+    // Where the label of `index` is drawn: the painter's transform and the
+    // text's box in it.
+    QTransform labelTransform(int index) const;
+    QRectF labelBox(int index) const;
 
     double shownY(int index) const;
 
