@@ -103,7 +103,7 @@ private slots:
         desk.clickNamed("tab:Queue");
         desk.settle();
         desk.clickAction("998", "Assign");
-        auto* picker = desk.world.topDialog<RiderPickerDialog>();
+        auto* picker = desk.world.topDialog<ChoiceSheet>();
         QVERIFY(picker);
         testsupport::spin(400); // the dialog has faded in (render only)
         desk.world.save("delivery_rider_picker_1440");
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(spinUntil([&] {
             return desk.world.count("GET", "/api/v1/admin/deliveries/orders/ord-0997/history") == 1;
         }));
-        auto* sheet = desk.world.topDialog<ListSheet>();
+        auto* sheet = desk.world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         QVERIFY(spinUntil([&] {
             const int h = desk.world.nav()->height();

@@ -144,7 +144,7 @@ private slots:
         // The type sheet: Category, then back to the web address.
         auto chooseType = [&](const QString& label) {
             world.click(world.find<PromoPickerField>("actionTypeField")->box());
-            auto* sheet = world.topDialog<PromoOptionSheet>();
+            auto* sheet = world.topDialog<ChoiceSheet>();
             QVERIFY(sheet);
             QVERIFY(!sheet->searchField());
             QListView* list = sheet->list();
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
         QCOMPARE(world.find<PromoPickerField>("itemTargetField")->shownText(), QStringLiteral("Zinger Burger"));
         world.click(world.find<PromoPickerField>("itemTargetField")->box());
-        auto* sheet = world.topDialog<PromoOptionSheet>();
+        auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet && sheet->searchField());
         QCOMPARE(sheet->shownIds(), (QStringList{"pz-9", "m-1", "m-2"}));
         world.save("promotions_sheet_search_1000");
@@ -345,7 +345,7 @@ private slots:
             auto* editor = world.show(new PromotionEditScreen(stored));
             QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
             world.click(world.find<PromoPickerField>("actionTypeField")->box());
-            QVERIFY(world.topDialog<PromoOptionSheet>());
+            QVERIFY(world.topDialog<ChoiceSheet>());
             spin(300);
             world.save("promotion_type_sheet_" + w);
         }
