@@ -9,6 +9,23 @@
 
 #include <QVBoxLayout>
 
+namespace {
+
+// Shows `state` where it is placed. One not placed yet (no parent) is not
+// shown now: that would open it as a window of its own for a moment, and
+// that window takes the activation from the console's window, which does
+// not get it back when the state is placed. Dropping its explicit hide lets
+// the layout that takes it show it.
+void revealWherePlaced(MessageState* state)
+{
+    if (state->parentWidget())
+        state->show();
+    else
+        state->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+
+} // namespace
+
 MessageState::MessageState(QWidget* parent)
     : QWidget(parent)
 {
@@ -101,7 +118,7 @@ void MessageState::showLoading()
 {
     m_kind = Kind::loading;
     showPage(m_skeletonRows > 0 ? m_skeletonPage : m_spinnerPage);
-    show();
+    revealWherePlaced(this);
     updateGeometry();
 }
 
@@ -111,7 +128,7 @@ void MessageState::showEmpty(const QString& text)
     m_text->setText(text);
     m_retry->hide();
     showPage(m_card);
-    show();
+    revealWherePlaced(this);
     updateGeometry();
 }
 
@@ -121,7 +138,7 @@ void MessageState::showError(const QString& text, bool retry)
     m_text->setText(text);
     m_retry->setVisible(retry);
     showPage(m_card);
-    show();
+    revealWherePlaced(this);
     updateGeometry();
 }
 

@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 
 #include <QTest>
 

@@ -105,7 +105,7 @@ private slots:
         desk.clickNamed("tab:Queue");
         desk.settle();
         desk.clickAction("998", "Assign");
-        auto* picker = desk.world.topDialog<RiderPickerDialog>();
+        auto* picker = desk.world.topDialog<ChoiceSheet>();
         QVERIFY(picker);
         testsupport::spin(400); // the dialog has faded in (render only)
         desk.world.save("delivery_rider_picker_1440");
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(spinUntil([&] {
             return desk.world.count("GET", "/api/v1/admin/deliveries/orders/ord-0997/history") == 1;
         }));
-        auto* sheet = desk.world.topDialog<ListSheet>();
+        auto* sheet = desk.world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         QVERIFY(spinUntil([&] {
             const int h = desk.world.nav()->height();
@@ -401,6 +401,31 @@ private slots:
         QCOMPARE(desk.world.count("DELETE", "/api/v1/admin/riders/rider-9"), 1);
         QVERIFY(spinUntil([&] { return desk.find("riderCard:Sana Javed") == nullptr; }));
         QVERIFY(!testsupport::logText().contains("s3cret"));
+    }
+
+    // The kit's choice sheets of the desk (the rider picker, the history
+    // sheet) in a 1280 x 720 and a 700 x 600 window.
+    void choiceSheetRenders()
+    {
+        for (const QSize size : {QSize(1280, 720), QSize(700, 600)}) {
+            const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            testsupport::ScreenFixtureOptions options;
+            options.height = size.height();
+            DeskWorld desk(size.width(), true, options);
+            desk.clickNamed("tab:Queue");
+            desk.settle();
+            desk.clickAction("998", "Assign");
+            QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
+            testsupport::spin(400); // the dialog has faded in
+            desk.world.save("delivery_rider_picker_" + tag);
+            QTest::keyClick(desk.world.topDialog<ChoiceSheet>(), Qt::Key_Escape);
+            QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() == nullptr; }));
+            desk.clickNamed("filter:ACTIVE");
+            desk.clickAction("997", "History");
+            QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
+            testsupport::spin(400);
+            desk.world.save("delivery_history_sheet_" + tag);
+        }
     }
 
     void renders()

@@ -4,7 +4,7 @@
 #include "support/fake_clock.h"
 #include "support/test_registry.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>

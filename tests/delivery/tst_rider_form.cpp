@@ -107,7 +107,7 @@ private slots:
         world.backend.on("PUT", "/api/v1/admin/riders/*/branches", FakeResponse::json(400, {{"message", "Bad branch"}}));
         RiderForm form(Json{{"id", "rider-7"}}, {});
         QSignalSpy messages(&form, &RiderForm::message);
-        QSignalSpy saving(&form, &RiderForm::savingChanged);
+        QSignalSpy saving(&form.actions(), &ActionGuard::busyChanged);
         QVERIFY(!runTask(form.save()));
         QCOMPARE(texts(messages), QStringList({"Bad branch"}));
         QCOMPARE(saving.size(), 2);

@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "screens/delivery/rider_map.h"
 
 #include <QImage>

@@ -11,7 +11,7 @@
 
 #include "screens/menu/edit_menu_item_screen.h"
 #include "screens/menu/edit_menu_item_state.h"
-#include "screens/menu/item_editor_sheets.h"
+#include "widgets/choice_sheet.h"
 #include "screens/menu/item_editor_widgets.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/app_buttons.h"
@@ -110,7 +110,7 @@ inline bool dialogsSettled(ScreenFixture& world)
     });
 }
 
-inline void clickSheetRow(EditorChoiceSheet* sheet, int row)
+inline void clickSheetRow(ChoiceSheet* sheet, int row)
 {
     QListView* list = sheet->list();
     const QRect box = list->visualRect(list->model()->index(row, 0));

@@ -74,7 +74,7 @@ private slots:
 
         // The category sheet offers only real categories.
         world.click(visibleOne(screen, "categoryBox"));
-        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->titles(), (QStringList{"Pizzas", "Drinks"}));
         clickSheetRow(sheet, 1);
@@ -94,7 +94,7 @@ private slots:
         // A variation group from the template, a custom add-on group.
         auto* variations = visibleOne(screen, "variationsSection");
         world.click(visibleOne(variations, "editorFromTemplateButton"));
-        sheet = world.topDialog<EditorChoiceSheet>();
+        sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->titles(), (QStringList{"Pizza size"}));
         clickSheetRow(sheet, 0);
@@ -164,7 +164,7 @@ private slots:
 
         // A group from the template: linked, folded, its options read-only.
         world.click(visibleOne(section(), "editorFromTemplateButton"));
-        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         clickSheetRow(sheet, 0);
         QVERIFY(spinUntil([&] { return cardAt(screen, "variationCard", 1); }));
@@ -288,7 +288,7 @@ private slots:
 
         // The picker now lists Drinks; its "Manage Categories" entry leads there too.
         world.click(box());
-        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->titles().size(), 2); // Pizzas stays: an item still names it
         QCOMPARE(sheet->titles().first(), QStringLiteral("Drinks"));
@@ -312,7 +312,7 @@ private slots:
         });
         auto* screen = openEditor(world, itemtest::argsFor(std::nullopt, pageItems()));
         world.click(visibleOne(screen, "categoryBox"));
-        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         world.click(sheet->manageEntry());
         QVERIFY(spinUntil([&] { return qobject_cast<ManageCategoryScreen*>(world.nav()->currentPage()); }));
@@ -327,7 +327,7 @@ private slots:
         ScreenFixture world(1440);
         auto* screen = openEditor(world, itemtest::argsFor(std::nullopt));
         world.click(visibleOne(visibleOne(screen, "addOnsSection"), "editorFromTemplateButton"));
-        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         QCOMPARE(sheet->titles(), QStringList{"Extra toppings"});
         QVERIFY(dialogsSettled(world));
@@ -395,7 +395,7 @@ private slots:
         state->variations()[0].options[1].priceText = "250";
         for (const char* section : {"variationsSection", "variationsSection", "addOnsSection"}) {
             world.click(visibleOne(visibleOne(screen, section), "editorFromTemplateButton"));
-            auto* sheet = world.topDialog<EditorChoiceSheet>();
+            auto* sheet = world.topDialog<ChoiceSheet>();
             QVERIFY(sheet);
             clickSheetRow(sheet, 0);
             QVERIFY(spinUntil([&] { return !world.nav()->topDialog() && !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(screen)); }));
@@ -527,7 +527,7 @@ private slots:
         const int groupsBefore = groupReads();
         auto* pressed = visibleOne<AppButtonBase>(visibleOne(screen, "variationsSection"), "editorFromTemplateButton");
         world.click(pressed);
-        auto* sheet = world.topDialog<EditorChoiceSheet>();
+        auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet);
         QCOMPARE(templateReads(), before + 1);
         QVERIFY(spinUntil([&] { return pressed->isLoading(); }));
@@ -561,14 +561,14 @@ private slots:
         ScreenFixture world(width);
         auto* screen = openEditor(world, itemtest::argsFor(std::nullopt, pageItems()));
         world.click(visibleOne(visibleOne(screen, "variationsSection"), "editorFromTemplateButton"));
-        auto* templates = world.topDialog<EditorChoiceSheet>();
+        auto* templates = world.topDialog<ChoiceSheet>();
         QVERIFY(templates);
         QVERIFY(dialogsSettled(world));
         world.save(QStringLiteral("item_editor_choose_template_%1").arg(width));
         clickSheetRow(templates, 0);
         QVERIFY(spinUntil([&] { return !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(screen)); }));
         world.click(visibleOne(screen, "categoryBox"));
-        QVERIFY(world.topDialog<EditorChoiceSheet>());
+        QVERIFY(world.topDialog<ChoiceSheet>());
         QVERIFY(dialogsSettled(world));
         world.save(QStringLiteral("item_editor_category_sheet_%1").arg(width));
     }

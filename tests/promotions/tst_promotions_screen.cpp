@@ -144,7 +144,7 @@ private slots:
         // The type sheet: Category, then back to the web address.
         auto chooseType = [&](const QString& label) {
             world.click(world.find<PromoPickerField>("actionTypeField")->box());
-            auto* sheet = world.topDialog<PromoOptionSheet>();
+            auto* sheet = world.topDialog<ChoiceSheet>();
             QVERIFY(sheet);
             QVERIFY(!sheet->searchField());
             QListView* list = sheet->list();
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
         QCOMPARE(world.find<PromoPickerField>("itemTargetField")->shownText(), QStringLiteral("Zinger Burger"));
         world.click(world.find<PromoPickerField>("itemTargetField")->box());
-        auto* sheet = world.topDialog<PromoOptionSheet>();
+        auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet && sheet->searchField());
         QCOMPARE(sheet->shownIds(), (QStringList{"pz-9", "m-1", "m-2"}));
         world.save("promotions_sheet_search_1000");
@@ -271,6 +271,50 @@ private slots:
         QCOMPARE(banners, 0);
     }
 
+    // The tiles and the kit's choice sheets (the type sheet, the searched
+    // target sheet) in a 1280 x 720 and a 700 x 600 window.
+    void rendersAtWindowSizes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void rendersAtWindowSizes()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString tag = QStringLiteral("%1x%2").arg(width).arg(height);
+        testsupport::ScreenFixtureOptions options;
+        options.height = height;
+        {
+            ScreenFixture world(width, options);
+            answerBanners(world, threeBanners());
+            openList(world);
+            spin(100);
+            world.save("promotions_list_" + tag);
+        }
+        {
+            ScreenFixture world(width, options);
+            world.backend.on("GET", "/api/v1/menu/items",
+                FakeResponse::json(200, {{"content", Json::array({Json{{"id", "m-1"}, {"name", "Margherita Pizza"}},
+                                                         Json{{"id", "m-2"}, {"name", "Zinger Burger"}}})}}));
+            PromoAdmin stored = PromoAdmin::fromApi(banner("a", 2, {{"actionType", "ITEM"}, {"actionTargetId", "m-2"}}));
+            auto* editor = world.show(new PromotionEditScreen(stored));
+            QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
+            world.click(world.find<PromoPickerField>("actionTypeField")->box());
+            QVERIFY(spinUntil([&] { return world.topDialog<ChoiceSheet>() != nullptr; }));
+            spin(300);
+            world.save("promotion_type_sheet_" + tag);
+            QTest::keyClick(world.topDialog<ChoiceSheet>(), Qt::Key_Escape);
+            QVERIFY(spinUntil([&] { return world.topDialog<ChoiceSheet>() == nullptr; }));
+            world.click(world.find<PromoPickerField>("itemTargetField")->box());
+            QVERIFY(spinUntil([&] { return world.topDialog<ChoiceSheet>() != nullptr; }));
+            spin(300);
+            world.save("promotions_target_sheet_" + tag);
+        }
+    }
+
     void renders_data()
     {
         QTest::addColumn<int>("width");
@@ -345,7 +389,7 @@ private slots:
             auto* editor = world.show(new PromotionEditScreen(stored));
             QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
             world.click(world.find<PromoPickerField>("actionTypeField")->box());
-            QVERIFY(world.topDialog<PromoOptionSheet>());
+            QVERIFY(world.topDialog<ChoiceSheet>());
             spin(300);
             world.save("promotion_type_sheet_" + w);
         }

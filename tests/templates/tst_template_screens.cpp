@@ -69,11 +69,18 @@ private slots:
         QTest::newRow("1440") << 1440;
         QTest::newRow("1000") << 1000;
         QTest::newRow("700") << 700;
+        QTest::newRow("1280x720") << 1280;
+        QTest::newRow("700x600") << 700;
     }
     void theListShowsBothTabsInEitherForm()
     {
         QFETCH(int, width);
-        ScreenFixture world(width);
+        // The rows named for a window size also take its height.
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        testsupport::ScreenFixtureOptions options;
+        if (row.contains(u'x'))
+            options.height = row.section(u'x', 1).toInt();
+        ScreenFixture world(width, options);
         world.backend.on("GET", "/api/v1/menu/variation-templates", templatestest::FakeResponse::json(200,
             {{"templates", Json::array({Json{{"id", "v1"}, {"name", "Pizza Size"}, {"selectionTitle", "Choose a size"}},
                                Json{{"id", "v2"}, {"name", "Crust"}, {"description", "Thin or thick"}},
@@ -81,7 +88,7 @@ private slots:
         world.backend.on("GET", "/api/v1/menu/addon-groups", templatestest::FakeResponse::json(200,
             {{"groups", Json::array()}}).after(400));
         auto* screen = world.show(new TemplateScreen(0));
-        const QString tag = QString::number(width);
+        const QString tag = row;
         world.save("templates_skeleton_" + tag);
         QVERIFY(spinUntil([&] { return !screen->state()->loading(); }));
         spin(30);

@@ -236,6 +236,36 @@ private slots:
         QCOMPARE(retry.count(), 1);
     }
 
+    // A state filled before a layout takes it (as the pages build them) opens
+    // no window of its own, so the console's window stays active; it shows
+    // once placed, and one cleared before it is placed stays hidden.
+    void messageStateFilledBeforeItIsPlaced()
+    {
+        NavigatorWindow window(900, 600);
+        QVERIFY(QTest::qWaitForWindowActive(window.nav.get()));
+        auto* page = new QWidget;
+        auto* col = new QVBoxLayout(page);
+        auto* loading = new MessageState;
+        loading->showLoading();
+        auto* empty = new MessageState;
+        empty->showEmpty("No records found.");
+        auto* cleared = new MessageState;
+        cleared->showError("Could not load the riders.");
+        cleared->clear();
+        for (QWidget* w : {static_cast<QWidget*>(loading), static_cast<QWidget*>(empty), static_cast<QWidget*>(cleared)})
+            QVERIFY(!w->windowHandle());
+        QCOMPARE(QGuiApplication::focusWindow(), window.nav->windowHandle());
+        col->addWidget(loading);
+        col->addWidget(empty);
+        col->addWidget(cleared);
+        window.pushPage(page);
+        QVERIFY(spinUntil([&] { return loading->isVisible() && empty->isVisible(); }));
+        QVERIFY(loading->spinner()->isVisible());
+        QVERIFY(empty->textLabel()->isVisible());
+        QVERIFY(!cleared->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(window.nav.get()));
+    }
+
     void chipClickChangesIndex()
     {
         NavigatorWindow window(900, 600);

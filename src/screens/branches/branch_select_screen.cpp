@@ -9,6 +9,7 @@
 #include "widgets/app_top_bar.h"
 #include "widgets/card_panel.h"
 #include "widgets/glyph_tile.h"
+#include "widgets/message_state.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 
@@ -249,10 +250,12 @@ void BranchSelectScreen::rebuild()
     case BranchSelectState::Body::empty: {
         content = new QWidget;
         auto* col = new QVBoxLayout(content);
-        auto* text = branchText(QStringLiteral("No branches found."), 15, 600, AppColors::textMuted);
-        text->setObjectName(QStringLiteral("noBranchesText"));
-        text->setAlignment(Qt::AlignCenter);
-        col->addWidget(text, 1, Qt::AlignCenter);
+        auto* empty = new MessageState;
+        empty->setObjectName(QStringLiteral("noBranchesText"));
+        empty->showEmpty(QStringLiteral("No branches found."));
+        col->addStretch(1);
+        col->addWidget(empty);
+        col->addStretch(1);
         break;
     }
     }

@@ -5,8 +5,9 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
+#include "widgets/dialog_header.h"
 #include "widgets/labels.h"
-#include "widgets/sheet_handle.h"
+#include "widgets/message_state.h"
 #include "helpers/async.h"
 
 #include <QHBoxLayout>
@@ -15,60 +16,29 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+// ---- rider picker ---------------------------------------------------------------------
 
-QWidget* dialogTitle(double w, const QString& text)
+ChoiceSheet::Options delivery_dialogs::riderPicker(double w, const QList<RiderChoice>& riders)
 {
-    QLabel* title = AdaptiveDialog::titleLabel(w, text);
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return title;
+    ChoiceSheet::Options options;
+    options.title = QStringLiteral("Select rider");
+    options.titleSize = 0;
+    for (const RiderChoice& rider : riders)
+        options.entries.append({rider.id, rider.label, QString(), std::nullopt});
+    options.look = ChoiceSheet::Look::buttons;
+    options.buttonNamePrefix = QStringLiteral("rider:");
+    options.padding = AdaptiveDialog::panelPadding(w);
+    options.placement = DialogPlacement::centred;
+    return options;
 }
 
-} // namespace
-
-// ---- RiderPickerDialog --------------------------------------------------------------
-
-RiderPickerDialog::RiderPickerDialog(double w, const QList<RiderChoice>& riders, QWidget* parent) : AppDialog(parent)
+QCoro::Task<std::optional<QString>> delivery_dialogs::askRider(QPointer<QWidget> context, QList<RiderChoice> riders)
 {
-    setObjectName(QStringLiteral("RiderPickerDialog"));
-    setWindowTitle(QStringLiteral("Select rider"));
-    setWidthLimits(460, 520, 420);
-    setMaxHeightFraction(0.85);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(AdaptiveDialog::panelPadding(w));
-    col->setSpacing(8);
-    col->addWidget(dialogTitle(w, QStringLiteral("Select rider")));
-    col->addSpacing(4);
-    for (const RiderChoice& rider : riders) {
-        auto* option = new AppTextButton(rider.label, [this, id = rider.id] {
-            m_chosen = id;
-            done(QDialog::Accepted);
-        });
-        option->setObjectName(QStringLiteral("rider:") + rider.label);
-        option->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        AppButtonStyle style;
-        style.foreground = AppColors::text;
-        style.minimumHeight = 42;
-        style.fontPx = 14;
-        style.fontWeight = 700;
-        option->setButtonStyle(style);
-        col->addWidget(option);
-    }
-    setContent(content);
-}
-
-QCoro::Task<std::optional<QString>> RiderPickerDialog::ask(QPointer<QWidget> context, QList<RiderChoice> riders)
-{
-    AppNavigator* nav = context ? AppNavigator::of(context) : nullptr;
-    if (!nav)
+    if (!context)
         co_return std::nullopt;
-    QPointer<RiderPickerDialog> dialog = new RiderPickerDialog(AdaptiveAdminScaffold::windowWidthOf(context), riders);
-    const int code = co_await nav->showDialog(dialog, true);
-    if (!dialog || code != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return dialog->chosen();
+    const ChoiceSheet::Answer answer
+        = co_await ChoiceSheet::ask(context, riderPicker(AdaptiveAdminScaffold::windowWidthOf(context), riders));
+    co_return answer.id;
 }
 
 // ---- ReasonDialog ---------------------------------------------------------------------
@@ -82,7 +52,7 @@ ReasonDialog::ReasonDialog(double w, const QString& title, QWidget* parent) : Ap
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(AdaptiveDialog::panelPadding(w));
     col->setSpacing(0);
-    col->addWidget(dialogTitle(w, title));
+    col->addWidget(DialogHeader::row(w, title, nullptr, {}));
     col->addSpacing(14);
     col->addWidget(ui::label(QStringLiteral("Reason"), ui::fieldLabelStyle()));
     col->addSpacing(6);
@@ -123,23 +93,11 @@ QCoro::Task<std::optional<QString>> ReasonDialog::ask(QPointer<QWidget> context,
     co_return dialog->field()->text().trimmed();
 }
 
-// ---- ListSheet ------------------------------------------------------------------------
+// ---- list sheet ---------------------------------------------------------------------
 
-ListSheet::ListSheet(double w, const QString& title, const QList<Json>& rows, QWidget* parent) : AppDialog(parent)
+ChoiceSheet::Options delivery_dialogs::listSheet(double w, const QString& title, const QList<Json>& rows)
 {
-    setObjectName(QStringLiteral("ListSheet"));
-    setWindowTitle(title);
     const bool compact = w < 620;
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(compact ? 14 : 20, 6, compact ? 14 : 20, 16);
-    col->setSpacing(10);
-    m_handle = new SheetHandle(openShare, maxShare);
-    col->addWidget(m_handle, 0, Qt::AlignHCenter);
-    auto* heading = ui::label(title, AppTextStyle{compact ? 20.0 : 22.0, 900, AppColors::text});
-    heading->setObjectName(QStringLiteral("sheetTitle"));
-    col->addWidget(heading);
-
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -150,7 +108,7 @@ ListSheet::ListSheet(double w, const QString& title, const QList<Json>& rows, QW
     listCol->setContentsMargins(0, 0, 0, 0);
     listCol->setSpacing(10);
     if (rows.isEmpty()) {
-        listCol->addWidget(delivery::emptyCard(emptyText, compact));
+        listCol->addWidget(delivery::emptyCard(emptyListText, compact));
     } else {
         for (const Json& row : rows)
             listCol->addWidget(new delivery::DataCard(row, compact));
@@ -159,17 +117,20 @@ ListSheet::ListSheet(double w, const QString& title, const QList<Json>& rows, QW
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    col->addWidget(scroll, 1);
-    setContent(content);
-    m_handle->attach(this);
+
+    ChoiceSheet::Options options;
+    options.title = title;
+    options.titleSize = compact ? 20 : 22;
+    options.body = scroll;
+    options.heightShare = listOpenShare;
+    options.maxHeightShare = listMaxShare;
+    options.padding = QMargins(compact ? 14 : 20, 6, compact ? 14 : 20, 16);
+    return options;
 }
 
-ListSheet* ListSheet::open(QWidget* context, const QString& title, const QList<Json>& rows)
+ChoiceSheet* delivery_dialogs::openList(QWidget* context, const QString& title, const QList<Json>& rows)
 {
-    AppNavigator* nav = context ? AppNavigator::of(context) : nullptr;
-    if (!nav)
+    if (!context)
         return nullptr;
-    auto* sheet = new ListSheet(AdaptiveAdminScaffold::windowWidthOf(context), title, rows);
-    spawnDetached(nav->showDialog(sheet, true, DialogPlacement::bottomSheet));
-    return sheet;
+    return ChoiceSheet::open(context, listSheet(AdaptiveAdminScaffold::windowWidthOf(context), title, rows));
 }

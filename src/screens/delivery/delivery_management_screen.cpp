@@ -1,7 +1,7 @@
 #include "screens/delivery/delivery_management_screen.h"
 
 #include "screens/delivery/delivery_dialogs.h"
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "screens/delivery/delivery_widgets.h"
 #include "screens/delivery/rider_form_dialog.h"
 #include "screens/delivery/rider_map.h"
@@ -16,6 +16,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
@@ -101,7 +102,7 @@ DeliveryManagementScreen::DeliveryManagementScreen(QWidget* parent)
 
     // The dialogs of the state's actions open in this screen's window.
     m_state->riderPrompt = [self](QList<RiderChoice> riders) {
-        return RiderPickerDialog::ask(self.data(), std::move(riders));
+        return delivery_dialogs::askRider(self.data(), std::move(riders));
     };
     m_state->reasonPrompt = [self](QString title) { return ReasonDialog::ask(self.data(), std::move(title)); };
     m_state->riderForm = [self](std::optional<Json> rider, QList<Branch> branches) {
@@ -113,7 +114,7 @@ DeliveryManagementScreen::DeliveryManagementScreen(QWidget* parent)
     connect(m_state, &DeliveryManagementState::message, this,
         [this](const UserMessage& message) { AppFeedback::show(this, message); });
     connect(m_state, &DeliveryManagementState::listSheetRequested, this,
-        [this](const QString& title, const QList<Json>& rows) { ListSheet::open(this, title, rows); });
+        [this](const QString& title, const QList<Json>& rows) { delivery_dialogs::openList(this, title, rows); });
     connect(&m_state->actions(), &ActionGuard::busyChanged, this, &DeliveryManagementScreen::showBusy);
     rebuild();
 }

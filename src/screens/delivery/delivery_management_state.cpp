@@ -1,6 +1,6 @@
 #include "screens/delivery/delivery_management_state.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "services/branch_service.h"
 #include "services/delivery_management_service.h"
 #include "helpers/async.h"
@@ -164,39 +164,50 @@ QCoro::Task<void> DeliveryManagementState::loadAll()
         performance = rowsOrEmpty(service().performance(DeliveryPeriod{branch, from, to}), failures);
         cash = rowsOrEmpty(service().cashCollections(m_cashStatus), failures);
     }
-    Json summaryResult = co_await std::move(summary);
-    QList<Json> workloadRows = co_await std::move(workload);
-    QList<Json> liveMapRows = co_await std::move(liveMap);
-    QList<Json> queueRows = co_await std::move(queue);
-    QList<Json> riderRows = co_await std::move(riders);
-    QList<Json> performanceRows = co_await std::move(performance);
-    QList<Json> cashRows = co_await std::move(cash);
-    if (!self || isClosed())
-        co_return;
+    // The busy flag follows the newest full load only, so it is kept here
+    // rather than by runLoad.
+    const auto steps = [&]() -> QCoro::Task<void> {
+        Json summaryResult = co_await std::move(summary);
+        QList<Json> workloadRows = co_await std::move(workload);
+        QList<Json> liveMapRows = co_await std::move(liveMap);
+        QList<Json> queueRows = co_await std::move(queue);
+        QList<Json> riderRows = co_await std::move(riders);
+        QList<Json> performanceRows = co_await std::move(performance);
+        QList<Json> cashRows = co_await std::move(cash);
+        if (!self || isClosed())
+            co_return;
 
-    const auto current = [&](List list) { return m_generation[list] == mine[list]; };
-    if (current(summaryList))
-        m_summary = summaryResult.is_object() ? std::move(summaryResult) : Json::object();
-    if (current(workloadList))
-        m_workload = delivery::maps(workloadRows);
-    if (current(liveMapList))
-        m_liveMap = delivery::maps(liveMapRows);
-    if (current(queueList))
-        m_queue = delivery::maps(queueRows);
-    if (current(ridersList))
-        m_riders = delivery::maps(riderRows);
-    if (current(performanceList))
-        m_performance = delivery::maps(performanceRows);
-    if (current(cashList))
-        m_cash = delivery::maps(cashRows);
-    if (full != m_fullLoads)
-        co_return; // a newer full load shows its own state and failure
-    m_loading = false;
-    emit changed();
-    if (!failures->errors.isEmpty()) {
-        const std::exception_ptr first = failures->errors.first();
-        reportFailure(delivery::failureText(first), first);
-    }
+        const auto current = [&](List list) { return m_generation[list] == mine[list]; };
+        if (current(summaryList))
+            m_summary = summaryResult.is_object() ? std::move(summaryResult) : Json::object();
+        if (current(workloadList))
+            m_workload = delivery::maps(workloadRows);
+        if (current(liveMapList))
+            m_liveMap = delivery::maps(liveMapRows);
+        if (current(queueList))
+            m_queue = delivery::maps(queueRows);
+        if (current(ridersList))
+            m_riders = delivery::maps(riderRows);
+        if (current(performanceList))
+            m_performance = delivery::maps(performanceRows);
+        if (current(cashList))
+            m_cash = delivery::maps(cashRows);
+        if (full != m_fullLoads)
+            co_return; // a newer full load shows its own state and failure
+        m_loading = false;
+        emit changed();
+        if (!failures->errors.isEmpty())
+            std::rethrow_exception(failures->errors.first());
+    };
+    const auto describeFailure = [this](std::exception_ptr error) { reportLoadFailure(error); };
+    co_await runLoad(steps, describeFailure);
+}
+
+void DeliveryManagementState::reportLoadFailure(std::exception_ptr error)
+{
+    const QString text = delivery::failureText(error);
+    if (!text.isEmpty())
+        reportFailure(text, error);
 }
 
 QCoro::Task<void> DeliveryManagementState::selectBranch(Branch branch)
@@ -249,19 +260,20 @@ QCoro::Task<void> DeliveryManagementState::reloadList(List list)
         else
             call = service().cashCollections(m_cashStatus);
     }
-    try {
+    // An answer overtaken by a newer load of the list is dropped, its failure included.
+    const auto failureText = [this, list, mine](std::exception_ptr error) {
+        if (m_generation[list] == mine)
+            reportLoadFailure(error);
+    };
+    const auto steps = [&]() -> QCoro::Task<void> {
         QList<Json> rows = co_await std::move(call);
         if (!self || isClosed() || m_generation[list] != mine)
             co_return;
         QList<Json>& target = list == queueList ? m_queue : list == ridersList ? m_riders : m_cash;
         target = delivery::maps(rows);
         emit changed();
-    } catch (...) {
-        if (!self || isClosed() || m_generation[list] != mine)
-            co_return;
-        const std::exception_ptr error = std::current_exception();
-        reportFailure(delivery::failureText(error), error);
-    }
+    };
+    co_await runLoad(steps, failureText);
 }
 
 // ---- actions ---------------------------------------------------------------------
@@ -362,17 +374,15 @@ QCoro::Task<void> DeliveryManagementState::showHistory(Json row)
     const QString orderId = orderIdOf(row);
     if (orderId.isEmpty() || isClosed())
         co_return;
-    try {
+    const auto steps = [&]() -> QCoro::Task<void> {
         const auto fetch = [&] { return service().history(orderId); };
         const QList<Json> rows = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         emit listSheetRequested(QStringLiteral("Assignment history"), delivery::maps(rows));
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (self)
-            reportFailure(delivery::failureText(error), error);
-    }
+    };
+    const auto describeFailure = [this](std::exception_ptr error) { reportLoadFailure(error); };
+    co_await runLoad(steps, describeFailure);
 }
 
 // ---- riders ---------------------------------------------------------------------
@@ -395,17 +405,15 @@ QCoro::Task<void> DeliveryManagementState::showRiderDetails(Json row)
     const QString riderId = delivery::text(row, {"riderId", "id"});
     if (riderId.isEmpty() || isClosed())
         co_return;
-    try {
+    const auto steps = [&]() -> QCoro::Task<void> {
         const auto fetch = [&] { return service().getRider(riderId); };
         const Json rider = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         emit listSheetRequested(QStringLiteral("Rider detail"), QList<Json>{rider.is_object() ? rider : Json::object()});
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (self)
-            reportFailure(delivery::failureText(error), error);
-    }
+    };
+    const auto describeFailure = [this](std::exception_ptr error) { reportLoadFailure(error); };
+    co_await runLoad(steps, describeFailure);
 }
 
 QCoro::Task<void> DeliveryManagementState::showRoute(Json row)
@@ -415,18 +423,16 @@ QCoro::Task<void> DeliveryManagementState::showRoute(Json row)
     if (riderId.isEmpty() || isClosed())
         co_return;
     const auto [from, to] = dayWindow();
-    try {
+    const auto steps = [&]() -> QCoro::Task<void> {
         RiderRouteQuery query{riderId, from, to};
         const auto fetch = [&] { return service().routeTrail(query); };
         const QList<Json> points = co_await scoped(fetch);
         if (!self || isClosed())
             co_return;
         emit listSheetRequested(QStringLiteral("Route trail"), delivery::maps(points));
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (self)
-            reportFailure(delivery::failureText(error), error);
-    }
+    };
+    const auto describeFailure = [this](std::exception_ptr error) { reportLoadFailure(error); };
+    co_await runLoad(steps, describeFailure);
 }
 
 QCoro::Task<void> DeliveryManagementState::deactivateRider(Json row)

@@ -111,6 +111,8 @@ signals:
     void listSheetRequested(const QString& title, const QList<Json>& rows);
 
 private:
+    // Reports a failed load with the backend's own reason (nothing when it gives none).
+    void reportLoadFailure(std::exception_ptr error);
     enum List { summaryList, workloadList, liveMapList, queueList, ridersList, performanceList, cashList, listCount };
 
     void applyBranches(const QList<Branch>& branches);

@@ -1,12 +1,12 @@
 #include "screens/delivery/delivery_widgets.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "helpers/local_time.h"
 #include "theme/app_theme.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
-#include "widgets/spinner.h"
+#include "widgets/message_state.h"
 #include "helpers/money_format.h"
 
 #include <QGridLayout>
@@ -43,28 +43,24 @@ HeroMetric::HeroMetric(const QString& label, const QString& value, bool compact,
 
 QString HeroMetric::value() const { return m_value->text(); }
 
-CardPanel* emptyCard(const QString& message, bool compact)
+MessageState* emptyCard(const QString& message, bool)
 {
-    auto* card = new CardPanel;
-    card->setObjectName(QStringLiteral("emptyCard"));
-    card->setPadding(compact ? 16 : 22);
-    card->bodyLayout()->setSpacing(10);
-    card->bodyLayout()->addWidget(
-        iconBadge(AppGlyph::Info, compact, AppColors::textMuted, AppColors::skeleton), 0, Qt::AlignHCenter);
-    auto* text = ui::wrappedLabel(message, ui::mutedStyle().withWeight(700));
-    text->setObjectName(QStringLiteral("message"));
-    text->setAlignment(Qt::AlignCenter);
-    card->bodyLayout()->addWidget(text);
-    return card;
+    auto* state = new MessageState;
+    state->setObjectName(QStringLiteral("emptyCard"));
+    state->setHeading(QString(), AppGlyph::Info);
+    state->showEmpty(message);
+    return state;
 }
 
-CardPanel* loadingPanel(bool compact)
+QWidget* loadingPanel(bool compact)
 {
     auto* card = new CardPanel;
     card->setObjectName(QStringLiteral("loadingPanel"));
     card->setFixedHeight(compact ? 170 : 220);
+    auto* state = new MessageState;
+    state->showLoading();
     card->bodyLayout()->addStretch();
-    card->bodyLayout()->addWidget(new Spinner(card), 0, Qt::AlignCenter);
+    card->bodyLayout()->addWidget(state);
     card->bodyLayout()->addStretch();
     return card;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 
 class ChipTabBar;
+class MessageState;
 class QGridLayout;
 
 namespace delivery {
@@ -44,10 +45,10 @@ private:
     PlainLabel* m_value = nullptr;
 };
 
-// A full-width card with an information badge and the message centred below it.
-CardPanel* emptyCard(const QString& message, bool compact);
-// A card 220 px high (170 compact) with a turning spinner in its middle.
-CardPanel* loadingPanel(bool compact);
+// The kit's empty state: an information glyph and the message centred below it.
+MessageState* emptyCard(const QString& message, bool compact);
+// A card 220 px high (170 compact) with the kit's loading spinner in its middle.
+QWidget* loadingPanel(bool compact);
 
 // One pill per value, labelled with its display words; the selected one is
 // filled. A click on any pill, the selected one included, calls `onSelect`.

@@ -1,8 +1,7 @@
 #include "screens/delivery/rider_form.h"
 
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "services/delivery_management_service.h"
-#include "services/screen_state.h"
 #include "helpers/async.h"
 #include "helpers/number_helper.h"
 
@@ -18,7 +17,7 @@ const QList<std::pair<QString, QString>>& RiderForm::commissionTypes()
 }
 
 RiderForm::RiderForm(std::optional<Json> rider, QList<Branch> branches, QObject* parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_rider(std::move(rider))
     , m_branches(std::move(branches))
 {
@@ -68,26 +67,18 @@ Json RiderForm::body() const
     return body;
 }
 
-void RiderForm::setSaving(bool saving)
-{
-    if (m_saving == saving)
-        return;
-    m_saving = saving;
-    emit savingChanged(saving);
-}
-
 QCoro::Task<bool> RiderForm::save()
 {
-    if (m_saving)
+    if (isSaving())
         co_return false;
     if (!isEdit()
         && (text(QStringLiteral("fullName")).trimmed().isEmpty() || text(QStringLiteral("phone")).trimmed().isEmpty()
             || text(QStringLiteral("password")).isEmpty())) {
-        emit message(UserMessage::failure(requiredMessage));
+        report(UserMessage::failure(requiredMessage));
         co_return false;
     }
+    const ActionGuard::Ticket ticket = actions().begin(saveAction);
     QPointer self = this;
-    setSaving(true);
     const Json payload = body();
     const QStringList branchIds = m_branchIds;
     const bool editing = isEdit();
@@ -104,14 +95,12 @@ QCoro::Task<bool> RiderForm::save()
             co_await service.updateRider(riderId, payload);
             co_await service.assignRiderBranches(riderId, branchIds);
         };
-        co_await ScreenState::write(send);
+        co_await write(send);
         saved = true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
-            emit message(UserMessage::failure(delivery::failureText(error), error));
+            reportFailure(delivery::failureText(error), error);
     }
-    if (self)
-        setSaving(false);
     co_return saved;
 }

@@ -6,18 +6,19 @@
 
 #include "models/branch.h"
 #include "services/form_model.h"
-#include "services/user_message.h"
+#include "services/screen_state.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QStringList>
 
 #include <optional>
 
-class RiderForm : public QObject {
+class RiderForm final : public ScreenState {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RiderForm)
 public:
+    static inline const QString saveAction = QStringLiteral("save");
     static inline const QString requiredMessage = QStringLiteral("Name, phone and password are required.");
     // The commission types: the value sent and the label shown.
     static const QList<std::pair<QString, QString>>& commissionTypes();
@@ -45,7 +46,8 @@ public:
     // around allowed); 0 otherwise.
     static qint64 amountOf(const QString& text);
 
-    bool isSaving() const { return m_saving; }
+    // The save runs under actions() (saveAction); busyChanged tells the view.
+    bool isSaving() const { return actions().isBusy(saveAction); }
     // Checks, then sends. True once saved; false after a refusal or a
     // failure (reported through `message`). The calls run to their end even
     // when the form goes meanwhile.
@@ -54,16 +56,11 @@ public:
     void clearPassword() { m_values.setValue(QStringLiteral("password"), QString()); }
 
 signals:
-    void savingChanged(bool saving);
-    void message(const UserMessage& message);
     void branchesChanged();
 
 private:
-    void setSaving(bool saving);
-
     std::optional<Json> m_rider;
     QList<Branch> m_branches;
     FormModel m_values;
     QStringList m_branchIds;
-    bool m_saving = false;
 };

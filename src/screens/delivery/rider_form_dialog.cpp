@@ -6,6 +6,7 @@
 #include "widgets/app_feedback.h"
 #include "widgets/app_navigator.h"
 #include "widgets/chip_tab_bar.h"
+#include "widgets/dialog_header.h"
 #include "widgets/form_field.h"
 #include "widgets/labels.h"
 #include "widgets/wrap_layout.h"
@@ -30,10 +31,7 @@ RiderFormDialog::RiderFormDialog(double w, std::optional<Json> rider, QList<Bran
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(AdaptiveDialog::panelPadding(w));
     col->setSpacing(10);
-    QLabel* heading = AdaptiveDialog::titleLabel(w, title);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    col->addWidget(heading);
+    col->addWidget(DialogHeader::row(w, title, nullptr, {}));
 
     auto addText = [&](const QString& label, const QString& key, bool numeric = false) {
         auto* edit = new QLineEdit(m_form->text(key));
@@ -116,7 +114,7 @@ RiderFormDialog::RiderFormDialog(double w, std::optional<Json> rider, QList<Bran
     col->addSpacing(4);
     col->addLayout(actions);
 
-    connect(m_form, &RiderForm::savingChanged, this, &RiderFormDialog::showSaving);
+    connect(&m_form->actions(), &ActionGuard::busyChanged, this, [this] { showSaving(m_form->isSaving()); });
     connect(m_form, &RiderForm::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
     setContent(content);
 }

@@ -5,7 +5,7 @@
 
 #include "client/api_handler.h"
 #include "models/branch.h"
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 
 #include <QByteArray>
 #include <QList>

@@ -5,7 +5,7 @@
 // rider's card, and the rider status summary.
 
 #include "models/branch.h"
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 #include "widgets/card_panel.h"
 #include "helpers/json.h"
 

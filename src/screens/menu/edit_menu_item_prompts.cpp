@@ -2,20 +2,29 @@
 
 #include "screens/menu/edit_menu_item_screen.h"
 #include "screens/menu/edit_menu_item_state.h"
-#include "screens/menu/item_editor_sheets.h"
 #include "screens/templates/template_screen.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_navigator.h"
+#include "widgets/choice_sheet.h"
 #include "widgets/confirm_dialog.h"
 
 namespace {
 
+// The chosen row's index (an int), `manageAnswer` for the manage entry, or
+// an invalid value when the sheet was dismissed.
+QCoro::Task<QVariant> askChoice(QPointer<QWidget> page, ChoiceSheet::Options options, QVariant manageAnswer)
+{
+    const ChoiceSheet::Answer answer = co_await ChoiceSheet::ask(page, std::move(options));
+    if (answer.manage)
+        co_return manageAnswer;
+    co_return answer.index ? QVariant(*answer.index) : QVariant();
+}
+
 // A template chooser with "Manage Templates" at its end.
-QCoro::Task<QVariant> askTemplate(QPointer<QWidget> page, EditorChoiceSheet::Options options)
+QCoro::Task<QVariant> askTemplate(QPointer<QWidget> page, ChoiceSheet::Options options)
 {
     options.manageText = QStringLiteral("Manage Templates");
-    options.manageAnswer = EditMenuItemState::manageTemplatesChoice;
-    const QVariant answer = co_await EditorChoiceSheet::ask(page, options);
+    const QVariant answer = co_await askChoice(page, std::move(options), EditMenuItemState::manageTemplatesChoice);
     co_return answer;
 }
 
@@ -23,11 +32,11 @@ QCoro::Task<QVariant> askVariationTemplate(QPointer<QWidget> page, QList<Variati
 {
     if (!page)
         co_return QVariant();
-    EditorChoiceSheet::Options options;
+    ChoiceSheet::Options options;
     options.title = QStringLiteral("Choose Template");
     for (const VariationTemplateSummary& t : templates) {
         const QString line = !t.selectionTitle.isEmpty() ? t.selectionTitle : t.description;
-        options.entries.append({t.name, line, std::nullopt});
+        options.entries.append({QString(), t.name, line, std::nullopt});
     }
     const QVariant answer = co_await askTemplate(page, std::move(options));
     co_return answer;
@@ -37,11 +46,11 @@ QCoro::Task<QVariant> askAddOnTemplate(QPointer<QWidget> page, QList<AddonGroupD
 {
     if (!page)
         co_return QVariant();
-    EditorChoiceSheet::Options options;
+    ChoiceSheet::Options options;
     options.title = QStringLiteral("Select Add-on Template");
     for (const AddonGroupDraft& t : templates) {
         const QString line = QStringLiteral("Min %1 \u2022 Max %2").arg(t.minSelect).arg(t.maxSelect);
-        options.entries.append({t.name, line, std::nullopt});
+        options.entries.append({QString(), t.name, line, std::nullopt});
     }
     const QVariant answer = co_await askTemplate(page, std::move(options));
     co_return answer;
@@ -54,15 +63,14 @@ QCoro::Task<QVariant> askCategory(QPointer<QWidget> page, QList<MenuCategory> ca
     QString current = menu_catalog::sanitizeCategoryKeyInput(selected);
     if (current.isEmpty())
         current = QStringLiteral("other");
-    EditorChoiceSheet::Options options;
+    ChoiceSheet::Options options;
     options.title = QStringLiteral("Select Category");
     for (const MenuCategory& c : categories) {
         const QString name = c.name.trimmed().isEmpty() ? menu_catalog::categoryLabel(c.key) : c.name;
-        options.entries.append({name, QString(), c.key == current});
+        options.entries.append({c.key, name, QString(), c.key == current});
     }
     options.manageText = QStringLiteral("Manage Categories");
-    options.manageAnswer = EditMenuItemState::manageCategoriesChoice;
-    const QVariant answer = co_await EditorChoiceSheet::ask(page, options);
+    const QVariant answer = co_await askChoice(page, std::move(options), EditMenuItemState::manageCategoriesChoice);
     if (answer.typeId() == QMetaType::Int) {
         const int index = answer.toInt();
         co_return index >= 0 && index < categories.size() ? QVariant(categories.at(index).key) : QVariant();

@@ -341,13 +341,8 @@ QCoro::Task<void> PromotionEditScreen::pickActionType()
     if (m_state->isSaving())
         co_return;
     QPointer self = this;
-    PromoOptionSheet::Options options;
-    options.options = PromotionEditState::actionTypeOptions();
-    options.title = QStringLiteral("Select Action Type");
-    options.searchHint = QStringLiteral("Search action type");
-    options.selectedId = m_state->selectedActionType();
-    options.enableSearch = false;
-    const std::optional<QString> chosen = co_await PromoOptionSheet::ask(this, options);
+    const std::optional<QString> chosen = co_await promotion_sheets::askOption(this, PromotionEditState::actionTypeOptions(),
+        QStringLiteral("Select Action Type"), QString(), m_state->selectedActionType());
     if (!self || !chosen)
         co_return;
     m_state->selectActionType(*chosen);
@@ -359,13 +354,8 @@ QCoro::Task<void> PromotionEditScreen::pickActionTarget()
     if (!targets)
         co_return;
     QPointer self = this;
-    PromoOptionSheet::Options options;
-    options.options = *targets;
-    options.title = m_state->targetSheetTitle();
-    options.searchHint = m_state->targetSearchHint();
-    options.selectedId = m_state->selectedTargetId().value_or(QString());
-    options.enableSearch = true;
-    const std::optional<QString> chosen = co_await PromoOptionSheet::ask(this, options);
+    const std::optional<QString> chosen = co_await promotion_sheets::askOption(this, *targets, m_state->targetSheetTitle(),
+        m_state->targetSearchHint(), m_state->selectedTargetId().value_or(QString()));
     if (!self || !chosen)
         co_return;
     m_state->selectTarget(*chosen);

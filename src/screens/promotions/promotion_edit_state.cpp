@@ -74,21 +74,51 @@ PromotionEditState::PromotionEditState(std::optional<PromoAdmin> promotion, QObj
     m_isActive = m_promotion ? m_promotion->active : true;
     if (m_promotion && m_selectedActionType == externalUrlType)
         m_actionUrl = m_promotion->actionUrl.trimmed();
+    addFieldRules();
+}
+
+void PromotionEditState::addFieldRules()
+{
+    const bool creating = isNew();
+    m_form.addRule(QStringLiteral("image"),
+        form_rules::custom([creating](const QVariant& value, const FormModel&) -> std::optional<QString> {
+            if (!value.isValid())
+                return creating ? std::optional<QString>(pickImageMessage) : std::nullopt;
+            if (value.toByteArray().size() > maxImageBytes)
+                return tooLargeMessage;
+            return std::nullopt;
+        }));
+    m_form.addRule(QStringLiteral("actionUrl"),
+        form_rules::custom([](const QVariant& value, const FormModel& form) -> std::optional<QString> {
+            if (form.text(QStringLiteral("actionType")) != externalUrlType)
+                return std::nullopt;
+            const QString normalized = normalizeExternalUrl(value.toString());
+            if (normalized.isEmpty())
+                return QStringLiteral("Please enter an external URL.");
+            const QUrl url(normalized, QUrl::StrictMode);
+            const QString scheme = url.scheme().toLower();
+            if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+                || url.host().isEmpty())
+                return QStringLiteral("Please enter a valid http/https URL.");
+            return std::nullopt;
+        }));
+    m_form.addRule(QStringLiteral("actionTarget"),
+        form_rules::custom([](const QVariant& value, const FormModel& form) -> std::optional<QString> {
+            const QString type = form.text(QStringLiteral("actionType"));
+            if (type == externalUrlType || !value.toString().trimmed().isEmpty())
+                return std::nullopt;
+            return type == itemType ? QStringLiteral("Please select a menu item.")
+                                    : QStringLiteral("Please select a category.");
+        }));
 }
 
 void PromotionEditState::start() { spawnDetached(loadActionTargets()); }
 
 void PromotionEditState::toggleActive()
 {
-    if (m_saving)
+    if (isSaving())
         return;
     m_isActive = !m_isActive;
-    emit changed();
-}
-
-void PromotionEditState::setSaving(bool saving)
-{
-    m_saving = saving;
     emit changed();
 }
 
@@ -117,11 +147,8 @@ QString PromotionEditState::actionTypeLabel(const QString& type)
 
 QCoro::Task<void> PromotionEditState::loadActionTargets()
 {
-    QPointer self = this;
-    m_loadingTargets = true;
-    emit changed();
-    std::exception_ptr failure;
-    try {
+    const auto steps = [this]() -> QCoro::Task<void> {
+        QPointer self = this;
         const PromotionAccess access = co_await PromotionAccess::require();
         if (!self || isClosed())
             co_return;
@@ -134,6 +161,7 @@ QCoro::Task<void> PromotionEditState::loadActionTargets()
         QCoro::Task<QList<Json>> categoriesCall = scoped(fetchCategories);
         QList<Json> items;
         QList<Json> categories;
+        std::exception_ptr failure;
         try {
             items = co_await std::move(itemsCall);
         } catch (...) {
@@ -145,23 +173,14 @@ QCoro::Task<void> PromotionEditState::loadActionTargets()
             if (!failure)
                 failure = std::current_exception();
         }
+        if (failure)
+            std::rethrow_exception(failure);
         if (!self || isClosed())
             co_return;
-        if (!failure) {
-            m_itemOptions = optionsOf(items, QStringLiteral("Unnamed Item"));
-            m_categoryOptions = optionsOf(categories, QStringLiteral("Unnamed Category"));
-            m_loadingTargets = false;
-            emit changed();
-            co_return;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    m_loadingTargets = false;
-    emit changed();
-    report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+        m_itemOptions = optionsOf(items, QStringLiteral("Unnamed Item"));
+        m_categoryOptions = optionsOf(categories, QStringLiteral("Unnamed Category"));
+    };
+    co_await runLoad(m_loadingTargets, steps);
 }
 
 QList<PromoActionOption> PromotionEditState::optionsForSelectedType() const
@@ -192,7 +211,7 @@ QString PromotionEditState::actionTargetLabel() const
 
 void PromotionEditState::selectActionType(const QString& type)
 {
-    if (m_saving || type == m_selectedActionType)
+    if (isSaving() || type == m_selectedActionType)
         return;
     m_selectedActionType = normalizeActionType(type);
     m_selectedTargetId.reset();
@@ -213,7 +232,7 @@ QString PromotionEditState::targetSearchHint() const
 
 std::optional<QList<PromoActionOption>> PromotionEditState::targetSheetOptions()
 {
-    if (m_loadingTargets || m_saving)
+    if (m_loadingTargets || isSaving())
         return std::nullopt;
     QList<PromoActionOption> options = optionsForSelectedType();
     const QString id = m_selectedTargetId.value_or(QString()).trimmed();
@@ -229,7 +248,7 @@ std::optional<QList<PromoActionOption>> PromotionEditState::targetSheetOptions()
 
 void PromotionEditState::selectTarget(const QString& id)
 {
-    if (m_saving)
+    if (isSaving())
         return;
     m_selectedTargetId = id;
     emit changed();
@@ -239,7 +258,7 @@ void PromotionEditState::selectTarget(const QString& id)
 
 QCoro::Task<void> PromotionEditState::pickImage(QWidget* parent)
 {
-    if (m_saving)
+    if (isSaving())
         co_return;
     QPointer self = this;
     FilePickerOptions options;
@@ -259,7 +278,7 @@ QCoro::Task<void> PromotionEditState::pickImage(QWidget* parent)
 
 bool PromotionEditState::acceptImageBytes(const QByteArray& bytes)
 {
-    if (m_saving)
+    if (isSaving())
         return false;
     std::optional<QByteArray> prepared = prepareImageBytes(bytes);
     if (!prepared)
@@ -347,23 +366,15 @@ QString PromotionEditState::normalizeExternalUrl(const QString& text)
     return trimmed;
 }
 
-std::optional<QString> PromotionEditState::validateActionFields() const
+std::optional<QString> PromotionEditState::validateFields()
 {
-    if (m_selectedActionType == externalUrlType) {
-        const QString normalized = normalizeExternalUrl(m_actionUrl);
-        if (normalized.isEmpty())
-            return QStringLiteral("Please enter an external URL.");
-        const QUrl url(normalized, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            || url.host().isEmpty())
-            return QStringLiteral("Please enter a valid http/https URL.");
+    m_form.setValue(QStringLiteral("image"), m_imageBytes ? QVariant(*m_imageBytes) : QVariant());
+    m_form.setValue(QStringLiteral("actionType"), m_selectedActionType);
+    m_form.setValue(QStringLiteral("actionUrl"), m_actionUrl);
+    m_form.setValue(QStringLiteral("actionTarget"), m_selectedTargetId.value_or(QString()));
+    if (m_form.validate())
         return std::nullopt;
-    }
-    if (m_selectedTargetId.value_or(QString()).trimmed().isEmpty())
-        return m_selectedActionType == itemType ? QStringLiteral("Please select a menu item.")
-                                                : QStringLiteral("Please select a category.");
-    return std::nullopt;
+    return m_form.firstError()->text;
 }
 
 Json PromotionEditState::payloadForSave(qint64 displayOrder) const
@@ -398,17 +409,9 @@ QCoro::Task<qint64> PromotionEditState::nextDisplayOrder(QString accessToken, QS
 
 QCoro::Task<void> PromotionEditState::save()
 {
-    if (m_saving || isClosed())
+    if (isSaving() || isClosed())
         co_return;
-    if (isNew() && !m_imageBytes) {
-        reportInfo(pickImageMessage);
-        co_return;
-    }
-    if (m_imageBytes && m_imageBytes->size() > maxImageBytes) {
-        reportInfo(tooLargeMessage);
-        co_return;
-    }
-    if (const std::optional<QString> refusal = validateActionFields()) {
+    if (const std::optional<QString> refusal = validateFields()) {
         reportInfo(*refusal);
         co_return;
     }
@@ -455,15 +458,19 @@ QCoro::Task<void> PromotionEditState::deleteConfirmed()
 
 QCoro::Task<void> PromotionEditState::writeThenFinish(std::function<QCoro::Task<void>(PromotionAccess)> send)
 {
+    ActionGuard::Ticket ticket = actions().begin(saveAction);
+    if (!ticket)
+        co_return;
     QPointer self = this;
-    setSaving(true);
+    emit changed();
     std::exception_ptr failure;
     try {
         const PromotionAccess access = co_await PromotionAccess::require();
         co_await send(access);
         if (!self || isClosed())
             co_return;
-        setSaving(false);
+        ticket.release();
+        emit changed();
         emit finished(true);
         co_return;
     } catch (...) {
@@ -471,6 +478,7 @@ QCoro::Task<void> PromotionEditState::writeThenFinish(std::function<QCoro::Task<
     }
     if (!self || isClosed())
         co_return;
-    setSaving(false);
+    ticket.release();
+    emit changed();
     report(UserMessage::failure(AppFeedback::genericErrorText, failure));
 }

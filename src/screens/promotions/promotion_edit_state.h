@@ -5,6 +5,7 @@
 // visibility switch, and the save and delete steps.
 
 #include "models/promo_admin.h"
+#include "services/form_model.h"
 #include "services/screen_state.h"
 
 #include <QByteArray>
@@ -35,6 +36,8 @@ public:
     static constexpr int requiredWidth = 1536;
     static constexpr int requiredHeight = 1024;
     static constexpr qsizetype maxImageBytes = 700 * 1024;
+    // A save or a delete runs under actions() with this key.
+    static inline const QString saveAction = QStringLiteral("save");
 
     // `promotion` none: a new promotion.
     explicit PromotionEditState(std::optional<PromoAdmin> promotion, QObject* parent = nullptr);
@@ -47,7 +50,7 @@ public:
 
     bool isActive() const { return m_isActive; }
     void toggleActive();
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return actions().isBusy(saveAction); }
     bool isLoadingTargets() const { return m_loadingTargets; }
     const std::optional<QByteArray>& imageBytes() const { return m_imageBytes; }
 
@@ -92,7 +95,9 @@ public:
     // it does not decode.
     static std::optional<QByteArray> compressPng(const QByteArray& bytes);
 
-    std::optional<QString> validateActionFields() const;
+    // The first refusal of the editor's fields (the picture, then the
+    // action), none when the save may go.
+    std::optional<QString> validateFields();
     static QString normalizeExternalUrl(const QString& text);
     static QString normalizeActionType(const QString& type);
 
@@ -106,7 +111,7 @@ public:
     // runs to its end even when the page closes.
     QCoro::Task<void> save();
     // Whether a delete may be asked for now (an existing promotion, nothing saving).
-    bool canDelete() const { return !isNew() && !m_saving; }
+    bool canDelete() const { return !isNew() && !isSaving(); }
     // Deletes after the user confirmed; success emits finished(true).
     QCoro::Task<void> deleteConfirmed();
 
@@ -125,11 +130,11 @@ private:
     // saving flag set: success emits finished(true), a failure is reported.
     QCoro::Task<void> writeThenFinish(std::function<QCoro::Task<void>(PromotionAccess)> send);
     QCoro::Task<void> loadActionTargets();
-    void setSaving(bool saving);
+    void addFieldRules();
 
     std::optional<PromoAdmin> m_promotion;
+    FormModel m_form;
     bool m_isActive = true;
-    bool m_saving = false;
     bool m_loadingTargets = false;
     std::optional<QByteArray> m_imageBytes;
     QString m_actionUrl;

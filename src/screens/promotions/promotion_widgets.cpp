@@ -15,13 +15,10 @@
 #include <QAbstractListModel>
 #include <QBoxLayout>
 #include <QEvent>
-#include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -95,9 +92,10 @@ QWidget* promoImage(const QString& url, int width, int height, int radius, QWidg
 // ---- tile
 
 PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderList* list, QWidget* parent)
-    : QFrame(parent), m_id(promo.id)
+    : CardPanel(parent), m_id(promo.id)
 {
     setObjectName(QStringLiteral("promoTile"));
+    setRadius(16);
     setProperty("promoId", promo.id);
     // Painted, not styled: a style sheet here would reset the palettes that
     // colour the texts inside.
@@ -142,26 +140,17 @@ PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderLi
     }
 }
 
-void PromoTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-}
-
 void PromoTile::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;
-    QFrame::mousePressEvent(event);
+    CardPanel::mousePressEvent(event);
 }
 
 void PromoTile::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
-    QFrame::mouseReleaseEvent(event);
+    CardPanel::mouseReleaseEvent(event);
     if (click)
         emit clicked();
 }
@@ -313,172 +302,28 @@ bool PromoPickerField::eventFilter(QObject* watched, QEvent* event)
 
 // ---- option sheet
 
-class OptionModel final : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(shown.size()); }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= shown.size())
-            return {};
-        const PromoActionOption& o = shown.at(index.row());
-        if (role == Qt::DisplayRole)
-            return o.label;
-        if (role == Qt::UserRole)
-            return o.id;
-        return {};
-    }
-    void setShown(QList<PromoActionOption> options)
-    {
-        beginResetModel();
-        shown = std::move(options);
-        endResetModel();
-    }
-    QList<PromoActionOption> shown;
-};
-
-namespace {
-
-// Rows 8 pixels apart; the selected one tinted with a green check mark.
-class OptionDelegate final : public QStyledItemDelegate {
-public:
-    OptionDelegate(QString selected, QObject* parent) : QStyledItemDelegate(parent), m_selected(std::move(selected)) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return {option.rect.width(), 56};
-    }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(option.rect).adjusted(0, 4, 0, -4);
-        const bool selected = index.data(Qt::UserRole).toString() == m_selected;
-        const bool hover = option.state & QStyle::State_MouseOver;
-        p->setPen(QPen(selected ? QColor(0xBB, 0xF7, 0xD0) : AppColors::border, 1));
-        p->setBrush(selected ? QColor(0xF0, 0xFD, 0xF4) : (hover ? QColor(0xF9, 0xFA, 0xFB) : QColor(Qt::white)));
-        p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p->setFont(appFont(14, selected ? 800 : 600));
-        p->setPen(AppColors::text);
-        const QRectF textBox = box.adjusted(16, 0, selected ? -44 : -16, 0);
-        const QString label = p->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, int(textBox.width()));
-        p->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, label);
-        if (selected)
-            paintGlyph(p, AppGlyph::Tick, QRectF(box.right() - 36, box.center().y() - 10, 20, 20), AppColors::success);
-        p->restore();
-    }
-
-private:
-    QString m_selected;
-};
-
-} // namespace
-
-PromoOptionSheet::PromoOptionSheet(Options options, int windowHeight, QWidget* parent)
-    : QDialog(parent), m_options(std::move(options))
+ChoiceSheet::Options promotion_sheets::optionSheet(const QList<PromoActionOption>& options, const QString& title,
+    const QString& searchHint, const QString& selectedId)
 {
-    setObjectName(QStringLiteral("promoOptionSheet"));
-    setFixedHeight(int(windowHeight * (m_options.enableSearch ? 0.82 : 0.72)));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(18, 10, 18, 14);
-    col->setSpacing(10);
-    auto* grab = new QWidget;
-    grab->setFixedSize(44, 5);
-    grab->setAttribute(Qt::WA_StyledBackground);
-    grab->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
-    col->addWidget(grab, 0, Qt::AlignHCenter);
-
-    auto* head = new QHBoxLayout;
-    auto* title = text(m_options.title, 18, 900, AppColors::text);
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    head->addWidget(title, 1);
-    auto* close = new AppIconButton(AppGlyph::Close, [this] { reject(); });
-    close->setObjectName(QStringLiteral("sheetClose"));
-    close->setToolTip(QStringLiteral("Close"));
-    m_close = close;
-    head->addWidget(close);
-    col->addLayout(head);
-
-    if (m_options.enableSearch) {
-        m_search = new QLineEdit;
-        m_search->setObjectName(QStringLiteral("sheetSearch"));
-        m_search->setPlaceholderText(m_options.searchHint);
-        m_search->setClearButtonEnabled(true);
-        m_search->setMinimumHeight(44);
-        m_search->setFont(appFont(14, 600));
-        m_search->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-        QIcon searchIcon;
-        {
-            QPixmap pm(40, 40);
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(AppColors::textMuted, 3.4, Qt::SolidLine, Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(17, 17), 10, 10);
-            p.drawLine(QPointF(24.5, 24.5), QPointF(33, 33));
-            searchIcon = QIcon(pm);
-        }
-        m_search->addAction(searchIcon, QLineEdit::LeadingPosition);
-        m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                               " border-radius: 12px; padding: 0 10px; }"
-                                               "QLineEdit:focus { border-color: #FF5722; }"));
-        connect(m_search, &QLineEdit::textChanged, this, &PromoOptionSheet::applyFilter);
-        col->addWidget(m_search);
-    }
-
-    m_model = new OptionModel(this);
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("sheetList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new OptionDelegate(m_options.selectedId, m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setUniformItemSizes(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        m_chosen = index.data(Qt::UserRole).toString();
-        accept();
-    });
-    col->addWidget(m_list, 1);
-    auto* empty = text(QStringLiteral("No results found."), 14, 600, AppColors::textMuted);
-    empty->setObjectName(QStringLiteral("sheetEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    m_empty = empty;
-    col->addWidget(empty, 1);
-    applyFilter(QString());
+    ChoiceSheet::Options sheet;
+    sheet.title = title;
+    for (const PromoActionOption& o : options)
+        sheet.entries.append({o.id, o.label, QString(), std::nullopt});
+    sheet.look = ChoiceSheet::Look::cards;
+    sheet.selectedId = selectedId;
+    sheet.closeButton = true;
+    sheet.search = !searchHint.isEmpty();
+    sheet.searchHint = searchHint;
+    sheet.emptyText = QStringLiteral("No results found.");
+    sheet.heightShare = sheet.search ? 0.82 : 0.72;
+    sheet.padding = QMargins(18, 10, 18, 14);
+    return sheet;
 }
 
-void PromoOptionSheet::applyFilter(const QString& raw)
+QCoro::Task<std::optional<QString>> promotion_sheets::askOption(QWidget* context, QList<PromoActionOption> options,
+    QString title, QString searchHint, QString selectedId)
 {
-    const QString query = m_options.enableSearch ? raw.trimmed().toLower() : QString();
-    QList<PromoActionOption> shown;
-    for (const PromoActionOption& o : m_options.options) {
-        if (query.isEmpty() || o.label.toLower().contains(query) || o.id.toLower().contains(query))
-            shown.append(o);
-    }
-    m_model->setShown(shown);
-    m_list->setVisible(!shown.isEmpty());
-    m_empty->setVisible(shown.isEmpty());
-}
-
-QStringList PromoOptionSheet::shownIds() const
-{
-    QStringList ids;
-    for (const PromoActionOption& o : m_model->shown)
-        ids << o.id;
-    return ids;
-}
-
-QCoro::Task<std::optional<QString>> PromoOptionSheet::ask(QWidget* context, Options options)
-{
-    AppNavigator* nav = AppNavigator::rootOf(context);
-    if (!nav)
-        co_return std::nullopt;
-    QPointer sheet = new PromoOptionSheet(std::move(options), nav->height());
-    co_await nav->showDialog(sheet, true, DialogPlacement::bottomSheet);
-    if (!sheet)
-        co_return std::nullopt;
-    co_return sheet->chosenId();
+    const ChoiceSheet::Answer answer
+        = co_await ChoiceSheet::ask(context, optionSheet(options, title, searchHint, selectedId));
+    co_return answer.id;
 }

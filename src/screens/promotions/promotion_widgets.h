@@ -2,11 +2,14 @@
 
 // The promotions area's own pieces: the list model of the promotions page,
 // its tiles, the banner thumbnail and preview, the picker field and the
-// searchable option sheet of the editor.
+// editor's option sheet.
 
 #include "models/promo_admin.h"
 #include "screens/promotions/promotion_edit_state.h"
+#include "widgets/card_panel.h"
+#include "widgets/choice_sheet.h"
 
+#include <QAbstractListModel>
 #include <QDialog>
 #include <QFrame>
 #include <QImage>
@@ -14,9 +17,6 @@
 #include <functional>
 #include <optional>
 
-class QLineEdit;
-class QListView;
-class QSortFilterProxyModel;
 class PlainLabel;
 class ReorderList;
 
@@ -28,7 +28,7 @@ QWidget* promoImagePlaceholder(int width, int height, int radius, QWidget* paren
 
 // One promotion of the list: compact (wide layout) or regular. A click
 // anywhere but its grip handle opens it.
-class PromoTile final : public QFrame {
+class PromoTile final : public CardPanel {
     Q_OBJECT
 public:
     PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderList* list, QWidget* parent = nullptr);
@@ -40,7 +40,6 @@ signals:
     void clicked();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -98,39 +97,14 @@ private:
     QString m_value;
 };
 
-// The searchable option sheet: title, close button, an optional search
-// field and the options; a row's click answers its id, anything else none.
-class PromoOptionSheet final : public QDialog {
-    Q_OBJECT
-public:
-    struct Options {
-        QList<PromoActionOption> options;
-        QString searchHint;
-        QString selectedId;
-        QString title;
-        bool enableSearch = true;
-    };
-    PromoOptionSheet(Options options, int windowHeight, QWidget* parent = nullptr);
+namespace promotion_sheets {
 
-    std::optional<QString> chosenId() const { return m_chosen; }
-    QLineEdit* searchField() const { return m_search; }
-    QListView* list() const { return m_list; }
-    QWidget* emptyText() const { return m_empty; }
-    QWidget* closeButton() const { return m_close; }
-    // The ids shown now, in order.
-    QStringList shownIds() const;
+// The editor's option sheet (the kit's choice sheet): the title, a close
+// button, a search field unless `searchHint` is empty, and the options; a
+// row's click answers its id, anything else none.
+ChoiceSheet::Options optionSheet(const QList<PromoActionOption>& options, const QString& title,
+    const QString& searchHint, const QString& selectedId);
+QCoro::Task<std::optional<QString>> askOption(QWidget* context, QList<PromoActionOption> options, QString title,
+    QString searchHint, QString selectedId);
 
-    // Opens the sheet over the page of `context` and waits for the answer.
-    static QCoro::Task<std::optional<QString>> ask(QWidget* context, Options options);
-
-private:
-    void applyFilter(const QString& text);
-
-    Options m_options;
-    std::optional<QString> m_chosen;
-    QLineEdit* m_search = nullptr;
-    QListView* m_list = nullptr;
-    QWidget* m_empty = nullptr;
-    QWidget* m_close = nullptr;
-    class OptionModel* m_model = nullptr;
-};
+} // namespace promotion_sheets

@@ -47,7 +47,7 @@ QCoro::Task<void> PromotionsState::loadPromos()
 
 bool PromotionsState::drop(int oldIndex, int newIndex)
 {
-    if (m_savingOrder || isClosed())
+    if (isSavingOrder() || isClosed())
         return false;
     if (!reorder::applyDrop(m_promos, oldIndex, newIndex))
         return false;
@@ -59,10 +59,12 @@ bool PromotionsState::drop(int oldIndex, int newIndex)
 
 QCoro::Task<void> PromotionsState::persistOrder()
 {
-    if (m_savingOrder || !m_orderDirty)
+    if (!m_orderDirty)
+        co_return;
+    ActionGuard::Ticket ticket = actions().begin(orderSaveAction);
+    if (!ticket)
         co_return;
     QPointer self = this;
-    m_savingOrder = true;
     emit changed();
     // The order is taken now: once started, the save runs to its end even
     // when the page closes meanwhile.
@@ -80,7 +82,7 @@ QCoro::Task<void> PromotionsState::persistOrder()
         const QList<Json> rows = co_await write(save);
         if (!self)
             co_return;
-        m_savingOrder = false;
+        ticket.release();
         if (isClosed())
             co_return;
         m_promos = rows.isEmpty() ? desired : mergeByDesiredOrder(desired, rows);
@@ -93,7 +95,7 @@ QCoro::Task<void> PromotionsState::persistOrder()
     }
     if (!self)
         co_return;
-    m_savingOrder = false;
+    ticket.release();
     if (isClosed())
         co_return;
     emit changed();

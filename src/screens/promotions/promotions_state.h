@@ -16,6 +16,8 @@ class PromotionsState final : public ScreenState {
 public:
     static inline const QString orderUpdatedMessage = QStringLiteral("Promotion order updated.");
     static inline const QString savedMessage = QStringLiteral("Promotion saved.");
+    // The order save runs under actions() with this key.
+    static inline const QString orderSaveAction = QStringLiteral("saveOrder");
 
     explicit PromotionsState(QObject* parent = nullptr);
 
@@ -24,7 +26,7 @@ public:
 
     const QList<PromoAdmin>& promos() const { return m_promos; }
     bool isLoading() const { return m_loading; }
-    bool isSavingOrder() const { return m_savingOrder; }
+    bool isSavingOrder() const { return actions().isBusy(orderSaveAction); }
     bool isOrderDirty() const { return m_orderDirty; }
     int activeCount() const;
 
@@ -58,6 +60,5 @@ private:
 
     QList<PromoAdmin> m_promos;
     bool m_loading = true;
-    bool m_savingOrder = false;
     bool m_orderDirty = false;
 };

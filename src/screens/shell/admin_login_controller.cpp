@@ -10,16 +10,8 @@
 #include <QPointer>
 
 AdminLoginController::AdminLoginController(QObject* parent)
-    : QObject(parent)
+    : ScreenState(parent)
 {
-}
-
-void AdminLoginController::setLoading(bool loading)
-{
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged(loading);
 }
 
 QString AdminLoginController::maskedEmailForLog(const QString& email)
@@ -36,7 +28,7 @@ QString AdminLoginController::maskedEmailForLog(const QString& email)
 QCoro::Task<AdminLoginController::Outcome> AdminLoginController::submit(QString email, QString password)
 {
     Outcome outcome;
-    if (m_loading)
+    if (isLoading())
         co_return outcome;
     email = email.trimmed();
     if (email.isEmpty() || password.trimmed().isEmpty()) {
@@ -44,7 +36,7 @@ QCoro::Task<AdminLoginController::Outcome> AdminLoginController::submit(QString 
         outcome.message = enterCredentialsText;
         co_return outcome;
     }
-    setLoading(true);
+    const ActionGuard::Ticket ticket = actions().begin(signInAction);
     QPointer<AdminLoginController> self = this;
     try {
         AppLogger::i(QStringLiteral("Login button submitted for ") + maskedEmailForLog(email)
@@ -52,7 +44,10 @@ QCoro::Task<AdminLoginController::Outcome> AdminLoginController::submit(QString 
                          + LogFileWriter::logFilePath().value_or(QStringLiteral("unavailable")),
                      AppLogger::loginTag);
         const std::optional<QString> hint = co_await AdminSession::instance().tenantHintForLogin();
-        AdminAuthResponse response = co_await AuthenticationApiHandler::instance().login(email, password, hint);
+        if (!self || isClosed())
+            co_return outcome; // the screen went: nothing was sent
+        const auto signIn = [&] { return AuthenticationApiHandler::instance().login(email, password, hint); };
+        AdminAuthResponse response = co_await scoped(signIn);
         co_await AdminSession::instance().signInWithApi(std::move(response));
         outcome.result = Result::signedIn;
     } catch (const AdminApiException& e) {
@@ -60,7 +55,8 @@ QCoro::Task<AdminLoginController::Outcome> AdminLoginController::submit(QString 
         outcome.message = e.message().isEmpty() ? loginFailedText : e.message();
         outcome.sensitive = true;
         outcome.error = std::current_exception();
-        AppLogger::e(QStringLiteral("Login failed with API error: ") + e.message(), e.toString());
+        if (self && !isClosed())
+            AppLogger::e(QStringLiteral("Login failed with API error: ") + e.message(), e.toString());
     } catch (...) {
         const QString text = describeException(std::current_exception());
         outcome.result = Result::failed;
@@ -69,7 +65,5 @@ QCoro::Task<AdminLoginController::Outcome> AdminLoginController::submit(QString 
         outcome.error = std::current_exception();
         AppLogger::e(QStringLiteral("Login failed with unexpected error."), text, captureStackTrace(1));
     }
-    if (self)
-        self->setLoading(false);
     co_return outcome;
 }

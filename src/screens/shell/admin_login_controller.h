@@ -5,15 +5,19 @@
 // the session and the mapping of failures to what the user is told.
 // AdminLoginScreen is its view.
 
+#include "services/screen_state.h"
+
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
 
 #include <exception>
 
-class AdminLoginController : public QObject {
+class AdminLoginController final : public ScreenState {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AdminLoginController)
 public:
+    // The sign-in runs under actions() with this key.
+    static inline const QString signInAction = QStringLiteral("signIn");
     static inline const QString enterCredentialsText = QStringLiteral("Enter email and password.");
     static inline const QString loginFailedText = QStringLiteral("Login failed.");
 
@@ -32,19 +36,14 @@ public:
 
     explicit AdminLoginController(QObject* parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return actions().isBusy(signInAction); }
 
     // The submit action: `email` as typed (it is trimmed here), `password`
     // exactly as typed. Never throws; every failure is logged and mapped.
+    // The login request runs under the screen's scope: closing the screen
+    // ends it (and nothing is logged for it).
     QCoro::Task<Outcome> submit(QString email, QString password);
 
     // The e-mail as written to the log: "a***@example.com", "a***z" or "***".
     static QString maskedEmailForLog(const QString& email);
-
-signals:
-    void loadingChanged(bool loading);
-
-private:
-    void setLoading(bool loading);
-    bool m_loading = false;
 };

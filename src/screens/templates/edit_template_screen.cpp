@@ -8,8 +8,8 @@
 #include "widgets/card_panel.h"
 #include "widgets/form_field.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
 #include "widgets/screen_body.h"
-#include "widgets/spinner.h"
 #include "widgets/status_pill.h"
 
 #include <QEvent>
@@ -171,13 +171,8 @@ void EditTemplateScreen::build()
     outer->addWidget(m_body);
     m_body->content()->installEventFilter(this);
 
-    m_loadingPane = new QWidget;
-    auto* loading = new QHBoxLayout(m_loadingPane);
-    loading->setContentsMargins(0, 60, 0, 60);
-    m_spinner = new Spinner(nullptr, 32);
-    loading->addStretch();
-    loading->addWidget(m_spinner);
-    loading->addStretch();
+    m_loadingPane = new MessageState;
+    m_loadingPane->setContentsMargins(0, 44, 0, 44);
 
     m_form = new QWidget;
     m_left = new QWidget(m_form);
@@ -369,11 +364,16 @@ void EditTemplateScreen::rebuildOptions()
     refresh();
 }
 
+Spinner* EditTemplateScreen::loadingSpinner() const { return m_loadingPane->spinner(); }
+
 void EditTemplateScreen::refresh()
 {
     const bool loading = m_state->loadingOptions();
     const bool saving = m_state->saving();
-    m_loadingPane->setVisible(loading);
+    if (loading)
+        m_loadingPane->showLoading();
+    else
+        m_loadingPane->clear();
     m_form->setVisible(!loading);
     const qsizetype count = m_state->options().size();
     m_count->setLabel(QString::number(count));

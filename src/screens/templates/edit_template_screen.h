@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 class ScreenBody;
+class MessageState;
 class Spinner;
 class StatusPill;
 
@@ -84,7 +85,7 @@ public:
     AppOutlinedButton* retryButton() const { return m_retry; }
     AppOutlinedButton* addOptionButton() const { return m_addOption; }
     AppElevatedButton* saveButton() const { return m_save; }
-    Spinner* loadingSpinner() const { return m_spinner; }
+    Spinner* loadingSpinner() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,8 +106,7 @@ private:
     bool m_wideOptions = false;
     bool m_arranged = false;
     ScreenBody* m_body = nullptr;
-    QWidget* m_loadingPane = nullptr;
-    Spinner* m_spinner = nullptr;
+    MessageState* m_loadingPane = nullptr;
     QWidget* m_form = nullptr;
     QWidget* m_left = nullptr;
     CardPanel* m_details = nullptr;

@@ -174,11 +174,9 @@ QCoro::Task<void> EditTemplateState::loadOptions()
     if (id.isEmpty())
         co_return;
     QPointer self = this;
-    m_loadingOptions = true;
-    emit changed();
-    std::exception_ptr failure;
     QList<EditableTemplateOption> read;
-    try {
+    const auto steps = [this, id, &read]() -> QCoro::Task<void> {
+        QPointer self = this;
         const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self || isClosed())
             co_return;
@@ -191,16 +189,13 @@ QCoro::Task<void> EditTemplateState::loadOptions()
             maps = co_await scoped(fetch);
         }
         read = template_records::optionsFrom(maps);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    };
+    const bool ok = co_await runLoad(m_loadingOptions, steps, genericFailureText);
     if (!self || isClosed())
         co_return;
-    m_loadingOptions = false;
-    if (failure) {
+    if (!ok) {
         m_optionsUnread = true;
         emit changed();
-        reportFailure(genericFailureText, failure);
         co_return;
     }
     QStringList ids;
@@ -238,7 +233,7 @@ TemplateSavePlan EditTemplateState::plan() const
 
 QCoro::Task<void> EditTemplateState::save()
 {
-    if (m_saving)
+    if (saving())
         co_return;
     enforceDefaultOption();
     const TemplateSavePlan planned = plan();
@@ -247,8 +242,8 @@ QCoro::Task<void> EditTemplateState::save()
         co_return;
     }
     renumber();
+    ActionGuard::Ticket ticket = actions().begin(saveAction);
     QPointer self = this;
-    m_saving = true;
     emit changed();
     // The run goes on when the editor is closed meanwhile; what it learnt is
     // read back only while the editor is still there.
@@ -267,7 +262,7 @@ QCoro::Task<void> EditTemplateState::save()
         m_createdId = progress->createdId;
     for (const QString& deleted : progress->deletedOptionIds)
         m_loadedOptionIds.removeAll(deleted);
-    m_saving = false;
+    ticket.release();
     emit changed();
     if (failure) {
         reportFailure(genericFailureText, failure);

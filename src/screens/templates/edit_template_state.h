@@ -42,6 +42,8 @@ class EditTemplateState : public ScreenState {
 public:
     static inline const QString defaultPriceNote = QStringLiteral("Default option price is fixed to 0.");
     static inline const QString genericFailureText = TemplateListState::genericFailureText;
+    // The save runs under actions() with this key.
+    static inline const QString saveAction = QStringLiteral("save");
 
     explicit EditTemplateState(EditTemplateArgs args, QObject* parent = nullptr);
 
@@ -77,7 +79,7 @@ public:
     void removeOption(int index);
 
     bool loadingOptions() const { return m_loadingOptions; }
-    bool saving() const { return m_saving; }
+    bool saving() const { return actions().isBusy(saveAction); }
     // The existing template's options could not be read: saving is refused
     // until a retry of the read succeeds.
     bool optionsUnread() const { return m_optionsUnread; }
@@ -110,6 +112,5 @@ private:
     QStringList m_loadedOptionIds;
     QString m_createdId;
     bool m_loadingOptions = false;
-    bool m_saving = false;
     bool m_optionsUnread = false;
 };

@@ -74,11 +74,8 @@ QCoro::Task<std::optional<QString>> TemplateListState::accessToken()
 
 QCoro::Task<void> TemplateListState::loadLists()
 {
-    QPointer self = this;
-    m_loading = true;
-    emit changed();
-    std::exception_ptr failure;
-    try {
+    const auto steps = [this]() -> QCoro::Task<void> {
+        QPointer self = this;
         const std::optional<QString> token = co_await accessToken();
         if (!self || isClosed())
             co_return;
@@ -92,15 +89,8 @@ QCoro::Task<void> TemplateListState::loadLists()
             co_return;
         m_variationTemplates = template_records::variationTemplatesFrom(templateMaps);
         m_addonTemplates = template_records::addonTemplatesFrom(groupMaps);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    m_loading = false;
-    emit changed();
-    if (failure)
-        reportFailure(genericFailureText, failure);
+    };
+    co_await runLoad(m_loading, steps, genericFailureText);
 }
 
 QCoro::Task<void> TemplateListState::openVariationEditor(std::optional<VariationTemplateSummary> record)

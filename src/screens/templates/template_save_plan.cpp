@@ -1,6 +1,7 @@
 #include "screens/templates/template_save_plan.h"
 
 #include "helpers/number_helper.h"
+#include "services/form_model.h"
 
 #include <algorithm>
 
@@ -14,21 +15,46 @@ qint64 template_save::wholeNumber(const QString& text, qint64 fallback)
     return NumberHelper::parseInt(text).value_or(fallback);
 }
 
+std::optional<QString> template_save::firstRefusal(const TemplateSaveInput& input)
+{
+    const bool variation = input.kind == TemplateKind::variation;
+    FormModel form;
+    form.addRule(QStringLiteral("name"), form_rules::required(nameRequiredText));
+    form.addRule(QStringLiteral("optionsUnread"),
+        form_rules::custom([](const QVariant& unread, const FormModel&) -> std::optional<QString> {
+            if (unread.toBool())
+                return optionsUnreadText;
+            return std::nullopt;
+        }));
+    form.addRule(QStringLiteral("options"),
+        form_rules::custom([variation](const QVariant& names, const FormModel&) -> std::optional<QString> {
+            const QStringList list = names.toStringList();
+            if (list.isEmpty())
+                return variation ? noVariationOptionText : noAddonOptionText;
+            for (int i = 0; i < list.size(); ++i) {
+                if (list.at(i).trimmed().isEmpty())
+                    return optionNameRequiredText(i + 1);
+            }
+            return std::nullopt;
+        }));
+    form.setValue(QStringLiteral("name"), input.name);
+    form.setValue(QStringLiteral("optionsUnread"), input.optionsUnread);
+    QStringList optionNames;
+    for (const EditableTemplateOption& option : input.options)
+        optionNames.append(option.name);
+    form.setValue(QStringLiteral("options"), optionNames);
+    if (form.validate())
+        return std::nullopt;
+    return form.firstError()->text;
+}
+
 TemplateSavePlan template_save::plan(const TemplateSaveInput& input)
 {
     using Action = TemplateSaveStep::Action;
     const bool variation = input.kind == TemplateKind::variation;
     const QString name = input.name.trimmed();
-    if (name.isEmpty())
-        return {nameRequiredText, {}};
-    if (input.optionsUnread)
-        return {optionsUnreadText, {}};
-    if (input.options.isEmpty())
-        return {variation ? noVariationOptionText : noAddonOptionText, {}};
-    for (int i = 0; i < input.options.size(); ++i) {
-        if (input.options.at(i).name.trimmed().isEmpty())
-            return {optionNameRequiredText(i + 1), {}};
-    }
+    if (const std::optional<QString> refusal = firstRefusal(input))
+        return {*refusal, {}};
 
     TemplateSavePlan plan;
     const QString templateId = input.templateId.trimmed();

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct TemplateSaveInput {
     TemplateKind kind = TemplateKind::variation;
     // The template's id: the one it was opened with, or the one an earlier
@@ -74,6 +76,8 @@ QString optionNameRequiredText(int position);
 // allowed; `fallback` for anything else ("12.5", "abc", "").
 qint64 wholeNumber(const QString& text, qint64 fallback);
 
+// The text of the first check that refuses the save, none when it may go.
+std::optional<QString> firstRefusal(const TemplateSaveInput& input);
 TemplateSavePlan plan(const TemplateSaveInput& input);
 
 } // namespace template_save

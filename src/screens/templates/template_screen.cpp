@@ -20,8 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -34,11 +32,12 @@ const QString createAddonPhone = QStringLiteral("Create Add-on Template");
 
 // A placeholder tile while the lists load: a title bar, two pills and the
 // two round buttons.
-class SkeletonTile : public QFrame {
+class SkeletonTile : public CardPanel {
 public:
     explicit SkeletonTile(bool compact, QWidget* parent = nullptr)
-        : QFrame(parent)
+        : CardPanel(parent)
     {
+        setRadius(16);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 12, 12);
         auto* column = new QVBoxLayout;
@@ -55,16 +54,6 @@ public:
         row->addWidget(new AppSkeleton(30, 30, AppSkeleton::Shape::Circle), 0, Qt::AlignTop);
         if (compact)
             setFixedHeight(TemplateTile::compactHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::border, 1));
-        p.setBrush(AppColors::surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     }
 };
 
@@ -84,9 +73,11 @@ AppIconButton* tileButton(AppGlyph glyph, const QString& tooltip, const QColor& 
 // ---- TemplateTile -----------------------------------------------------------------
 
 TemplateTile::TemplateTile(bool compact, QWidget* parent)
-    : QFrame(parent)
+    : CardPanel(parent)
     , m_compact(compact)
 {
+    setObjectName(QStringLiteral("templateTile"));
+    setRadius(16);
     setCursor(Qt::PointingHandCursor);
     const int buttonSize = compact ? 30 : 40;
     m_title = ui::label(QString(), ui::strongStyle().withSize(compact ? 15 : 16));
@@ -152,22 +143,13 @@ void TemplateTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void TemplateTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppColors::border, 1));
-    p.setBrush(AppColors::surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    CardPanel::mouseReleaseEvent(event);
 }
 
 void TemplateTile::resizeEvent(QResizeEvent* event)
 {
     if (event)
-        QFrame::resizeEvent(event);
+        CardPanel::resizeEvent(event);
     // One line, cut with an ellipsis.
     const int width = qMax(0, m_title->width());
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, width));

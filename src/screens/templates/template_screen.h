@@ -5,6 +5,7 @@
 // typed. A pushed page without a result; TemplateListState holds its logic.
 
 #include "screens/templates/template_list_state.h"
+#include "widgets/card_panel.h"
 #include "widgets/tile_grid.h"
 
 #include <QCoro/QCoroTask>
@@ -26,7 +27,7 @@ class QVBoxLayout;
 
 // One template or group: its name, its pill, and the edit and delete buttons.
 // A click anywhere else on the tile opens the editor too.
-class TemplateTile : public QFrame {
+class TemplateTile : public CardPanel {
     Q_OBJECT
 public:
     static constexpr int compactHeight = 88;
@@ -48,7 +49,6 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

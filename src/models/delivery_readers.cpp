@@ -1,4 +1,4 @@
-#include "screens/delivery/delivery_readers.h"
+#include "models/delivery_readers.h"
 
 #include "client/admin_api_exception.h"
 #include "helpers/async.h"
