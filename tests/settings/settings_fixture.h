@@ -10,9 +10,10 @@
 #include "support/widget_driving.h"
 
 #include "screens/settings/settings_broadcast_dialog.h"
-#include "screens/settings/settings_controller.h"
+#include "screens/settings/settings_page_state.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_time_picker.h"
+#include "widgets/app_buttons.h"
 #include "services/branch_service.h"
 
 #include <QScrollArea>
@@ -79,7 +80,7 @@ struct SettingsWorld : orderstest::OrdersWorld {
 struct Loaded {
     // Declared first so that it outlives the controller.
     QList<UserMessage> messages;
-    SettingsController state;
+    SettingsPageState state;
 
     Loaded()
     {
@@ -90,8 +91,8 @@ struct Loaded {
     bool waitLoaded()
     {
         return spinUntil([&] {
-            return state.selectedBranch() && state.loadedBranchId() && !state.isLoadingHours()
-                && state.day(QStringLiteral("mon")).timeSlots.size() > 0;
+            return state.selectedBranch() && state.loadedBranchId() && !state.isLoadingBranchSettings()
+                && state.hours().day(QStringLiteral("mon")).timeSlots.size() > 0;
         });
     }
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
@@ -112,8 +113,8 @@ struct OpenSettings {
     {
         return spinUntil([&] {
             // The first load starts a frame after the branch is known.
-            return screen->state()->body() == SettingsController::Body::loaded && !screen->state()->isLoadingHours()
-                && screen->state()->loadedBranchId() && screen->state()->hoursLoadSeq() > 0;
+            return screen->state()->body() == SettingsPageState::Body::loaded && !screen->state()->isLoadingBranchSettings()
+                && screen->state()->loadedBranchId() && screen->state()->branchSettingsReads() > 0;
         });
     }
     template <typename T = QWidget>
@@ -166,7 +167,7 @@ struct OpenSettings {
 
 
 // A payment card the test controls.
-class FakePaymentCard : public SettingsController::PaymentCard {
+class FakePaymentCard : public SettingsPageState::PaymentCard {
 public:
     using SettingsPaymentCard::SettingsPaymentCard;
     int saves = 0;

@@ -11,6 +11,9 @@
 #include "screens/settings/tax_payment_settings_card.h"
 #include "widgets/app_buttons.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+
 using namespace billingtest;
 
 namespace {
@@ -117,6 +120,29 @@ private slots:
                 settleRender();
                 world.save(QStringLiteral("charge_editor_saving_") + w);
             }
+        }
+    }
+
+    // A percentage charge at 1280 x 720 and 700 x 600, with the value type's
+    // list open (its subtitles read whole).
+    void percentEditorRenders()
+    {
+        QList<Branch> branches;
+        for (const Json& b : seed::branches())
+            branches << Branch::fromApi(b);
+        for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{700, 600}}) {
+            const QString w = QString::number(width);
+            ScreenFixture world(width, {.height = height});
+            world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(renderRules()[0]), branches, seed::branchId));
+            settleRender();
+            world.save(QStringLiteral("charge_editor_percent_") + w);
+            auto* box = world.find<QComboBox>(QStringLiteral("valueTypeBox"));
+            QVERIFY(box);
+            world.click(box);
+            QVERIFY(spinUntil([&] { return box->view()->isVisible(); }));
+            settleRender();
+            testsupport::saveRender(box->view()->window(), QStringLiteral("charge_editor_percent_list_") + w);
+            box->hidePopup();
         }
     }
 };

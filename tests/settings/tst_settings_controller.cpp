@@ -5,7 +5,7 @@
 
 using namespace settingstest;
 using namespace settings_values;
-using FeeField = SettingsController::FeeField;
+using FeeField = DeliveryFeeState::FeeField;
 
 namespace {
 
@@ -16,10 +16,10 @@ std::function<QCoro::Task<std::optional<TimeOfDay>>(TimeOfDay)> answerTime(std::
     return [answer](TimeOfDay) -> QCoro::Task<std::optional<TimeOfDay>> { co_return answer; };
 }
 
-QString slotsOf(const SettingsController& s, const QString& day)
+QString slotsOf(const SettingsPageState& s, const QString& day)
 {
     QStringList parts;
-    for (const TimeSlot& slot : s.day(day).timeSlots)
+    for (const TimeSlot& slot : s.hours().day(day).timeSlots)
         parts << formatTime24(slot.start) + "-" + formatTime24(slot.end);
     return parts.join(',');
 }
@@ -42,9 +42,9 @@ private slots:
         QCOMPARE(l.state.selectedBranchId(), std::optional<QString>(seed::branchId));
         QCOMPARE(l.state.branchTitle(), QStringLiteral("Ovenlark Central"));
         QCOMPARE(slotsOf(l.state, "mon"), QStringLiteral("11:00-23:00"));
-        QCOMPARE(l.state.deliveryFee(), qint64(150));
-        QCOMPARE(l.state.ratePerKm(), qint64(20));
-        QCOMPARE(l.state.radiusKm(), 8.0);
+        QCOMPARE(l.state.delivery().deliveryFee(), qint64(150));
+        QCOMPARE(l.state.delivery().ratePerKm(), qint64(20));
+        QCOMPARE(l.state.delivery().radiusKm(), 8.0);
         QVERIFY(!l.state.isDirty());
         QVERIFY(!l.state.canSave());
     }
@@ -54,37 +54,37 @@ private slots:
         SettingsWorld world;
         Loaded l;
         QVERIFY(l.waitLoaded());
-        SettingsController& s = l.state;
-        s.applyDeliverySettings(*json::parse(QByteArray(R"({"fixedFeeMinor":250,"activeRadiusKm":20})")));
-        QCOMPARE(s.deliveryFee(), qint64(3));
-        QCOMPARE(s.radiusKm(), 15.0);
-        QVERIFY(!s.isRadiusDirty());
-        QVERIFY(!s.isFeeDirty());
+        SettingsPageState& s = l.state;
+        s.delivery().applyDeliverySettings(*json::parse(QByteArray(R"({"fixedFeeMinor":250,"activeRadiusKm":20})")));
+        QCOMPARE(s.delivery().deliveryFee(), qint64(3));
+        QCOMPARE(s.delivery().radiusKm(), 15.0);
+        QVERIFY(!s.delivery().isRadiusDirty());
+        QVERIFY(!s.delivery().isFeeDirty());
         // Missing keys: 0, 3 and the current radius.
-        s.applyDeliverySettings(Json::object());
-        QCOMPARE(s.deliveryFee(), qint64(0));
-        QCOMPARE(s.initialKm(), 3.0);
-        QCOMPARE(s.ratePerKm(), qint64(0));
-        QCOMPARE(s.radiusKm(), 15.0);
-        QCOMPARE(s.feeText(FeeField::initialKm), QStringLiteral("3"));
+        s.delivery().applyDeliverySettings(Json::object());
+        QCOMPARE(s.delivery().deliveryFee(), qint64(0));
+        QCOMPARE(s.delivery().initialKm(), 3.0);
+        QCOMPARE(s.delivery().ratePerKm(), qint64(0));
+        QCOMPARE(s.delivery().radiusKm(), 15.0);
+        QCOMPARE(s.delivery().feeText(FeeField::initialKm), QStringLiteral("3"));
         // Dirty edits survive a reload; the saved values follow it.
-        s.setFeeText(FeeField::initialRate, QStringLiteral("40"));
-        s.setRadiusKm(5);
-        s.applyDeliverySettings(*json::parse(QByteArray(R"({"fixedFeeMinor":9900,"activeRadiusKm":9})")));
-        QCOMPARE(s.deliveryFee(), qint64(40));
-        QCOMPARE(s.savedDeliveryFee(), qint64(99));
-        QCOMPARE(s.radiusKm(), 5.0);
-        QVERIFY(s.isFeeDirty());
+        s.delivery().setFeeText(FeeField::initialRate, QStringLiteral("40"));
+        s.delivery().setRadiusKm(5);
+        s.delivery().applyDeliverySettings(*json::parse(QByteArray(R"({"fixedFeeMinor":9900,"activeRadiusKm":9})")));
+        QCOMPARE(s.delivery().deliveryFee(), qint64(40));
+        QCOMPARE(s.delivery().savedDeliveryFee(), qint64(99));
+        QCOMPARE(s.delivery().radiusKm(), 5.0);
+        QVERIFY(s.delivery().isFeeDirty());
         // Back to the saved value: clean again.
-        s.setFeeText(FeeField::initialRate, QStringLiteral("99"));
-        QVERIFY(!s.isFeeDirty());
-        s.setFeeText(FeeField::initialKm, QStringLiteral("3.00001"));
-        QVERIFY(!s.isFeeDirty());
-        s.setFeeText(FeeField::initialKm, QStringLiteral("2.50"));
-        QCOMPARE(s.initialKm(), 2.5);
-        QCOMPARE(s.feeText(FeeField::initialKm), QStringLiteral("2.50"));
-        s.finishFeeEditing(FeeField::initialKm);
-        QCOMPARE(s.feeText(FeeField::initialKm), QStringLiteral("2.5"));
+        s.delivery().setFeeText(FeeField::initialRate, QStringLiteral("99"));
+        QVERIFY(!s.delivery().isFeeDirty());
+        s.delivery().setFeeText(FeeField::initialKm, QStringLiteral("3.00001"));
+        QVERIFY(!s.delivery().isFeeDirty());
+        s.delivery().setFeeText(FeeField::initialKm, QStringLiteral("2.50"));
+        QCOMPARE(s.delivery().initialKm(), 2.5);
+        QCOMPARE(s.delivery().feeText(FeeField::initialKm), QStringLiteral("2.50"));
+        s.delivery().finishFeeEditing(FeeField::initialKm);
+        QCOMPARE(s.delivery().feeText(FeeField::initialKm), QStringLiteral("2.5"));
     }
 
     // A fee of 250 minor units shows 3 and a fee save sends 300.
@@ -96,15 +96,15 @@ private slots:
                                                   {"fixedFeeUptoKm", 3.0}, {"extraFeePerKmMinor", 0}}));
         Loaded l;
         QVERIFY(l.waitLoaded());
-        QCOMPARE(l.state.deliveryFee(), qint64(3));
-        l.state.setFeeText(FeeField::ratePerKm, QStringLiteral("15"));
+        QCOMPARE(l.state.delivery().deliveryFee(), qint64(3));
+        l.state.delivery().setFeeText(FeeField::ratePerKm, QStringLiteral("15"));
         runTask(l.state.saveAllSettings());
         const QList<Json> puts = world.bodies("PUT", world.settingsPath());
         QCOMPARE(puts.size(), 1);
         QCOMPARE(json::dump(puts.first()["fixedFeeMinor"]), json::dump(Json(300)));
         QCOMPARE(json::dump(puts.first()["extraFeePerKmMinor"]), json::dump(Json(1500)));
         QCOMPARE(world.bodies("PUT", world.slotsPath()).size(), 0);
-        QCOMPARE(l.lastText(), SettingsController::savedText);
+        QCOMPARE(l.lastText(), SettingsPageState::savedText);
         QVERIFY(!l.state.isDirty());
     }
 
@@ -115,28 +115,28 @@ private slots:
         SettingsWorld world;
         Loaded l;
         QVERIFY(l.waitLoaded());
-        SettingsController& s = l.state;
+        SettingsPageState& s = l.state;
         // 11:00-23:59 leaves no two-hour window from its end, nor from 10:00.
-        s.timePicker = answerTime(TimeOfDay{23, 59});
-        runTask(s.pickSlotTime("mon", 0, false));
+        s.hours().timePicker = answerTime(TimeOfDay{23, 59});
+        runTask(s.hours().pickSlotTime("mon", 0, false));
         QCOMPARE(slotsOf(s, "mon"), QStringLiteral("11:00-23:59"));
-        s.addSlot("mon");
+        s.hours().addSlot("mon");
         QCOMPARE(l.lastText(), QStringLiteral("Unable to add a non-overlapping slot. Adjust current slots first."));
         QCOMPARE(slotsOf(s, "mon"), QStringLiteral("11:00-23:59"));
 
-        s.removeSlot("mon", 0);
+        s.hours().removeSlot("mon", 0);
         QCOMPARE(slotsOf(s, "mon"), QString());
-        QVERIFY(!s.day("mon").off); // open without slots
-        s.addSlot("mon");
+        QVERIFY(!s.hours().day("mon").off); // open without slots
+        s.hours().addSlot("mon");
         QCOMPARE(slotsOf(s, "mon"), QStringLiteral("10:00-22:00"));
-        s.timePicker = answerTime(TimeOfDay{12, 0});
-        runTask(s.pickSlotTime("mon", 0, false));
-        s.addSlot("mon");
-        s.addSlot("mon");
-        s.addSlot("mon");
+        s.hours().timePicker = answerTime(TimeOfDay{12, 0});
+        runTask(s.hours().pickSlotTime("mon", 0, false));
+        s.hours().addSlot("mon");
+        s.hours().addSlot("mon");
+        s.hours().addSlot("mon");
         QCOMPARE(slotsOf(s, "mon"), QStringLiteral("10:00-12:00,12:00-14:00,14:00-16:00,16:00-18:00"));
-        s.addSlot("mon"); // a fifth is not offered
-        QCOMPARE(s.day("mon").timeSlots.size(), 4);
+        s.hours().addSlot("mon"); // a fifth is not offered
+        QCOMPARE(s.hours().day("mon").timeSlots.size(), 4);
 
         // Time rules, each refusal with its text; the day stays as it was.
         struct Case {
@@ -151,32 +151,32 @@ private slots:
             {0, false, {13, 0}, "Time slots cannot overlap for the same day."},
         };
         for (const Case& c : cases) {
-            s.timePicker = answerTime(c.time);
-            runTask(s.pickSlotTime("mon", c.index, c.start));
+            s.hours().timePicker = answerTime(c.time);
+            runTask(s.hours().pickSlotTime("mon", c.index, c.start));
             QCOMPARE(l.lastText(), c.text);
             QCOMPARE(slotsOf(s, "mon"), QStringLiteral("10:00-12:00,12:00-14:00,14:00-16:00,16:00-18:00"));
         }
         // A dismissed picker changes nothing; an accepted start may move the slot.
-        s.timePicker = answerTime(std::nullopt);
-        runTask(s.pickSlotTime("mon", 3, true));
-        s.removeSlot("mon", 0);
-        s.timePicker = answerTime(TimeOfDay{8, 0});
-        runTask(s.pickSlotTime("mon", 2, true));
+        s.hours().timePicker = answerTime(std::nullopt);
+        runTask(s.hours().pickSlotTime("mon", 3, true));
+        s.hours().removeSlot("mon", 0);
+        s.hours().timePicker = answerTime(TimeOfDay{8, 0});
+        runTask(s.hours().pickSlotTime("mon", 2, true));
         QCOMPARE(l.lastText(), QStringLiteral("Time slots cannot overlap for the same day."));
-        s.timePicker = answerTime(TimeOfDay{7, 0});
-        runTask(s.pickSlotTime("mon", 0, true));
+        s.hours().timePicker = answerTime(TimeOfDay{7, 0});
+        runTask(s.hours().pickSlotTime("mon", 0, true));
         QCOMPARE(slotsOf(s, "mon"), QStringLiteral("07:00-14:00,14:00-16:00,16:00-18:00"));
 
         // Closing keeps the slots; reopening shows them; a closed day without slots opens with 10-22.
-        s.toggleOff("tue", true);
-        QVERIFY(s.day("tue").off);
-        s.toggleOff("tue", false);
+        s.hours().toggleOff("tue", true);
+        QVERIFY(s.hours().day("tue").off);
+        s.hours().toggleOff("tue", false);
         QCOMPARE(slotsOf(s, "tue"), QStringLiteral("11:00-23:00"));
-        s.removeSlot("wed", 0);
-        s.toggleOff("wed", true);
-        s.toggleOff("wed", false);
+        s.hours().removeSlot("wed", 0);
+        s.hours().toggleOff("wed", true);
+        s.hours().toggleOff("wed", false);
         QCOMPARE(slotsOf(s, "wed"), QStringLiteral("10:00-22:00"));
-        QVERIFY(s.isHoursDirty());
+        QVERIFY(s.hours().isDirty());
     }
 
     // ---- save all ------------------------------------------------------------------------------
@@ -188,8 +188,8 @@ private slots:
         SettingsWorld world;
         Loaded l;
         QVERIFY(l.waitLoaded());
-        l.state.toggleOff("sun", true);
-        l.state.removeSlot("tue", 0);
+        l.state.hours().toggleOff("sun", true);
+        l.state.hours().removeSlot("tue", 0);
         QVERIFY(l.state.canSave());
         runTask(l.state.saveAllSettings());
         const QList<Json> puts = world.bodies("PUT", world.slotsPath());
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(json::dump(puts.first()["slots"][0]), json::dump((Json{{"dayOfWeek", 1}, {"opensAt", "11:00"}, {"closesAt", "23:00"},
                                                  {"isActive", true}})));
         QCOMPARE(world.bodies("PUT", world.settingsPath()).size(), 0);
-        QCOMPARE(l.lastText(), SettingsController::savedText);
+        QCOMPARE(l.lastText(), SettingsPageState::savedText);
         QVERIFY(!l.state.isDirty());
         QVERIFY(!l.state.canSave());
     }
@@ -211,15 +211,15 @@ private slots:
         SettingsWorld world;
         Loaded l;
         QVERIFY(l.waitLoaded());
-        l.state.setRadiusKm(7.3);
-        QCOMPARE(l.state.radiusKm(), 7.5);
+        l.state.delivery().setRadiusKm(7.3);
+        QCOMPARE(l.state.delivery().radiusKm(), 7.5);
         runTask(l.state.saveAllSettings());
         const QList<Json> puts = world.bodies("PUT", world.settingsPath());
         QCOMPARE(puts.size(), 1);
         QCOMPARE(json::dump(puts.first()["activeRadiusKm"]), json::dump(Json(7.5)));
         QCOMPARE(json::dump(puts.first()["fixedFeeMinor"]), json::dump(Json(15000))); // the rest as the backend has it
         QCOMPARE(world.bodies("PUT", world.slotsPath()).size(), 0);
-        QVERIFY(!l.state.isRadiusDirty());
+        QVERIFY(!l.state.delivery().isRadiusDirty());
     }
 
     // A failing hours PUT: no payment save, no success, the generic text, every flag kept.
@@ -232,15 +232,15 @@ private slots:
         QVERIFY(l.waitLoaded());
         FakePaymentCard card;
         l.state.setPaymentCard(&card);
-        l.state.removeSlot("mon", 0);
-        l.state.setRadiusKm(5);
-        l.state.setFeeText(FeeField::initialRate, QStringLiteral("99"));
+        l.state.hours().removeSlot("mon", 0);
+        l.state.delivery().setRadiusKm(5);
+        l.state.delivery().setFeeText(FeeField::initialRate, QStringLiteral("99"));
         l.state.setPaymentDirty(true);
         runTask(l.state.saveAllSettings());
         QCOMPARE(card.saves, 0);
         QCOMPARE(l.lastText(), kGeneric);
         QCOMPARE(l.messages.last().type, AppToastType::error);
-        QVERIFY(l.state.isHoursDirty() && l.state.isRadiusDirty() && l.state.isFeeDirty() && l.state.isPaymentDirty());
+        QVERIFY(l.state.hours().isDirty() && l.state.delivery().isRadiusDirty() && l.state.delivery().isFeeDirty() && l.state.isPaymentDirty());
         QVERIFY(!l.state.isSaving());
         QCOMPARE(world.bodies("PUT", world.settingsPath()).size(), 0);
     }
@@ -258,7 +258,7 @@ private slots:
         runTask(l.state.saveAllSettings());
         QCOMPARE(card.saves, 1);
         QCOMPARE(world.backend.requests().size(), 0);
-        QCOMPARE(l.lastText(), SettingsController::savedText);
+        QCOMPARE(l.lastText(), SettingsPageState::savedText);
         QVERIFY(!l.state.isPaymentDirty());
         // A failing card save: no toast, still dirty.
         card.result = false;
@@ -278,7 +278,7 @@ private slots:
         FakePaymentCard card;
         l.state.setPaymentCard(&card);
         QVERIFY(!l.state.canSave()); // clean
-        l.state.setRadiusKm(4);
+        l.state.delivery().setRadiusKm(4);
         QVERIFY(l.state.canSave());
         card.loading = true;
         QVERIFY(!l.state.canSave());
@@ -287,8 +287,8 @@ private slots:
         QVERIFY(!l.state.canSave());
         card.saving = false;
         world.backend.on("GET", "/api/v1/admin/branches/*/opening-slots", FakeResponse::hang());
-        spawnDetached(l.state.loadHoursForBranch(seed::secondBranchId));
-        QVERIFY(l.state.isLoadingHours());
+        spawnDetached(l.state.loadBranchSettings(seed::secondBranchId));
+        QVERIFY(l.state.isLoadingBranchSettings());
         QVERIFY(!l.state.canSave());
     }
 
@@ -301,8 +301,8 @@ private slots:
         });
         Loaded l;
         QVERIFY(l.waitLoaded());
-        l.state.removeSlot("mon", 0);
-        l.state.setFeeText(FeeField::initialRate, QStringLiteral("200"));
+        l.state.hours().removeSlot("mon", 0);
+        l.state.delivery().setFeeText(FeeField::initialRate, QStringLiteral("200"));
         bool done = false;
         auto run = [&]() -> QCoro::Task<void> {
             co_await l.state.saveAllSettings();
@@ -312,13 +312,13 @@ private slots:
         QVERIFY(l.state.isSaving());
         QVERIFY(!l.state.canSave());
         spawnDetached(l.state.saveAllSettings()); // ignored
-        l.state.removeSlot("tue", 0);
-        l.state.setFeeText(FeeField::initialRate, QStringLiteral("250"));
+        l.state.hours().removeSlot("tue", 0);
+        l.state.delivery().setFeeText(FeeField::initialRate, QStringLiteral("250"));
         QVERIFY(spinUntil([&] { return done; }));
         QCOMPARE(world.bodies("PUT", world.slotsPath()).size(), 1);
-        QVERIFY(l.state.isHoursDirty());
-        QVERIFY(l.state.isFeeDirty());
-        QCOMPARE(l.state.savedDeliveryFee(), qint64(200));
+        QVERIFY(l.state.hours().isDirty());
+        QVERIFY(l.state.delivery().isFeeDirty());
+        QCOMPARE(l.state.delivery().savedDeliveryFee(), qint64(200));
         QVERIFY(l.state.isDirty());
     }
 
@@ -331,8 +331,8 @@ private slots:
         });
         auto* l = new Loaded;
         QVERIFY(l->waitLoaded());
-        l->state.removeSlot("mon", 0);
-        l->state.setRadiusKm(6);
+        l->state.hours().removeSlot("mon", 0);
+        l->state.delivery().setRadiusKm(6);
         spawnDetached(l->state.saveAllSettings());
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.slotsPath()).size() == 1; }));
         l->state.close();
@@ -349,13 +349,13 @@ private slots:
         SettingsWorld world;
         Loaded l;
         QVERIFY(l.waitLoaded());
-        l.state.setRadiusKm(5);
+        l.state.delivery().setRadiusKm(5);
         AdminSession::resetForTests();
         PreferenceStore::instance().remove(AdminSession::accessTokenKey);
         PreferenceStore::instance().invalidate();
         runTask(l.state.saveAllSettings());
         QCOMPARE(l.lastText(), kGeneric);
-        QVERIFY(l.state.isRadiusDirty());
+        QVERIFY(l.state.delivery().isRadiusDirty());
         QCOMPARE(world.bodies("PUT", world.settingsPath()).size(), 0);
     }
 
@@ -376,10 +376,10 @@ private slots:
                          FakeResponse::json(200, {{"slots", Json::array({Json{{"dayOfWeek", 1}, {"opensAt", "06:00"},
                                                                               {"closesAt", "07:00"}}})}})
                              .after(300));
-        spawnDetached(l.state.loadHoursForBranch(seed::branchId));
+        spawnDetached(l.state.loadBranchSettings(seed::branchId));
         l.state.setSelectedBranch(Branch(seed::secondBranchId, "Ovenlark Harbour", {}, 0, 0, {}, {}, false, 0, 0,
                                          Json::object(), std::nullopt));
-        QVERIFY(spinUntil([&] { return !l.state.isLoadingHours(); }));
+        QVERIFY(spinUntil([&] { return !l.state.isLoadingBranchSettings(); }));
         testsupport::spin(400);
         QCOMPARE(slotsOf(l.state, "mon"), QStringLiteral("08:00-09:00"));
     }
@@ -391,9 +391,9 @@ private slots:
         QVERIFY(l.waitLoaded());
         BranchService::resetForTests();
         world.backend.on("GET", "/api/v1/admin/branches/*/opening-slots", FakeResponse::json(500, {}));
-        runTask(l.state.loadHoursForBranch(seed::branchId));
+        runTask(l.state.loadBranchSettings(seed::branchId));
         QCOMPARE(slotsOf(l.state, "mon"), QStringLiteral("11:00-23:00"));
-        QVERIFY(!l.state.isLoadingHours());
+        QVERIFY(!l.state.isLoadingBranchSettings());
         QCOMPARE(l.lastText(), kGeneric);
     }
 
@@ -436,24 +436,24 @@ private slots:
             askedWith = id;
             co_return answer;
         };
-        l.state.setRadiusKm(5);
+        l.state.delivery().setRadiusKm(5);
         runTask(l.state.openBranchSelect());
         QCOMPARE(asked, 0);
-        QCOMPARE(l.lastText(), SettingsController::switchRefusedText);
-        QVERIFY(l.state.isRadiusDirty());
+        QCOMPARE(l.lastText(), SettingsPageState::switchRefusedText);
+        QVERIFY(l.state.delivery().isRadiusDirty());
 
-        l.state.setRadiusKm(8); // still marked: moving back does not clear it
-        QVERIFY(l.state.isRadiusDirty());
+        l.state.delivery().setRadiusKm(8); // still marked: moving back does not clear it
+        QVERIFY(l.state.delivery().isRadiusDirty());
         runTask(l.state.saveAllSettings());
         // A fee text typed in another form than its normal one; the same
         // branch adopted again puts every field back to the record's values.
-        l.state.setFeeText(FeeField::initialRate, QStringLiteral("0150"));
+        l.state.delivery().setFeeText(FeeField::initialRate, QStringLiteral("0150"));
         QVERIFY(!l.state.isDirty());
         runTask(l.state.openBranchSelect());
         QCOMPARE(asked, 1);
         QCOMPARE(askedWith, std::optional<QString>(seed::branchId));
         QVERIFY(l.waitLoaded());
-        QCOMPARE(l.state.feeText(FeeField::initialRate), QStringLiteral("150"));
+        QCOMPARE(l.state.delivery().feeText(FeeField::initialRate), QStringLiteral("150"));
         QVERIFY(!l.state.isDirty());
 
         answer = std::nullopt; // Back
@@ -501,7 +501,7 @@ private slots:
 
         // Activating an inactive branch: no prompt, no reason, the toast.
         world.backend.on("PUT", put, FakeResponse::json(200, {{"id", seed::branchId.toStdString()}}));
-        l.state.setSelectedBranch(SettingsController::branchWithToggledState(*l.state.selectedBranch(), "x", false));
+        l.state.setSelectedBranch(SettingsPageState::branchWithToggledState(*l.state.selectedBranch(), "x", false));
         prompts = 0;
         runTask(l.state.toggleSelectedBranchActive());
         QCOMPARE(prompts, 0);
@@ -539,16 +539,16 @@ private slots:
         Loaded l;
         QVERIFY(l.waitLoaded());
         QCOMPARE(l.state.selectedBranchId(), std::optional<QString>(seed::branchId));
-        l.state.setRadiusKm(4);
-        l.state.setFeeText(FeeField::initialRate, QStringLiteral("1"));
+        l.state.delivery().setRadiusKm(4);
+        l.state.delivery().setFeeText(FeeField::initialRate, QStringLiteral("1"));
         world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches",
             Json::array({seed::branches()[1]})}}));
         runTask(BranchService::instance().refreshBranches());
         QCOMPARE(l.state.selectedBranchId(), std::optional<QString>(seed::secondBranchId));
-        QVERIFY(!l.state.isRadiusDirty());
-        QVERIFY(!l.state.isFeeDirty());
+        QVERIFY(!l.state.delivery().isRadiusDirty());
+        QVERIFY(!l.state.delivery().isFeeDirty());
         QCOMPARE(l.state.loadedBranchId(), std::optional<QString>(seed::secondBranchId));
-        QCOMPARE(l.lastText(), SettingsController::branchGoneText);
+        QCOMPARE(l.lastText(), SettingsPageState::branchGoneText);
         QCOMPARE(BranchService::instance().selectedBranchIdForApi(), std::optional<QString>(seed::secondBranchId));
     }
 
@@ -557,8 +557,8 @@ private slots:
         SettingsWorld world;
         world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
         Loaded l;
-        QCOMPARE(l.state.body(), SettingsController::Body::loading);
-        QVERIFY(spinUntil([&] { return l.state.body() == SettingsController::Body::empty; }));
+        QCOMPARE(l.state.body(), SettingsPageState::Body::loading);
+        QVERIFY(spinUntil([&] { return l.state.body() == SettingsPageState::Body::empty; }));
         QCOMPARE(l.state.branchTitle(), QStringLiteral("No Branch"));
         QVERIFY(!l.state.canSave());
     }

@@ -108,7 +108,7 @@ private slots:
         SettingsWorld world(!role.isEmpty());
         if (!role.isEmpty())
             world.signInAs(role);
-        QCOMPARE(SettingsController::canManageOrderRinging(), allowed);
+        QCOMPARE(OrderRingingState::canManage(), allowed);
     }
 
     // The master switch: shown at once, the three steps in order (the alarm
@@ -119,30 +119,30 @@ private slots:
         CheckingAlarm alarm;
         runTask(OrderAlertSettingsService::instance().setBranchRingingEnabled(seed::secondBranchId, false));
         Loaded l;
-        QVERIFY(spinUntil([&] { return l.state.isRingingLoaded(); }));
+        QVERIFY(spinUntil([&] { return l.state.ringing().isLoaded(); }));
         QVERIFY(l.waitLoaded());
-        QVERIFY(l.state.isRingingEnabled());
-        QCOMPARE(l.state.mutedRingingBranchIds(), QStringList{seed::secondBranchId});
+        QVERIFY(l.state.ringing().isEnabled());
+        QCOMPARE(l.state.ringing().mutedBranchIds(), QStringList{seed::secondBranchId});
 
         bool done = false;
         auto off = [&]() -> QCoro::Task<void> {
-            co_await l.state.setRingingEnabled(false);
+            co_await l.state.ringing().setEnabled(false);
             done = true;
         };
         spawnDetached(off());
-        QVERIFY(!l.state.isRingingEnabled());
+        QVERIFY(!l.state.ringing().isEnabled());
         QVERIFY(spinUntil([&] { return done; }));
-        QVERIFY(!l.state.isRingingSaving());
+        QVERIFY(!l.state.ringing().isSaving());
         QCOMPARE(alarm.switches, QList<bool>{false});
         QCOMPARE(alarm.storedWhenSwitched, QList<bool>{true});
-        QCOMPARE(l.state.mutedRingingBranchIds(), QStringList{seed::secondBranchId});
+        QCOMPARE(l.state.ringing().mutedBranchIds(), QStringList{seed::secondBranchId});
         QCOMPARE(storedBool(OrderAlertSettingsService::userEnabledKey), std::optional<bool>(false));
         QCOMPARE(storedBool(AdminPushNotificationService::alertsEnabledKey), std::optional<bool>(false));
 
-        runTask(l.state.setRingingEnabled(true));
+        runTask(l.state.ringing().setEnabled(true));
         QCOMPARE(alarm.switches, (QList<bool>{false, true}));
-        QCOMPARE(l.state.mutedRingingBranchIds(), QStringList{seed::secondBranchId});
-        QCOMPARE(l.state.enabledRingingCount(), 1);
+        QCOMPARE(l.state.ringing().mutedBranchIds(), QStringList{seed::secondBranchId});
+        QCOMPARE(l.state.ringing().enabledCount(), 1);
     }
 
     // Failures: a failed write calls no alarm; a failing alarm leaves both
@@ -152,22 +152,22 @@ private slots:
         SettingsWorld world;
         CheckingAlarm alarm;
         Loaded l;
-        QVERIFY(spinUntil([&] { return l.state.isRingingLoaded(); }));
+        QVERIFY(spinUntil([&] { return l.state.ringing().isLoaded(); }));
         {
             testsupport::ScopedPreferenceWriteFailure failing;
-            runTask(l.state.setRingingEnabled(false));
+            runTask(l.state.ringing().setEnabled(false));
         }
         QVERIFY(alarm.switches.isEmpty());
-        QVERIFY(l.state.isRingingEnabled());
-        QVERIFY(!l.state.isRingingSaving());
-        QCOMPARE(l.lastText(), SettingsController::genericFailureText);
+        QVERIFY(l.state.ringing().isEnabled());
+        QVERIFY(!l.state.ringing().isSaving());
+        QCOMPARE(l.lastText(), UserMessage::genericFailureText);
 
         alarm.fail = true;
         l.messages.clear();
-        runTask(l.state.setRingingEnabled(false));
+        runTask(l.state.ringing().setEnabled(false));
         QCOMPARE(alarm.switches, QList<bool>{false});
-        QVERIFY(l.state.isRingingEnabled());
-        QCOMPARE(l.lastText(), SettingsController::genericFailureText);
+        QVERIFY(l.state.ringing().isEnabled());
+        QCOMPARE(l.lastText(), UserMessage::genericFailureText);
         QCOMPARE(storedBool(OrderAlertSettingsService::userEnabledKey), std::optional<bool>(false));
         QCOMPARE(storedBool(AdminPushNotificationService::alertsEnabledKey), std::optional<bool>(false));
 
@@ -175,10 +175,10 @@ private slots:
         l.messages.clear();
         {
             testsupport::ScopedPreferenceWriteFailure failing;
-            runTask(l.state.setBranchRingingEnabled(seed::branchId, false));
+            runTask(l.state.ringing().setBranchEnabled(seed::branchId, false));
         }
-        QVERIFY(l.state.mutedRingingBranchIds().isEmpty());
-        QCOMPARE(l.lastText(), SettingsController::genericFailureText);
+        QVERIFY(l.state.ringing().mutedBranchIds().isEmpty());
+        QCOMPARE(l.lastText(), UserMessage::genericFailureText);
     }
 
     // Branch mutes: the set changes at once; the alarm checks again only
@@ -193,34 +193,34 @@ private slots:
         alarm.gate.setSingleShot(true);
         alarm.holdRefresh = true; // the change stays saving until the alarm has checked
         Loaded l;
-        QVERIFY(spinUntil([&] { return l.state.isRingingLoaded(); }));
+        QVERIFY(spinUntil([&] { return l.state.ringing().isLoaded(); }));
         QVERIFY(l.waitLoaded());
         bool done = false;
         auto mute = [&]() -> QCoro::Task<void> {
-            co_await l.state.setBranchRingingEnabled(QStringLiteral("  ") + seed::branchId + QStringLiteral(" "), false);
+            co_await l.state.ringing().setBranchEnabled(QStringLiteral("  ") + seed::branchId + QStringLiteral(" "), false);
             done = true;
         };
         spawnDetached(mute());
-        QCOMPARE(l.state.mutedRingingBranchIds(), QStringList{seed::branchId});
-        QVERIFY(l.state.isRingingSaving());
-        runTask(l.state.setBranchRingingEnabled(seed::secondBranchId, false)); // ignored while saving
-        runTask(l.state.setRingingEnabled(false));                            // so is the master switch
-        QVERIFY(l.state.isRingingEnabled());
+        QCOMPARE(l.state.ringing().mutedBranchIds(), QStringList{seed::branchId});
+        QVERIFY(l.state.ringing().isSaving());
+        runTask(l.state.ringing().setBranchEnabled(seed::secondBranchId, false)); // ignored while saving
+        runTask(l.state.ringing().setEnabled(false));                            // so is the master switch
+        QVERIFY(l.state.ringing().isEnabled());
         alarm.release();
         QVERIFY(spinUntil([&] { return done; }));
         alarm.holdRefresh = false;
-        QCOMPARE(l.state.mutedRingingBranchIds(), QStringList{seed::branchId});
+        QCOMPARE(l.state.ringing().mutedBranchIds(), QStringList{seed::branchId});
         QCOMPARE(alarm.refreshes, 1);
         const QString key = OrderAlertSettingsService::mutedBranchIdsKey;
         QCOMPARE(storedText(key), std::optional<QString>(QStringLiteral("[\"%1\"]").arg(seed::branchId)));
 
-        runTask(l.state.setRingingEnabled(false));
-        runTask(l.state.setBranchRingingEnabled(seed::branchId, true));
+        runTask(l.state.ringing().setEnabled(false));
+        runTask(l.state.ringing().setBranchEnabled(seed::branchId, true));
         QCOMPARE(alarm.refreshes, 1); // ringing is off: no check
-        QVERIFY(l.state.mutedRingingBranchIds().isEmpty());
+        QVERIFY(l.state.ringing().mutedBranchIds().isEmpty());
         QCOMPARE(storedText(key), std::optional<QString>());
-        runTask(l.state.setBranchRingingEnabled(QStringLiteral(" "), false)); // blank id: nothing
-        QVERIFY(l.state.mutedRingingBranchIds().isEmpty());
+        runTask(l.state.ringing().setBranchEnabled(QStringLiteral(" "), false)); // blank id: nothing
+        QVERIFY(l.state.ringing().mutedBranchIds().isEmpty());
     }
 
     // The listed branches and the status line, from the list the page shows.
@@ -229,32 +229,32 @@ private slots:
         SettingsWorld world;
         Loaded l;
         QVERIFY(l.waitLoaded());
-        QVERIFY(spinUntil([&] { return l.state.isRingingLoaded(); }));
+        QVERIFY(spinUntil([&] { return l.state.ringing().isLoaded(); }));
         auto publish = [](const QList<Branch>& list) { emit BranchService::instance().branchesStream()->published(list); };
 
         publish({ringingBranch(QStringLiteral("  "), QStringLiteral("Blank"))});
-        QVERIFY(l.state.ringingBranches().isEmpty());
-        QCOMPARE(l.state.ringingStatusText(), QStringLiteral("No accessible branches found."));
+        QVERIFY(l.state.ringing().branches().isEmpty());
+        QCOMPARE(l.state.ringing().statusText(), QStringLiteral("No accessible branches found."));
 
         publish({ringingBranch(seed::branchId, QStringLiteral("Central"), QStringLiteral("Mall Road")),
                  ringingBranch(QStringLiteral(" ") + seed::secondBranchId, QStringLiteral("   ")),
                  ringingBranch(seed::branchId + QStringLiteral(" "), QStringLiteral("Central (new)"))});
-        const auto listed = l.state.ringingBranches();
+        const auto listed = l.state.ringing().branches();
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed.at(0).id, seed::branchId);
         QCOMPARE(listed.at(0).name, QStringLiteral("Central (new)")); // the later record, at the first one's place
         QCOMPARE(listed.at(1).id, seed::secondBranchId);
-        QCOMPARE(l.state.ringingStatusText(), QStringLiteral("The phone rings only for enabled branches."));
+        QCOMPARE(l.state.ringing().statusText(), QStringLiteral("The phone rings only for enabled branches."));
 
         // A muted id of no listed branch counts for nothing and stays stored.
-        runTask(l.state.setBranchRingingEnabled(QStringLiteral("gone-branch"), false));
-        QCOMPARE(l.state.enabledRingingCount(), 2);
-        runTask(l.state.setBranchRingingEnabled(seed::branchId, false));
-        runTask(l.state.setBranchRingingEnabled(seed::secondBranchId, false));
-        QCOMPARE(l.state.enabledRingingCount(), 0);
-        QCOMPARE(l.state.ringingStatusText(), QStringLiteral("All branches are muted. The phone will not ring."));
-        QVERIFY(l.state.isRingingEnabled());
-        QVERIFY(l.state.mutedRingingBranchIds().contains(QStringLiteral("gone-branch")));
+        runTask(l.state.ringing().setBranchEnabled(QStringLiteral("gone-branch"), false));
+        QCOMPARE(l.state.ringing().enabledCount(), 2);
+        runTask(l.state.ringing().setBranchEnabled(seed::branchId, false));
+        runTask(l.state.ringing().setBranchEnabled(seed::secondBranchId, false));
+        QCOMPARE(l.state.ringing().enabledCount(), 0);
+        QCOMPARE(l.state.ringing().statusText(), QStringLiteral("All branches are muted. The phone will not ring."));
+        QVERIFY(l.state.ringing().isEnabled());
+        QVERIFY(l.state.ringing().mutedBranchIds().contains(QStringLiteral("gone-branch")));
     }
 
     // The card on the page: clicks on the master switch and a branch's
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(open.waitLoaded());
         auto* card = open.find<SettingsRingingCard>("ringingCard");
         QVERIFY(card);
-        QVERIFY(spinUntil([&] { return open.screen->state()->isRingingLoaded() && card->masterToggle()->isEnabled(); }));
+        QVERIFY(spinUntil([&] { return open.screen->state()->ringing().isLoaded() && card->masterToggle()->isEnabled(); }));
         open.reveal(card);
         QCOMPARE(card->headerPill()->label(), QStringLiteral("Enabled"));
         QVERIFY(card->branchSection()->isVisible());
@@ -276,14 +276,14 @@ private slots:
         click(card->masterToggle());
         QCOMPARE(card->headerPill()->label(), QStringLiteral("Muted"));
         QVERIFY(!card->branchSection()->isVisible());
-        QVERIFY(spinUntil([&] { return !open.screen->state()->isRingingSaving(); }));
+        QVERIFY(spinUntil([&] { return !open.screen->state()->ringing().isSaving(); }));
         QCOMPARE(storedBool(OrderAlertSettingsService::userEnabledKey), std::optional<bool>(false));
         click(card->masterToggle());
-        QVERIFY(spinUntil([&] { return !open.screen->state()->isRingingSaving(); }));
+        QVERIFY(spinUntil([&] { return !open.screen->state()->ringing().isSaving(); }));
         QVERIFY(card->branchSection()->isVisible());
 
         click(card->branchToggle(seed::secondBranchId));
-        QVERIFY(spinUntil([&] { return !open.screen->state()->isRingingSaving(); }));
+        QVERIFY(spinUntil([&] { return !open.screen->state()->ringing().isSaving(); }));
         QCOMPARE(storedText(OrderAlertSettingsService::mutedBranchIdsKey),
                  std::optional<QString>(QStringLiteral("[\"%1\"]").arg(seed::secondBranchId)));
         QVERIFY(!card->branchToggle(seed::secondBranchId)->isActive());
@@ -313,7 +313,7 @@ private slots:
         OpenSettings open(width);
         QVERIFY(open.waitLoaded());
         auto* card = open.find<SettingsRingingCard>("ringingCard");
-        QVERIFY(spinUntil([&] { return open.screen->state()->isRingingLoaded(); }));
+        QVERIFY(spinUntil([&] { return open.screen->state()->ringing().isLoaded(); }));
         QVERIFY(spinUntil([&] { return card->isWideLayout() == (card->width() >= SettingsRingingCard::wideWidth); }));
         QCOMPARE(card->masterToggle()->trackRect().size(), master);
         QCOMPARE(card->branchToggle(seed::branchId)->trackRect().size(), card->isWideLayout() ? chip : row);
@@ -354,7 +354,7 @@ private slots:
         {
             testsupport::ScopedPreferenceWriteFailure failing;
             click(card->toggle());
-            QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsController::genericFailureText; }));
+            QVERIFY(spinUntil([&] { return testsupport::toastText() == UserMessage::genericFailureText; }));
         }
         QVERIFY(spinUntil([&] { return card->toggle()->isEnabled(); }));
         QCOMPARE(card->pill()->label(), QStringLiteral("On"));
@@ -476,12 +476,12 @@ private slots:
         testsupport::typeInto(dialog->messageField(), QStringLiteral("Hello"));
         click(dialog->sendButton());
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("POST", kAlertsPath.toUtf8()).size() == 1; }));
-        QVERIFY(open.screen->state()->isSendingBroadcast());
+        QVERIFY(open.screen->state()->broadcast().isSending());
         QVERIFY(!dialog->cancelButton()->isEnabled());
         QVERIFY(!dialog->sendButton()->isEnabled());
-        runTask(SettingsBroadcastDialog::open(open.screen, open.screen->state()));
+        runTask(SettingsBroadcastDialog::open(open.screen, &open.screen->state()->broadcast()));
         QCOMPARE(open.win.nav->openDialogCount(), 1);
-        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsController::genericFailureText; }));
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == UserMessage::genericFailureText; }));
         QVERIFY(spinUntil([&] { return dialog->sendButton()->isEnabled() && dialog->cancelButton()->isEnabled(); }));
         QCOMPARE(dialog->messageField()->toPlainText(), QStringLiteral("Hello"));
         QCOMPARE(open.win.nav->topDialog(), dialog);
@@ -500,7 +500,7 @@ private slots:
         bool done = false;
         bool sent = true;
         auto run = [&]() -> QCoro::Task<void> {
-            sent = co_await l.state.sendBroadcast(QStringLiteral("Closing early"), QString());
+            sent = co_await l.state.broadcast().send(QStringLiteral("Closing early"), QString());
             done = true;
         };
         spawnDetached(run());
@@ -527,8 +527,8 @@ private slots:
         sessiontest::RecordingAlarm alarm;
         OpenSettings open(width, height);
         QVERIFY(open.waitLoaded());
-        SettingsController* state = open.screen->state();
-        QVERIFY(spinUntil([&] { return state->isRingingLoaded() && state->isWhatsAppReceiptLoaded(); }));
+        SettingsPageState* state = open.screen->state();
+        QVERIFY(spinUntil([&] { return state->ringing().isLoaded() && state->whatsAppReceipt().isLoaded(); }));
         auto* ringing = open.find<SettingsRingingCard>("ringingCard");
         auto* scroll = open.find<QScrollArea>("settingsScroll");
         auto shot = [&](QWidget* shown, const QString& name) {
@@ -538,12 +538,12 @@ private slots:
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_%1_%2").arg(name).arg(width));
         };
         shot(ringing, QStringLiteral("ringing_on"));
-        runTask(state->setBranchRingingEnabled(seed::branchId, false));
-        runTask(state->setBranchRingingEnabled(seed::secondBranchId, false));
+        runTask(state->ringing().setBranchEnabled(seed::branchId, false));
+        runTask(state->ringing().setBranchEnabled(seed::secondBranchId, false));
         shot(ringing, QStringLiteral("ringing_all_muted"));
-        runTask(state->setRingingEnabled(false));
+        runTask(state->ringing().setEnabled(false));
         shot(ringing, QStringLiteral("ringing_off"));
-        runTask(state->setWhatsAppReceiptEnabled(true));
+        runTask(state->whatsAppReceipt().setEnabled(true));
         shot(open.find<QWidget>("notificationsCard"), QStringLiteral("links"));
 
         SettingsBroadcastDialog* dialog = open.openBroadcast();

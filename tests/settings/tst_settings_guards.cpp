@@ -28,16 +28,16 @@
 
 using namespace settingstest;
 using namespace settings_values;
-using FeeField = SettingsController::FeeField;
+using FeeField = DeliveryFeeState::FeeField;
 
 namespace {
 
 bool guardsSettled(OpenSettings& open)
 {
-    SettingsController* s = open.screen->state();
-    return s->body() == SettingsController::Body::loaded && s->loadedBranchId() && s->hoursLoadSeq() > 0
-        && !s->isLoadingHours() && s->hoursLoad() != SettingsController::GroupLoad::loading
-        && s->deliveryLoad() != SettingsController::GroupLoad::loading;
+    SettingsPageState* s = open.screen->state();
+    return s->body() == SettingsPageState::Body::loaded && s->loadedBranchId() && s->branchSettingsReads() > 0
+        && !s->isLoadingBranchSettings() && s->hours().load() != BranchSettingsGroup::Load::loading
+        && s->delivery().load() != BranchSettingsGroup::Load::loading;
 }
 
 void retypeFee(QLineEdit* field, const QString& text)
@@ -106,7 +106,7 @@ private slots:
         }
         QVERIFY(screen->saveButton()->isEnabled());
         click(screen->saveButton());
-        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsController::savedText; }));
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsPageState::savedText; }));
         QCOMPARE(world.bodies("PUT", world.slotsPath()).size(), hoursFail ? 0 : 1);
         QCOMPARE(world.bodies("PUT", world.settingsPath()).size(), hoursFail ? 1 : 0);
         world.backend.clearRequests();
@@ -280,9 +280,9 @@ private slots:
         open.reveal(slider);
         auto* scroll = open.find<QScrollArea>("settingsScroll");
         const int before = scroll->verticalScrollBar()->value();
-        const double km = open.screen->state()->radiusKm();
+        const double km = open.screen->state()->delivery().radiusKm();
         testsupport::wheelOver(slider, -3);
-        QCOMPARE(open.screen->state()->radiusKm(), km);
+        QCOMPARE(open.screen->state()->delivery().radiusKm(), km);
         QVERIFY(scroll->verticalScrollBar()->value() > before);
         QVERIFY(!open.screen->saveButton()->isEnabled());
         QCOMPARE(open.screen->saveStatus()->text(), QStringLiteral("All changes are saved."));
@@ -401,6 +401,48 @@ private slots:
         sorted.sort();
         QCOMPARE(sorted, order);
         QCOMPARE(order.size(), 5);
+    }
+
+    // Pictures of the page at 1280 x 720 and 700 x 600: the delivery settings
+    // unread (their cards show the error with Retry, the hours take edits),
+    // loaded, and a save under way.
+    void pageRenders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280") << 1280 << 720;
+        QTest::newRow("700") << 700 << 600;
+    }
+    void pageRenders()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        {
+            SettingsWorld world;
+            world.backend.on("GET", "/api/v1/admin/branches/*/delivery-settings", FakeResponse::json(500, {}));
+            OpenSettings open(width, height);
+            QVERIFY(spinUntil([&] { return guardsSettled(open); }));
+            QVERIFY(open.screen->radiusLoadError()->isVisible() && open.screen->feeLoadError()->isVisible());
+            QVERIFY(open.screen->state()->hours().isEditable());
+            testsupport::spin(100);
+            testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_page_delivery_failed_%1").arg(width));
+        }
+        SettingsWorld world;
+        world.backend.on("PUT", "/api/v1/admin/branches/*/delivery-settings", FakeResponse::hang());
+        OpenSettings open(width, height);
+        QVERIFY(spinUntil([&] { return guardsSettled(open); }));
+        testsupport::spin(100);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_page_loaded_%1").arg(width));
+        QSlider* slider = open.screen->radiusSlider();
+        open.reveal(slider);
+        click(slider);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        QVERIFY(open.screen->saveButton()->isEnabled());
+        click(open.screen->saveButton());
+        QVERIFY(spinUntil([&] { return open.screen->saveButton()->text() == QStringLiteral("Saving..."); }));
+        testsupport::spin(100);
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_page_saving_%1").arg(width));
     }
 };
 

@@ -24,7 +24,7 @@
 using namespace settingstest;
 using testsupport::click;
 using testsupport::spin;
-using FeeField = SettingsController::FeeField;
+using FeeField = DeliveryFeeState::FeeField;
 
 
 class TestSettingsScreen : public QObject {
@@ -71,20 +71,20 @@ private slots:
         QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(rate, QStringLiteral("250"));
         QTest::keyClick(rate, Qt::Key_Return);
-        QCOMPARE(screen->state()->deliveryFee(), qint64(250));
+        QCOMPARE(screen->state()->delivery().deliveryFee(), qint64(250));
 
         // The slider, two steps up with the keyboard: 8 -> 9 km.
         click(screen->radiusSlider());
         screen->radiusSlider()->setFocus();
-        const double before = screen->state()->radiusKm();
+        const double before = screen->state()->delivery().radiusKm();
         QTest::keyClick(screen->radiusSlider(), Qt::Key_Right);
         QTest::keyClick(screen->radiusSlider(), Qt::Key_Right);
-        QCOMPARE(screen->state()->radiusKm(), before + 1.0);
+        QCOMPARE(screen->state()->delivery().radiusKm(), before + 1.0);
 
         QCOMPARE(screen->saveStatus()->text(), QStringLiteral("You have unsaved changes."));
         QVERIFY(screen->saveButton()->isEnabled());
         click(screen->saveButton());
-        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsController::savedText; }));
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsPageState::savedText; }));
 
         const QList<Json> timeSlots = world.bodies("PUT", world.slotsPath());
         QCOMPARE(timeSlots.size(), 1);
@@ -131,7 +131,7 @@ private slots:
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_online_1440"));
         QVERIFY(open.screen->saveButton()->isEnabled());
         click(open.screen->saveButton());
-        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsController::savedText; }));
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == SettingsPageState::savedText; }));
 
         QStringList payments;
         for (const FakeRequest& r : world.backend.requests())
@@ -264,7 +264,7 @@ private slots:
             SettingsWorld world;
             world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
             OpenSettings open(width, height);
-            QVERIFY(spinUntil([&] { return open.screen->state()->body() == SettingsController::Body::empty; }));
+            QVERIFY(spinUntil([&] { return open.screen->state()->body() == SettingsPageState::Body::empty; }));
             spin(100);
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_empty_%1").arg(width));
         }
@@ -284,8 +284,8 @@ private slots:
         spin(50);
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_bottom_%1").arg(width));
         scroll->verticalScrollBar()->setValue(0);
-        open.screen->state()->removeSlot("mon", 0);
-        open.screen->state()->setRadiusKm(5);
+        open.screen->state()->hours().removeSlot("mon", 0);
+        open.screen->state()->delivery().setRadiusKm(5);
         spin(100);
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_dirty_%1").arg(width));
         click(open.screen->saveButton());

@@ -1,6 +1,6 @@
 #include "screens/settings/settings_broadcast_dialog.h"
 
-#include "screens/settings/settings_controller.h"
+#include "screens/settings/settings_feature_states.h"
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
@@ -38,7 +38,7 @@ QLabel* counterLabel(const QString& name)
 
 } // namespace
 
-SettingsBroadcastDialog::SettingsBroadcastDialog(SettingsController* state, double w, QWidget* parent)
+SettingsBroadcastDialog::SettingsBroadcastDialog(BroadcastState* state, double w, QWidget* parent)
     : AppDialog(parent)
     , m_state(state)
 {
@@ -138,14 +138,14 @@ SettingsBroadcastDialog::SettingsBroadcastDialog(SettingsController* state, doub
     setContent(content, footer);
 
     if (m_state)
-        connect(m_state, &SettingsController::changed, this, &SettingsBroadcastDialog::refresh);
+        connect(m_state, &BroadcastState::changed, this, &SettingsBroadcastDialog::refresh);
     refresh();
 }
 
-QCoro::Task<void> SettingsBroadcastDialog::open(QPointer<QWidget> context, QPointer<SettingsController> state)
+QCoro::Task<void> SettingsBroadcastDialog::open(QPointer<QWidget> context, QPointer<BroadcastState> state)
 {
     AppNavigator* nav = context ? AppNavigator::of(context) : nullptr;
-    if (!nav || !state || state->isSendingBroadcast())
+    if (!nav || !state || state->isSending())
         co_return;
     auto* dialog = new SettingsBroadcastDialog(state, AdaptiveAdminScaffold::windowWidthOf(context));
     // A click on the dimmed page leaves it open.
@@ -155,18 +155,18 @@ QCoro::Task<void> SettingsBroadcastDialog::open(QPointer<QWidget> context, QPoin
 QCoro::Task<void> SettingsBroadcastDialog::send()
 {
     QPointer self = this;
-    if (!m_state || m_state->isSendingBroadcast())
+    if (!m_state || m_state->isSending())
         co_return;
     const QString message = m_messageLimit->text();
     const QString title = m_titleLimit->text();
-    const bool sent = co_await m_state->sendBroadcast(message, title);
+    const bool sent = co_await m_state->send(message, title);
     if (self && sent)
         accept();
 }
 
 void SettingsBroadcastDialog::refresh()
 {
-    const bool sending = m_state && m_state->isSendingBroadcast();
+    const bool sending = m_state && m_state->isSending();
     QPointer self = this;
     if (sending)
         m_cancel->setOnPressed(nullptr);

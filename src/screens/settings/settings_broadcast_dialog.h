@@ -14,7 +14,7 @@ class AppButtonBase;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class SettingsController;
+class BroadcastState;
 class TextLimit;
 
 class SettingsBroadcastDialog : public AppDialog {
@@ -23,11 +23,11 @@ public:
     static constexpr int titleMaxLength = 60;
     static constexpr int messageMaxLength = 99;
 
-    SettingsBroadcastDialog(SettingsController* state, double windowWidth, QWidget* parent = nullptr);
+    SettingsBroadcastDialog(BroadcastState* state, double windowWidth, QWidget* parent = nullptr);
 
     // Opens the dialog in the window of `context` and completes when it
     // closes. Does nothing while a broadcast is being sent.
-    static QCoro::Task<void> open(QPointer<QWidget> context, QPointer<SettingsController> state);
+    static QCoro::Task<void> open(QPointer<QWidget> context, QPointer<BroadcastState> state);
 
     QLineEdit* titleField() const { return m_title; }
     QPlainTextEdit* messageField() const { return m_message; }
@@ -42,7 +42,7 @@ private:
     QCoro::Task<void> send();
     void refresh();
 
-    QPointer<SettingsController> m_state;
+    QPointer<BroadcastState> m_state;
     QLineEdit* m_title = nullptr;
     QPlainTextEdit* m_message = nullptr;
     QLabel* m_titleCounter = nullptr;

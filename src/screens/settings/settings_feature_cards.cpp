@@ -1,6 +1,6 @@
 #include "screens/settings/settings_feature_cards.h"
 
-#include "screens/settings/settings_controller.h"
+#include "screens/settings/settings_feature_states.h"
 #include "helpers/async.h"
 #include "theme/app_theme.h"
 #include "widgets/active_toggle_pill.h"
@@ -234,7 +234,7 @@ void SettingsLinkCard::arrange()
 
 // ---- WhatsApp receipts -------------------------------------------------------------------------
 
-SettingsWhatsAppCard::SettingsWhatsAppCard(SettingsController* state, QWidget* parent)
+SettingsWhatsAppCard::SettingsWhatsAppCard(WhatsAppReceiptState* state, QWidget* parent)
     : CardPanel(CardPanel::Tone::raised, parent)
     , m_state(state)
 {
@@ -299,9 +299,9 @@ void SettingsWhatsAppCard::refresh()
 {
     if (!m_state || !m_toggle)
         return;
-    const bool loaded = m_state->isWhatsAppReceiptLoaded();
-    const bool saving = m_state->isWhatsAppReceiptSaving();
-    const bool on = loaded && m_state->isWhatsAppReceiptEnabled();
+    const bool loaded = m_state->isLoaded();
+    const bool saving = m_state->isSaving();
+    const bool on = loaded && m_state->isEnabled();
     if (on)
         m_pill->set(AppGlyph::CheckCircle, QStringLiteral("On"), AppColors::success, AppColors::success);
     else
@@ -310,11 +310,11 @@ void SettingsWhatsAppCard::refresh()
     m_toggle->setBusy(saving);
     const bool enabled = loaded && !saving;
     m_toggle->setEnabled(enabled);
-    QPointer<SettingsController> state = m_state;
+    QPointer<WhatsAppReceiptState> state = m_state;
     if (enabled)
         m_toggle->setOnTap([state] {
             if (state)
-                spawnDetached(state->setWhatsAppReceiptEnabled(!state->isWhatsAppReceiptEnabled()));
+                spawnDetached(state->setEnabled(!state->isEnabled()));
         });
     else
         m_toggle->setOnTap(nullptr);
@@ -322,7 +322,7 @@ void SettingsWhatsAppCard::refresh()
 
 // ---- order ringing ------------------------------------------------------------------------------
 
-SettingsRingingCard::SettingsRingingCard(SettingsController* state, QWidget* parent)
+SettingsRingingCard::SettingsRingingCard(OrderRingingState* state, QWidget* parent)
     : CardPanel(CardPanel::Tone::raised, parent)
     , m_state(state)
 {
@@ -348,7 +348,7 @@ QString SettingsRingingCard::structure() const
     const int band = bandOf(AdaptiveAdminScaffold::windowWidthOf(this));
     const bool wide = width() >= wideWidth;
     QString s = QString::number(band) + (wide ? QLatin1Char('W') : QLatin1Char('n'));
-    const QList<SettingsController::RingingBranch> listed = m_state->ringingBranches();
+    const QList<OrderRingingState::RingingBranch> listed = m_state->branches();
     if (wide) {
         // The panel's inner width: the card's less its own padding and the panel's.
         const int panelInner = width() - padding().left() - padding().right() - 2 * 12;
@@ -369,9 +369,9 @@ void SettingsRingingCard::refresh()
         rebuild();
     }
 
-    const bool loaded = m_state->isRingingLoaded();
-    const bool saving = m_state->isRingingSaving();
-    const bool ringing = m_state->isRingingEnabled();
+    const bool loaded = m_state->isLoaded();
+    const bool saving = m_state->isSaving();
+    const bool ringing = m_state->isEnabled();
     if (ringing) {
         m_headerPill->set(AppGlyph::Bell, QStringLiteral("Enabled"), AppColors::secondary, AppColors::text);
         m_masterTile->set(AppGlyph::Bell, AppColors::withAlpha(AppColors::success, 0.12), AppColors::success);
@@ -379,7 +379,7 @@ void SettingsRingingCard::refresh()
         m_headerPill->set(AppGlyph::BellOff, QStringLiteral("Muted"), AppColors::iconGrey, AppColors::textSubtle);
         m_masterTile->set(AppGlyph::BellOff, kTileFill, AppColors::iconGrey);
     }
-    QPointer<SettingsController> state = m_state;
+    QPointer<OrderRingingState> state = m_state;
     const bool enabled = loaded && !saving;
     m_master->setActive(loaded && ringing);
     m_master->setBusy(saving);
@@ -387,16 +387,16 @@ void SettingsRingingCard::refresh()
     if (enabled)
         m_master->setOnTap([state] {
             if (state)
-                spawnDetached(state->setRingingEnabled(!state->isRingingEnabled()));
+                spawnDetached(state->setEnabled(!state->isEnabled()));
         });
     else
         m_master->setOnTap(nullptr);
 
     m_section->setVisible(ringing);
-    m_status->setText(m_state->ringingStatusText());
-    const QList<SettingsController::RingingBranch> listed = m_state->ringingBranches();
+    m_status->setText(m_state->statusText());
+    const QList<OrderRingingState::RingingBranch> listed = m_state->branches();
     if (m_countPill)
-        m_countPill->set(AppGlyph::Bell, QStringLiteral("%1/%2").arg(m_state->enabledRingingCount()).arg(listed.size()),
+        m_countPill->set(AppGlyph::Bell, QStringLiteral("%1/%2").arg(m_state->enabledCount()).arg(listed.size()),
                          AppColors::border, AppColors::text);
     for (const auto& branch : listed) {
         ActiveTogglePill* toggle = m_branchToggles.value(branch.id);
@@ -410,7 +410,7 @@ void SettingsRingingCard::refresh()
             const bool next = !branch.enabled;
             toggle->setOnTap([state, id, next] {
                 if (state)
-                    spawnDetached(state->setBranchRingingEnabled(id, next));
+                    spawnDetached(state->setBranchEnabled(id, next));
             });
         } else {
             toggle->setOnTap(nullptr);
@@ -423,7 +423,7 @@ void SettingsRingingCard::rebuild()
     const int band = bandOf(AdaptiveAdminScaffold::windowWidthOf(this));
     const bool dense = band == 2;
     m_wide = width() >= wideWidth;
-    const QList<SettingsController::RingingBranch> listed = m_state->ringingBranches();
+    const QList<OrderRingingState::RingingBranch> listed = m_state->branches();
     setPadding(cardPadding(band));
 
     auto* content = new QWidget;

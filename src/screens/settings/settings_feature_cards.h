@@ -1,6 +1,6 @@
 #pragma once
 
-// The settings page's feature cards, thin views over SettingsController:
+// The settings page's feature cards, thin views over their states:
 // the order ringing card (this computer's new-order ringing and its branch
 // mutes), the WhatsApp receipts card, and the link cards that open another
 // page (printers, promotions, notifications).
@@ -15,7 +15,8 @@
 class ActiveTogglePill;
 class PlainLabel;
 class QGridLayout;
-class SettingsController;
+class OrderRingingState;
+class WhatsAppReceiptState;
 
 // The window width bands of the cards: below 720, 720 to 1119, from 1120.
 namespace settings_bands {
@@ -95,7 +96,7 @@ private:
 class SettingsWhatsAppCard : public CardPanel {
     Q_OBJECT
 public:
-    explicit SettingsWhatsAppCard(SettingsController* state, QWidget* parent = nullptr);
+    explicit SettingsWhatsAppCard(WhatsAppReceiptState* state, QWidget* parent = nullptr);
 
     void refresh();
     ActiveTogglePill* toggle() const { return m_toggle; }
@@ -108,7 +109,7 @@ protected:
 private:
     void arrange();
 
-    QPointer<SettingsController> m_state;
+    QPointer<WhatsAppReceiptState> m_state;
     QGridLayout* m_grid = nullptr;
     QWidget* m_texts = nullptr;
     SettingsPill* m_pill = nullptr;
@@ -128,9 +129,9 @@ public:
     static constexpr int wideWidth = 760;
     static constexpr int twoColumnWidth = 700;
 
-    explicit SettingsRingingCard(SettingsController* state, QWidget* parent = nullptr);
+    explicit SettingsRingingCard(OrderRingingState* state, QWidget* parent = nullptr);
 
-    // Follows the controller: rebuilds what the branch list or the width
+    // Follows its state: rebuilds what the branch list or the width
     // changed, updates the switches in place.
     void refresh();
 
@@ -157,7 +158,7 @@ private:
     QWidget* buildMasterTile(int band);
     QWidget* buildBranchItem(const QString& id, const QString& name, const QString& address, bool chip, int band);
 
-    QPointer<SettingsController> m_state;
+    QPointer<OrderRingingState> m_state;
     SettingsPill* m_headerPill = nullptr;
     QWidget* m_content = nullptr;
     QString m_structure;

@@ -1,6 +1,6 @@
 #include "screens/settings/settings_hours_card.h"
 
-#include "screens/settings/settings_controller.h"
+#include "screens/settings/opening_hours_state.h"
 #include "helpers/async.h"
 #include "theme/app_theme.h"
 #include "widgets/active_toggle_pill.h"
@@ -70,7 +70,7 @@ StatusPill* dayPill(const DayHours& day)
 
 } // namespace
 
-SettingsHoursCard::SettingsHoursCard(SettingsController* state, QWidget* parent)
+SettingsHoursCard::SettingsHoursCard(OpeningHoursState* state, QWidget* parent)
     : CardPanel(CardPanel::Tone::raised, parent)
     , m_state(state)
 {
@@ -95,9 +95,9 @@ void SettingsHoursCard::resizeEvent(QResizeEvent* event)
 QString SettingsHoursCard::signature() const
 {
     QString s;
-    s += m_state->isLoadingHours() ? QLatin1Char('L') : QLatin1Char('l');
-    s += QString::number(int(m_state->hoursLoad()));
-    s += m_state->isHoursDirty() ? QLatin1Char('D') : QLatin1Char('d');
+    s += m_state->isWaiting() ? QLatin1Char('L') : QLatin1Char('l');
+    s += QString::number(int(m_state->load()));
+    s += m_state->isDirty() ? QLatin1Char('D') : QLatin1Char('d');
     s += m_state->showAllDays() ? QLatin1Char('A') : QLatin1Char('a');
     const double w = AdaptiveAdminScaffold::windowWidthOf(this);
     s += QString::number(int(w >= 720)) + QString::number(innerWidth() >= 680) + QString::number(width() < 360);
@@ -134,7 +134,7 @@ void SettingsHoursCard::refresh()
         m_weekPill = new StatusPill(QStringLiteral("7 days"), AppColors::iconGrey, true);
         m_weekPill->setObjectName(QStringLiteral("hoursWeekPill"));
         trailingRow->addWidget(m_weekPill);
-        QPointer<SettingsController> state = m_state;
+        QPointer<OpeningHoursState> state = m_state;
         m_chevron = new AppIconButton(AppGlyph::ChevronDown, [state] {
             if (state)
                 state->setShowAllDays(!state->showAllDays());
@@ -144,7 +144,7 @@ void SettingsHoursCard::refresh()
         trailingRow->addWidget(m_chevron);
         setHeaderWidget(m_trailing);
     }
-    const bool dirty = m_state->isHoursDirty();
+    const bool dirty = m_state->isDirty();
     m_savedPill->setLabel(dirty ? QStringLiteral("Unsaved") : QStringLiteral("Saved"));
     m_savedPill->setColor(dirty ? AppColors::amberAccent : AppColors::iconGrey);
     m_weekPill->setVisible(m_table);
@@ -154,20 +154,20 @@ void SettingsHoursCard::refresh()
 
     QWidget* content = nullptr;
     m_shownDays.clear();
-    const bool failed = m_state->hoursLoad() == SettingsController::GroupLoad::failed;
+    const bool failed = m_state->load() == OpeningHoursState::Load::failed;
     m_savedPill->setVisible(!failed);
     if (failed) {
         // Not this branch's stored week: nothing to edit until it is read.
         auto* error = new MessageState;
         error->setObjectName(QStringLiteral("hoursLoadError"));
-        QPointer<SettingsController> state = m_state;
+        QPointer<OpeningHoursState> state = m_state;
         connect(error, &MessageState::retryRequested, error, [state] {
             if (state)
-                spawnDetached(state->retryHours());
+                spawnDetached(state->retry());
         });
-        error->showError(SettingsController::hoursLoadFailedText);
+        error->showError(OpeningHoursState::loadFailedText);
         content = error;
-    } else if (m_state->hoursLoad() == SettingsController::GroupLoad::loading) {
+    } else if (m_state->load() == OpeningHoursState::Load::loading) {
         content = buildSkeleton(compact);
     } else {
         const bool all = m_table || m_state->showAllDays();
@@ -225,8 +225,8 @@ QWidget* SettingsHoursCard::buildSkeleton(bool compact)
 QWidget* SettingsHoursCard::buildDayRow(const QString& key, const QString& label, bool compact)
 {
     const DayHours day = m_state->day(key);
-    const bool loading = m_state->isLoadingHours();
-    QPointer<SettingsController> state = m_state;
+    const bool loading = m_state->isWaiting();
+    QPointer<OpeningHoursState> state = m_state;
 
     auto* row = new CardPanel(CardPanel::Tone::muted);
     row->setObjectName(QStringLiteral("hoursDay_") + key);
@@ -290,8 +290,8 @@ QWidget* SettingsHoursCard::buildDayRow(const QString& key, const QString& label
 
 QWidget* SettingsHoursCard::buildWeekTable()
 {
-    const bool loading = m_state->isLoadingHours();
-    QPointer<SettingsController> state = m_state;
+    const bool loading = m_state->isWaiting();
+    QPointer<OpeningHoursState> state = m_state;
     auto* table = new CardPanel(CardPanel::Tone::muted);
     table->setObjectName(QStringLiteral("hoursWeekTable"));
     table->setPadding(QMargins(12, 4, 12, 4));

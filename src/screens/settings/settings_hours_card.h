@@ -2,7 +2,7 @@
 
 // The "Active Hours" card: the week's opening hours of the edited branch,
 // one row per shown day (or the seven-day table when the card is wide),
-// over the settings controller.
+// over OpeningHoursState.
 
 #include "widgets/card_panel.h"
 
@@ -10,13 +10,13 @@
 #include <QString>
 
 class AppButtonBase;
-class SettingsController;
+class OpeningHoursState;
 class StatusPill;
 
 class SettingsHoursCard : public CardPanel {
     Q_OBJECT
 public:
-    explicit SettingsHoursCard(SettingsController* state, QWidget* parent = nullptr);
+    explicit SettingsHoursCard(OpeningHoursState* state, QWidget* parent = nullptr);
 
     // Rebuilds what changed since the last call.
     void refresh();
@@ -35,7 +35,7 @@ private:
     QWidget* buildWeekTable();
     QString signature() const;
 
-    SettingsController* m_state;
+    OpeningHoursState* m_state;
     QWidget* m_content = nullptr;
     QWidget* m_trailing = nullptr;
     StatusPill* m_savedPill = nullptr;

@@ -5,7 +5,7 @@
 // branches, and the account details customers see for online payment. Edits
 // stay in the card's state until the page's save bar saves them.
 
-#include "screens/settings/settings_controller.h"
+#include "screens/settings/settings_payment_card.h"
 #include "screens/settings/tax_payment_settings_state.h"
 #include "widgets/card_panel.h"
 

@@ -1,7 +1,4 @@
-// The settings controller's feature cards: this computer's order ringing
-// and its branch mutes, the WhatsApp receipts switch, and the broadcast.
-
-#include "screens/settings/settings_controller.h"
+#include "screens/settings/settings_feature_states.h"
 
 #include "services/admin_push_notification_service.h"
 #include "services/admin_session.h"
@@ -11,11 +8,44 @@
 #include "services/order_alert_settings_service.h"
 #include "services/whatsapp_receipt_service.h"
 
+#include <QPointer>
+
 #include <algorithm>
+#include <functional>
+
+namespace {
+
+// Runs the write of a switch under `action` of `state`, one at a time: the
+// new value shows at once (`apply`), and a failed write puts the old one
+// back (`undo`) and is reported. Nothing changes once the page is closed.
+QCoro::Task<void> runSwitchWrite(ScreenState* state, QString action, std::function<void()> apply,
+                                 std::function<void()> undo, std::function<QCoro::Task<void>()> write)
+{
+    QPointer<ScreenState> self = state;
+    ActionGuard::Ticket ticket = state->actions().begin(action);
+    if (!ticket)
+        co_return;
+    apply();
+    emit state->changed();
+    try {
+        co_await write();
+    } catch (...) {
+        if (!self || self->isClosed())
+            co_return;
+        undo();
+        state->reportFailure(UserMessage::genericFailureText, std::current_exception());
+    }
+    if (!self || self->isClosed())
+        co_return;
+    ticket.release();
+    emit state->changed();
+}
+
+} // namespace
 
 // ---- order ringing ---------------------------------------------------------------------------
 
-bool SettingsController::canManageOrderRinging()
+bool OrderRingingState::canManage()
 {
     const auto& profile = AdminSession::instance().profile();
     if (!profile)
@@ -24,7 +54,7 @@ bool SettingsController::canManageOrderRinging()
         || profile->role == AdminRole::dispatcher;
 }
 
-QList<SettingsController::RingingBranch> SettingsController::ringingBranches() const
+QList<OrderRingingState::RingingBranch> OrderRingingState::branches() const
 {
     // Keyed by the trimmed id in first-seen order; a later record with the
     // same id takes the earlier one's place.
@@ -33,7 +63,7 @@ QList<SettingsController::RingingBranch> SettingsController::ringingBranches() c
         const QString id = branch.id().trimmed();
         if (id.isEmpty())
             continue;
-        RingingBranch item{id, branch.name(), branch.address(), !m_mutedRingingBranchIds.contains(id)};
+        RingingBranch item{id, branch.name(), branch.address(), !m_mutedBranchIds.contains(id)};
         const auto same = std::find_if(listed.begin(), listed.end(), [&](const RingingBranch& b) { return b.id == id; });
         if (same != listed.end())
             *same = item;
@@ -43,25 +73,22 @@ QList<SettingsController::RingingBranch> SettingsController::ringingBranches() c
     return listed;
 }
 
-int SettingsController::enabledRingingCount() const
+int OrderRingingState::enabledCount() const
 {
-    int n = 0;
-    for (const RingingBranch& branch : ringingBranches())
-        n += branch.enabled ? 1 : 0;
-    return n;
+    const QList<RingingBranch> listed = branches();
+    return int(std::count_if(listed.begin(), listed.end(), [](const RingingBranch& b) { return b.enabled; }));
 }
 
-QString SettingsController::ringingStatusText() const
+QString OrderRingingState::statusText() const
 {
-    const QList<RingingBranch> listed = ringingBranches();
-    if (listed.isEmpty())
+    if (branches().isEmpty())
         return QStringLiteral("No accessible branches found.");
-    if (enabledRingingCount() == 0)
+    if (enabledCount() == 0)
         return QStringLiteral("All branches are muted. The phone will not ring.");
     return QStringLiteral("The phone rings only for enabled branches.");
 }
 
-QCoro::Task<void> SettingsController::loadRingingSettings()
+QCoro::Task<void> OrderRingingState::load()
 {
     const auto steps = [this]() -> QCoro::Task<void> {
         QPointer self = this;
@@ -71,15 +98,15 @@ QCoro::Task<void> SettingsController::loadRingingSettings()
         const QStringList muted = co_await OrderAlertSettingsService::instance().mutedBranchIds();
         if (!self || isClosed())
             co_return;
-        m_ringingEnabled = enabled;
-        m_mutedRingingBranchIds = muted;
-        m_ringingSettingsLoaded = true;
+        m_enabled = enabled;
+        m_mutedBranchIds = muted;
+        m_loaded = true;
         emit changed();
     };
     co_await runLoad(steps);
 }
 
-QCoro::Task<void> SettingsController::refreshBatteryOptimizationStatus()
+QCoro::Task<void> OrderRingingState::refreshBatteryOptimizationStatus()
 {
     QPointer self = this;
     const bool ignoring = co_await AndroidKeepAliveService::isIgnoringBatteryOptimizations();
@@ -89,110 +116,79 @@ QCoro::Task<void> SettingsController::refreshBatteryOptimizationStatus()
     emit changed();
 }
 
-QCoro::Task<void> SettingsController::setRingingEnabled(bool value)
+QCoro::Task<void> OrderRingingState::setEnabled(bool value)
 {
-    QPointer self = this;
-    ActionGuard::Ticket ticket = actions().begin(ringingAction);
-    if (!ticket)
-        co_return;
-    const bool before = m_ringingEnabled;
-    m_ringingEnabled = value;
-    emit changed();
-    try {
+    const bool before = m_enabled;
+    const std::function<QCoro::Task<void>()> write = [value]() -> QCoro::Task<void> {
         // Each step after the one before; a failure skips the rest and
         // undoes none.
         co_await OrderAlertSettingsService::instance().setUserRingingEnabled(value);
         co_await AdminPushNotificationService::instance().setOrderAlertsEnabled(value);
         co_await LiveOrderAlarmService::instance().setEnabled(value);
-    } catch (...) {
-        if (!self || isClosed())
-            co_return;
-        m_ringingEnabled = before;
-        failed(std::current_exception());
-    }
-    if (!self || isClosed())
-        co_return;
-    ticket.release();
-    emit changed();
+    };
+    const std::function<void()> apply = [this, value] { m_enabled = value; };
+    const std::function<void()> undo = [this, before] { m_enabled = before; };
+    co_await runSwitchWrite(this, saveAction, apply, undo, write);
 }
 
-QCoro::Task<void> SettingsController::setBranchRingingEnabled(QString branchId, bool enabled)
+QCoro::Task<void> OrderRingingState::setBranchEnabled(QString branchId, bool enabled)
 {
-    QPointer self = this;
     const QString id = branchId.trimmed();
     if (id.isEmpty())
         co_return;
-    ActionGuard::Ticket ticket = actions().begin(ringingAction);
-    if (!ticket)
-        co_return;
-    const QStringList before = m_mutedRingingBranchIds;
-    if (enabled)
-        m_mutedRingingBranchIds.removeAll(id);
-    else if (!m_mutedRingingBranchIds.contains(id))
-        m_mutedRingingBranchIds.append(id);
-    emit changed();
-    try {
+    const QStringList before = m_mutedBranchIds;
+    const std::function<void()> apply = [this, id, enabled] {
+        if (enabled)
+            m_mutedBranchIds.removeAll(id);
+        else if (!m_mutedBranchIds.contains(id))
+            m_mutedBranchIds.append(id);
+    };
+    const std::function<QCoro::Task<void>()> write = [this, id, enabled]() -> QCoro::Task<void> {
+        QPointer self = this;
         co_await OrderAlertSettingsService::instance().setBranchRingingEnabled(id, enabled);
-        if (self && !isClosed() && m_ringingEnabled)
+        if (self && !isClosed() && m_enabled)
             co_await LiveOrderAlarmService::instance().refreshNow();
-    } catch (...) {
-        if (!self || isClosed())
-            co_return;
-        m_mutedRingingBranchIds = before;
-        failed(std::current_exception());
-    }
-    if (!self || isClosed())
-        co_return;
-    ticket.release();
-    emit changed();
+    };
+    const std::function<void()> undo = [this, before] { m_mutedBranchIds = before; };
+    co_await runSwitchWrite(this, saveAction, apply, undo, write);
 }
 
 // ---- WhatsApp receipts -----------------------------------------------------------------------
 
-QCoro::Task<void> SettingsController::loadWhatsAppReceiptSettings()
+QCoro::Task<void> WhatsAppReceiptState::load()
 {
     const auto steps = [this]() -> QCoro::Task<void> {
         QPointer self = this;
         const bool enabled = co_await WhatsAppReceiptService::instance().isAutoSendEnabled();
         if (!self || isClosed())
             co_return;
-        m_whatsAppReceiptEnabled = enabled;
-        m_whatsAppReceiptLoaded = true;
+        m_enabled = enabled;
+        m_loaded = true;
         emit changed();
     };
     co_await runLoad(steps);
 }
 
-QCoro::Task<void> SettingsController::setWhatsAppReceiptEnabled(bool value)
+QCoro::Task<void> WhatsAppReceiptState::setEnabled(bool value)
 {
-    QPointer self = this;
-    ActionGuard::Ticket ticket = actions().begin(whatsAppReceiptAction);
-    if (!ticket)
-        co_return;
-    const bool before = m_whatsAppReceiptEnabled;
-    m_whatsAppReceiptEnabled = value;
-    emit changed();
-    try {
+    const bool before = m_enabled;
+    const std::function<QCoro::Task<void>()> write = [this, value]() -> QCoro::Task<void> {
+        QPointer self = this;
         co_await WhatsAppReceiptService::instance().setAutoSendEnabled(value);
-        if (!self || isClosed())
-            co_return;
-        reportInfo(value ? whatsAppEnabledText : whatsAppDisabledText);
-    } catch (...) {
-        if (!self || isClosed())
-            co_return;
-        m_whatsAppReceiptEnabled = before;
-        failed(std::current_exception());
-    }
-    ticket.release();
-    emit changed();
+        if (self && !isClosed())
+            reportInfo(value ? enabledText : disabledText);
+    };
+    const std::function<void()> apply = [this, value] { m_enabled = value; };
+    const std::function<void()> undo = [this, before] { m_enabled = before; };
+    co_await runSwitchWrite(this, saveAction, apply, undo, write);
 }
 
 // ---- broadcast -------------------------------------------------------------------------------
 
-QCoro::Task<bool> SettingsController::sendBroadcast(QString message, QString title)
+QCoro::Task<bool> BroadcastState::send(QString message, QString title)
 {
     QPointer self = this;
-    ActionGuard::Ticket ticket = actions().begin(broadcastAction);
+    ActionGuard::Ticket ticket = actions().begin(sendAction);
     if (!ticket)
         co_return false;
     emit changed();
@@ -207,7 +203,7 @@ QCoro::Task<bool> SettingsController::sendBroadcast(QString message, QString tit
         sent = true;
     } catch (...) {
         if (self && !isClosed())
-            failed(std::current_exception());
+            reportFailure(UserMessage::genericFailureText, std::current_exception());
     }
     if (!self)
         co_return false;
@@ -215,7 +211,7 @@ QCoro::Task<bool> SettingsController::sendBroadcast(QString message, QString tit
     if (isClosed())
         co_return false;
     if (sent)
-        reportInfo(broadcastSentText);
+        reportInfo(sentText);
     emit changed();
     co_return sent;
 }
