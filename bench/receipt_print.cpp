@@ -5,6 +5,9 @@
 // loop went without a turn meanwhile, the time to the job and the resident
 // memory of the whole process: at the start, at its peak and at the end.
 //
+// The peak is the process's (VmHWM): the document, the rendered bands and the
+// print engine together, as the console holds them while it prints.
+//
 //   bench_receipt_print [items=1000] [queue]
 //
 // With `queue`, the job goes to that printer of the system (scripts/virtual_printer
@@ -51,16 +54,23 @@ QCoro::Task<bool> paintOnPool(QPrinter* printer, QByteArray pdf)
     co_return co_await future;
 }
 
+// The one saved printer the job goes to: the system's queue `queue`.
+QList<AdminPrinter> savedPrinter(const QString& queue)
+{
+    return {AdminPrinter::create(QStringLiteral("bench"), QStringLiteral("Bench"), queue, queue, false)};
+}
+
 // Prints as the console's auto-print does: the document built, then handed
 // to the saved printer, and dropped as soon as the job is out.
 QCoro::Task<bool> printToQueue(OrderReceiptData receipt, QString queue, QPageLayout* format, qint64* bytes)
 {
+    const QString jobName = OrderReceiptService::jobNameFor(receipt);
+    const QList<AdminPrinter> printers = savedPrinter(queue);
     ReceiptPdf pdf = co_await OrderReceiptService::instance().buildReceiptPdf(std::move(receipt));
     *format = pdf.pageFormat;
     *bytes = pdf.bytes.size();
     const QList<PrinterPrintResult> results = co_await PrinterSettingsService::instance().printPdfToPrinters(
-        QStringLiteral("Receipt_OV-2087.pdf"), pdf.pageFormat, std::move(pdf.bytes),
-        {AdminPrinter::create(QStringLiteral("bench"), QStringLiteral("Bench"), queue, queue, false)});
+        jobName, pdf.pageFormat, std::move(pdf.bytes), printers);
     co_return !results.isEmpty() && results.first().ok;
 }
 
@@ -97,6 +107,7 @@ int main(int argc, char** argv)
     qint64 documentBytes = 0;
     double buildMs = 0, printMs = 0;
     qint64 gapWhileBuilding = 0, gapWhilePrinting = 0;
+    long peakAfterDocumentKb = -1;
     if (!queue.isEmpty()) {
         printed = QCoro::waitFor(printToQueue(std::move(receipt), queue, &format, &documentBytes));
         printMs = total.nsecsElapsed() / 1e6;
@@ -110,6 +121,7 @@ int main(int argc, char** argv)
         documentBytes = document.bytes.size();
         buildMs = step.nsecsElapsed() / 1e6;
         gapWhileBuilding = longestGapMs;
+        peakAfterDocumentKb = peakResidentKb();
 
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -132,8 +144,9 @@ int main(int argc, char** argv)
     std::printf("receipt of %d items: page %.0f x %.0f pt, document %lld bytes\n", items, points.width(),
                 points.height(), static_cast<long long>(documentBytes));
     if (queue.isEmpty())
-        std::printf("  document and page format (pool thread): %.0f ms, longest event-loop gap %lld ms\n", buildMs,
-                    static_cast<long long>(gapWhileBuilding));
+        std::printf("  document and page format (pool thread): %.0f ms, longest event-loop gap %lld ms, "
+                    "process peak so far %ld MB\n",
+                    buildMs, static_cast<long long>(gapWhileBuilding), peakAfterDocumentKb / 1024);
     std::printf("  print job to %s (pool threads, %.0f dpi): %s in %.0f ms, longest event-loop gap %lld ms\n",
                 qPrintable(job), Printing::rasterDpi(points, 1200), printed ? "handed over" : "FAILED", printMs,
                 static_cast<long long>(gapWhilePrinting));

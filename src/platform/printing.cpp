@@ -23,6 +23,10 @@
 #include <memory>
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Loads `pdf` into `doc` through a temporary file (a synchronous load).
@@ -91,6 +95,58 @@ QImage onWhite(QImage image)
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
 }
+// Printing::paintPdf's work, with the document it reads.
+bool paintPages(QPrinter& printer, const QByteArray& pdf)
+{
+    QPdfDocument doc;
+    QTemporaryFile file;
+    loadPdf(doc, file, pdf);
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // In device pixels. The painter's origin is the page's corner: the
+    // paper's corner in full-page mode, else the corner inside the margins.
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QPointF origin = paper.topLeft() - printer.pageRect(QPrinter::DevicePixel).topLeft();
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        if (page > 0 && !printer.newPage()) {
+            painter.end();
+            return false;
+        }
+        const QSizeF points = doc.pagePointSize(page);
+        const qreal dpi = Printing::rasterDpi(points, printer.resolution());
+        const QSize pixels(qMax(1, int(std::ceil(points.width() * dpi / 72.0))),
+                           qMax(1, int(std::ceil(points.height() * dpi / 72.0))));
+        // The page fills the paper; a paper of another size scales it.
+        const qreal sx = paper.width() / pixels.width();
+        const qreal sy = paper.height() / pixels.height();
+        // Every render reads the whole page again (about a quarter of a second
+        // for a page of 2,000 lines), so a long page is cut into as few bands as
+        // the memory bound allows rather than into bands of a fixed height.
+        const int band = Printing::bandHeightFor(pixels);
+        for (int top = 0; top < pixels.height(); top += band) {
+            const int height = qMin(band, pixels.height() - top);
+            // QtPdf scales a clipped render by the clip rectangle's
+            // right() - left() over the image width (one pixel short of the
+            // width, likewise the height): ask for a page that much larger so
+            // the band comes out at the true scale and bands do not drift.
+            QPdfDocumentRenderOptions options;
+            const QSize compensated(
+                int(std::lround(pixels.width() * qreal(pixels.width()) / qMax(1, pixels.width() - 1))),
+                int(std::lround(pixels.height() * qreal(height) / qMax(1, height - 1))));
+            options.setScaledSize(compensated);
+            options.setScaledClipRect(QRect(0, top, pixels.width(), height));
+            QImage image = doc.render(page, QSize(pixels.width(), height), options);
+            if (image.isNull())
+                continue;
+            const QRectF target(origin.x(), origin.y() + top * sy, pixels.width() * sx, height * sy);
+            painter.drawImage(target, onWhite(std::move(image)));
+        }
+    }
+    return painter.end();
+}
+
 } // namespace
 
 SystemPrinterWords SystemPrinterWords::forSystem(bool windows)
@@ -154,53 +210,23 @@ QList<SystemPrinter> Printing::listPrinters()
 
 bool Printing::paintPdf(QPrinter& printer, const QByteArray& pdf)
 {
-    QPdfDocument doc;
-    QTemporaryFile file;
-    loadPdf(doc, file, pdf);
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    // In device pixels. The painter's origin is the page's corner: the
-    // paper's corner in full-page mode, else the corner inside the margins.
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const QPointF origin = paper.topLeft() - printer.pageRect(QPrinter::DevicePixel).topLeft();
-    for (int page = 0; page < doc.pageCount(); ++page) {
-        if (page > 0 && !printer.newPage()) {
-            painter.end();
-            return false;
-        }
-        const QSizeF points = doc.pagePointSize(page);
-        const qreal dpi = rasterDpi(points, printer.resolution());
-        const QSize pixels(qMax(1, int(std::ceil(points.width() * dpi / 72.0))),
-                           qMax(1, int(std::ceil(points.height() * dpi / 72.0))));
-        // The page fills the paper; a paper of another size scales it.
-        const qreal sx = paper.width() / pixels.width();
-        const qreal sy = paper.height() / pixels.height();
-        // Every render reads the whole page again (about a quarter of a second
-        // for a page of 2,000 lines), so a long page is cut into as few bands as
-        // the memory bound allows rather than into bands of a fixed height.
-        const int band = bandHeightFor(pixels);
-        for (int top = 0; top < pixels.height(); top += band) {
-            const int height = qMin(band, pixels.height() - top);
-            // QtPdf scales a clipped render by the clip rectangle's
-            // right() - left() over the image width (one pixel short of the
-            // width, likewise the height): ask for a page that much larger so
-            // the band comes out at the true scale and bands do not drift.
-            QPdfDocumentRenderOptions options;
-            const QSize compensated(
-                int(std::lround(pixels.width() * qreal(pixels.width()) / qMax(1, pixels.width() - 1))),
-                int(std::lround(pixels.height() * qreal(height) / qMax(1, height - 1))));
-            options.setScaledSize(compensated);
-            options.setScaledClipRect(QRect(0, top, pixels.width(), height));
-            QImage image = doc.render(page, QSize(pixels.width(), height), options);
-            if (image.isNull())
-                continue;
-            const QRectF target(origin.x(), origin.y() + top * sy, pixels.width() * sx, height * sy);
-            painter.drawImage(target, onWhite(std::move(image)));
-        }
+    bool finished = false;
+    try {
+        finished = paintPages(printer, pdf);
+    } catch (...) {
+        releaseFreedMemory();
+        throw;
     }
-    return painter.end();
+    // The document, its pages and the bands are gone by now.
+    releaseFreedMemory();
+    return finished;
+}
+
+void Printing::releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 int Printing::bandHeightFor(QSize pixels)

@@ -100,6 +100,12 @@ public:
     // on their own, a freed band's memory serves the next one instead of
     // being mapped afresh (a page fault every 4 KB, most of the time taken).
     static constexpr qint64 maxBandBytes = 30LL * 1024 * 1024;
+    // Gives memory the C library keeps after it was freed back to the
+    // system. A long receipt's layout and its rendered bands are freed on the
+    // pool thread that made them, whose memory another thread does not reuse:
+    // without this, the document's memory, the bands' and the next job's
+    // would add up over the console's life.
+    static void releaseFreedMemory();
     // The height in pixels of the bands a page of `pixels` is rendered in.
     static int bandHeightFor(QSize pixels);
     // Receipt printers print at 203 or 300 dpi: finer rendering only costs

@@ -4,6 +4,7 @@
 #include "models/order_record.h"
 
 #include "platform/pdf_layout.h"
+#include "platform/printing.h"
 #include "services/restaurant_info.h"
 #include "helpers/local_time.h"
 #include "helpers/money_format.h"
@@ -474,6 +475,10 @@ QCoro::Task<ReceiptPdf> OrderReceiptService::buildReceiptPdf(OrderReceiptData re
         } catch (...) {
             promise->setException(std::current_exception());
         }
+        // The layout of a long receipt leaves its memory with this pool
+        // thread; given back, the print that follows (on another thread)
+        // does not take as much again beside it.
+        Printing::releaseFreedMemory();
         promise->finish();
     });
     co_return co_await future;

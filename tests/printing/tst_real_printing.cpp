@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include "platform/printing.h"
+#include "services/order_receipt_service.h"
 #include "services/printer_settings_service.h"
 
 #include <QDir>
@@ -22,6 +23,41 @@ double ink(const QImage& grey)
     QImage white(grey.size(), QImage::Format_Grayscale8);
     white.fill(Qt::white);
     return meanDifference(grey, white);
+}
+
+// The last `points` of a document's first page, grey on white, at a quarter
+// of a pixel per point (the whole page is rendered: a clipped render of a page
+// this tall comes out blank): where a receipt's total and closing line are.
+QImage pageFoot(QPdfDocument& doc, int points)
+{
+    const QSizeF size = doc.pagePointSize(0);
+    const QSize page(int(std::lround(size.width() / 4)), int(std::lround(size.height() / 4)));
+    const QImage rendered = doc.render(0, page);
+    QImage out(rendered.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter(&out).drawImage(0, 0, rendered);
+    const int rows = points / 4;
+    return out.copy(0, out.height() - rows, out.width(), rows).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// An order of `count` plain lines, as the console's receipt service lays it out.
+OrderReceiptData hugeOrder(int count)
+{
+    OrderReceiptData r;
+    r.orderId = QStringLiteral("o-9001");
+    r.orderNumber = QStringLiteral("9001");
+    r.paymentLabel = QStringLiteral("Cash");
+    r.restaurantName = QStringLiteral("Ovenlark Kitchen");
+    r.customerPhone = QStringLiteral("0321 5550101");
+    r.address = QStringLiteral("Flat 3B, Block C, Askari 11, Lahore");
+    for (int i = 0; i < count; ++i) {
+        OrderReceiptItem item;
+        item.name = QStringLiteral("Chicken Tikka Pizza Large %1").arg(i + 1);
+        item.unitPrice = item.lineTotal = item.originalUnitPrice = item.originalLineTotal = 850;
+        r.items << item;
+    }
+    r.subtotal = r.total = 850LL * count;
+    return r;
 }
 
 AdminPrinter saved(const QString& queue, const QString& name)
@@ -113,6 +149,44 @@ private slots:
 
     // Taller than one rendered band, and than the usual clamp.
     void printsATallReceiptInBands() { printOnBothQueuesAndCompare(3100, "1043"); }
+
+    // A receipt far longer than the page's pixel bound: rendered coarser and
+    // in many bands, it still arrives as one page of the document's size that
+    // ends with the total and the closing line.
+    void printsAHugeOrderToItsLastLine()
+    {
+        const ReceiptPdf pdf = runTask(OrderReceiptService::instance().buildReceiptPdf(hugeOrder(2000)), 180000);
+        const qreal height = pdf.pageFormat.fullRectPoints().height();
+        QVERIFY2(height > 100000, qPrintable(QString::number(height)));
+        const QString job = QStringLiteral("Receipt_9001.pdf");
+        const QStringList before = m_server.outFiles();
+        const auto results = runTask(PrinterSettingsService::instance().printPdfToPrinters(
+                                         job, pdf.pageFormat, pdf.bytes, {saved("ReceiptPDF", "Front")}),
+                                     600000);
+        QCOMPARE(results, (QList<PrinterPrintResult>{{true, "Sent"}}));
+        QVERIFY(m_server.waitUntilIdle());
+        QStringList added = m_server.outFiles();
+        added.removeIf([&](const QString& f) { return before.contains(f); });
+        QCOMPARE(added.size(), 1);
+        QVERIFY2(added[0].endsWith("-" + job), qPrintable(added[0]));
+
+        QFile file(QDir(m_server.outDir()).filePath(added[0]));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QPdfDocument printed;
+        QVERIFY(loadPdf(printed, file.readAll()));
+        QCOMPARE(printed.pageCount(), 1);
+        const QSizeF size = printed.pagePointSize(0);
+        QVERIFY2(qAbs(size.width() - 216) < 0.5 && qAbs(size.height() - height) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        // The foot of the page carries "TOTAL", the amount and "Thank you" as the
+        // document does: a print cut short leaves it blank.
+        QPdfDocument original;
+        QVERIFY(loadPdf(original, pdf.bytes));
+        const QImage expected = pageFoot(original, 120);
+        const QImage got = pageFoot(printed, 120);
+        const QString inks = QStringLiteral("%1 printed, %2 expected").arg(ink(got)).arg(ink(expected));
+        QVERIFY2(ink(expected) > 1 && ink(got) > ink(expected) / 2, qPrintable(inks));
+    }
 
     void disabledQueueIsLeftOut()
     {
