@@ -2,23 +2,33 @@
 
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
+#include "widgets/fade_slide_effect.h"
 #include "widgets/wrap_layout.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
-constexpr qreal kLabelPx = 13.5;
-constexpr qreal kCountPx = 12;
-constexpr int kHeight = 44;
-QFont labelFont() { return appFont(kLabelPx, 800); }
-QFont countFont() { return appFont(kCountPx, 900); }
-qreal badgeWidth(int count) { return qMax<qreal>(24, QFontMetricsF(countFont()).horizontalAdvance(QString::number(count)) + 14); }
+
+QColor chipMix(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+qreal badgeWidth(const ChipTabLook& look, int count)
+{
+    return qMax<qreal>(look.badgeMin,
+        QFontMetricsF(appFont(look.countPx, 900)).horizontalAdvance(QString::number(count)) + 14);
+}
+
 } // namespace
 
 ChipTab::ChipTab(const QString& text, QWidget* parent)
@@ -35,6 +45,18 @@ void ChipTab::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    const double target = selected ? 1.0 : 0.0;
+    if (m_fillAnim) {
+        m_fillAnim->stop();
+        if (isVisible()) {
+            m_fillAnim->setStartValue(m_fill);
+            m_fillAnim->setEndValue(target);
+            m_fillAnim->start();
+            update();
+            return;
+        }
+    }
+    m_fill = target;
     update();
 }
 
@@ -44,6 +66,11 @@ void ChipTab::setCount(std::optional<int> count)
         return;
     m_count = count;
     updateGeometry();
+    if (m_countAnim && isVisible()) {
+        m_countAnim->stop();
+        m_countIn = 0;
+        m_countAnim->start();
+    }
     update();
 }
 
@@ -56,63 +83,147 @@ void ChipTab::setGlyph(AppGlyph glyph)
     update();
 }
 
-QSize ChipTab::sizeHint() const
+void ChipTab::setAccent(const QColor& tint, const QColor& glyph)
 {
-    qreal w = 18 + QFontMetricsF(labelFont()).horizontalAdvance(text()) + 18;
-    if (m_glyph != AppGlyph::None)
-        w += 20;
-    if (m_count)
-        w += badgeWidth(*m_count) - 8;
-    return {int(std::ceil(w)) + 4, kHeight};
+    m_accent = tint;
+    m_glyphColor = glyph.isValid() ? glyph : tint;
+    update();
 }
+
+void ChipTab::setLook(const ChipTabLook& look)
+{
+    m_look = look;
+    if (look.fillMs > 0 && !m_fillAnim) {
+        m_fillAnim = progressMotion(this, look.fillMs, QEasingCurve::InOutCubic);
+        connect(m_fillAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_fill = v.toDouble();
+            update();
+        });
+    }
+    if (look.countMs > 0 && !m_countAnim) {
+        m_countAnim = progressMotion(this, look.countMs, QEasingCurve::OutCubic);
+        connect(m_countAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_countIn = v.toDouble();
+            update();
+        });
+    }
+    if (m_fillAnim && look.fillMs > 0)
+        m_fillAnim->setDuration(look.fillMs);
+    if (m_countAnim && look.countMs > 0)
+        m_countAnim->setDuration(look.countMs);
+    updateGeometry();
+    update();
+}
+
+int ChipTab::widthFor(const ChipTabLook& look) const
+{
+    qreal w = look.inset.left() + look.inset.right();
+    w += m_glyph != AppGlyph::None ? look.glyphStart + look.glyphBox + look.glyphGap : look.labelStart;
+    w += QFontMetricsF(appFont(look.labelPx, 800)).horizontalAdvance(text());
+    w += m_count ? look.badgeGap + badgeWidth(look, *m_count) + look.badgeEnd : look.endWithoutBadge;
+    return int(std::ceil(w)) + look.slack;
+}
+
+QSize ChipTab::sizeHint() const { return {widthFor(m_look), m_look.height}; }
 
 void ChipTab::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(2, 3, -2, -5);
+    const ChipTabLook& look = m_look;
+    const QRectF r = QRectF(rect()).marginsRemoved(look.inset);
+    const qreal radius = r.height() / 2;
     QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (m_selected) {
-        paintBoxShadow(&p, r, r.height() / 2, QColor(0, 0, 0, 30), QPointF(0, 2), 6);
-        p.fillPath(path, AppColors::secondary);
-    } else {
-        p.fillPath(path, AppColors::surface);
-        p.setPen(QPen(underMouse() ? AppColors::iconGrey : AppColors::border, 1));
+    path.addRoundedRect(r, radius, radius);
+    if (m_fill > 0)
+        paintBoxShadow(&p, r, radius, QColor(0, 0, 0, int(look.shadowAlpha * m_fill)), look.shadowOffset, look.shadowBlur);
+    p.fillPath(path, chipMix(look.fill, look.selectedFill, m_fill));
+    if (m_fill < 1) {
+        const QColor border = look.hoverBorder && underMouse() ? AppColors::iconGrey : AppColors::border;
+        p.setPen(QPen(AppColors::withAlpha(border, 1 - m_fill), 1));
         p.drawPath(path);
     }
     if (hasFocus()) {
-        p.setPen(QPen(AppColors::primary, 1.5));
-        p.drawPath(path);
+        if (look.focusFrame) {
+            paintFocusFrame(&p, r, radius);
+        } else {
+            p.setPen(QPen(AppColors::primary, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+        }
     }
-    p.setFont(labelFont());
+    qreal labelX = r.left() + look.labelStart;
+    paintGlyphPart(&p, r, &labelX);
+    const QFont font = appFont(look.labelPx, 800);
+    p.setFont(font);
     p.setPen(m_selected ? QColor(Qt::black) : AppColors::text);
-    const qreal labelW = QFontMetricsF(labelFont()).horizontalAdvance(text());
-    qreal labelX = r.left() + 16;
-    if (m_glyph != AppGlyph::None) {
-        paintGlyph(&p, m_glyph, QRectF(labelX - 2, r.center().y() - 8, 16, 16),
-                   m_selected ? QColor(Qt::black) : AppColors::amberAccent);
-        labelX += 18;
-    }
+    const qreal labelW = QFontMetricsF(font).horizontalAdvance(text());
     p.drawText(QRectF(labelX, r.top(), labelW + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (m_count) {
-        const QString count = QString::number(*m_count);
-        const qreal bw = badgeWidth(*m_count);
-        const QRectF badge(r.right() - 8 - bw, r.center().y() - 12, bw, 24);
-        QPainterPath bp;
-        bp.addRoundedRect(badge, 12, 12);
-        p.fillPath(bp, m_selected ? QColor(Qt::black) : AppColors::skeleton);
-        p.setFont(countFont());
-        p.setPen(m_selected ? QColor(Qt::white) : AppColors::text);
-        p.drawText(badge, Qt::AlignCenter, count);
+    paintBadge(&p, r);
+}
+
+void ChipTab::paintGlyphPart(QPainter* p, const QRectF& r, qreal* labelX) const
+{
+    if (m_glyph == AppGlyph::None)
+        return;
+    const ChipTabLook& look = m_look;
+    const QRectF box(r.left() + look.glyphStart, r.center().y() - look.glyphBox / 2, look.glyphBox, look.glyphBox);
+    if (look.glyphSquareRadius > 0) {
+        QPainterPath square;
+        square.addRoundedRect(box, look.glyphSquareRadius, look.glyphSquareRadius);
+        p->fillPath(square, AppColors::withAlpha(m_selected ? QColor(Qt::white) : m_accent, m_selected ? 0.55 : 0.14));
+        p->fillPath(square, AppColors::withAlpha(m_accent, m_selected ? 0.22 : 0.0));
+    }
+    const qreal in = look.glyphInset;
+    paintGlyph(p, m_glyph, box.adjusted(in, in, -in, -in), m_selected ? QColor(Qt::black) : m_glyphColor);
+    *labelX = box.right() + look.glyphGap;
+}
+
+void ChipTab::paintBadge(QPainter* p, const QRectF& r) const
+{
+    if (!m_count)
+        return;
+    const ChipTabLook& look = m_look;
+    const QString count = QString::number(*m_count);
+    const qreal bw = badgeWidth(look, *m_count);
+    const qreal bh = look.badgeHeight;
+    const QRectF badge(r.right() - look.badgeEnd - bw, r.center().y() - bh / 2, bw, bh);
+    QPainterPath bp;
+    bp.addRoundedRect(badge, bh / 2, bh / 2);
+    p->fillPath(bp, m_selected ? QColor(Qt::black) : look.badgeFill);
+    p->setFont(appFont(look.countPx, 900));
+    p->setPen(m_selected ? QColor(Qt::white) : AppColors::text);
+    if (m_countIn < 1) {
+        // A new count scales up from the badge's centre while it fades in.
+        p->save();
+        p->setOpacity(m_countIn);
+        p->translate(badge.center());
+        p->scale(m_countIn, m_countIn);
+        p->translate(-badge.center());
+        p->drawText(badge, Qt::AlignCenter, count);
+        p->restore();
+    } else {
+        p->drawText(badge, Qt::AlignCenter, count);
     }
 }
 
 ChipTabBar::ChipTabBar(QWidget* parent)
+    : ChipTabBar(Flow::wrap, 8, parent)
+{
+}
+
+ChipTabBar::ChipTabBar(Flow flow, int spacing, QWidget* parent)
     : QWidget(parent)
+    , m_flow(flow)
 {
     setObjectName(QStringLiteral("ChipTabBar"));
-    new WrapLayout(this, 8);
+    if (flow == Flow::wrap) {
+        new WrapLayout(this, spacing);
+    } else {
+        auto* row = new QHBoxLayout(this);
+        row->setSpacing(spacing);
+        row->addStretch(1);
+    }
     layout()->setContentsMargins(0, 0, 0, 0);
 }
 
@@ -122,8 +233,12 @@ void ChipTabBar::setTabs(const QStringList& labels)
     m_chips.clear();
     for (int i = 0; i < labels.size(); ++i) {
         auto* chip = new ChipTab(labels.at(i), this);
+        chip->setLook(m_compact && m_compactLook ? *m_compactLook : m_look);
         connect(chip, &QAbstractButton::clicked, this, [this, chip] { setCurrentIndex(int(m_chips.indexOf(chip))); });
-        layout()->addWidget(chip);
+        if (m_flow == Flow::wrap)
+            layout()->addWidget(chip);
+        else
+            static_cast<QHBoxLayout*>(layout())->insertWidget(i, chip);
         m_chips.append(chip);
     }
     m_current = m_chips.isEmpty() ? -1 : 0;
@@ -150,6 +265,33 @@ void ChipTabBar::setGlyph(int index, AppGlyph glyph)
 {
     if (ChipTab* c = chip(index))
         c->setGlyph(glyph);
+}
+
+void ChipTabBar::setLook(const ChipTabLook& look)
+{
+    m_look = look;
+    if (!m_compact || !m_compactLook) {
+        for (ChipTab* c : std::as_const(m_chips))
+            c->setLook(look);
+    }
+}
+
+void ChipTabBar::setCompactLook(const ChipTabLook& look) { m_compactLook = look; }
+
+void ChipTabBar::fitTo(int width)
+{
+    if (!m_compactLook)
+        return;
+    const int spacing = layout()->spacing();
+    int full = -spacing;
+    for (const ChipTab* c : std::as_const(m_chips))
+        full += c->widthFor(m_look) + spacing;
+    const bool compact = width > 0 && full > width;
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    for (ChipTab* c : std::as_const(m_chips))
+        c->setLook(compact ? *m_compactLook : m_look);
 }
 
 void ChipTabBar::setCurrentIndex(int index)

@@ -5,14 +5,63 @@
 // when the row is narrow. Every chip is a button, so tests click it.
 
 #include "theme/app_paint.h"
+#include "theme/app_theme.h"
 
 #include <QAbstractButton>
 #include <QList>
+#include <QMarginsF>
 #include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 
 #include <optional>
+
+class QVariantAnimation;
+
+// How a chip looks and measures. The default is the kit's plain chip; a page
+// whose chips carry a tinted glyph square and a count (the order stages)
+// gives its own.
+struct ChipTabLook {
+    int height = 44;
+    // The rounded chip inside the widget's rectangle.
+    QMarginsF inset{2, 3, 2, 5};
+    qreal labelPx = 13.5;
+    qreal countPx = 12;
+    // From the chip's left edge to the label, when there is no glyph.
+    qreal labelStart = 16;
+    // The glyph's box from the chip's left edge, its size, and its gap to the label.
+    qreal glyphStart = 14;
+    qreal glyphBox = 16;
+    qreal glyphGap = 4;
+    // A square tinted by the chip's accent behind the glyph, the glyph inset
+    // this much inside it (glyphSquareRadius 0: the glyph alone).
+    qreal glyphSquareRadius = 0;
+    qreal glyphInset = 0;
+    // After the label: the gap to the badge, the badge's least width and
+    // height, its distance from the right edge; without a badge, the space left.
+    qreal badgeGap = 4;
+    qreal badgeMin = 24;
+    qreal badgeHeight = 24;
+    qreal badgeEnd = 8;
+    qreal endWithoutBadge = 20;
+    // Whole pixels the chip asks for beyond its drawing.
+    int slack = 0;
+    // Fills and shadow.
+    QColor fill = AppColors::surface;
+    QColor selectedFill = AppColors::secondary;
+    QColor badgeFill = AppColors::skeleton;
+    int shadowAlpha = 30;
+    QPointF shadowOffset{0, 2};
+    qreal shadowBlur = 6;
+    // The border darkens under the pointer.
+    bool hoverBorder = true;
+    // The keyboard focus as the console's focus frame (else a primary ring).
+    bool focusFrame = false;
+    // Motion: the fill follows the selection over this many ms, and a new
+    // count scales and fades in over this many (0: at once).
+    int fillMs = 0;
+    int countMs = 0;
+};
 
 class ChipTab : public QAbstractButton {
     Q_OBJECT
@@ -26,6 +75,16 @@ public:
     // A small glyph before the label (None: no glyph).
     void setGlyph(AppGlyph glyph);
     AppGlyph glyph() const { return m_glyph; }
+    // The tint of the glyph's square (where the look has one) and the
+    // glyph's colour (the tint when not given).
+    void setAccent(const QColor& tint, const QColor& glyph = {});
+    void setLook(const ChipTabLook& look);
+    const ChipTabLook& look() const { return m_look; }
+    // The chip's width in `look`, with its text, glyph and count.
+    int widthFor(const ChipTabLook& look) const;
+    // The running motions (none where the look has no motion).
+    QVariantAnimation* fillAnimation() const { return m_fillAnim; }
+    QVariantAnimation* countAnimation() const { return m_countAnim; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -34,15 +93,29 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintGlyphPart(QPainter* p, const QRectF& r, qreal* labelX) const;
+    void paintBadge(QPainter* p, const QRectF& r) const;
+
     bool m_selected = false;
     std::optional<int> m_count;
     AppGlyph m_glyph = AppGlyph::None;
+    QColor m_accent = AppColors::amberAccent;
+    QColor m_glyphColor = AppColors::amberAccent;
+    ChipTabLook m_look;
+    double m_fill = 0;    // 0 the fill .. 1 the selected fill
+    double m_countIn = 1; // 0 .. 1 while a new count comes in
+    QVariantAnimation* m_fillAnim = nullptr;
+    QVariantAnimation* m_countAnim = nullptr;
 };
 
 class ChipTabBar : public QWidget {
     Q_OBJECT
 public:
+    // The chips wrap onto further lines, or stay on one line (for a ChipRowScroll).
+    enum class Flow { wrap, oneLine };
+
     explicit ChipTabBar(QWidget* parent = nullptr);
+    ChipTabBar(Flow flow, int spacing, QWidget* parent = nullptr);
 
     // Replaces the chips; the first becomes current (none when empty), without
     // a signal.
@@ -54,6 +127,14 @@ public:
     void setCount(int index, std::optional<int> count);
     // The glyph before a chip's label.
     void setGlyph(int index, AppGlyph glyph);
+
+    // The look of every chip, and a smaller one the chips take while the
+    // row in the full look is wider than fitWidth (see fitTo).
+    void setLook(const ChipTabLook& look);
+    void setCompactLook(const ChipTabLook& look);
+    // Takes the compact look when the row would be wider than `width`.
+    void fitTo(int width);
+    bool isCompact() const { return m_compact; }
 
     int currentIndex() const { return m_current; }
     // Makes `index` current without a click; signals only on a change.
@@ -68,6 +149,10 @@ signals:
 private:
     QList<ChipTab*> m_chips;
     int m_current = -1;
+    Flow m_flow = Flow::wrap;
+    ChipTabLook m_look;
+    std::optional<ChipTabLook> m_compactLook;
+    bool m_compact = false;
 };
 
 // A row of chips (tabs, pins) that stays on one line and scrolls sideways

@@ -1,17 +1,36 @@
 #include "widgets/elided_label.h"
 
+#include "theme/app_paint.h"
+
 #include <QResizeEvent>
-#include <QTextLayout>
 
 namespace ui {
 
+namespace {
+
+// Line breaks inside the text read as spaces: the label breaks lines itself.
+QString flattened(const QString& text)
+{
+    QString flat = text;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return flat;
+}
+
+} // namespace
+
 ElidedLabel::ElidedLabel(const QString& text, const AppTextStyle& style, int maxLines, QWidget* parent)
+    : ElidedLabel(style.font(), style.color, maxLines, parent)
+{
+    setFullText(text);
+}
+
+ElidedLabel::ElidedLabel(const QFont& font, const QColor& color, int maxLines, QWidget* parent)
     : PlainLabel(parent)
-    , m_full(text)
     , m_maxLines(qMax(1, maxLines))
 {
-    setFont(style.font());
-    setTextColor(this, style.color);
+    setFont(font);
+    ::setTextColor(this, color);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     relayout();
@@ -19,7 +38,12 @@ ElidedLabel::ElidedLabel(const QString& text, const AppTextStyle& style, int max
 
 void ElidedLabel::setFullText(const QString& text)
 {
+    if (text == m_full && !m_full.isNull())
+        return;
     m_full = text;
+    if (m_fullTextTip)
+        setToolTip(plainToolTip(m_full));
+    updateGeometry();
     relayout();
 }
 
@@ -30,51 +54,75 @@ void ElidedLabel::setMaxLines(int lines)
     relayout();
 }
 
-QSize ElidedLabel::sizeHint() const
+void ElidedLabel::setTextFont(const QFont& font)
 {
-    const QFontMetrics fm(font());
-    return QSize(fm.horizontalAdvance(m_full), fm.lineSpacing() * qMax(1, m_lineCount) + 2);
+    setFont(font);
+    updateGeometry();
+    relayout();
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+void ElidedLabel::setTextColor(const QColor& color) { ::setTextColor(this, color); }
+
+void ElidedLabel::setFullTextTip(bool on)
+{
+    m_fullTextTip = on;
+    setToolTip(on ? plainToolTip(m_full) : QString());
+}
+
+void ElidedLabel::setMaximumTextWidth(int width)
+{
+    m_maxTextWidth = qMax(0, width);
+    updateGeometry();
+}
+
+void ElidedLabel::setFixedBoxHeight(int height)
+{
+    m_boxHeight = qMax(0, height);
+    updateGeometry();
+}
+
+QStringList ElidedLabel::linesFor(int width) const
+{
+    if (width <= 0)
+        return {};
+    return wrappedLines(flattened(m_full), font(), width, m_maxLines);
+}
+
+int ElidedLabel::heightOfLines(int count) const
+{
+    if (m_boxHeight > 0)
+        return m_boxHeight;
+    return QFontMetrics(font()).lineSpacing() * qMax(1, count) + 2;
+}
+
+bool ElidedLabel::hasHeightForWidth() const { return m_maxLines > 1 && m_boxHeight == 0; }
+
+int ElidedLabel::heightForWidth(int width) const { return heightOfLines(int(linesFor(width).size())); }
+
+QSize ElidedLabel::sizeHint() const
+{
+    int w = QFontMetrics(font()).horizontalAdvance(flattened(m_full)) + 2;
+    if (m_maxTextWidth > 0)
+        w = qMin(w, m_maxTextWidth);
+    return QSize(w, heightOfLines(m_lineCount));
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return QSize(0, heightOfLines(1)); }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
 {
     PlainLabel::resizeEvent(event);
-    if (event->oldSize().width() != event->size().width()) {
+    if (event->oldSize().width() != event->size().width())
         relayout();
-        updateGeometry();
-    }
 }
 
 void ElidedLabel::relayout()
 {
-    const QFontMetrics fm(font());
-    const int w = qMax(1, width());
-    if (m_maxLines == 1) {
-        setText(fm.elidedText(m_full, Qt::ElideRight, w));
-        m_lineCount = 1;
-        return;
-    }
-    QTextLayout layout(m_full, font());
-    layout.beginLayout();
-    QStringList lines;
-    for (int i = 0; i < m_maxLines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(w);
-        if (i == m_maxLines - 1)
-            lines << fm.elidedText(m_full.mid(line.textStart()).simplified(), Qt::ElideRight, w);
-        else
-            lines << m_full.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines << QString();
+    const QStringList lines = linesFor(qMax(1, width()));
     setText(lines.join(QLatin1Char('\n')));
-    if (m_lineCount != lines.size()) {
-        m_lineCount = int(lines.size());
+    const int count = qMax(1, int(lines.size()));
+    if (m_lineCount != count) {
+        m_lineCount = count;
         updateGeometry();
     }
 }

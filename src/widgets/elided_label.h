@@ -1,21 +1,39 @@
 #pragma once
 
-// A plain-text label that cuts long text with an ellipsis after a number of
-// lines (one by default). It takes the width its layout gives it.
+// The one label for text that may not fit: plain text, in one font and colour,
+// broken into at most a number of lines (one by default) at the width its
+// layout gives it, the last line cut with an ellipsis. It asks for the height
+// of the lines it shows, never for the width of its whole text.
 
 #include "theme/app_theme.h"
 #include "widgets/plain_label.h"
 
 namespace ui {
 
-// Plain text cut with an ellipsis after `maxLines` lines.
 class ElidedLabel : public PlainLabel {
     Q_OBJECT
 public:
     ElidedLabel(const QString& text, const AppTextStyle& style, int maxLines = 1, QWidget* parent = nullptr);
+    ElidedLabel(const QFont& font, const QColor& color, int maxLines = 1, QWidget* parent = nullptr);
+
     void setFullText(const QString& text);
     const QString& fullText() const { return m_full; }
     void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    void setTextFont(const QFont& font);
+    void setTextColor(const QColor& color);
+    // The whole text as the tooltip (off by default).
+    void setFullTextTip(bool on);
+    // Asks for no more than this width however long the text (0: no limit).
+    void setMaximumTextWidth(int width);
+    // Keeps this height whatever the number of lines (0: the lines' own).
+    void setFixedBoxHeight(int height);
+
+    // The lines shown at `width`: none for an empty text.
+    QStringList linesFor(int width) const;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -24,9 +42,14 @@ protected:
 
 private:
     void relayout();
+    int heightOfLines(int count) const;
+
     QString m_full;
     int m_maxLines = 1;
     int m_lineCount = 1;
+    int m_maxTextWidth = 0;
+    int m_boxHeight = 0;
+    bool m_fullTextTip = false;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "widgets/fade_slide_effect.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QtMath>
 
 FadeSlideEffect::FadeSlideEffect(QObject* parent)
@@ -98,4 +99,14 @@ void FadeOutPicture::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setOpacity(m_opacity);
     p.drawPixmap(0, 0, m_picture);
+}
+
+QVariantAnimation* progressMotion(QObject* parent, int ms, QEasingCurve::Type curve)
+{
+    auto* a = new QVariantAnimation(parent);
+    a->setDuration(ms);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setEasingCurve(curve);
+    return a;
 }

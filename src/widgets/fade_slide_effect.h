@@ -5,9 +5,15 @@
 // shift is zero, and is switched off between switches. Made with the widget
 // as its parent, it renders only the widget's visible part.
 
+#include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QPixmap>
 #include <QWidget>
+
+class QVariantAnimation;
+
+// A 0..1 animation of `ms` owned by `parent`: the progress of a motion.
+QVariantAnimation* progressMotion(QObject* parent, int ms, QEasingCurve::Type curve = QEasingCurve::OutCubic);
 
 class FadeSlideEffect : public QGraphicsEffect {
     Q_OBJECT

@@ -323,22 +323,24 @@ private slots:
         QVERIFY(!tabs->moreAfter() && !tabs->endMark()->isVisible());
         const QRect viewport(tabs->viewport()->mapTo(w.nav.get(), QPoint(0, 0)), tabs->viewport()->size());
         for (AdminOrderBucket stage : order_record::allBuckets()) {
-            StageChip* chip = screen.chip(stage);
+            ChipTab* chip = screen.chip(stage);
             const QRect r(chip->mapTo(w.nav.get(), QPoint(0, 0)), chip->size());
             QVERIFY2(viewport.contains(r), qPrintable(order_record::name(stage)));
             QVERIFY(chip->width() >= chip->sizeHint().width()); // the count is never cut
         }
         w.save(QStringLiteral("live_orders_1280x720_tabs"));
+        screen.chip(AdminOrderBucket::ready)->setFocus(Qt::TabFocusReason);
+        w.save(QStringLiteral("live_orders_1280x720_tabs_focus"));
 
         // A window too narrow for the row: the wheel over it moves along the row.
-        w.nav->resize(700, 720);
+        w.nav->resize(700, 600);
         QVERIFY(spinUntil([&] { return tabs->horizontalScrollBar()->maximum() > 0; }));
         QVERIFY(tabs->endMark()->isVisible());
         QVERIFY(!tabs->startMark()->isVisible());
         testsupport::wheelOver(screen.chip(AdminOrderBucket::newOrders));
         QVERIFY(tabs->horizontalScrollBar()->value() > 0);
         QVERIFY(tabs->startMark()->isVisible());
-        w.save(QStringLiteral("live_orders_700_tabs_scrolled"));
+        w.save(QStringLiteral("live_orders_700x600_tabs_scrolled"));
     }
 
     // Statuses the console has no name for read as words on the card.

@@ -14,6 +14,7 @@
 #include "screens/orders/online_payment_review_dialog.h"
 #include "services/admin_session.h"
 #include "services/order_alert_settings_service.h"
+#include "widgets/elided_label.h"
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
 #include "widgets/plain_label.h"
@@ -50,10 +51,10 @@ QStringList shownTexts(QWidget* dialog)
 {
     QStringList out;
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
+        if (auto* line = qobject_cast<ui::ElidedLabel*>(w); line && w->objectName() == QLatin1String("selectionLine"))
+            out << line->fullText();
+        else if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
             out << label->text();
-        else if (w->objectName() == QLatin1String("selectionLine"))
-            out << w->toolTip();
     }
     return out;
 }

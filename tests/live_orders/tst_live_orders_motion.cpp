@@ -155,7 +155,7 @@ private slots:
         ScreenWorld w;
         w.addOrders("n", "PLACED", 7);
         LiveOrdersScreen& screen = w.show(1000);
-        StageChip* chip = screen.chip(AdminOrderBucket::newOrders);
+        ChipTab* chip = screen.chip(AdminOrderBucket::newOrders);
         QVERIFY(spinUntil([&] { return chip->count() == 7; }));
         QVERIFY(spinUntil([&] { return !running(chip->countAnimation()); }, 1000));
         w.addOrders("m", "PLACED", 1);
@@ -188,9 +188,9 @@ private slots:
         QVERIFY(offset > 0);
         QCOMPARE(PageStorage::read(LiveOrdersScreen::stageTabsStorageKey).toDouble(), double(offset));
 
-        StageChip* shown = nullptr;
+        ChipTab* shown = nullptr;
         for (AdminOrderBucket stage : order_record::allBuckets()) {
-            StageChip* c = screen.chip(stage);
+            ChipTab* c = screen.chip(stage);
             const QRect r(c->mapTo(viewport, QPoint()), c->size());
             if (r.left() >= 0 && r.right() < viewport->width() && stage != AdminOrderBucket::newOrders)
                 shown = c;

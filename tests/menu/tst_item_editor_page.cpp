@@ -372,14 +372,18 @@ private slots:
     void renders_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
         for (int width : {1440, 1100, 900, 700})
-            QTest::newRow(qPrintable(QString::number(width))) << width;
+            QTest::newRow(qPrintable(QString::number(width))) << width << 900;
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
     }
     // Every group kind, open and folded, and the page while it saves.
     void renders()
     {
         QFETCH(int, width);
-        ScreenFixture world(width);
+        QFETCH(int, height);
+        ScreenFixture world(width, {.height = height});
         world.backend.on("GET", "/api/v1/menu/addon-groups",
             FakeResponse::json(200, {{"groups", Json::array({Json{{"id", itemtest::groupUuid.toStdString()},
                 {"name", "Extra toppings"}, {"minSelect", 0}, {"maxSelect", 3}}})}}));
@@ -423,10 +427,10 @@ private slots:
         world.typeInto(lineOf(screen, "itemPriceField"), "1200");
         screen->body()->scrollArea()->verticalScrollBar()->setValue(0);
         QVERIFY(spinUntil([&] { return visible(screen, "variationCard").size() == 4; }));
-        world.save(QStringLiteral("item_editor_owner_new_%1").arg(width));
+        world.save(QStringLiteral("item_editor_owner_new_%1x%2").arg(width).arg(height));
         screen->body()->scrollArea()->verticalScrollBar()->setValue(
             screen->body()->scrollArea()->verticalScrollBar()->maximum() / 2);
-        world.save(QStringLiteral("item_editor_owner_new_%1_middle").arg(width));
+        world.save(QStringLiteral("item_editor_owner_new_%1x%2_middle").arg(width).arg(height));
 
         world.backend.on("POST", "/api/v1/menu/items", FakeResponse::hang());
         world.click(visibleOne(screen, "saveItemButton"));
@@ -434,7 +438,7 @@ private slots:
         screen->body()->scrollArea()->verticalScrollBar()->setValue(
             screen->body()->scrollArea()->verticalScrollBar()->maximum());
         settle();
-        world.save(QStringLiteral("item_editor_saving_%1").arg(width));
+        world.save(QStringLiteral("item_editor_saving_%1x%2").arg(width).arg(height));
         // While saving, titles stay editable and nothing else acts.
         QVERIFY(!visible<EditorTextField>(cardAt(screen, "variationCard"), "groupTitleField").first()->isReadOnly());
         QVERIFY(visible<EditorTextField>(screen, "itemNameField").first()->isReadOnly());

@@ -239,7 +239,7 @@ private slots:
     void menuStockRenders()
     {
         for (const int width : {1440, 1280, 700}) {
-            ScreenFixture world(width, {.height = width == 1280 ? 720 : 900});
+            ScreenFixture world(width, {.height = width == 1280 ? 720 : width == 700 ? 600 : 900});
             world.backend.on("GET", "/api/v1/menu/items", FakeResponse::hang());
             world.show(new MenuStockScreen);
             QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/menu/items") == 1; }));

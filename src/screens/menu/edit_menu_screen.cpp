@@ -73,8 +73,8 @@ MenuItemTile::MenuItemTile(bool compact, QWidget* parent)
 
     auto* column = new QVBoxLayout;
     column->setSpacing(compact ? 4 : 6);
-    m_name = new ElidedText(appFont(compact ? 15 : 16, 800), AppColors::text, 1);
-    m_description = new ElidedText(appFont(compact ? 12.5 : 13, 500), AppColors::textMuted, compact ? 2 : 4);
+    m_name = menuText(appFont(compact ? 15 : 16, 800), AppColors::text, 1);
+    m_description = menuText(appFont(compact ? 12.5 : 13, 500), AppColors::textMuted, compact ? 2 : 4);
     m_pills = new MenuPillRow(compact);
     column->addWidget(m_name);
     column->addWidget(m_description);
@@ -98,8 +98,8 @@ void MenuItemTile::setRow(const MenuItemRow& row)
         || row.item.imageVersionToken() != m_row.item.imageVersionToken();
     m_row = row;
     m_hasRow = true;
-    m_name->setText(row.item.name);
-    m_description->setText(row.item.description.isEmpty() ? QStringLiteral("No description") : row.item.description);
+    m_name->setFullText(row.item.name);
+    m_description->setFullText(row.item.description.isEmpty() ? QStringLiteral("No description") : row.item.description);
     m_pills->setPills(EditMenuState::pillsFor(row.item, row.categoryName));
     if (newImage) {
         delete m_image;

@@ -14,7 +14,9 @@ class AppIconButton;
 class AppOutlinedButton;
 class CardPanel;
 class ChipTabBar;
-class ElidedText;
+namespace ui {
+class ElidedLabel;
+}
 class MenuPillRow;
 class MenuSearchField;
 class MessageState;
@@ -47,8 +49,8 @@ private:
     bool m_hasRow = false;
     QWidget* m_imageSlot = nullptr;
     QWidget* m_image = nullptr;
-    ElidedText* m_name = nullptr;
-    ElidedText* m_description = nullptr;
+    ui::ElidedLabel* m_name = nullptr;
+    ui::ElidedLabel* m_description = nullptr;
     MenuPillRow* m_pills = nullptr;
 };
 

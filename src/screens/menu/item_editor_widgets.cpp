@@ -104,9 +104,9 @@ CardPanel* item_editor_ui::sectionCard(
     row->setSpacing(8);
     if (compact)
         row->addWidget(new IconBadge(icon, 26, fieldGrey, 8));
-    auto* heading = new ElidedText(appFont(compact ? 14 : 16, 900), AppColors::text, 1);
+    auto* heading = menuText(appFont(compact ? 14 : 16, 900), AppColors::text, 1);
     heading->setObjectName(QStringLiteral("sectionTitle"));
-    heading->setText(title);
+    heading->setFullText(title);
     row->addWidget(heading, 1);
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -304,8 +304,8 @@ UnlinkTemplateTile::UnlinkTemplateTile(const QString& subtitle, bool value, QWid
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(ui::label(titleText, ui::strongStyle().withSize(13).withWeight(900)));
-    m_subtitle = new ElidedText(appFont(11.5, 600), AppColors::textMuted, 1);
-    m_subtitle->setText(subtitle);
+    m_subtitle = menuText(appFont(11.5, 600), AppColors::textMuted, 1);
+    m_subtitle->setFullText(subtitle);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     m_pill = new ActiveTogglePill(44, 26);
@@ -323,7 +323,7 @@ bool UnlinkTemplateTile::value() const { return m_pill->isActive(); }
 
 void UnlinkTemplateTile::setSwitchEnabled(bool enabled) { m_pill->setEnabled(enabled); }
 
-QString UnlinkTemplateTile::subtitle() const { return m_subtitle->text(); }
+QString UnlinkTemplateTile::subtitle() const { return m_subtitle->fullText(); }
 
 void UnlinkTemplateTile::paintEvent(QPaintEvent*)
 {
@@ -411,16 +411,16 @@ CollapsedOptionsPreview::CollapsedOptionsPreview(const QStringList& names, int c
     texts->setSpacing(1);
     m_count = ui::label(item_editor_ui::optionCountText(count), ui::strongStyle().withSize(13).withWeight(900));
     texts->addWidget(m_count);
-    m_summary = new ElidedText(appFont(12, 600), AppColors::textMuted, 1);
-    m_summary->setText(item_editor_ui::collapsedSummary(names, count));
-    m_summary->setVisible(!m_summary->text().isEmpty());
+    m_summary = menuText(appFont(12, 600), AppColors::textMuted, 1);
+    m_summary->setFullText(item_editor_ui::collapsedSummary(names, count));
+    m_summary->setVisible(!m_summary->fullText().isEmpty());
     texts->addWidget(m_summary);
     row->addLayout(texts, 1);
 }
 
 QString CollapsedOptionsPreview::countText() const { return m_count->text(); }
 
-QString CollapsedOptionsPreview::summaryText() const { return m_summary->text(); }
+QString CollapsedOptionsPreview::summaryText() const { return m_summary->fullText(); }
 
 void CollapsedOptionsPreview::paintEvent(QPaintEvent*)
 {

@@ -22,7 +22,9 @@
 class ActiveTogglePill;
 class AppOutlinedButton;
 class CardPanel;
-class ElidedText;
+namespace ui {
+class ElidedLabel;
+}
 class PlainLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -141,7 +143,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ElidedText* m_subtitle = nullptr;
+    ui::ElidedLabel* m_subtitle = nullptr;
     ActiveTogglePill* m_pill = nullptr;
     std::function<void()> m_onChanged;
 };
@@ -190,7 +192,7 @@ protected:
 
 private:
     PlainLabel* m_count = nullptr;
-    ElidedText* m_summary = nullptr;
+    ui::ElidedLabel* m_summary = nullptr;
 };
 
 // The two buttons under a section's groups: "+ <create>" and "Add From

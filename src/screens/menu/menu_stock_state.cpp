@@ -273,3 +273,19 @@ QCoro::Task<void> MenuStockState::setFeatured(MenuStockItem item, bool value)
         reportFailure(genericFailureText, failure);
     }
 }
+
+QString MenuStockState::contentKey(const QList<StockSection>& sections, bool skeleton, bool listRows) const
+{
+    QStringList key{QString::number(skeleton), QString::number(listRows), layoutModeName(m_layoutMode)};
+    for (const StockSection& section : sections) {
+        key << section.title + QStringLiteral("=%1").arg(section.items.size());
+        for (const MenuStockItem& item : section.items)
+            key << item.id;
+    }
+    return key.join(QLatin1Char('\n'));
+}
+
+QString MenuStockState::rowCategoryName(const StockSection& section, const MenuStockItem& item) const
+{
+    return section.title.isEmpty() ? categoryNameOf(item) : section.title;
+}

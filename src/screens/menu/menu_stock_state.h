@@ -75,6 +75,11 @@ public:
     int totalCount() const { return int(items().size()); }
     // What the selected tab shows; empty when nothing is left.
     QList<StockSection> sections() const;
+    // What sets the shape of the content: the sections with their items in
+    // order, the skeleton and the form. The view rebuilds only when it changes.
+    QString contentKey(const QList<StockSection>& sections, bool skeleton, bool listRows) const;
+    // The category a list row names: the section's, or the item's own in a flat list.
+    QString rowCategoryName(const StockSection& section, const MenuStockItem& item) const;
     // "No items in <tab>." on a category tab, else "No items found.".
     QString emptyText() const;
 

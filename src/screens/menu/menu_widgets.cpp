@@ -172,88 +172,14 @@ void MenuSearchField::setFieldHeight(int height)
 
 QString MenuSearchField::text() const { return m_edit->text(); }
 
-// ---- ElidedText ----------------------------------------------------------------------
+// ---- texts ---------------------------------------------------------------------------
 
-ElidedText::ElidedText(const QFont& font, const QColor& color, int maxLines, QWidget* parent)
-    : QWidget(parent)
-    , m_font(font)
-    , m_color(color)
-    , m_maxLines(qMax(1, maxLines))
+ui::ElidedLabel* menuText(const QFont& font, const QColor& color, int maxLines)
 {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void ElidedText::setText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    setToolTip(text);
-    updateGeometry();
-    update();
-}
-
-void ElidedText::setMaxLines(int lines)
-{
-    m_maxLines = qMax(1, lines);
-    updateGeometry();
-    update();
-}
-
-QStringList ElidedText::linesFor(int width) const
-{
-    QStringList lines;
-    if (width <= 0 || m_text.isEmpty())
-        return lines;
-    const QFontMetricsF metrics(m_font, this);
-    QString flat = m_text;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(flat, m_font, const_cast<ElidedText*>(this));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
-            // The last line takes the rest, cut with an ellipsis.
-            lines << metrics.elidedText(flat.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
-
-int ElidedText::heightForWidth(int width) const
-{
-    if (m_boxHeight > 0)
-        return m_boxHeight;
-    const QFontMetrics metrics(m_font, this);
-    return qMax(1, int(linesFor(width).size())) * metrics.lineSpacing();
-}
-
-QSize ElidedText::sizeHint() const { return QSize(120, heightForWidth(width() > 0 ? width() : 200)); }
-
-QSize ElidedText::minimumSizeHint() const { return QSize(20, QFontMetrics(m_font).lineSpacing()); }
-
-void ElidedText::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setFont(m_font);
-    p.setPen(m_color);
-    const QFontMetrics metrics = p.fontMetrics();
-    int y = metrics.ascent();
-    for (const QString& line : linesFor(width())) {
-        p.drawText(0, y, line);
-        y += metrics.lineSpacing();
-    }
+    auto* label = new ui::ElidedLabel(font, color, maxLines);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setFullTextTip(true);
+    return label;
 }
 
 // ---- pills -----------------------------------------------------------------------------

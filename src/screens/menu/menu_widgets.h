@@ -6,6 +6,8 @@
 
 #include "screens/menu/menu_screen_state.h"
 
+#include "widgets/elided_label.h"
+
 #include <QIcon>
 #include <QWidget>
 
@@ -38,34 +40,9 @@ private:
     AppIconButton* m_clear = nullptr;
 };
 
-// Plain text cut with an ellipsis after `maxLines` lines.
-class ElidedText : public QWidget {
-    Q_OBJECT
-public:
-    ElidedText(const QFont& font, const QColor& color, int maxLines, QWidget* parent = nullptr);
-
-    void setText(const QString& text);
-    QString text() const { return m_text; }
-    void setMaxLines(int lines);
-    void setFixedBoxHeight(int height) { m_boxHeight = height; updateGeometry(); }
-    // The lines shown at `width`.
-    QStringList linesFor(int width) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    QFont m_font;
-    QColor m_color;
-    int m_maxLines;
-    int m_boxHeight = 0;
-};
+// The text of a menu tile or section: the kit's elided label in `font` and
+// `color`, as wide as its place, its whole text as the tooltip.
+ui::ElidedLabel* menuText(const QFont& font, const QColor& color, int maxLines);
 
 // One pill: rounded, tinted by its kind, a struck price struck through.
 class MenuPillView : public QWidget {

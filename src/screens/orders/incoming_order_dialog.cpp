@@ -5,6 +5,7 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
+#include "widgets/elided_label.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/plain_label.h"
 
@@ -22,46 +23,17 @@ const QColor incomingDialogOrange(0xEA, 0x58, 0x0C);
 const QColor incomingDialogRed(0xDC, 0x26, 0x26);
 const QColor incomingDialogItemsFill(0xF9, 0xFA, 0xFB);
 
-// Text cut to a number of lines with an ellipsis on the last one.
-class IncomingClampedText : public QWidget {
-public:
-    IncomingClampedText(const QString& text, const QFont& font, const QColor& color, int maxLines)
-        : m_text(text), m_color(color), m_maxLines(maxLines)
-    {
-        setObjectName(QStringLiteral("selectionLine"));
-        setFont(font);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        setToolTip(plainToolTip(text));
-    }
-    const QString& fullText() const { return m_text; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const QString shown = incoming_order::elidedLines(m_text, font(), qMax(1, width), m_maxLines);
-        return int(QFontMetrics(font()).lineSpacing() * qMax<qsizetype>(1, shown.count(QLatin1Char('\n')) + 1)) + 1;
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        return {qMin(fm.horizontalAdvance(m_text.left(200)), 320), fm.lineSpacing()};
-    }
-    QSize minimumSizeHint() const override { return {20, QFontMetrics(font()).lineSpacing()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(m_color);
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop,
-            incoming_order::elidedLines(m_text, font(), width(), m_maxLines));
-    }
-
-private:
-    QString m_text;
-    QColor m_color;
-    int m_maxLines;
-};
+// A selection line: at most two lines, the last cut with an ellipsis, the
+// whole of it as the tooltip.
+ui::ElidedLabel* selectionLine(const QString& text, const QFont& font, const QColor& color)
+{
+    auto* label = new ui::ElidedLabel(font, color, 2);
+    label->setObjectName(QStringLiteral("selectionLine"));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setFullTextTip(true);
+    label->setFullText(text);
+    return label;
+}
 
 // A long backend text: its beginning, breakable anywhere, in a label; a click
 // shows the whole of it in a read-only box that scrolls, so the dialog keeps
@@ -187,11 +159,6 @@ PlainLabel* dialogLabel(const QString& text, qreal px, int weight, const QColor&
     setTextColor(label, color);
     label->setWordWrap(wrap);
     return label;
-}
-
-QString elidedLines(const QString& text, const QFont& font, int width, int lines)
-{
-    return wrappedLines(text, font, width, lines).join(QLatin1Char('\n'));
 }
 
 bool isLongText(const QString& text)
@@ -332,8 +299,7 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
         lv->setSpacing(2);
         lv->addWidget(incoming_order::dialogText(item.title, dense ? 13 : 14, 800, AppColors::text));
         for (const IncomingOrderSelection& s : item.selections.mid(0, 5))
-            lv->addWidget(new IncomingClampedText(s.label + QStringLiteral(": ") + s.value, selectionFont,
-                AppColors::textSubtle, 2));
+            lv->addWidget(selectionLine(s.label + QStringLiteral(": ") + s.value, selectionFont, AppColors::textSubtle));
         if (item.selections.size() > 5) {
             lv->addWidget(incoming_order::dialogLabel(
                 QStringLiteral("+%1 more selections").arg(item.selections.size() - 5), dense ? 12 : 12.5, 700,

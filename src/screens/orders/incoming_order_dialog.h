@@ -83,8 +83,6 @@ namespace incoming_order {
 // A label for backend text shown in the dialogs: `px` and `weight` of the
 // console font, `color`, wrapping when `wrap`.
 PlainLabel* dialogLabel(const QString& text, qreal px, int weight, const QColor& color, bool wrap = true);
-// `text` cut to at most `lines` lines of `width` in `font`, with an ellipsis.
-QString elidedLines(const QString& text, const QFont& font, int width, int lines);
 
 // Backend text in the dialog. An ordinary text is a dialogLabel named
 // `objectName`. A long one (more than longTextLimit characters, or a run of

@@ -145,19 +145,24 @@ QWidget* LiveOrdersScreen::buildStageTabs()
     auto* tabs = new ChipRowScroll;
     m_tabs = tabs;
     tabs->setObjectName(QStringLiteral("stageTabs"));
-    auto* tabRow = new QWidget;
-    tabRow->setAutoFillBackground(false);
-    auto* tabLayout = new QHBoxLayout(tabRow);
-    tabLayout->setContentsMargins(0, 0, 0, 0);
-    tabLayout->setSpacing(6);
-    for (AdminOrderBucket stage : order_record::allBuckets()) {
-        auto* chip = new StageChip(stage);
+    m_stageBar = new ChipTabBar(ChipTabBar::Flow::oneLine, 6);
+    m_stageBar->setLook(live_orders::stageChipLook(false));
+    m_stageBar->setCompactLook(live_orders::stageChipLook(true));
+    QStringList labels;
+    for (AdminOrderBucket stage : order_record::allBuckets())
+        labels << live_orders::stageLabel(stage);
+    m_stageBar->setTabs(labels);
+    for (int i = 0; i < m_stageBar->count(); ++i) {
+        const AdminOrderBucket stage = order_record::allBuckets().at(i);
+        ChipTab* chip = m_stageBar->chip(i);
+        chip->setObjectName(QStringLiteral("stageChip_") + order_record::name(stage));
+        chip->setGlyph(live_orders::stageGlyph(stage));
+        chip->setAccent(live_orders::stageColor(stage), live_orders::glyphOn(live_orders::stageColor(stage)));
+        chip->setCount(0);
         connect(chip, &QAbstractButton::clicked, this, [this, stage] { onStageTapped(stage); });
-        m_chips.append(chip);
-        tabLayout->addWidget(chip);
     }
-    tabLayout->addStretch(1);
-    tabs->setWidget(tabRow);
+    m_stageBar->setCurrentIndex(-1);
+    tabs->setWidget(m_stageBar);
     tabs->setFixedHeight(60);
     tabs->viewport()->installEventFilter(this);
     return tabs;
@@ -232,13 +237,13 @@ void LiveOrdersScreen::setUpMotion(QWidget* content)
     m_stageEffect->setEnabled(false);
     m_stage->setGraphicsEffect(m_stageEffect);
     m_stageBefore = new FadeOutPicture(content);
-    m_stageAnim = live_orders::motion(this, live_orders::stageMs);
+    m_stageAnim = progressMotion(this, live_orders::stageMs);
     connect(m_stageAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showStageProgress(v.toDouble()); });
     connect(m_stageAnim, &QVariantAnimation::finished, this, [this] { showStageProgress(1.0); });
     m_filtersEffect = new FadeSlideEffect(m_filters);
     m_filtersEffect->setEnabled(false);
     m_filters->setGraphicsEffect(m_filtersEffect);
-    m_filtersAnim = live_orders::motion(this, live_orders::filtersMs, QEasingCurve::InOutQuad);
+    m_filtersAnim = progressMotion(this, live_orders::filtersMs, QEasingCurve::InOutQuad);
     connect(m_filtersAnim, &QVariantAnimation::valueChanged, this,
         [this](const QVariant& v) { m_filtersEffect->setProgress(v.toDouble(), 0); });
     connect(m_filtersAnim, &QVariantAnimation::finished, this, [this] {
@@ -326,13 +331,9 @@ void LiveOrdersScreen::syncCardsBusy()
         card->setBusy(m_actions.isBusy(card->view().id));
 }
 
-StageChip* LiveOrdersScreen::chip(AdminOrderBucket stage) const
+ChipTab* LiveOrdersScreen::chip(AdminOrderBucket stage) const
 {
-    for (StageChip* c : m_chips) {
-        if (c->stage() == stage)
-            return c;
-    }
-    return nullptr;
+    return m_stageBar->chip(int(order_record::allBuckets().indexOf(stage)));
 }
 
 FilterPill* LiveOrdersScreen::pill(DeliveredFilter filter) const
@@ -346,10 +347,10 @@ FilterPill* LiveOrdersScreen::pill(DeliveredFilter filter) const
 
 void LiveOrdersScreen::syncTabs()
 {
-    for (StageChip* c : m_chips) {
-        c->setSelected(c->stage() == m_state->selectedBucket());
-        c->setCount(m_state->chipCountFor(c->stage()));
-    }
+    const QList<AdminOrderBucket> stages = order_record::allBuckets();
+    m_stageBar->setCurrentIndex(int(stages.indexOf(m_state->selectedBucket())));
+    for (int i = 0; i < stages.size(); ++i)
+        m_stageBar->setCount(i, m_state->chipCountFor(stages.at(i)));
     fitStageTabs();
     const bool closed = live_orders::isClosedStage(m_state->selectedBucket());
     const QString filters = closed ? QStringLiteral("filters-") + order_record::name(m_state->selectedBucket())
@@ -371,14 +372,7 @@ void LiveOrdersScreen::syncTabs()
 
 void LiveOrdersScreen::fitStageTabs()
 {
-    const int available = m_tabs->viewport()->width();
-    const int spacing = m_tabs->widget()->layout()->spacing();
-    int full = -spacing;
-    for (StageChip* c : std::as_const(m_chips))
-        full += c->widthFor(false) + spacing;
-    const bool compact = available > 0 && full > available;
-    for (StageChip* c : std::as_const(m_chips))
-        c->setCompact(compact);
+    m_stageBar->fitTo(m_tabs->viewport()->width());
 }
 
 bool LiveOrdersScreen::eventFilter(QObject* watched, QEvent* event)

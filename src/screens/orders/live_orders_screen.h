@@ -31,7 +31,7 @@ public:
 
     LiveOrdersState* state() const { return m_state; }
     AppTopBar* topBar() const { return m_bar; }
-    StageChip* chip(AdminOrderBucket stage) const;
+    ChipTab* chip(AdminOrderBucket stage) const;
     FilterPill* pill(DeliveredFilter filter) const;
     LiveOrdersGrid* grid() const { return m_grid; }
     // The lock that lets one gesture act on one card once.
@@ -103,7 +103,7 @@ private:
     AppTopBar* m_bar = nullptr;
     QScrollArea* m_list = nullptr;
     PlainLabel* m_hint = nullptr;
-    QList<StageChip*> m_chips;
+    ChipTabBar* m_stageBar = nullptr;
     QWidget* m_filters = nullptr;
     QList<FilterPill*> m_pills;
     QWidget* m_header = nullptr;

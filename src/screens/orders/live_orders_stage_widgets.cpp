@@ -17,164 +17,38 @@ namespace {
 using live_orders::brandYellow;
 using live_orders::glyphOn;
 
-QColor stageWidgetsMix(const QColor& a, const QColor& b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 } // namespace
-
-QVariantAnimation* live_orders::motion(QObject* parent, int ms, QEasingCurve::Type curve)
-{
-    auto* a = new QVariantAnimation(parent);
-    a->setDuration(ms);
-    a->setStartValue(0.0);
-    a->setEndValue(1.0);
-    a->setEasingCurve(curve);
-    return a;
-}
 
 // ---- tabs and pills -------------------------------------------------------------------
 
-StageChip::StageChip(AdminOrderBucket stage, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_stage(stage)
+ChipTabLook live_orders::stageChipLook(bool compact)
 {
-    setCursor(Qt::PointingHandCursor);
-    setText(live_orders::stageLabel(stage));
-    setObjectName(QStringLiteral("stageChip_") + order_record::name(stage));
-    m_countAnim = live_orders::motion(this, live_orders::chipCountMs);
-    connect(m_countAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_countIn = v.toDouble();
-        update();
-    });
-    m_fillAnim = live_orders::motion(this, live_orders::chipFillMs, QEasingCurve::InOutCubic);
-    connect(m_fillAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_fill = v.toDouble();
-        update();
-    });
-}
-
-void StageChip::setCount(int count)
-{
-    if (count == m_count)
-        return;
-    m_count = count;
-    updateGeometry();
-    if (isVisible()) {
-        m_countAnim->stop();
-        m_countIn = 0;
-        m_countAnim->start();
-    }
-    update();
-}
-
-void StageChip::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    m_fillAnim->stop();
-    if (isVisible()) {
-        m_fillAnim->setStartValue(m_fill);
-        m_fillAnim->setEndValue(selected ? 1.0 : 0.0);
-        m_fillAnim->start();
-    } else {
-        m_fill = selected ? 1.0 : 0.0;
-    }
-    update();
-}
-
-// The chip's measures: full, or compact where the row would not fit the
-// six chips with their counts otherwise.
-struct StageChipMetrics {
-    qreal pad, square, gap, label, count, badgeMin, badgeEnd;
-};
-
-static StageChipMetrics stageChipMetrics(bool compact)
-{
-    if (compact)
-        return {3, 22, 5, 12, 11, 20, 4};
-    return {6, 28, 10, 14, 12, 24, 8};
-}
-
-int StageChip::widthFor(bool compact) const
-{
-    const StageChipMetrics m = stageChipMetrics(compact);
-    const qreal label = QFontMetricsF(appFont(m.label, 800)).horizontalAdvance(text());
-    const qreal count = QFontMetricsF(appFont(m.count, 900)).horizontalAdvance(QString::number(m_count));
-    // Edges (3 each), the glyph square, the label, the badge and the gaps between.
-    return int(std::ceil(6 + m.pad + m.square + m.gap + label + m.gap + qMax<qreal>(m.badgeMin, count + 14)
-                         + m.badgeEnd)) + 2;
-}
-
-QSize StageChip::sizeHint() const
-{
-    return {widthFor(m_compact), 52};
-}
-
-void StageChip::setCompact(bool compact)
-{
-    if (compact == m_compact)
-        return;
-    m_compact = compact;
-    updateGeometry();
-    update();
-}
-
-void StageChip::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(3, 4, -3, -6);
-    const QColor color = live_orders::stageColor(m_stage);
-    QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (m_fill > 0)
-        paintBoxShadow(&p, r, r.height() / 2, QColor(0, 0, 0, int(34 * m_fill)), QPointF(0, 3), 8);
-    p.fillPath(path, stageWidgetsMix(Qt::white, brandYellow, m_fill));
-    if (m_fill < 1) {
-        p.setPen(QPen(AppColors::withAlpha(AppColors::border, 1 - m_fill), 1));
-        p.drawPath(path);
-    }
-    if (hasFocus())
-        paintFocusFrame(&p, r, r.height() / 2);
-    const StageChipMetrics m = stageChipMetrics(m_compact);
-    const QRectF square(r.left() + m.pad, r.center().y() - m.square / 2, m.square, m.square);
-    QPainterPath sq;
-    sq.addRoundedRect(square, 9, 9);
-    p.fillPath(sq, AppColors::withAlpha(m_selected ? Qt::white : color, m_selected ? 0.55 : 0.14));
-    p.fillPath(sq, AppColors::withAlpha(color, m_selected ? 0.22 : 0.0));
-    paintGlyph(&p, live_orders::stageGlyph(m_stage), square.adjusted(6, 6, -6, -6),
-        m_selected ? QColor(Qt::black) : glyphOn(color));
-    const QFont font = appFont(m.label, 800);
-    const QFontMetricsF fm(font);
-    const qreal labelX = square.right() + m.gap;
-    p.setFont(font);
-    p.setPen(m_selected ? QColor(Qt::black) : AppColors::text);
-    p.drawText(QRectF(labelX, r.top(), fm.horizontalAdvance(text()) + 2, r.height()), Qt::AlignVCenter, text());
-    const QFont countFont = appFont(m.count, 900);
-    const QString count = QString::number(m_count);
-    const qreal bw = qMax<qreal>(m.badgeMin, QFontMetricsF(countFont).horizontalAdvance(count) + 14);
-    const QRectF badge(r.right() - m.badgeEnd - bw, r.center().y() - m.badgeMin / 2, bw, m.badgeMin);
-    QPainterPath bp;
-    bp.addRoundedRect(badge, m.badgeMin / 2, m.badgeMin / 2);
-    p.fillPath(bp, m_selected ? QColor(Qt::black) : QColor(0xF3, 0xF4, 0xF6));
-    p.setFont(countFont);
-    p.setPen(m_selected ? QColor(Qt::white) : AppColors::text);
-    if (m_countIn < 1) {
-        // A new count scales up from the badge's centre while it fades in.
-        p.save();
-        p.setOpacity(m_countIn);
-        p.translate(badge.center());
-        p.scale(m_countIn, m_countIn);
-        p.translate(-badge.center());
-        p.drawText(badge, Qt::AlignCenter, count);
-        p.restore();
-    } else {
-        p.drawText(badge, Qt::AlignCenter, count);
-    }
+    ChipTabLook look;
+    look.height = 52;
+    look.inset = QMarginsF(3, 4, 3, 6);
+    look.labelPx = compact ? 12 : 14;
+    look.countPx = compact ? 11 : 12;
+    look.glyphStart = compact ? 3 : 6;
+    look.glyphBox = compact ? 22 : 28;
+    look.glyphGap = compact ? 5 : 10;
+    look.glyphSquareRadius = 9;
+    look.glyphInset = 6;
+    look.badgeGap = look.glyphGap;
+    look.badgeMin = compact ? 20 : 24;
+    look.badgeHeight = look.badgeMin;
+    look.badgeEnd = compact ? 4 : 8;
+    look.slack = 2;
+    look.fill = Qt::white;
+    look.selectedFill = brandYellow;
+    look.badgeFill = QColor(0xF3, 0xF4, 0xF6);
+    look.shadowAlpha = 34;
+    look.shadowOffset = QPointF(0, 3);
+    look.shadowBlur = 8;
+    look.hoverBorder = false;
+    look.focusFrame = true;
+    look.fillMs = chipFillMs;
+    look.countMs = chipCountMs;
+    return look;
 }
 
 FilterPill::FilterPill(DeliveredFilter filter, QWidget* parent)

@@ -463,18 +463,15 @@ QWidget* PrinterManagementScreen::buildTile(const AdminPrinter& printer, bool na
     texts->setSpacing(3);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto* name = new ElidedLabel(printer.shortName);
+    auto* name = printerText(printer.shortName, appFont(15, 900), AppColors::text);
     name->setObjectName(QStringLiteral("printerName"));
-    name->setTextFont(appFont(15, 900));
     nameRow->addWidget(name, 1);
     if (printer.autoPrint)
         nameRow->addWidget(autoPrintChip());
     nameRow->addStretch(0);
     texts->addLayout(nameRow);
-    auto* system = new ElidedLabel(printer.systemName);
+    auto* system = printerText(printer.systemName, appFont(12, 600), AppColors::textMuted);
     system->setObjectName(QStringLiteral("printerSystemName"));
-    system->setTextFont(appFont(12, 600));
-    system->setTextColor(AppColors::textMuted);
     texts->addWidget(system);
     row->addLayout(texts, 1);
 

@@ -4,57 +4,15 @@
 
 #include <QPainter>
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_color(AppColors::text)
+ui::ElidedLabel* printerText(const QString& text, const QFont& font, const QColor& color)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void ElidedLabel::setText(const QString& text)
-{
-    m_text = text;
-    updateGeometry();
-    update();
-}
-
-void ElidedLabel::setTextFont(const QFont& font)
-{
-    setFont(font);
-    updateGeometry();
-}
-
-void ElidedLabel::setTextColor(const QColor& color)
-{
-    m_color = color;
-    update();
-}
-
-QString ElidedLabel::displayedText() const
-{
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
-}
-
-QSize ElidedLabel::sizeHint() const
-{
-    int w = fontMetrics().horizontalAdvance(m_text) + 2;
-    if (m_maxTextWidth > 0)
-        w = qMin(w, m_maxTextWidth);
-    return QSize(w, fontMetrics().height());
-}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    return QSize(qMin(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("W…"))), fontMetrics().height());
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setPen(m_color);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
+    auto* label = new ui::ElidedLabel(font, color);
+    label->setFullText(text);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QFontMetrics fm(font);
+    label->setMinimumWidth(qMin(fm.horizontalAdvance(text) + 2, fm.horizontalAdvance(QStringLiteral("W…"))));
+    return label;
 }
 
 GlyphTile* glyphBadge(AppGlyph glyph, const QColor& color, int size, QWidget* parent)

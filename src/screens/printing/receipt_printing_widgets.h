@@ -4,6 +4,7 @@
 
 #include "theme/app_paint.h"
 #include "widgets/app_buttons.h"
+#include "widgets/elided_label.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/wrap_layout.h"
 
@@ -13,30 +14,9 @@
 #include <QList>
 #include <QWidget>
 
-// A one-line text that ends with an ellipsis when it does not fit; plain text only.
-class ElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
-    void setText(const QString& text);
-    QString text() const { return m_text; }
-    void setTextFont(const QFont& font);
-    void setTextColor(const QColor& color);
-    void setMaximumTextWidth(int width) { m_maxTextWidth = width; updateGeometry(); }
-    // The text as painted at the current width.
-    QString displayedText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    QColor m_color;
-    int m_maxTextWidth = 0; // 0: no limit
-};
+// A one-line text of these pages that ends with an ellipsis when it does not
+// fit: as wide as its text, never narrower than a letter and the ellipsis.
+ui::ElidedLabel* printerText(const QString& text, const QFont& font, const QColor& color);
 
 // A rounded square with a glyph, tinted by `color`: a light fill and border of
 // the same colour.

@@ -3,6 +3,7 @@
 #include "screens/settings/settings_feature_states.h"
 #include "helpers/async.h"
 #include "theme/app_theme.h"
+#include "widgets/elided_label.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/labels.h"
@@ -41,34 +42,16 @@ PlainLabel* cardText(const QString& value, qreal px, int weight, const QColor& c
     return ui::label(value, AppTextStyle{px, weight, color, 1.0});
 }
 
-// A label that shows at most `maxLines` lines of its text, the last cut
-// with an ellipsis, at whatever width it is given.
-class LineLimitedLabel : public PlainLabel {
-public:
-    LineLimitedLabel(const QString& value, const AppTextStyle& style, int maxLines)
-        : m_text(value)
-        , m_maxLines(maxLines)
-    {
-        setFont(style.font());
-        setTextColor(this, style.color);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        const QFontMetrics fm(font());
-        setMinimumHeight(fm.lineSpacing() * maxLines);
-        setToolTip(plainToolTip(value));
-    }
-    QString fullText() const { return m_text; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        PlainLabel::resizeEvent(event);
-        setText(wrappedLines(m_text, font(), qMax(1, width()), m_maxLines).join(QLatin1Char('\n')));
-    }
-
-private:
-    QString m_text;
-    int m_maxLines;
-};
+// A text of at most `maxLines` lines, the last cut with an ellipsis, at
+// whatever width it is given; the whole text is its tooltip.
+ui::ElidedLabel* lineLimitedLabel(const QString& value, const AppTextStyle& style, int maxLines)
+{
+    auto* label = new ui::ElidedLabel(value, style, maxLines);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumHeight(QFontMetrics(label->font()).lineSpacing() * label->maxLines());
+    label->setFullTextTip(true);
+    return label;
+}
 
 // The head of a card: the glyph tile, the title over the subtitle.
 QWidget* sectionTexts(const QString& title, const QString& subtitle, int band)
@@ -505,7 +488,7 @@ QWidget* SettingsRingingCard::buildMasterTile(int band)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(cardText(QStringLiteral("Allow ringing"), byBand<qreal>(band, 14.5, 14, 13.5), 900, AppColors::text));
-    auto* subtitle = new LineLimitedLabel(QStringLiteral("When off, the app will not ring for new orders."),
+    auto* subtitle = lineLimitedLabel(QStringLiteral("When off, the app will not ring for new orders."),
                                           AppTextStyle{byBand<qreal>(band, 12, 11.5, 11), 600, AppColors::textMuted, 1.0},
                                           band == 0 ? 2 : 1);
     subtitle->setObjectName(QStringLiteral("ringingMasterSubtitle"));
@@ -530,13 +513,13 @@ QWidget* SettingsRingingCard::buildBranchItem(const QString& id, const QString& 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString shown = name.trimmed().isEmpty() ? QStringLiteral("Unnamed branch") : name;
-    auto* nameLabel = new LineLimitedLabel(shown, AppTextStyle{byBand<qreal>(band, 13.5, 13, 12.5), 800,
+    auto* nameLabel = lineLimitedLabel(shown, AppTextStyle{byBand<qreal>(band, 13.5, 13, 12.5), 800,
                                                                AppColors::text, 1.0},
                                            1);
     nameLabel->setObjectName(QStringLiteral("ringingBranchName"));
     texts->addWidget(nameLabel);
     if (!address.trimmed().isEmpty()) {
-        auto* addressLabel = new LineLimitedLabel(address, AppTextStyle{byBand<qreal>(band, 11.5, 11, 10.5), 600,
+        auto* addressLabel = lineLimitedLabel(address, AppTextStyle{byBand<qreal>(band, 11.5, 11, 10.5), 600,
                                                                         AppColors::textMuted, 1.0},
                                                   1);
         addressLabel->setObjectName(QStringLiteral("ringingBranchAddress"));

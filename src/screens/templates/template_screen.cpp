@@ -3,6 +3,7 @@
 #include "screens/templates/edit_template_screen.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
+#include "widgets/elided_label.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_feedback.h"
@@ -80,8 +81,9 @@ TemplateTile::TemplateTile(bool compact, QWidget* parent)
     setRadius(16);
     setCursor(Qt::PointingHandCursor);
     const int buttonSize = compact ? 30 : 40;
-    m_title = ui::label(QString(), ui::strongStyle().withSize(compact ? 15 : 16));
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = new ui::ElidedLabel(QString(), ui::strongStyle().withSize(compact ? 15 : 16));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setFullTextTip(true);
     m_pill = new StatusPill(QString(), AppColors::textSubtle, true);
     m_edit = tileButton(AppGlyph::Edit, QStringLiteral("Edit template"), AppColors::text, buttonSize);
     m_delete = tileButton(AppGlyph::Delete, QStringLiteral("Delete template"), AppColors::error, buttonSize);
@@ -118,15 +120,12 @@ TemplateTile::TemplateTile(bool compact, QWidget* parent)
 
 void TemplateTile::setContent(const QString& title, const QString& pill)
 {
-    m_fullTitle = title;
-    m_title->setText(title);
-    m_title->setToolTip(title);
+    m_title->setFullText(title);
     m_pill->setLabel(pill.trimmed());
     m_pill->setVisible(!pill.trimmed().isEmpty());
-    resizeEvent(nullptr);
 }
 
-QString TemplateTile::title() const { return m_fullTitle; }
+QString TemplateTile::title() const { return m_title->fullText(); }
 QString TemplateTile::pill() const { return m_pill->isVisibleTo(this) ? m_pill->label() : QString(); }
 
 void TemplateTile::setDeleting(bool deleting)
@@ -144,15 +143,6 @@ void TemplateTile::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     CardPanel::mouseReleaseEvent(event);
-}
-
-void TemplateTile::resizeEvent(QResizeEvent* event)
-{
-    if (event)
-        CardPanel::resizeEvent(event);
-    // One line, cut with an ellipsis.
-    const int width = qMax(0, m_title->width());
-    m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, width));
 }
 
 // ---- TemplateTileFlow ------------------------------------------------------------

@@ -20,6 +20,9 @@ class CardPanel;
 class ChipTabBar;
 class MessageState;
 class PlainLabel;
+namespace ui {
+class ElidedLabel;
+}
 class ScreenBody;
 class Spinner;
 class StatusPill;
@@ -49,13 +52,11 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool m_compact;
     bool m_deleting = false;
-    PlainLabel* m_title = nullptr;
-    QString m_fullTitle;
+    ui::ElidedLabel* m_title = nullptr;
     StatusPill* m_pill = nullptr;
     AppIconButton* m_edit = nullptr;
     AppIconButton* m_delete = nullptr;
