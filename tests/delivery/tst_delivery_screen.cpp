@@ -264,20 +264,20 @@ private slots:
         desk.clickNamed("tab:Queue");
         desk.settle();
         desk.clickAction("998", "History");
-        QVERIFY(spinUntil([&] { return desk.world.topDialog<ListSheet>() != nullptr; }));
-        auto* history = desk.world.topDialog<ListSheet>();
+        QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
+        auto* history = desk.world.topDialog<ChoiceSheet>();
         testsupport::spin(400); // the sheet has faded in
         checkCards(history, 2);
         desk.world.save("delivery_history_words_" + size);
         QTest::keyClick(history, Qt::Key_Escape);
-        QVERIFY(spinUntil([&] { return qobject_cast<ListSheet*>(desk.world.nav()->topDialog()) == nullptr; }));
+        QVERIFY(spinUntil([&] { return qobject_cast<ChoiceSheet*>(desk.world.nav()->topDialog()) == nullptr; }));
 
         desk.clickNamed("tab:Riders");
         desk.settle();
         QVERIFY(spinUntil([&] { return desk.find("action:Route") != nullptr; }));
         desk.world.click(desk.find("action:Route"));
-        QVERIFY(spinUntil([&] { return desk.world.topDialog<ListSheet>() != nullptr; }));
-        auto* trail = desk.world.topDialog<ListSheet>();
+        QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
+        auto* trail = desk.world.topDialog<ChoiceSheet>();
         testsupport::spin(400);
         checkCards(trail, 6);
         desk.world.save("delivery_route_words_" + size);

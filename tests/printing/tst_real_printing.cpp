@@ -74,6 +74,18 @@ class TestRealPrinting : public QObject {
     PrivatePrintServer m_server;
     QString m_skip;
 
+    // A printed job: one page, 3 inches wide and as tall as the receipt.
+    void openOnePage(QPdfDocument& printed, const QString& name, qreal height)
+    {
+        QFile file(QDir(m_server.outDir()).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(loadPdf(printed, file.readAll()));
+        QCOMPARE(printed.pageCount(), 1);
+        const QSizeF size = printed.pagePointSize(0);
+        QVERIFY2(qAbs(size.width() - 216) < 0.5 && qAbs(size.height() - height) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    }
+
     // Prints `pdf` on both queues and checks one file per queue, each one page
     // of the document's size that looks like the document.
     void printOnBothQueuesAndCompare(qreal height, const QString& number)
@@ -100,14 +112,10 @@ class TestRealPrinting : public QObject {
         // (a band drift of one pixel per band measured 23 on this page).
         QVERIFY(ink(expected) > 12);
         for (const QString& name : added) {
-            QFile file(QDir(m_server.outDir()).filePath(name));
-            QVERIFY(file.open(QIODevice::ReadOnly));
             QPdfDocument printed;
-            QVERIFY(loadPdf(printed, file.readAll()));
-            QCOMPARE(printed.pageCount(), 1);
-            const QSizeF size = printed.pagePointSize(0);
-            QVERIFY2(qAbs(size.width() - 216) < 0.5 && qAbs(size.height() - height) < 0.5,
-                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+            openOnePage(printed, name, height);
+            if (QTest::currentTestFailed())
+                return;
             const QImage got = comparablePage(printed, 0);
             const double difference = meanDifference(got, expected);
             QVERIFY2(difference >= 0 && difference < 7, qPrintable(QString::number(difference)));
@@ -170,14 +178,10 @@ private slots:
         QCOMPARE(added.size(), 1);
         QVERIFY2(added[0].endsWith("-" + job), qPrintable(added[0]));
 
-        QFile file(QDir(m_server.outDir()).filePath(added[0]));
-        QVERIFY(file.open(QIODevice::ReadOnly));
         QPdfDocument printed;
-        QVERIFY(loadPdf(printed, file.readAll()));
-        QCOMPARE(printed.pageCount(), 1);
-        const QSizeF size = printed.pagePointSize(0);
-        QVERIFY2(qAbs(size.width() - 216) < 0.5 && qAbs(size.height() - height) < 0.5,
-                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        openOnePage(printed, added[0], height);
+        if (QTest::currentTestFailed())
+            return;
         // The foot of the page carries "TOTAL", the amount and "Thank you" as the
         // document does: a print cut short leaves it blank.
         QPdfDocument original;

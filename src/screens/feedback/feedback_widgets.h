@@ -4,6 +4,7 @@
 // the placeholders shaped like cards that stand in while reviews load.
 
 #include "models/customer_review.h"
+#include "theme/app_paint.h"
 #include "widgets/card_panel.h"
 
 #include <QWidget>
