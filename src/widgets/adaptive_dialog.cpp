@@ -124,6 +124,9 @@ void AppDialog::setContent(QWidget* content, QWidget* footer)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The area itself is no tab stop: it would take the focus and show none.
+    // The wheel still scrolls it, and a focused control inside is scrolled into view.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(content);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

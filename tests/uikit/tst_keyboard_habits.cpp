@@ -11,6 +11,7 @@
 #include "widgets/confirm_dialog.h"
 #include "helpers/async.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -112,6 +113,14 @@ private slots:
         const bool confirm = control == QLatin1String("dialog confirm");
         AppButtonBase* button = confirm ? dialog->confirmButton() : dialog->cancelButton();
         QVERIFY(spinUntil([&] { return button->isEnabled() && button->isVisible(); }));
+        QVERIFY(tabToForReturn(button));
+        // Every stop Tab reaches in the dialog is a control that draws its focus,
+        // never the scrolling area around the content.
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(!qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget()),
+                     QApplication::focusWidget()->metaObject()->className());
+        }
         QVERIFY(tabToForReturn(button));
         QTest::keyClick(button, Qt::Key(key), modifiers);
         QVERIFY(spinUntil([&] { return answer->done; }));
