@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/app_glyph.h"
+
 #include <QPainterPath>
 
 // Painting helpers shared by the kit: soft shadows and the vector glyphs the
@@ -25,94 +27,6 @@ void paintBoxShadow(QPainter* painter, const QRectF& box, qreal radius, const QC
 // inside `box` (the control's rounded outline).
 void paintFocusFrame(QPainter* painter, const QRectF& box, qreal radius);
 
-enum class AppGlyph {
-    None,
-    Menu,          // three horizontal bars
-    ArrowBack,     // left-pointing arrow
-    Close,         // cross
-    Info,          // rounded info sign (filled)
-    CheckCircle,   // check in a filled circle
-    Warning,       // rounded warning triangle (filled)
-    Error,         // rounded error sign (filled)
-    Storefront,    // outlined shop front
-    ChevronRight,
-    Logout,
-    Refresh,
-    Add,
-    Trend,         // rising line, for metric tiles
-    Restaurant,    // knife and fork
-    Mail,          // envelope
-    Lock,          // padlock
-    Visibility,    // open eye
-    VisibilityOff, // struck-out eye
-    Print,         // printer outline with its paper
-    Printer,       // solid printer, for badges
-    Hourglass,
-    Edit,          // pencil
-    Delete,        // waste bin
-    Tick,          // check mark alone
-    // The drawer's destinations and the update and offline dialogs
-    ColumnChart,
-    Bell,
-    Star,
-    Truck,         // fast delivery truck
-    PenSquare,     // pen on a square, outline
-    Gear,
-    SystemUpdate,
-    WifiOff,
-    // Order cards and stages of the live orders page
-    Flame,        // burner flame
-    DoubleCheck,  // two check marks
-    Ban,          // circle with a diagonal bar
-    Receipt,      // receipt with a torn edge
-    Clock,
-    MapPin,
-    PaymentCard,
-    Banknote,
-    Picture,      // framed landscape
-    ArrowForward, // right-pointing arrow
-    CheckCircleOutline, // check in a circle, outline
-    CircleOutline,      // an empty circle (an unselected choice)
-    ChevronDown,
-    ChevronUp,
-    Swap,               // two opposed arrows: exchange one thing for another
-    // The order details page (theme/order_glyphs.cpp)
-    User,          // person outline
-    Phone,         // telephone handset
-    Call,          // handset with sound waves
-    WhatsApp,      // chat bubble with a handset curve
-    Note,          // sticky note
-    House,
-    Bag,           // shopping bag
-    Calculator,
-    Tag,           // price tag
-    Map,           // folded map
-    Pdf,           // document marked PDF
-    // The delivery desk (theme/delivery_glyphs.cpp)
-    PersonAdd,     // person with a plus
-    Unlink,        // broken chain link
-    History,       // clock with a turning arrow
-    Motorcycle,    // motorcycle seen from the side
-    MyLocation,    // crosshair around a dot
-    Route,         // winding path between two points
-    // The dashboard (theme/dashboard_glyphs.cpp)
-    StarOutline,      // five-pointed star, outline
-    CancelOutline,    // circle with a cross, outline
-    CurrencyExchange, // two arrows round a coin
-    Trophy,           // cup with handles on a base
-    // Billing settings (theme/billing_glyphs.cpp)
-    Wallet,        // wallet with its clasp
-    Bank,          // columned bank building
-    Percent,       // percent sign
-    Sliders,       // three sliders
-    Save,          // floppy disk
-    Coins,         // a stack of coins
-    // The settings page's feature cards (theme/feature_glyphs.cpp)
-    BellOff,       // the bell with a bar across it
-    Speaker,       // a speaker with two sound waves
-    Bullhorn,      // a megaphone
-    Send,          // a paper plane
-};
 
 // Paints `glyph` into the square centred in `box`, in `color`.
 void paintGlyph(QPainter* painter, AppGlyph glyph, const QRectF& box, const QColor& color);
@@ -132,14 +46,14 @@ public:
     AppIcon(AppGlyph glyph) : m_glyph(glyph) {}
     AppIcon(const QIcon& icon) : m_icon(icon) {}
 
-    bool isNull() const { return m_glyph == AppGlyph::None && m_icon.isNull(); }
+    bool isNull() const { return m_glyph == glyph::None && m_icon.isNull(); }
     AppGlyph glyph() const { return m_glyph; }
 
     // Glyphs take `color`; a QIcon paints as it is.
     void paint(QPainter* painter, const QRectF& box, const QColor& color) const;
 
 private:
-    AppGlyph m_glyph = AppGlyph::None;
+    AppGlyph m_glyph = glyph::None;
     QIcon m_icon;
 };
 

@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
 #include "widgets/wheel_guard.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -134,7 +135,7 @@ private:
 class DrawerLeadingButton : public AppIconButton {
 public:
     explicit DrawerLeadingButton(QWidget* parent)
-        : AppIconButton(AppGlyph::Menu, {}, parent)
+        : AppIconButton(glyph::Menu, {}, parent)
     {
         setOnPressed([this] {
             if (auto* s = AdaptiveAdminScaffold::of(this))

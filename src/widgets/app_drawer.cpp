@@ -5,6 +5,9 @@
 #include "theme/app_theme.h"
 #include "helpers/async.h"
 #include "widgets/app_nav.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -64,7 +67,7 @@ protected:
         const QRectF circle(card.left() + 14, card.center().y() - m_s.circle / 2, m_s.circle, m_s.circle);
         p.setBrush(Qt::white);
         p.drawEllipse(circle);
-        paintGlyph(&p, AppGlyph::Restaurant,
+        paintGlyph(&p, glyph::Restaurant,
                           QRectF(circle.center() - QPointF(11, 11), QSizeF(22, 22)), AppColors::amber);
 
         const QFont brand = appFont(m_s.brandPx, 900);
@@ -187,7 +190,7 @@ protected:
         x = tile.right() + m_s.labelGap;
 
         const qreal chevronX = card.right() - m_s.entryPad - m_s.chevron;
-        paintGlyph(&p, AppGlyph::ChevronRight,
+        paintGlyph(&p, glyph::ChevronRight,
                           QRectF(chevronX, cy - m_s.chevron / 2, m_s.chevron, m_s.chevron), AppColors::textMuted);
         const qreal labelW = chevronX - 8 - x;
         // A label a little too wide for a narrow panel is set a little
@@ -237,7 +240,7 @@ protected:
         p.drawRoundedRect(card, m_s.entryRadius, m_s.entryRadius);
         const qreal glyph = 20;
         const qreal x = card.left() + m_s.logoutPadH;
-        paintGlyph(&p, AppGlyph::Logout, QRectF(x, card.center().y() - glyph / 2, glyph, glyph), AppColors::error);
+        paintGlyph(&p, glyph::Logout, QRectF(x, card.center().y() - glyph / 2, glyph, glyph), AppColors::error);
         p.setFont(appFont(16, 900));
         p.setPen(AppColors::error);
         p.drawText(QRectF(x + glyph + 12, card.top(), card.right() - x - glyph - 12, card.height()),
@@ -405,17 +408,17 @@ QString AppDrawer::valueName(DrawerDest dest)
 AppGlyph AppDrawer::glyphFor(DrawerDest dest)
 {
     switch (dest) {
-    case DrawerDest::dashboard: return AppGlyph::ColumnChart;
-    case DrawerDest::liveOrders: return AppGlyph::Bell;
-    case DrawerDest::feedback: return AppGlyph::Star;
-    case DrawerDest::deliveries: return AppGlyph::Truck;
-    case DrawerDest::menuStock: return AppGlyph::Restaurant;
-    case DrawerDest::editMenu: return AppGlyph::PenSquare;
-    case DrawerDest::dispatch: return AppGlyph::Truck;
-    case DrawerDest::settings: return AppGlyph::Gear;
-    case DrawerDest::debugging: return AppGlyph::Gear;
+    case DrawerDest::dashboard: return glyph::ColumnChart;
+    case DrawerDest::liveOrders: return glyph::Bell;
+    case DrawerDest::feedback: return glyph::Star;
+    case DrawerDest::deliveries: return glyph::Truck;
+    case DrawerDest::menuStock: return glyph::Restaurant;
+    case DrawerDest::editMenu: return glyph::PenSquare;
+    case DrawerDest::dispatch: return glyph::Truck;
+    case DrawerDest::settings: return glyph::Gear;
+    case DrawerDest::debugging: return glyph::Gear;
     }
-    return AppGlyph::Gear;
+    return glyph::Gear;
 }
 
 QList<DrawerDest> AppDrawer::listedDests() const

@@ -9,6 +9,9 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
 
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -45,15 +48,15 @@ ToastTone toneOf(AppToastType type)
     using namespace AppColors;
     switch (type) {
     case AppToastType::success:
-        return {AppGlyph::CheckCircle, success, withAlpha(success, 0.12), withAlpha(success, 0.24), success};
+        return {glyph::CheckCircle, success, withAlpha(success, 0.12), withAlpha(success, 0.24), success};
     case AppToastType::warning:
-        return {AppGlyph::Warning, warning, QColor(0xFF, 0xF8, 0xE1), withAlpha(warning, 0.32), warning};
+        return {glyph::Warning, warning, QColor(0xFF, 0xF8, 0xE1), withAlpha(warning, 0.32), warning};
     case AppToastType::error:
-        return {AppGlyph::Error, error, withAlpha(error, 0.10), withAlpha(error, 0.22), error};
+        return {glyph::Error, error, withAlpha(error, 0.10), withAlpha(error, 0.22), error};
     case AppToastType::info:
         break;
     }
-    return {AppGlyph::Info, primary, QColor(0xFF, 0xEF, 0xEA), QColor(0xFF, 0xD4, 0xC7), QColor(0x1F, 0x29, 0x37)};
+    return {glyph::Info, primary, QColor(0xFF, 0xEF, 0xEA), QColor(0xFF, 0xD4, 0xC7), QColor(0x1F, 0x29, 0x37)};
 }
 
 AppNavigator* overlayHost(QWidget* context)
@@ -422,7 +425,7 @@ void AppToastView::paintEvent(QPaintEvent*)
         y += lineH;
     }
     const QRectF close(card.right() - kPadR - kClose, card.center().y() - kClose / 2, kClose, kClose);
-    paintGlyph(&p, AppGlyph::Close, close, AppColors::textMuted);
+    paintGlyph(&p, glyph::Close, close, AppColors::textMuted);
 }
 
 // ---------------------------------------------------------------------------
@@ -442,7 +445,7 @@ ServiceUnavailableDialog::ServiceUnavailableDialog(double w, QWidget* parent)
     col->setSpacing(0);
 
     QWidget* badge = AdaptiveDialog::headerIcon(w, QColor(0xFF, 0xEF, 0xEA), QColor(0xFF, 0xD4, 0xC7),
-                                                AppGlyph::Storefront, AppColors::amber);
+                                                glyph::Storefront, AppColors::amber);
     col->addWidget(badge, 0, Qt::AlignHCenter);
     col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));
 

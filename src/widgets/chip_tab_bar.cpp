@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/fade_slide_effect.h"
 #include "widgets/wrap_layout.h"
+#include "theme/app_glyph.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -118,7 +119,7 @@ void ChipTab::setLook(const ChipTabLook& look)
 int ChipTab::widthFor(const ChipTabLook& look) const
 {
     qreal w = look.inset.left() + look.inset.right();
-    w += m_glyph != AppGlyph::None ? look.glyphStart + look.glyphBox + look.glyphGap : look.labelStart;
+    w += m_glyph != glyph::None ? look.glyphStart + look.glyphBox + look.glyphGap : look.labelStart;
     w += QFontMetricsF(appFont(look.labelPx, 800)).horizontalAdvance(text());
     w += m_count ? look.badgeGap + badgeWidth(look, *m_count) + look.badgeEnd : look.endWithoutBadge;
     return int(std::ceil(w)) + look.slack;
@@ -164,7 +165,7 @@ void ChipTab::paintEvent(QPaintEvent*)
 
 void ChipTab::paintGlyphPart(QPainter* p, const QRectF& r, qreal* labelX) const
 {
-    if (m_glyph == AppGlyph::None)
+    if (m_glyph == glyph::None)
         return;
     const ChipTabLook& look = m_look;
     const QRectF box(r.left() + look.glyphStart, r.center().y() - look.glyphBox / 2, look.glyphBox, look.glyphBox);

@@ -6,6 +6,7 @@
 
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
+#include "theme/app_glyph.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -98,7 +99,7 @@ private:
 
     bool m_selected = false;
     std::optional<int> m_count;
-    AppGlyph m_glyph = AppGlyph::None;
+    AppGlyph m_glyph = glyph::None;
     QColor m_accent = AppColors::amberAccent;
     QColor m_glyphColor = AppColors::amberAccent;
     ChipTabLook m_look;

@@ -6,6 +6,10 @@
 #include "widgets/labels.h"
 #include "widgets/sheet_handle.h"
 #include "helpers/async.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QAbstractButton>
 #include <QAbstractListModel>
@@ -85,7 +89,7 @@ public:
         const QVariant mark = index.data(Role::markRole);
         if (mark.isValid()) {
             const bool on = mark.toBool();
-            paintGlyph(p, on ? AppGlyph::CheckCircle : AppGlyph::CircleOutline,
+            paintGlyph(p, on ? glyph::CheckCircle : glyph::CircleOutline,
                 QRectF(box.left(), box.center().y() - 11, 22, 22), on ? AppColors::amberAccent : AppColors::iconGrey);
             box.setLeft(box.left() + 34);
         }
@@ -137,7 +141,7 @@ public:
         const QString label = p->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, int(textBox.width()));
         p->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, label);
         if (selected)
-            paintGlyph(p, AppGlyph::Tick, QRectF(box.right() - 36, box.center().y() - 10, 20, 20), AppColors::success);
+            paintGlyph(p, glyph::Tick, QRectF(box.right() - 36, box.center().y() - 10, 20, 20), AppColors::success);
         p->restore();
     }
 
@@ -164,11 +168,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || hasFocus())
             p.fillRect(rect(), AppColors::withAlpha(AppColors::text, 0.04));
-        paintGlyph(&p, AppGlyph::Gear, QRectF(4, (height() - 22) / 2.0, 22, 22), AppColors::text);
+        paintGlyph(&p, glyph::Gear, QRectF(4, (height() - 22) / 2.0, 22, 22), AppColors::text);
         p.setPen(AppColors::text);
         p.setFont(font());
         p.drawText(QRectF(38, 0, width() - 38 - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        paintGlyph(&p, AppGlyph::ChevronRight, QRectF(width() - 26, (height() - 20) / 2.0, 20, 20), AppColors::iconGrey);
+        paintGlyph(&p, glyph::ChevronRight, QRectF(width() - 26, (height() - 20) / 2.0, 20, 20), AppColors::iconGrey);
     }
 };
 

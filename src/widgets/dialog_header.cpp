@@ -5,15 +5,21 @@
 
 #include "widgets/app_buttons.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+DialogBadge DialogBadge::danger() { return danger(glyph::Delete); }
+
 DialogBadge DialogBadge::danger(const AppIcon& glyph)
 {
     return {QColor(0xFE, 0xE2, 0xE2), QColor(0xFE, 0xCA, 0xCA), glyph, AppColors::error, false};
 }
+
+DialogBadge DialogBadge::info() { return info(glyph::Info); }
 
 DialogBadge DialogBadge::info(const AppIcon& glyph)
 {
@@ -68,7 +74,7 @@ DialogHeader* DialogHeader::row(double w, const QString& title, QWidget* badge, 
     header->m_title->setWordWrap(true);
     head->addWidget(header->m_title, 1);
     if (onClose) {
-        auto* close = new AppIconButton(AppGlyph::Close, [onClose] { onClose(); });
+        auto* close = new AppIconButton(glyph::Close, [onClose] { onClose(); });
         close->setToolTip(QStringLiteral("Close"));
         close->setObjectName(QStringLiteral("closeButton"));
         head->addWidget(close);

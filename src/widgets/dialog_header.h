@@ -21,8 +21,10 @@ struct DialogBadge {
     bool small = false;
 
     // The red bin of removals and deletions, and the orange info sign.
-    static DialogBadge danger(const AppIcon& glyph = AppGlyph::Delete);
-    static DialogBadge info(const AppIcon& glyph = AppGlyph::Info);
+    static DialogBadge danger();
+    static DialogBadge danger(const AppIcon& glyph);
+    static DialogBadge info();
+    static DialogBadge info(const AppIcon& glyph);
 };
 
 class DialogHeader : public QWidget {

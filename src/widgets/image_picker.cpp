@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
 #include "widgets/labels.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ ImagePicker::ImagePicker(QWidget* parent)
     buttons->setSpacing(8);
     m_choose = new AppOutlinedButton(chooseText, [this] { return pick(); });
     m_choose->setObjectName(QStringLiteral("chooseImageButton"));
-    m_choose->setAppIcon(AppGlyph::Add);
+    m_choose->setAppIcon(glyph::Add);
     m_remove = new AppTextButton(removeText, [this] { clearImage(); });
     m_remove->setObjectName(QStringLiteral("removeImageButton"));
     m_remove->hide();

@@ -6,6 +6,7 @@
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
 #include "widgets/spinner.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QVBoxLayout>
 
@@ -53,7 +54,7 @@ MessageState::MessageState(QWidget* parent)
     m_card = new CardPanel(CardPanel::Tone::raised);
     m_card->setObjectName(QStringLiteral("messageStateCard"));
     m_card->setPadding(QMargins(20, 22, 20, 20));
-    m_glyph = new GlyphTile(AppGlyph::None, 52, AppColors::withAlpha(AppColors::secondary, 0.25), AppColors::text, 16);
+    m_glyph = new GlyphTile(glyph::None, 52, AppColors::withAlpha(AppColors::secondary, 0.25), AppColors::text, 16);
     m_glyph->setObjectName(QStringLiteral("messageStateGlyph"));
     m_glyph->setGlyphSize(26);
     m_glyph->hide();
@@ -69,7 +70,7 @@ MessageState::MessageState(QWidget* parent)
     m_card->bodyLayout()->addWidget(m_text);
     m_retry = new AppOutlinedButton(retryText, [this] { emit retryRequested(); });
     m_retry->setObjectName(QStringLiteral("messageStateRetry"));
-    m_retry->setAppIcon(AppGlyph::Refresh);
+    m_retry->setAppIcon(glyph::Refresh);
     m_card->bodyLayout()->addWidget(m_retry, 0, Qt::AlignHCenter);
     pages->addWidget(m_card);
 
@@ -109,7 +110,7 @@ void MessageState::setHeading(const QString& heading, AppGlyph glyph)
     m_heading->setText(heading);
     m_heading->setVisible(!heading.isEmpty());
     m_glyph->setGlyph(glyph);
-    m_glyph->setVisible(glyph != AppGlyph::None);
+    m_glyph->setVisible(glyph != glyph::None);
 }
 
 QString MessageState::heading() const { return m_heading->text(); }

@@ -8,6 +8,7 @@
 //     connect(m_message, &MessageState::retryRequested, state, &XState::reload);
 
 #include "theme/app_paint.h"
+#include "theme/app_glyph.h"
 
 #include <QString>
 #include <QWidget>
@@ -33,8 +34,8 @@ public:
     int skeletonRows() const { return m_skeletonRows; }
 
     // A heading (and a glyph above it) over the empty or error text; ""
-    // and AppGlyph::None show none (the default).
-    void setHeading(const QString& heading, AppGlyph glyph = AppGlyph::None);
+    // and glyph::None show none (the default).
+    void setHeading(const QString& heading, AppGlyph glyph = glyph::None);
     QString heading() const;
 
     void showLoading();

@@ -7,6 +7,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QVBoxLayout>
 
@@ -45,7 +46,7 @@ OfflineDialog::OfflineDialog(double w, QWidget* parent)
     col->setContentsMargins(AdaptiveDialog::panelPadding(w));
     col->setSpacing(0);
 
-    col->addWidget(AdaptiveDialog::headerIcon(w, kFill, kBorder, AppIcon(glyphIcon(AppGlyph::WifiOff, kGlyph)),
+    col->addWidget(AdaptiveDialog::headerIcon(w, kFill, kBorder, AppIcon(glyphIcon(glyph::WifiOff, kGlyph)),
                                               kGlyph),
                    0, Qt::AlignHCenter);
     col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));

@@ -9,6 +9,8 @@
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_header.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +68,7 @@ protected:
     }
 
 private:
-    AppGlyph m_glyph = AppGlyph::CircleOutline;
+    AppGlyph m_glyph = glyph::CircleOutline;
     QColor m_color = AppColors::iconGrey;
 };
 
@@ -95,13 +97,13 @@ ReasonOption::ReasonOption(const QString& text, bool wrap, QWidget* parent)
     if (wrap)
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setMinimumHeight(46);
-    setLook(false, AppGlyph::CheckCircle, AppColors::text);
+    setLook(false, glyph::CheckCircle, AppColors::text);
 }
 
 void ReasonOption::setLook(bool selected, AppGlyph selectedGlyph, const QColor& unselectedText)
 {
     m_selected = selected;
-    static_cast<ReasonMark*>(m_mark)->setGlyph(selected ? selectedGlyph : AppGlyph::CircleOutline,
+    static_cast<ReasonMark*>(m_mark)->setGlyph(selected ? selectedGlyph : glyph::CircleOutline,
                                                selected ? AppColors::text : AppColors::iconGrey);
     m_label->setFont(appFont(14, selected ? 800 : 600));
     const QColor color = selected ? AppColors::text : unselectedText;

@@ -8,6 +8,7 @@
 // branch-deactivation dialogs are built on it.
 
 #include "widgets/adaptive_dialog.h"
+#include "theme/glyphs/messages_glyphs.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
@@ -28,7 +29,7 @@ struct ReasonPickerOptions {
     QString namePrefix;      // object names of its parts: <prefix>Option, Back, Confirm, Body
     QString title;
     QString message;
-    AppGlyph badgeGlyph = AppGlyph::None;
+    AppGlyph badgeGlyph = glyph::None;
     QColor badgeColor;       // the badge's glyph; its fill and border are tints of it
     // The reasons offered, in order; the last one selects the typed reason.
     QStringList presets;
@@ -36,7 +37,7 @@ struct ReasonPickerOptions {
     int customMaxLength = 40;
     QString confirmText;
     QColor confirmColor;
-    AppGlyph selectedGlyph = AppGlyph::CheckCircle;
+    AppGlyph selectedGlyph = glyph::CheckCircle;
     QColor unselectedTextColor;
     // True: the confirm button is disabled while the typed reason is blank.
     // False: it stays enabled and does nothing then.

@@ -5,6 +5,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/labels.h"
 #include "widgets/message_state.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
@@ -224,7 +225,7 @@ AppElevatedButton* reorder::addButton(const QString& text, const QString& object
 {
     auto* add = new AppElevatedButton(text);
     add->setObjectName(objectName);
-    add->setAppIcon(AppGlyph::Add);
+    add->setAppIcon(glyph::Add);
     return add;
 }
 

@@ -6,6 +6,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_top_bar.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -139,7 +140,7 @@ void ScreenBody::resizeEvent(QResizeEvent* event)
 
 AppIconButton* ScreenBody::addRefreshAction(std::function<QCoro::Task<void>()> reload)
 {
-    auto* button = new AppIconButton(AppGlyph::Refresh, [reload] { return reload(); });
+    auto* button = new AppIconButton(glyph::Refresh, [reload] { return reload(); });
     button->setToolTip(QStringLiteral("Refresh"));
     m_bar->addAction(button);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);

@@ -7,6 +7,7 @@
 #include "widgets/app_navigator.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -141,7 +142,7 @@ UpdateDialog::UpdateDialog(std::shared_ptr<UpdateDialogModel> model, double w, Q
     const bool forced = m_model->forced();
     QWidget* badge = AdaptiveDialog::headerIcon(
         w, forced ? kForcedFill : kOfferedFill, forced ? kForcedBorder : kOfferedBorder,
-        AppIcon(glyphIcon(AppGlyph::SystemUpdate, forced ? kForcedGlyph : kOfferedGlyph)),
+        AppIcon(glyphIcon(glyph::SystemUpdate, forced ? kForcedGlyph : kOfferedGlyph)),
         forced ? kForcedGlyph : kOfferedGlyph);
     col->addWidget(badge, 0, Qt::AlignHCenter);
     col->addSpacing(int(AdaptiveDialog::titleSpacing(w)));

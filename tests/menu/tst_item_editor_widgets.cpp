@@ -10,6 +10,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/labels.h"
 #include "widgets/sheet_handle.h"
+#include "theme/glyphs/kit_glyphs.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -97,7 +98,7 @@ QWidget* gallery(bool compact, bool saving)
     column->addWidget(buttons);
 
     auto* badgeTrailing = item_editor_ui::badge("3 groups", compact);
-    auto* card = item_editor_ui::sectionCard(content, compact, AppGlyph::Restaurant, "Variations", badgeTrailing);
+    auto* card = item_editor_ui::sectionCard(content, compact, glyph::Restaurant, "Variations", badgeTrailing);
 
     auto* sheetBody = new QWidget;
     auto* sheetColumn = new QVBoxLayout(sheetBody);

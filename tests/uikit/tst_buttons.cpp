@@ -4,6 +4,7 @@
 #include "helpers/clock.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDialog>
@@ -90,7 +91,7 @@ private slots:
         Gate gate;
         auto* a = new AppElevatedButton("Save", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); });
         auto* b = new AppTextButton("Cancel", [] {});
-        auto* c = new AppIconButton(AppGlyph::Refresh, [] {});
+        auto* c = new AppIconButton(glyph::Refresh, [] {});
         QWidget* p = pageWith({a, b, c});
         nav->push(p);
         QVERIFY(spinUntil([&] { return a->isVisible() && a->width() > 0; }));

@@ -18,6 +18,9 @@
 #include "widgets/metric_card.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -134,7 +137,7 @@ private slots:
             grid->addWidget(caption(name), r, 0);
             AppButtonBase* normal = make("Save changes", AppButtonHandler([] {}));
             AppButtonBase* withIcon = make("Refresh", AppButtonHandler([] {}));
-            withIcon->setAppIcon(AppGlyph::Refresh);
+            withIcon->setAppIcon(glyph::Refresh);
             AppButtonBase* disabled = make("Save changes", AppButtonHandler());
             AppButtonBase* busy = make("Save changes", AppButtonHandler(slow));
             loading << busy;
@@ -152,10 +155,10 @@ private slots:
             return b;
         });
         grid->addWidget(caption("Icon"), 4, 0);
-        grid->addWidget(new AppIconButton(AppGlyph::Menu, [] {}), 4, 1, Qt::AlignLeft);
+        grid->addWidget(new AppIconButton(glyph::Menu, [] {}), 4, 1, Qt::AlignLeft);
         grid->addWidget(new AppBackButton, 4, 2, Qt::AlignLeft);
-        grid->addWidget(new AppIconButton(AppGlyph::Close), 4, 3, Qt::AlignLeft);
-        auto* busyIcon = new AppIconButton(AppGlyph::Refresh, slow);
+        grid->addWidget(new AppIconButton(glyph::Close), 4, 3, Qt::AlignLeft);
+        auto* busyIcon = new AppIconButton(glyph::Refresh, slow);
         grid->addWidget(busyIcon, 4, 4, Qt::AlignLeft);
         loading << busyIcon;
 
@@ -302,10 +305,10 @@ private slots:
         auto card = [](const QString& title, const QString& value, const QString& badge, AppGlyph g, QColor bg, QColor fg) {
             return new MetricCard(g, bg, fg, title, value, badge, AppColors::success);
         };
-        cards->addWidget(card("Revenue today", "$ 4,820.50", "+12.4%", AppGlyph::Trend, QColor(0xFF, 0xEF, 0xEA), AppColors::primary), 0, 0);
-        cards->addWidget(card("Orders", "128", "+4%", AppGlyph::CheckCircle, AppColors::withAlpha(AppColors::success, 0.12), AppColors::success), 0, 1);
-        cards->addWidget(card("Average ticket", "$ 37.65", "-1.2%", AppGlyph::Info, QColor(0xFF, 0xF8, 0xE1), AppColors::amber), 0, 2);
-        auto* compact = card("Cancelled", "3", "0%", AppGlyph::Error, AppColors::withAlpha(AppColors::error, 0.1), AppColors::error);
+        cards->addWidget(card("Revenue today", "$ 4,820.50", "+12.4%", glyph::Trend, QColor(0xFF, 0xEF, 0xEA), AppColors::primary), 0, 0);
+        cards->addWidget(card("Orders", "128", "+4%", glyph::CheckCircle, AppColors::withAlpha(AppColors::success, 0.12), AppColors::success), 0, 1);
+        cards->addWidget(card("Average ticket", "$ 37.65", "-1.2%", glyph::Info, QColor(0xFF, 0xF8, 0xE1), AppColors::amber), 0, 2);
+        auto* compact = card("Cancelled", "3", "0%", glyph::Error, AppColors::withAlpha(AppColors::error, 0.1), AppColors::error);
         compact->setFixedHeight(118);
         cards->addWidget(compact, 1, 0);
         col->addLayout(cards);
@@ -375,8 +378,8 @@ private slots:
         auto* col = new QVBoxLayout(body);
         col->setContentsMargins(0, 14, 0, 14);
         auto* cards = new QHBoxLayout;
-        cards->addWidget(new MetricCard(AppGlyph::Trend, QColor(0xFF, 0xEF, 0xEA), AppColors::primary, "Revenue today", "$ 4,820.50", "+12.4%", AppColors::success));
-        cards->addWidget(new MetricCard(AppGlyph::CheckCircle, AppColors::withAlpha(AppColors::success, 0.12), AppColors::success, "Orders", "128", "+4%", AppColors::success));
+        cards->addWidget(new MetricCard(glyph::Trend, QColor(0xFF, 0xEF, 0xEA), AppColors::primary, "Revenue today", "$ 4,820.50", "+12.4%", AppColors::success));
+        cards->addWidget(new MetricCard(glyph::CheckCircle, AppColors::withAlpha(AppColors::success, 0.12), AppColors::success, "Orders", "128", "+4%", AppColors::success));
         col->addLayout(cards);
         auto* row = new QHBoxLayout;
         row->addWidget(new AppElevatedButton("Accept order", [] {}));
@@ -391,7 +394,7 @@ private slots:
 
         auto* bar = new AppTopBar("Dashboard");
         bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
-        bar->addAction(new AppIconButton(AppGlyph::Refresh, [] {}));
+        bar->addAction(new AppIconButton(glyph::Refresh, [] {}));
         auto* scaffold = new AdaptiveAdminScaffold(body);
         scaffold->setAppBar(bar);
         scaffold->setDrawerBuilder([](QWidget*, bool asPanel) { return fakePanel(asPanel); });
@@ -428,7 +431,7 @@ private slots:
         auto* bar = new AppTopBar("Live Orders");
         bar->setSubtitle("Gulberg Branch");
         bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
-        bar->addAction(new AppIconButton(AppGlyph::Refresh, [] {}));
+        bar->addAction(new AppIconButton(glyph::Refresh, [] {}));
         auto* scaffold = new AdaptiveAdminScaffold(body);
         scaffold->setAppBar(bar);
         nav.push(scaffold);

@@ -9,6 +9,7 @@
 #include "widgets/metric_card.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/kit_glyphs.h"
 
 #include <QTest>
 
@@ -204,7 +205,7 @@ private slots:
         QFETCH(bool, compact);
         QWidget win;
         win.resize(window, 600);
-        auto* card = new MetricCard(AppGlyph::Trend, Qt::yellow, Qt::black, "Orders", "128", "+4%", Qt::green, &win);
+        auto* card = new MetricCard(glyph::Trend, Qt::yellow, Qt::black, "Orders", "128", "+4%", Qt::green, &win);
         card->setGeometry(0, 0, 240, cell);
         QCOMPARE(card->isCompact(), compact);
         QCOMPARE(card->cornerRadius(), window >= 1180 ? 16.0 : 18.0);
@@ -215,7 +216,7 @@ private slots:
     {
         QWidget win;
         win.resize(1000, 400);
-        auto* card = new MetricCard(AppGlyph::Trend, Qt::yellow, Qt::black, "Orders", "128", "+4%",
+        auto* card = new MetricCard(glyph::Trend, Qt::yellow, Qt::black, "Orders", "128", "+4%",
                                     AppColors::success, &win);
         card->setGeometry(0, 0, 240, 160);
         win.show();

@@ -3,6 +3,8 @@
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_navigator.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 namespace {
 
@@ -13,14 +15,14 @@ ReasonPickerOptions deactivateOptions(const QString& branchName)
     o.namePrefix = QStringLiteral("deactivateReason");
     o.title = QStringLiteral("Deactivate Branch");
     o.message = QStringLiteral("Select a reason for deactivating %1.").arg(branchName);
-    o.badgeGlyph = AppGlyph::Storefront;
+    o.badgeGlyph = glyph::Storefront;
     o.badgeColor = AppColors::amber;
     o.presets = BranchDeactivateDialog::presets();
     o.customHint = QStringLiteral("Custom reason");
     o.customMaxLength = BranchDeactivateDialog::customReasonMaxLength;
     o.confirmText = QStringLiteral("Deactivate Branch");
     o.confirmColor = AppColors::error;
-    o.selectedGlyph = AppGlyph::CheckCircleOutline;
+    o.selectedGlyph = glyph::CheckCircleOutline;
     o.unselectedTextColor = AppColors::textMuted;
     o.confirmNeedsReason = false;
     o.sideBySideButtonWidth = 0;

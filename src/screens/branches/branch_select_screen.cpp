@@ -12,6 +12,9 @@
 #include "widgets/message_state.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -129,7 +132,7 @@ BranchCard::BranchCard(const Branch& branch, bool current, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    auto* tile = new GlyphTile(AppGlyph::Storefront, 44, AppColors::withAlpha(AppColors::secondary, 0.18),
+    auto* tile = new GlyphTile(glyph::Storefront, 44, AppColors::withAlpha(AppColors::secondary, 0.18),
                                AppColors::text, 12);
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(tile, 0, Qt::AlignTop);
@@ -160,7 +163,7 @@ BranchCard::BranchCard(const Branch& branch, bool current, QWidget* parent)
     col->addLayout(facts);
     row->addLayout(col, 1);
 
-    auto* mark = new GlyphTile(current ? AppGlyph::CheckCircle : AppGlyph::CircleOutline, 22, Qt::transparent,
+    auto* mark = new GlyphTile(current ? glyph::CheckCircle : glyph::CircleOutline, 22, Qt::transparent,
                                current ? AppColors::success : AppColors::iconGrey, 0);
     mark->setObjectName(current ? QStringLiteral("currentMark") : QStringLiteral("otherMark"));
     mark->setGlyphSize(22);
@@ -293,7 +296,7 @@ QWidget* BranchSelectScreen::buildList()
     auto* header = new CardPanel;
     header->setObjectName(QStringLiteral("branchListHeader"));
     QHBoxLayout* headerRow = branchPanelRow(header);
-    headerRow->addWidget(new GlyphTile(AppGlyph::Storefront, 42, AppColors::withAlpha(AppColors::secondary, 0.18),
+    headerRow->addWidget(new GlyphTile(glyph::Storefront, 42, AppColors::withAlpha(AppColors::secondary, 0.18),
                                        AppColors::text, 12));
     auto* hint = branchText(QStringLiteral("Tap a branch to select it"), 15, 800, AppColors::text);
     hint->setWordWrap(true);

@@ -12,6 +12,9 @@
 #include "widgets/app_top_bar.h"
 #include "widgets/metric_card.h"
 #include "widgets/screen_body.h"
+#include "theme/glyphs/dashboard_glyphs.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -27,10 +30,10 @@ struct TileLook {
 
 // Banknote green, shopping bag amber, star outline orange, cancel outline red.
 const TileLook kTileLooks[4] = {
-    {"Total Revenue", AppGlyph::Banknote, QColor(0x16, 0xA3, 0x4A)},
-    {"Orders Today", AppGlyph::Bag, QColor(0xF5, 0x9E, 0x0B)},
-    {"Satisfaction", AppGlyph::StarOutline, QColor(0xFF, 0x57, 0x22)},
-    {"Cancelled", AppGlyph::CancelOutline, QColor(0xDC, 0x26, 0x26)},
+    {"Total Revenue", glyph::Banknote, QColor(0x16, 0xA3, 0x4A)},
+    {"Orders Today", glyph::Bag, QColor(0xF5, 0x9E, 0x0B)},
+    {"Satisfaction", glyph::StarOutline, QColor(0xFF, 0x57, 0x22)},
+    {"Cancelled", glyph::CancelOutline, QColor(0xDC, 0x26, 0x26)},
 };
 
 } // namespace

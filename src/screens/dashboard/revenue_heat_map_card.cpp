@@ -9,6 +9,7 @@
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
 #include "helpers/money_format.h"
+#include "theme/glyphs/dashboard_glyphs.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -421,7 +422,7 @@ RevenueHeatMapCard::RevenueHeatMapCard(const std::optional<QString>& branchId, Q
     box->setPadding(QMargins(12, 10, 14, 10));
     auto* boxRow = new QHBoxLayout;
     boxRow->setSpacing(12);
-    boxRow->addWidget(new GlyphTile(AppGlyph::CurrencyExchange, 38, AppColors::withAlpha(dashboard::yellow, 0.35),
+    boxRow->addWidget(new GlyphTile(glyph::CurrencyExchange, 38, AppColors::withAlpha(dashboard::yellow, 0.35),
         AppColors::text, 10));
     auto* boxText = new QVBoxLayout;
     boxText->setSpacing(2);

@@ -9,6 +9,7 @@
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
 #include "helpers/money_format.h"
+#include "theme/glyphs/dashboard_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -141,7 +142,7 @@ QWidget* TopSellersLiveCard::entry(int index, const TopSellerRow& row)
     // The rank: a yellow trophy for the first, "#n" for the others.
     QWidget* rank;
     if (index == 0) {
-        rank = new GlyphTile(AppGlyph::Trophy, 26, Qt::transparent, QColor(0xF5, 0xB7, 0x00), 0);
+        rank = new GlyphTile(glyph::Trophy, 26, Qt::transparent, QColor(0xF5, 0xB7, 0x00), 0);
     } else {
         rank = ui::label(QStringLiteral("#") + QString::number(index + 1), ui::strongStyle());
     }

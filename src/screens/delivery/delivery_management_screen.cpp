@@ -21,6 +21,11 @@
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
 #include "helpers/async.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/delivery_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -206,7 +211,7 @@ QWidget* DeliveryManagementScreen::buildHeader()
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(delivery::iconBadge(AppGlyph::Truck, compact));
+    top->addWidget(delivery::iconBadge(glyph::Truck, compact));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(new delivery::ElidedLabel(QStringLiteral("Delivery Control"), ui::cardTitleStyle()));
@@ -325,7 +330,7 @@ QWidget* DeliveryManagementScreen::buildOrderCard(const Json& row, bool unassign
 
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(delivery::iconBadge(AppGlyph::Receipt, compact));
+    top->addWidget(delivery::iconBadge(glyph::Receipt, compact));
     auto* title = new delivery::ElidedLabel(QStringLiteral("#") + number, ui::strongStyle().withSize(compact ? 15 : 16));
     title->setObjectName(QStringLiteral("orderTitle"));
     top->addWidget(title, 1);
@@ -348,7 +353,7 @@ QWidget* DeliveryManagementScreen::buildOrderCard(const Json& row, bool unassign
     amount->setRadius(12);
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(6);
-    auto* icon = delivery::iconBadge(AppGlyph::Banknote, true, AppColors::success, Qt::transparent);
+    auto* icon = delivery::iconBadge(glyph::Banknote, true, AppColors::success, Qt::transparent);
     icon->setFixedSize(20, 20);
     amountRow->addWidget(icon);
     auto* money = ui::label(delivery::money(delivery::integer(row, {"total", "totalMinor", "amount"})),
@@ -361,15 +366,15 @@ QWidget* DeliveryManagementScreen::buildOrderCard(const Json& row, bool unassign
     const auto act = [this, &row](CardOperation op) { return rowAction(op, row); };
     QList<AppButtonBase*> buttons;
     if (unassignedView) {
-        buttons << delivery::smallAction(QStringLiteral("Assign"), AppGlyph::PersonAdd,
+        buttons << delivery::smallAction(QStringLiteral("Assign"), glyph::PersonAdd,
             act(&DeliveryManagementState::assignOrder));
     } else {
-        buttons << delivery::smallAction(QStringLiteral("Reassign"), AppGlyph::Swap,
+        buttons << delivery::smallAction(QStringLiteral("Reassign"), glyph::Swap,
             act(&DeliveryManagementState::reassignOrder));
-        buttons << delivery::smallAction(QStringLiteral("Unassign"), AppGlyph::Unlink,
+        buttons << delivery::smallAction(QStringLiteral("Unassign"), glyph::Unlink,
             act(&DeliveryManagementState::unassignOrder));
     }
-    buttons << delivery::smallAction(QStringLiteral("History"), AppGlyph::History,
+    buttons << delivery::smallAction(QStringLiteral("History"), glyph::History,
         act(&DeliveryManagementState::showHistory));
     const QString key = DeliveryManagementState::orderActionKey(row);
     card->bodyLayout()->addWidget(actionRow(buttons, key, m_state->actions().isBusy(key)));
@@ -464,7 +469,7 @@ QWidget* DeliveryManagementScreen::buildRidersTab()
     header->setPadding(compact ? 12 : 16);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(delivery::iconBadge(AppGlyph::Motorcycle, compact));
+    top->addWidget(delivery::iconBadge(glyph::Motorcycle, compact));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(new delivery::ElidedLabel(QStringLiteral("Rider Fleet"), ui::cardTitleStyle()));
@@ -481,7 +486,7 @@ QWidget* DeliveryManagementScreen::buildRidersTab()
         return self->m_state->showRiderForm(std::nullopt);
     });
     add->setObjectName(QStringLiteral("addRider"));
-    add->setAppIcon(AppGlyph::Add);
+    add->setAppIcon(glyph::Add);
     top->addWidget(add, 0, Qt::AlignVCenter);
     header->bodyLayout()->addLayout(top);
 
@@ -501,7 +506,7 @@ QWidget* DeliveryManagementScreen::buildRiderCard(const Json& row)
     card->bodyLayout()->setSpacing(compact ? 8 : 10);
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(delivery::iconBadge(AppGlyph::Motorcycle, compact));
+    top->addWidget(delivery::iconBadge(glyph::Motorcycle, compact));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     auto* name = new delivery::ElidedLabel(delivery::text(row, {"fullName", "name"}, QStringLiteral("Rider")),
@@ -537,15 +542,15 @@ QWidget* DeliveryManagementScreen::buildRiderCard(const Json& row)
 
     const auto act = [this, &row](CardOperation op) { return rowAction(op, row); };
     QList<AppButtonBase*> buttons;
-    buttons << delivery::smallAction(QStringLiteral("Details"), AppGlyph::Info,
+    buttons << delivery::smallAction(QStringLiteral("Details"), glyph::Info,
         act(&DeliveryManagementState::showRiderDetails));
     QPointer<DeliveryManagementScreen> self = this;
-    buttons << delivery::smallAction(QStringLiteral("Edit"), AppGlyph::Edit, [self, row] {
+    buttons << delivery::smallAction(QStringLiteral("Edit"), glyph::Edit, [self, row] {
         if (self)
             self->run(self->m_state->showRiderForm(row));
     });
-    buttons << delivery::smallAction(QStringLiteral("Route"), AppGlyph::Route, act(&DeliveryManagementState::showRoute));
-    buttons << delivery::smallAction(QStringLiteral("Deactivate"), AppGlyph::Delete,
+    buttons << delivery::smallAction(QStringLiteral("Route"), glyph::Route, act(&DeliveryManagementState::showRoute));
+    buttons << delivery::smallAction(QStringLiteral("Deactivate"), glyph::Delete,
         act(&DeliveryManagementState::deactivateRider), true);
     const QString key = DeliveryManagementState::riderActionKey(row);
     card->bodyLayout()->addWidget(actionRow(buttons, key, !riderId.isEmpty() && m_state->actions().isBusy(key)));

@@ -8,6 +8,8 @@
 #include "widgets/labels.h"
 #include "widgets/message_state.h"
 #include "helpers/money_format.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,7 +49,7 @@ MessageState* emptyCard(const QString& message, bool)
 {
     auto* state = new MessageState;
     state->setObjectName(QStringLiteral("emptyCard"));
-    state->setHeading(QString(), AppGlyph::Info);
+    state->setHeading(QString(), glyph::Info);
     state->showEmpty(message);
     return state;
 }
@@ -234,7 +236,7 @@ DataCard::DataCard(const Json& row, bool compact, QWidget* parent) : CardPanel(p
     bodyLayout()->setSpacing(8);
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(iconBadge(AppGlyph::Receipt, compact));
+    top->addWidget(iconBadge(glyph::Receipt, compact));
     auto* title = new ElidedLabel(titleOf(row), ui::strongStyle().withSize(compact ? 14 : 15));
     title->setObjectName(QStringLiteral("title"));
     top->addWidget(title, 1);

@@ -2,6 +2,7 @@
 
 #include "client/api_handler.h"
 #include "theme/app_paint.h"
+#include "theme/glyphs/delivery_glyphs.h"
 
 #include <QBuffer>
 #include <QHostAddress>
@@ -139,7 +140,7 @@ QByteArray bikeMarkerPng(QRgb color)
         p.setPen(QPen(Qt::white, 5));
         p.drawEllipse(QPointF(56, 56), 38, 38);
         // The motorcycle, about the size of a 42 px glyph, in the middle.
-        paintGlyph(&p, AppGlyph::Motorcycle, QRectF(56 - 21, 56 - 22, 42, 42), Qt::white);
+        paintGlyph(&p, glyph::Motorcycle, QRectF(56 - 21, 56 - 22, 42, 42), Qt::white);
     }
     QByteArray png;
     QBuffer buffer(&png);

@@ -14,6 +14,9 @@
 #include "widgets/wrap_layout.h"
 #include "helpers/async.h"
 #include "helpers/build_config.h"
+#include "theme/glyphs/delivery_glyphs.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -126,7 +129,7 @@ QWidget* staticMapLabel(bool compact, const QString& message, bool busy)
         auto* spinner = new Spinner(nullptr, compact ? 16 : 18);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
     } else {
-        auto* pin = new GlyphTile(AppGlyph::MapPin, compact ? 15 : 17, Qt::transparent, AppColors::textMuted, 0);
+        auto* pin = new GlyphTile(glyph::MapPin, compact ? 15 : 17, Qt::transparent, AppColors::textMuted, 0);
         pin->setGlyphSize(compact ? 15 : 17);
         row->addWidget(pin, 0, Qt::AlignVCenter);
     }
@@ -200,7 +203,7 @@ void MapRiderPin::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(color, 0.13));
     p.drawRoundedRect(badge, 10, 10);
-    paintGlyph(&p, AppGlyph::Motorcycle, badge.adjusted(10, 10, -10, -10), QColor::fromRgba(color));
+    paintGlyph(&p, glyph::Motorcycle, badge.adjusted(10, 10, -10, -10), QColor::fromRgba(color));
     const qreal textLeft = badge.right() + 8;
     const qreal textW = card.right() - 10 - textLeft;
     p.setPen(AppColors::text);
@@ -369,7 +372,7 @@ QWidget* legendDot(const QString& label, QRgb color)
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    auto* dot = new GlyphTile(AppGlyph::None, 9, QColor::fromRgba(color), Qt::transparent, 4.5);
+    auto* dot = new GlyphTile(glyph::None, 9, QColor::fromRgba(color), Qt::transparent, 4.5);
     dot->setFixedSize(9, 9);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     row->addWidget(ui::label(label, ui::captionStyle().withSize(11)));
@@ -390,7 +393,7 @@ MapRiderCard::MapRiderCard(const Json& rider, std::function<void()> onRoute, QWi
     col->setSpacing(8);
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    auto* badge = new GlyphTile(AppGlyph::Motorcycle, 46, alpha(color, 0.13), m_color, 14);
+    auto* badge = new GlyphTile(glyph::Motorcycle, 46, alpha(color, 0.13), m_color, 14);
     badge->setGlyphSize(18);
     badge->setFixedSize(46, 46);
     top->addWidget(badge);
@@ -426,7 +429,7 @@ MapRiderCard::MapRiderCard(const Json& rider, std::function<void()> onRoute, QWi
         strip->setRadius(10);
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        auto* icon = new GlyphTile(AppGlyph::MyLocation, 16, Qt::transparent, m_color, 0);
+        auto* icon = new GlyphTile(glyph::MyLocation, 16, Qt::transparent, m_color, 0);
         icon->setGlyphSize(16);
         icon->setFixedSize(16, 16);
         row->addWidget(icon);
@@ -440,7 +443,7 @@ MapRiderCard::MapRiderCard(const Json& rider, std::function<void()> onRoute, QWi
     } else {
         bottom->addStretch(1);
     }
-    bottom->addWidget(smallAction(QStringLiteral("Route"), AppGlyph::Route, [onRoute] {
+    bottom->addWidget(smallAction(QStringLiteral("Route"), glyph::Route, [onRoute] {
         if (onRoute)
             onRoute();
     }));
@@ -480,7 +483,7 @@ LiveRiderMapPanel::LiveRiderMapPanel(QList<Json> riders, std::optional<Branch> b
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(iconBadge(AppGlyph::Map, compact));
+    header->addWidget(iconBadge(glyph::Map, compact));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(new ElidedLabel(QStringLiteral("Live rider map"), ui::cardTitleStyle()));

@@ -13,6 +13,10 @@
 #include "widgets/chip_tab_bar.h"
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/dashboard_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,7 +57,7 @@ FeedbackScreen::FeedbackScreen(QWidget* parent)
     outer->addWidget(m_body);
 
     QPointer<FeedbackScreen> self = this;
-    m_refresh = new AppIconButton(AppGlyph::Refresh, [self] {
+    m_refresh = new AppIconButton(glyph::Refresh, [self] {
         if (self)
             spawnDetached(self->m_state->load());
     });
@@ -72,7 +76,7 @@ FeedbackScreen::FeedbackScreen(QWidget* parent)
         chips << QStringLiteral("%1 Star").arg(stars);
     m_filter->setTabs(chips);
     for (int i = 1; i < chips.size(); ++i)
-        m_filter->setGlyph(i, AppGlyph::Star);
+        m_filter->setGlyph(i, glyph::Star);
     filterRow->addStretch(0);
     filterRow->addWidget(m_filter, 1);
     filterRow->addStretch(0);
@@ -167,10 +171,10 @@ void FeedbackScreen::rebuild(const Built& what)
         m_message = new MessageState;
         m_message->setObjectName(QStringLiteral("feedbackMessage"));
         if (what.content == Content::error) {
-            m_message->setHeading(errorTitle, AppGlyph::Warning);
+            m_message->setHeading(errorTitle, glyph::Warning);
             m_message->showError(FeedbackState::errorMessage, false);
         } else {
-            m_message->setHeading(emptyTitle, AppGlyph::StarOutline);
+            m_message->setHeading(emptyTitle, glyph::StarOutline);
             m_message->showEmpty(emptyMessage);
         }
         col->addWidget(m_message);

@@ -7,6 +7,10 @@
 #include "widgets/elided_label.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -88,7 +92,7 @@ void RatingPill::paintEvent(QPaintEvent*)
     p.fillPath(path, AppColors::withAlpha(AppColors::secondary, 0.28));
     p.setPen(QPen(AppColors::withAlpha(kStar, 0.35), 1));
     p.drawPath(path);
-    paintGlyph(&p, AppGlyph::Star, QRectF(r.left() + 9, r.center().y() - 8, 16, 16), kStar);
+    paintGlyph(&p, glyph::Star, QRectF(r.left() + 9, r.center().y() - 8, 16, 16), kStar);
     p.setFont(appFont(kPillPx * appTextScaleOf(this), 900));
     p.setPen(AppColors::text);
     p.drawText(QRectF(r.left() + 31, r.top(), r.width() - 31 - 10, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -120,7 +124,7 @@ FeedbackCard::FeedbackCard(const CustomerReview& review, bool compact, QWidget* 
     order->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(order, 1);
     if (canOpen()) {
-        auto* chevron = new GlyphTile(AppGlyph::ChevronRight, 22, Qt::transparent, AppColors::iconGrey, 0);
+        auto* chevron = new GlyphTile(glyph::ChevronRight, 22, Qt::transparent, AppColors::iconGrey, 0);
         chevron->setObjectName(QStringLiteral("openChevron"));
         top->addWidget(chevron);
     }
@@ -128,7 +132,7 @@ FeedbackCard::FeedbackCard(const CustomerReview& review, bool compact, QWidget* 
 
     auto* who = new QHBoxLayout;
     who->setSpacing(12);
-    who->addWidget(iconTile(AppGlyph::User, compact ? 36 : 40), 0, Qt::AlignTop);
+    who->addWidget(iconTile(glyph::User, compact ? 36 : 40), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     auto* name = wrappedText(FeedbackState::customerLine(review), ui::strongStyle());
@@ -140,8 +144,8 @@ FeedbackCard::FeedbackCard(const CustomerReview& review, bool compact, QWidget* 
     who->addLayout(names, 1);
     col->addLayout(who);
 
-    col->addWidget(notesRow(AppGlyph::Restaurant, FeedbackState::foodLine(review), QStringLiteral("foodNote")));
-    col->addWidget(notesRow(AppGlyph::Truck, FeedbackState::riderLine(review), QStringLiteral("riderNote")));
+    col->addWidget(notesRow(glyph::Restaurant, FeedbackState::foodLine(review), QStringLiteral("foodNote")));
+    col->addWidget(notesRow(glyph::Truck, FeedbackState::riderLine(review), QStringLiteral("riderNote")));
 
     if (const std::optional<QString> date = FeedbackState::dateLine(review)) {
         auto* line = ui::label(*date, ui::captionStyle());

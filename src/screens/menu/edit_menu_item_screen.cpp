@@ -21,6 +21,11 @@
 #include "widgets/plain_label.h"
 #include "widgets/screen_body.h"
 #include "widgets/signed_cached_image.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -267,7 +272,7 @@ QWidget* EditMenuItemScreen::detailsCard()
     warnRow->setContentsMargins(10, 7, 10, 7);
     warnRow->setSpacing(8);
     auto* glyph = new QLabel;
-    glyph->setPixmap(glyphIcon(AppGlyph::Warning, editorRed).pixmap(18, 18));
+    glyph->setPixmap(glyphIcon(glyph::Warning, editorRed).pixmap(18, 18));
     warnRow->addWidget(glyph, 0, Qt::AlignTop);
     warnRow->addWidget(ui::wrappedLabel(EditMenuItemState::duplicateNameText,
                            ui::bodyStyle().withSize(12.5).withWeight(700).withColor(editorRed)),
@@ -285,7 +290,7 @@ QWidget* EditMenuItemScreen::detailsCard()
     connect(m_description, &EditorTextField::textEdited, this,
         [this](const QString& text) { m_state->setDescription(text); });
     col->addWidget(m_description);
-    return item_editor_ui::sectionCard(content, compact, AppGlyph::Edit, QStringLiteral("Item Details"));
+    return item_editor_ui::sectionCard(content, compact, glyph::Edit, QStringLiteral("Item Details"));
 }
 
 QWidget* EditMenuItemScreen::pricingCard()
@@ -309,7 +314,7 @@ QWidget* EditMenuItemScreen::pricingCard()
         [this](const QString& text) { m_state->setDiscountText(text); });
     row->addWidget(m_price, 1);
     row->addWidget(m_discount, 1);
-    auto* card = item_editor_ui::sectionCard(content, compact, AppGlyph::Tag, QStringLiteral("Pricing"));
+    auto* card = item_editor_ui::sectionCard(content, compact, glyph::Tag, QStringLiteral("Pricing"));
     card->setObjectName(QStringLiteral("pricingCard"));
     return card;
 }
@@ -393,7 +398,7 @@ QWidget* EditMenuItemScreen::scopeSection()
             m_state->setAvailableForAllBranches(!m_state->availableForAllBranches());
     });
     row->addWidget(pill, 0, Qt::AlignVCenter);
-    auto* card = item_editor_ui::sectionCard(content, compact, AppGlyph::Storefront, QStringLiteral("Scope"));
+    auto* card = item_editor_ui::sectionCard(content, compact, glyph::Storefront, QStringLiteral("Scope"));
     card->setObjectName(QStringLiteral("scopeCard"));
     return card;
 }
@@ -417,7 +422,7 @@ QWidget* EditMenuItemScreen::imageSection()
     auto* button = new AppElevatedButton(
         m_state->pickedImageBytes() ? QStringLiteral("Change Image") : QStringLiteral("Select Image"));
     button->setObjectName(QStringLiteral("itemImageButton"));
-    button->setAppIcon(AppGlyph::Picture);
+    button->setAppIcon(glyph::Picture);
     AppButtonStyle style;
     style.foreground = QColor(Qt::black);
     button->setButtonStyle(style);
@@ -427,7 +432,7 @@ QWidget* EditMenuItemScreen::imageSection()
     col->addWidget(button);
     auto* trailing = ui::label(compact ? QStringLiteral("720 PNG") : QStringLiteral("Square PNG/JPG \u2192 720 PNG"),
         ui::captionStyle().withSize(11.5).withWeight(700));
-    auto* card = item_editor_ui::sectionCard(content, compact, AppGlyph::Picture, QStringLiteral("Item Image"), trailing);
+    auto* card = item_editor_ui::sectionCard(content, compact, glyph::Picture, QStringLiteral("Item Image"), trailing);
     card->setObjectName(QStringLiteral("imageCard"));
     return card;
 }
@@ -447,7 +452,7 @@ QWidget* EditMenuItemScreen::actionBar()
             : m_state->isNew()                ? QStringLiteral("Save Item")
                                               : QStringLiteral("Save Changes"));
     save->setObjectName(QStringLiteral("saveItemButton"));
-    save->setAppIcon(AppGlyph::CheckCircle);
+    save->setAppIcon(glyph::CheckCircle);
     save->setIconSkeleton(saving);
     save->setFixedHeight(compact ? 42 : 50);
     if (!saving)
@@ -456,7 +461,7 @@ QWidget* EditMenuItemScreen::actionBar()
     if (!m_state->isNew()) {
         remove = new AppOutlinedButton(QStringLiteral("Delete Item"));
         remove->setObjectName(QStringLiteral("deleteItemButton"));
-        remove->setAppIcon(AppGlyph::Delete);
+        remove->setAppIcon(glyph::Delete);
         AppButtonStyle style;
         style.foreground = editorRed;
         style.borderColor = AppColors::withAlpha(editorRed, 0.55);

@@ -16,6 +16,8 @@
 #include "widgets/labels.h"
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -82,7 +84,7 @@ MenuItemTile::MenuItemTile(bool compact, QWidget* parent)
     column->addWidget(m_pills);
     row->addLayout(column, 1);
 
-    auto* chevronIcon = new AppIconButton(AppGlyph::ChevronRight);
+    auto* chevronIcon = new AppIconButton(glyph::ChevronRight);
     chevronIcon->setFocusPolicy(Qt::NoFocus);
     chevronIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     chevronIcon->setFixedSize(24, 24);
@@ -256,7 +258,7 @@ void EditMenuScreen::build()
     m_duplicates->setRadius(14);
     auto* warnRow = new QHBoxLayout;
     warnRow->setSpacing(10);
-    auto* warnIcon = new AppIconButton(AppGlyph::Warning);
+    auto* warnIcon = new AppIconButton(glyph::Warning);
     warnIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     warnIcon->setFocusPolicy(Qt::NoFocus);
     warnIcon->setFixedSize(24, 24);
@@ -289,7 +291,7 @@ void EditMenuScreen::build()
     m_templates->setObjectName(QStringLiteral("manageTemplatesButton"));
     m_add = new AppElevatedButton(QStringLiteral("Add Item"), [this] { return m_state->openNewItem(); });
     m_add->setObjectName(QStringLiteral("addItemButton"));
-    m_add->setAppIcon(AppGlyph::Add);
+    m_add->setAppIcon(glyph::Add);
     AppButtonStyle addStyle;
     addStyle.background = AppColors::secondary;
     addStyle.foreground = AppColors::text;

@@ -12,6 +12,9 @@
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
 #include "widgets/signed_cached_image.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -102,7 +105,7 @@ protected:
         const QRectF textBox(42, 0, width() - 42 - 36, height());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
-        paintGlyph(&p, m_canChoose ? AppGlyph::ChevronDown : AppGlyph::Gear,
+        paintGlyph(&p, m_canChoose ? glyph::ChevronDown : glyph::Gear,
             QRectF(width() - 30, (height() - 18) / 2.0, 18, 18), AppColors::textSubtle);
     }
 
@@ -179,7 +182,7 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(optionGrey);
             p.drawRoundedRect(box, 18, 18);
-            paintGlyph(&p, AppGlyph::Picture, QRectF(box.center() - QPointF(14, 14), QSizeF(28, 28)), AppColors::iconGrey);
+            paintGlyph(&p, glyph::Picture, QRectF(box.center() - QPointF(14, 14), QSizeF(28, 28)), AppColors::iconGrey);
         }
     }
 
@@ -220,7 +223,7 @@ QFrame* groupFrame(const QString& name)
 
 AppIconButton* groupTrashButton(const QString& name, qreal side)
 {
-    auto* button = new AppIconButton(AppGlyph::Delete);
+    auto* button = new AppIconButton(glyph::Delete);
     button->setObjectName(name);
     AppButtonStyle style;
     style.foreground = editorRed;
@@ -341,7 +344,7 @@ QWidget* GroupOptionsArea::buildContent()
         col->addWidget(m_options.row(i));
     auto* add = new AppOutlinedButton(QStringLiteral("Add Option"));
     add->setObjectName(QStringLiteral("addOptionButton"));
-    add->setAppIcon(AppGlyph::Add);
+    add->setAppIcon(glyph::Add);
     add->setButtonStyle(item_editor_ui::secondaryButtonStyle(m_compact));
     add->setFixedHeight(40);
     if (m_options.add)

@@ -7,6 +7,8 @@
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
 #include "widgets/sheet_handle.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -392,7 +394,7 @@ void OptionsChevronChip::paintEvent(QPaintEvent*)
     p.setPen(ink);
     const QRectF textBox(10, 0, width() - 10 - 22, height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
-    paintGlyph(&p, m_expanded ? AppGlyph::ChevronUp : AppGlyph::ChevronDown,
+    paintGlyph(&p, m_expanded ? glyph::ChevronUp : glyph::ChevronDown,
         QRectF(width() - 22, (height() - 14) / 2.0, 14, 14), ink);
 }
 
@@ -444,7 +446,7 @@ EditorActionButtons::EditorActionButtons(bool compact, const QString& createLabe
     const int height = compact ? 40 : 46;
     m_create = new AppOutlinedButton(createLabel);
     m_create->setObjectName(QStringLiteral("editorCreateButton"));
-    m_create->setAppIcon(AppGlyph::Add);
+    m_create->setAppIcon(glyph::Add);
     m_fromTemplate = new AppOutlinedButton(fromTemplateText);
     m_fromTemplate->setObjectName(QStringLiteral("editorFromTemplateButton"));
     for (AppOutlinedButton* button : {m_create, m_fromTemplate}) {

@@ -16,6 +16,9 @@
 #include "widgets/reorder_list.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -102,10 +105,10 @@ CategoryTile::CategoryTile(const MenuCategory& category, int index, int itemCoun
         row->addLayout(texts, 1);
     }
 
-    m_edit = new AppIconButton(AppGlyph::Edit);
+    m_edit = new AppIconButton(glyph::Edit);
     m_edit->setObjectName(QStringLiteral("editCategory"));
     m_edit->setToolTip(QStringLiteral("Edit name"));
-    m_delete = new AppIconButton(AppGlyph::Delete);
+    m_delete = new AppIconButton(glyph::Delete);
     m_delete->setObjectName(QStringLiteral("deleteCategory"));
     m_delete->setToolTip(QStringLiteral("Delete category"));
     m_delete->setButtonStyle(categoryDangerIconStyle());
@@ -152,10 +155,10 @@ CategoryEditorDialog::CategoryEditorDialog(double w, const CategoryEditorRequest
     col->addWidget(new DialogHeader(w, request.title,
         creating ? QStringLiteral("Add a category name and display order.")
                  : QStringLiteral("Update category name or display order."),
-        DialogBadge::info(AppGlyph::Tag)));
+        DialogBadge::info(glyph::Tag)));
     if (!request.categoryId.trimmed().isEmpty()) {
         col->addSpacing(12);
-        col->addWidget(categoryInfoRow(AppGlyph::Info, QStringLiteral("ID: ") + request.categoryId,
+        col->addWidget(categoryInfoRow(glyph::Info, QStringLiteral("ID: ") + request.categoryId,
             QStringLiteral("categoryIdRow")));
     }
     col->addSpacing(14);
@@ -231,13 +234,13 @@ ManageCategoryScreen::ManageCategoryScreen(ManageCategoryArgs args, QWidget* par
     m_body->setMaxContentWidth(980, 960);
 
     // The narrow layout's add controls: the app bar's plus and the floating button.
-    m_addAction = new AppIconButton(AppGlyph::Add);
+    m_addAction = new AppIconButton(glyph::Add);
     m_addAction->setObjectName(QStringLiteral("addCategoryAction"));
     m_addAction->setToolTip(QStringLiteral("Add Category"));
     m_body->topBar()->addAction(m_addAction);
     m_fab = new AppElevatedButton(QStringLiteral("Add Category"));
     m_fab->setObjectName(QStringLiteral("addCategoryFab"));
-    m_fab->setAppIcon(AppGlyph::Add);
+    m_fab->setAppIcon(glyph::Add);
     m_fab->setFixedHeight(48);
     m_body->scaffold()->setFloatingActionButton(m_fab);
 

@@ -13,6 +13,7 @@
 #include "widgets/labels.h"
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,7 +88,7 @@ void MenuStockScreen::build()
     auto* stats = new QHBoxLayout(m_statRow);
     stats->setContentsMargins(0, 0, 0, 0);
     stats->setSpacing(8);
-    m_featuredPill = statPill(glyphIcon(AppGlyph::Star, AppColors::amberAccent), AppColors::amberAccent, &m_featuredCount);
+    m_featuredPill = statPill(glyphIcon(glyph::Star, AppColors::amberAccent), AppColors::amberAccent, &m_featuredCount);
     m_featuredCount->setObjectName(QStringLiteral("featuredCount"));
     m_totalPill = statPill(menuIcon(MenuIcon::boxes, AppColors::text), AppColors::text, &m_totalCount);
     m_totalCount->setObjectName(QStringLiteral("totalCount"));
@@ -174,7 +175,7 @@ void MenuStockScreen::refresh()
         m_tabLabels = labels;
         for (int i = 0; i < labels.size(); ++i) {
             if (labels.at(i).toLower().contains(QLatin1String("featured")))
-                m_tabs->setGlyph(i, AppGlyph::Star);
+                m_tabs->setGlyph(i, glyph::Star);
         }
     }
     m_tabs->setCurrentIndex(m_state->selectedTab());

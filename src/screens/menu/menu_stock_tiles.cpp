@@ -11,6 +11,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/labels.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -39,7 +40,7 @@ protected:
         p.setPen(QPen(Qt::white, 2));
         p.setBrush(AppColors::amberAccent);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        paintGlyph(&p, AppGlyph::Star, QRectF(rect()).adjusted(7, 7, -7, -7), Qt::white);
+        paintGlyph(&p, glyph::Star, QRectF(rect()).adjusted(7, 7, -7, -7), Qt::white);
     }
 };
 

@@ -6,6 +6,8 @@
 #include "widgets/app_shimmer.h"
 #include "widgets/signed_cached_image.h"
 #include "widgets/wrap_layout.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -146,7 +148,7 @@ MenuSearchField::MenuSearchField(QWidget* parent)
         " padding: 0 40px 0 8px; font-size: 14px; color: #111827; }"
         "QLineEdit:focus { border: 1px solid #FF5722; }"));
     row->addWidget(m_edit);
-    m_clear = new AppIconButton(AppGlyph::Close, [this] {
+    m_clear = new AppIconButton(glyph::Close, [this] {
         m_edit->clear();
         m_edit->setFocus();
     });
@@ -328,7 +330,7 @@ void MenuImagePlaceholder::paintEvent(QPaintEvent*)
         p.drawRoundedRect(box, m_radius, m_radius);
     }
     const qreal icon = qBound<qreal>(16, qMin(box.width(), box.height()) * 0.32, 40);
-    paintGlyph(&p, AppGlyph::Picture, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
+    paintGlyph(&p, glyph::Picture, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
         AppColors::iconGrey);
 }
 

@@ -3,6 +3,8 @@
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_navigator.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 namespace {
 
@@ -13,14 +15,14 @@ ReasonPickerOptions cancelReasonOptions()
     o.namePrefix = QStringLiteral("cancelReason");
     o.title = QStringLiteral("Cancel Order");
     o.message = QStringLiteral("Select a reason to cancel this order.");
-    o.badgeGlyph = AppGlyph::Ban;
+    o.badgeGlyph = glyph::Ban;
     o.badgeColor = AppColors::error;
     o.presets = CancelReasonDialog::presets();
     o.customHint = CancelReasonDialog::customReason;
     o.customMaxLength = CancelReasonDialog::customReasonMaxLength;
     o.confirmText = QStringLiteral("Confirm Cancel");
     o.confirmColor = AppColors::error;
-    o.selectedGlyph = AppGlyph::CheckCircle;
+    o.selectedGlyph = glyph::CheckCircle;
     o.unselectedTextColor = AppColors::text;
     o.confirmNeedsReason = true;
     o.sideBySideButtonWidth = 170;

@@ -14,6 +14,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include "theme/app_paint.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 #include <QVBoxLayout>
 
 namespace {
@@ -213,7 +218,7 @@ IncomingPaymentNotice::IncomingPaymentNotice(bool hasScreenshot, bool compact, Q
     h->setContentsMargins(compact ? QMargins(10, 8, 10, 8) : QMargins(12, 10, 12, 10));
     h->setSpacing(8);
     const int side = compact ? 18 : 20;
-    auto* icon = new GlyphTile(hasScreenshot ? AppGlyph::CheckCircle : AppGlyph::Warning, side, Qt::transparent, accent, 0);
+    auto* icon = new GlyphTile(hasScreenshot ? glyph::CheckCircle : glyph::Warning, side, Qt::transparent, accent, 0);
     icon->setGlyphSize(side);
     h->addWidget(icon, 0, Qt::AlignTop);
     m_text = incoming_order::dialogLabel(hasScreenshot ? readyText : missingText, compact ? 12.5 : 13.5, 800,
@@ -243,7 +248,7 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     const int badge = dense ? 40 : 46;
-    auto* bell = new GlyphTile(AppGlyph::Bell, badge, AppColors::withAlpha(AppColors::secondary, 0.22),
+    auto* bell = new GlyphTile(glyph::Bell, badge, AppColors::withAlpha(AppColors::secondary, 0.22),
         QColor(0xB4, 0x53, 0x09), badge / 2.0);
     bell->setBorder(AppColors::withAlpha(AppColors::secondary, 0.6));
     head->addWidget(bell, 0, Qt::AlignTop);
@@ -255,7 +260,7 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
     titles->addWidget(incoming_order::dialogText(QStringLiteral("#") + c.orderNumber, dense ? 13 : 14, 800,
                                                  AppColors::textMuted, QStringLiteral("incomingNumber")));
     head->addLayout(titles, 1);
-    auto* close = new AppIconButton(AppGlyph::Close, [this] { answerWith(IncomingOrderAnswer::none); });
+    auto* close = new AppIconButton(glyph::Close, [this] { answerWith(IncomingOrderAnswer::none); });
     close->setToolTip(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
     m_close = close;
@@ -272,8 +277,8 @@ IncomingOrderDialog::IncomingOrderDialog(const IncomingOrderContent& c, double w
     }
 
     const QString phone = c.phone.trimmed().isEmpty() ? incoming_order::hiddenPhoneText : c.phone.trimmed();
-    for (QWidget* row : {incomingInfoRow(AppGlyph::MapPin, c.address, dense), incomingInfoRow(AppGlyph::Phone, phone, dense),
-             incomingInfoRow(AppGlyph::PaymentCard, QStringLiteral("Payment: ") + c.paymentLabel, dense)}) {
+    for (QWidget* row : {incomingInfoRow(glyph::MapPin, c.address, dense), incomingInfoRow(glyph::Phone, phone, dense),
+             incomingInfoRow(glyph::PaymentCard, QStringLiteral("Payment: ") + c.paymentLabel, dense)}) {
         if (row)
             col->addWidget(row);
     }

@@ -4,6 +4,9 @@
 #include "theme/app_theme.h"
 #include "helpers/clock.h"
 #include "helpers/local_time.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,14 +20,14 @@ namespace live_orders {
 AppGlyph stageGlyph(AdminOrderBucket bucket)
 {
     switch (bucket) {
-    case AdminOrderBucket::newOrders: return AppGlyph::Bell;
-    case AdminOrderBucket::preparing: return AppGlyph::Flame;
-    case AdminOrderBucket::ready: return AppGlyph::CheckCircleOutline;
-    case AdminOrderBucket::dispatched: return AppGlyph::Truck;
-    case AdminOrderBucket::delivered: return AppGlyph::DoubleCheck;
-    case AdminOrderBucket::cancelled: return AppGlyph::Ban;
+    case AdminOrderBucket::newOrders: return glyph::Bell;
+    case AdminOrderBucket::preparing: return glyph::Flame;
+    case AdminOrderBucket::ready: return glyph::CheckCircleOutline;
+    case AdminOrderBucket::dispatched: return glyph::Truck;
+    case AdminOrderBucket::delivered: return glyph::DoubleCheck;
+    case AdminOrderBucket::cancelled: return glyph::Ban;
     }
-    return AppGlyph::Bell;
+    return glyph::Bell;
 }
 
 const QColor brandYellow(0xF6, 0xD6, 0x4A);
@@ -85,7 +88,7 @@ qreal layoutCardBody(QPainter* p, const live_orders::OrderCardView& v, bool dens
         QPainterPath t;
         t.addRoundedRect(QRectF(0, 0, tile, tile), 12, 12);
         p->fillPath(t, AppColors::withAlpha(accent, 0.18));
-        paintGlyph(p, AppGlyph::Receipt, QRectF(tile / 2 - 10, tile / 2 - 10, 20, 20), glyph);
+        paintGlyph(p, glyph::Receipt, QRectF(tile / 2 - 10, tile / 2 - 10, 20, 20), glyph);
         // status badge
         const QRectF badge(w - badgeW, (tile - badgeH) / 2, badgeW, badgeH);
         QPainterPath b;
@@ -110,7 +113,7 @@ qreal layoutCardBody(QPainter* p, const live_orders::OrderCardView& v, bool dens
         p->drawText(QRectF(textX, 0, textW, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
             tfm.elidedText(v.title, Qt::ElideRight, textW));
         const qreal ageY = tfm.height() + 3;
-        paintGlyph(p, AppGlyph::Clock, QRectF(textX, ageY + 1, 13, 13), AppColors::textMuted);
+        paintGlyph(p, glyph::Clock, QRectF(textX, ageY + 1, 13, 13), AppColors::textMuted);
         p->setFont(appFont(12, 600));
         p->setPen(AppColors::textMuted);
         p->drawText(QRectF(textX + 17, ageY, textW - 17, 15), Qt::AlignLeft | Qt::AlignVCenter, v.age);
@@ -121,10 +124,10 @@ qreal layoutCardBody(QPainter* p, const live_orders::OrderCardView& v, bool dens
     const QFont lineFont = appFont(13 * d, 500);
     const qreal lineX = 22;
     if (p)
-        paintGlyph(p, AppGlyph::MapPin, QRectF(0, y + 1, 15, 15), AppColors::textMuted);
+        paintGlyph(p, glyph::MapPin, QRectF(0, y + 1, 15, 15), AppColors::textMuted);
     y += drawLines(p, lineFont, v.address, lineX, y, w - lineX, dense ? 1 : 2, AppColors::textSubtle) + 6;
     if (p)
-        paintGlyph(p, AppGlyph::PaymentCard, QRectF(0, y + 1, 15, 15), AppColors::textMuted);
+        paintGlyph(p, glyph::PaymentCard, QRectF(0, y + 1, 15, 15), AppColors::textMuted);
     const QString payment = QStringLiteral("Payment: ") + v.paymentLabel;
     const QFontMetricsF lfm(lineFont);
     const qreal reviewW = v.reviewRequired ? QFontMetricsF(appFont(11, 800)).horizontalAdvance("Review required") + 18 : 0;
@@ -263,7 +266,7 @@ qreal layoutCardBody(QPainter* p, const live_orders::OrderCardView& v, bool dens
         QPainterPath tp;
         tp.addRoundedRect(bar, 11, 11);
         p->fillPath(tp, totalGreen);
-        paintGlyph(p, AppGlyph::Banknote, QRectF(12, y + totalH / 2 - 9, 18, 18), Qt::white);
+        paintGlyph(p, glyph::Banknote, QRectF(12, y + totalH / 2 - 9, 18, 18), Qt::white);
         p->setFont(appFont(13.5, 800));
         p->setPen(Qt::white);
         p->drawText(QRectF(38, y, 60, totalH), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Total"));
@@ -421,16 +424,16 @@ LiveOrderCard::LiveOrderCard(const OrderCardActions* actions, QWidget* parent)
     m_body = new OrderCardBody(this);
     m_body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_layout->addWidget(m_body);
-    m_primary = new OrderCardButton(QString(), AppGlyph::ArrowForward, OrderCardButton::Tone::primary);
+    m_primary = new OrderCardButton(QString(), glyph::ArrowForward, OrderCardButton::Tone::primary);
     m_primary->setObjectName(QStringLiteral("orderPrimaryButton"));
     m_layout->addWidget(m_primary);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    m_details = new OrderCardButton(QStringLiteral("Details"), AppGlyph::Visibility, OrderCardButton::Tone::neutral);
+    m_details = new OrderCardButton(QStringLiteral("Details"), glyph::Visibility, OrderCardButton::Tone::neutral);
     m_details->setObjectName(QStringLiteral("orderDetailsButton"));
-    m_print = new OrderCardButton(QStringLiteral("Print receipt"), AppGlyph::Print, OrderCardButton::Tone::neutral, true);
+    m_print = new OrderCardButton(QStringLiteral("Print receipt"), glyph::Print, OrderCardButton::Tone::neutral, true);
     m_print->setObjectName(QStringLiteral("orderPrintButton"));
-    m_cancel = new OrderCardButton(QStringLiteral("Cancel"), AppGlyph::Ban, OrderCardButton::Tone::danger);
+    m_cancel = new OrderCardButton(QStringLiteral("Cancel"), glyph::Ban, OrderCardButton::Tone::danger);
     m_cancel->setObjectName(QStringLiteral("orderCancelButton"));
     row->addWidget(m_details, 1);
     row->addWidget(m_print);
@@ -489,7 +492,7 @@ void LiveOrderCard::setSource(const Json& source, AdminOrderBucket shownBucket, 
     m_primary->setText(m_view.primaryLabel);
     m_primary->setVisible(hasAction);
     m_cancel->setVisible(hasAction);
-    m_primary->setGlyph(m_view.reviewRequired ? AppGlyph::Picture : AppGlyph::ArrowForward);
+    m_primary->setGlyph(m_view.reviewRequired ? glyph::Picture : glyph::ArrowForward);
     setBusy(m_actions && m_actions->isBusy && m_actions->isBusy(m_view.id));
     updateGeometry();
     update();

@@ -27,6 +27,7 @@
 #include "widgets/fade_slide_effect.h"
 #include "widgets/page_storage.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -223,7 +224,7 @@ QWidget* LiveOrdersScreen::buildStageContent()
             spawnDetached(self->m_state->loadMoreTerminalOrders());
     });
     m_retry->setObjectName(QStringLiteral("retryLoadingMore"));
-    m_retry->setAppIcon(AppGlyph::Refresh);
+    m_retry->setAppIcon(glyph::Refresh);
     stageCol->addWidget(m_retry, 0, Qt::AlignHCenter);
     return m_stage;
 }

@@ -13,6 +13,9 @@
 #include "widgets/glyph_tile.h"
 #include "widgets/plain_label.h"
 #include "widgets/zoomable_image_view.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -52,7 +55,7 @@ OnlinePaymentReviewDialog::OnlinePaymentReviewDialog(std::function<void()> callC
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     const int badge = dense ? 40 : 46;
-    auto* picture = new GlyphTile(AppGlyph::Picture, badge, AppColors::withAlpha(reviewDialogOrange, 0.12),
+    auto* picture = new GlyphTile(glyph::Picture, badge, AppColors::withAlpha(reviewDialogOrange, 0.12),
         reviewDialogOrange, 12);
     picture->setBorder(AppColors::withAlpha(reviewDialogOrange, 0.28));
     head->addWidget(picture, 0, Qt::AlignTop);
@@ -68,7 +71,7 @@ OnlinePaymentReviewDialog::OnlinePaymentReviewDialog(std::function<void()> callC
     m_subtitle->setObjectName(QStringLiteral("reviewSubtitle"));
     titles->addWidget(m_subtitle);
     head->addLayout(titles, 1);
-    auto* call = new AppIconButton(AppGlyph::Call, [callCustomer] {
+    auto* call = new AppIconButton(glyph::Call, [callCustomer] {
         if (callCustomer)
             callCustomer();
     });
@@ -80,7 +83,7 @@ OnlinePaymentReviewDialog::OnlinePaymentReviewDialog(std::function<void()> callC
     call->setObjectName(QStringLiteral("callButton"));
     m_call = call;
     head->addWidget(call, 0, Qt::AlignTop);
-    auto* close = new AppIconButton(AppGlyph::Close, [this] { finish(false); });
+    auto* close = new AppIconButton(glyph::Close, [this] { finish(false); });
     close->setToolTip(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
     m_close = close;

@@ -14,6 +14,10 @@
 #include "widgets/glyph_tile.h"
 #include "widgets/plain_label.h"
 #include "widgets/wrap_layout.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -241,7 +245,7 @@ QWidget* OrderDetailsScreen::buildSummaryStrip(const od::DetailsValues& v, const
     auto* h = new QHBoxLayout(strip);
     h->setContentsMargins(m.cardPadding, m.cardPadding, m.cardPadding, m.cardPadding);
     h->setSpacing(12);
-    auto* badge = new GlyphTile(AppGlyph::Receipt, m.badgeSize, AppColors::withAlpha(AppColors::secondary, 0.40), Qt::black, 12);
+    auto* badge = new GlyphTile(glyph::Receipt, m.badgeSize, AppColors::withAlpha(AppColors::secondary, 0.40), Qt::black, 12);
     badge->setBorder(AppColors::withAlpha(AppColors::secondary, 0.55));
     h->addWidget(badge);
     auto* col = new QVBoxLayout;
@@ -268,26 +272,26 @@ QWidget* OrderDetailsScreen::buildInfoCard(const od::DetailsValues& v, const odv
 {
     const DetailsCardKit kit{m, m_content};
     QPointer<OrderDetailsScreen> self = this;
-    auto [c, cv] = kit.card(QStringLiteral("Order Info"), AppGlyph::Receipt, AppColors::primary,
+    auto [c, cv] = kit.card(QStringLiteral("Order Info"), glyph::Receipt, AppColors::primary,
                         pill(QStringLiteral("#") + v.number, AppColors::withAlpha(AppColors::primary, 0.12), AppColors::primary));
     c->setObjectName(QStringLiteral("orderInfoCard"));
     if (v.onlinePayment) {
         const QString reference = v.screenshotReference;
-        kit.infoRow(cv, QStringLiteral("Payment"), AppGlyph::PaymentCard, v.paymentLabel, false,
-                {kit.miniAction(AppGlyph::Picture,
+        kit.infoRow(cv, QStringLiteral("Payment"), glyph::PaymentCard, v.paymentLabel, false,
+                {kit.miniAction(glyph::Picture,
                             [self, reference]() -> QCoro::Task<void> {
                                 if (self)
                                     co_await self->showPaymentScreenshotDialog(reference);
                             },
                             QStringLiteral("View Screenshot"))});
     } else {
-        kit.infoRow(cv, QStringLiteral("Payment"), AppGlyph::PaymentCard, v.paymentLabel);
+        kit.infoRow(cv, QStringLiteral("Payment"), glyph::PaymentCard, v.paymentLabel);
     }
-    kit.infoRow(cv, QStringLiteral("Created"), AppGlyph::Clock, od::fmtDateTime(v.created));
+    kit.infoRow(cv, QStringLiteral("Created"), glyph::Clock, od::fmtDateTime(v.created));
     if (!v.branch.isEmpty())
-        kit.infoRow(cv, QStringLiteral("Branch"), AppGlyph::Storefront, v.branch);
+        kit.infoRow(cv, QStringLiteral("Branch"), glyph::Storefront, v.branch);
     if (v.isCancelled())
-        kit.infoRow(cv, QStringLiteral("Cancel Reason"), AppGlyph::Ban, v.cancelReason);
+        kit.infoRow(cv, QStringLiteral("Cancel Reason"), glyph::Ban, v.cancelReason);
     cv->addStretch();
     return c;
 }
@@ -301,7 +305,7 @@ QWidget* OrderDetailsScreen::buildAddressCard(const od::DetailsValues& v, const 
         auto* tile = CardPanel::box(QColor(0xFF, 0xF1, 0xEC), 12);
         auto* tl = new QHBoxLayout(tile);
         tl->setContentsMargins(2, 2, 2, 2);
-        auto* mapButton = new AppIconButton(glyphIcon(AppGlyph::Map, AppColors::primary), [self] {
+        auto* mapButton = new AppIconButton(glyphIcon(glyph::Map, AppColors::primary), [self] {
             if (self)
                 self->openGoogleMapsApp();
         });
@@ -310,20 +314,20 @@ QWidget* OrderDetailsScreen::buildAddressCard(const od::DetailsValues& v, const 
         tl->addWidget(mapButton);
         trailing = tile;
     }
-    auto [c, cv] = kit.card(QStringLiteral("Delivery Address"), AppGlyph::MapPin, AppColors::amberAccent, trailing);
+    auto [c, cv] = kit.card(QStringLiteral("Delivery Address"), glyph::MapPin, AppColors::amberAccent, trailing);
     c->setObjectName(QStringLiteral("deliveryAddressCard"));
     if (!v.customerName.isEmpty())
-        kit.infoRow(cv, QStringLiteral("Name"), AppGlyph::User, v.customerName);
+        kit.infoRow(cv, QStringLiteral("Name"), glyph::User, v.customerName);
     if (!v.phone.isEmpty()) {
         const QString phone = v.phone;
-        kit.infoRow(cv, QStringLiteral("Phone"), AppGlyph::Phone, phone, false,
-                {kit.miniAction(AppGlyph::Call,
+        kit.infoRow(cv, QStringLiteral("Phone"), glyph::Phone, phone, false,
+                {kit.miniAction(glyph::Call,
                             [self, phone] {
                                 if (self)
                                     self->launchPhoneCall(phone);
                             },
                             QStringLiteral("Call"), AppColors::success),
-                 kit.miniAction(AppGlyph::WhatsApp,
+                 kit.miniAction(glyph::WhatsApp,
                             [self, phone] {
                                 if (self)
                                     self->launchWhatsApp(phone);
@@ -331,9 +335,9 @@ QWidget* OrderDetailsScreen::buildAddressCard(const od::DetailsValues& v, const 
                             QStringLiteral("WhatsApp"), AppColors::success, 20)});
     }
     if (!v.notes.isEmpty())
-        kit.infoRow(cv, QStringLiteral("Notes"), AppGlyph::Note, v.notes);
+        kit.infoRow(cv, QStringLiteral("Notes"), glyph::Note, v.notes);
     if (!v.address.isEmpty())
-        kit.infoRow(cv, QStringLiteral("Address"), AppGlyph::House, v.address);
+        kit.infoRow(cv, QStringLiteral("Address"), glyph::House, v.address);
     if (v.phone.isEmpty() && v.notes.isEmpty() && v.address.isEmpty())
         kit.emptyBox(cv, QStringLiteral("No delivery address details available."));
     if (!v.hasCoordinates()) {
@@ -348,7 +352,7 @@ QWidget* OrderDetailsScreen::buildAddressCard(const od::DetailsValues& v, const 
 QWidget* OrderDetailsScreen::buildItemsCard(const od::DetailsValues& v, const odv::SizeMetrics& m)
 {
     const DetailsCardKit kit{m, m_content};
-    auto [c, cv] = kit.card(QStringLiteral("Items"), AppGlyph::Bag, AppColors::success, nullptr);
+    auto [c, cv] = kit.card(QStringLiteral("Items"), glyph::Bag, AppColors::success, nullptr);
     c->setObjectName(QStringLiteral("itemsCard"));
     if (v.items.isEmpty())
         kit.emptyBox(cv, QStringLiteral("No items found."));
@@ -415,11 +419,11 @@ QWidget* OrderDetailsScreen::buildItemsCard(const od::DetailsValues& v, const od
 QWidget* OrderDetailsScreen::buildBillCard(const od::DetailsValues& v, const odv::SizeMetrics& m)
 {
     const DetailsCardKit kit{m, m_content};
-    auto [c, cv] = kit.card(QStringLiteral("Bill"), AppGlyph::Calculator, AppColors::text, nullptr);
+    auto [c, cv] = kit.card(QStringLiteral("Bill"), glyph::Calculator, AppColors::text, nullptr);
     c->setObjectName(QStringLiteral("billCard"));
-    kit.infoRow(cv, QStringLiteral("Subtotal"), AppGlyph::Receipt, money::format(v.subtotal));
-    kit.infoRow(cv, QStringLiteral("Delivery"), AppGlyph::Truck, money::format(v.deliveryFee));
-    kit.infoRow(cv, QStringLiteral("Discount"), AppGlyph::Tag, money::format(v.discount));
+    kit.infoRow(cv, QStringLiteral("Subtotal"), glyph::Receipt, money::format(v.subtotal));
+    kit.infoRow(cv, QStringLiteral("Delivery"), glyph::Truck, money::format(v.deliveryFee));
+    kit.infoRow(cv, QStringLiteral("Discount"), glyph::Tag, money::format(v.discount));
     auto* divider = new QWidget;
     divider->setFixedHeight(22);
     auto* dl = new QVBoxLayout(divider);
@@ -429,7 +433,7 @@ QWidget* OrderDetailsScreen::buildBillCard(const od::DetailsValues& v, const odv
     line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
     dl->addWidget(line);
     cv->addWidget(divider);
-    kit.infoRow(cv, QStringLiteral("Total"), AppGlyph::PaymentCard, money::format(v.total), true);
+    kit.infoRow(cv, QStringLiteral("Total"), glyph::PaymentCard, money::format(v.total), true);
     cv->addStretch();
     return c;
 }
@@ -443,7 +447,7 @@ QWidget* OrderDetailsScreen::buildPreviewButton(const odv::SizeMetrics& m)
     });
     button->setParent(m_content);
     button->setObjectName(QStringLiteral("previewReceiptButton"));
-    button->setAppIcon(glyphIcon(AppGlyph::Pdf, Qt::black));
+    button->setAppIcon(glyphIcon(glyph::Pdf, Qt::black));
     AppButtonStyle style;
     style.background = AppColors::secondary;
     style.foreground = Qt::black;

@@ -16,6 +16,8 @@
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/glyph_tile.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
 
 #include <QBuffer>
 #include <QGraphicsDropShadowEffect>
@@ -314,13 +316,13 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
         if (self)
             co_await self->print();
     });
-    printButton->setAppIcon(AppGlyph::Print);
+    printButton->setAppIcon(glyph::Print);
     printButton->setButtonStyle(actionStyle);
     auto* saveButton = new AppTextButton(QStringLiteral("Share"), [self]() -> QCoro::Task<void> {
         if (self)
             co_await self->save();
     });
-    saveButton->setAppIcon(glyphIcon(AppGlyph::Pdf, AppColors::text));
+    saveButton->setAppIcon(glyphIcon(glyph::Pdf, AppColors::text));
     saveButton->setButtonStyle(actionStyle);
     m_print = printButton;
     m_save = saveButton;

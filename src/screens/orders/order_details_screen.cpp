@@ -29,6 +29,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/wrap_layout.h"
 #include "widgets/zoomable_image_view.h"
+#include "theme/glyphs/details_glyphs.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -211,7 +212,7 @@ void OrderDetailsScreen::updateAppBar()
             co_await self->showReceiptPdf(*self->m_state->order());
     });
     button->setObjectName(QStringLiteral("receiptAction"));
-    button->setAppIcon(glyphIcon(AppGlyph::Pdf, Qt::black));
+    button->setAppIcon(glyphIcon(glyph::Pdf, Qt::black));
     AppButtonStyle style;
     style.background = AppColors::secondary;
     style.foreground = Qt::black;

@@ -16,6 +16,10 @@
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -210,7 +214,7 @@ protected:
         p.setBrush(on ? AppColors::amber : QColor(Qt::white));
         p.drawRoundedRect(tick, 4, 4);
         if (on)
-            paintGlyph(&p, AppGlyph::Tick, tick.adjusted(2, 2, -2, -2), AppColors::text);
+            paintGlyph(&p, glyph::Tick, tick.adjusted(2, 2, -2, -2), AppColors::text);
         p.setPen(AppColors::text);
         const QRectF textBox(tick.right() + 8, 0, width() - tick.right() - 8 - 14, height());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
@@ -308,7 +312,7 @@ OrderReceiptPrintScreen::OrderReceiptPrintScreen(const QString& orderId, const s
     m_scaffold->setDesktopMaxWidth(820);
     m_topBar = new AppTopBar(m_state->title());
     m_topBar->setLeading(new AppBackButton());
-    m_refresh = new AppIconButton(AppGlyph::Refresh);
+    m_refresh = new AppIconButton(glyph::Refresh);
     m_refresh->setObjectName(QStringLiteral("refreshReceiptButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh receipt"));
     m_topBar->addAction(m_refresh);
@@ -416,7 +420,7 @@ QWidget* OrderReceiptPrintScreen::buildBody(bool tablet)
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         card->setPadding(QMargins(22, 24, 22, 22));
         QVBoxLayout* inner = card->bodyLayout();
-        inner->addWidget(glyphBadge(AppGlyph::Warning, AppColors::error, 52), 0, Qt::AlignHCenter);
+        inner->addWidget(glyphBadge(glyph::Warning, AppColors::error, 52), 0, Qt::AlignHCenter);
         auto* text = new PlainLabel(m_state->error().value_or(QStringLiteral("Unable to open receipt.")));
         text->setObjectName(QStringLiteral("receiptError"));
         text->setFont(appFont(15, 800));
@@ -425,7 +429,7 @@ QWidget* OrderReceiptPrintScreen::buildBody(bool tablet)
         inner->addWidget(text);
         auto* retry = new AppElevatedButton(QStringLiteral("Retry"), [state] { return state->load(true); });
         retry->setObjectName(QStringLiteral("retryButton"));
-        retry->setAppIcon(AppGlyph::Refresh);
+        retry->setAppIcon(glyph::Refresh);
         retry->setFixedHeight(42);
         inner->addWidget(retry, 0, Qt::AlignHCenter);
         auto* row = new QHBoxLayout;
@@ -463,7 +467,7 @@ QWidget* OrderReceiptPrintScreen::buildBar()
     leadCol->setSpacing(8);
     auto* headingRow = new QHBoxLayout;
     headingRow->setSpacing(8);
-    headingRow->addWidget(glyphBadge(AppGlyph::Print, AppColors::text, 28));
+    headingRow->addWidget(glyphBadge(glyph::Print, AppColors::text, 28));
     auto* heading = new PlainLabel(hasPrinters ? QStringLiteral("Select printers") : QStringLiteral("Printers"));
     heading->setObjectName(QStringLiteral("printerBarHeading"));
     heading->setFont(appFont(14, 900));
@@ -495,7 +499,7 @@ QWidget* OrderReceiptPrintScreen::buildBar()
         const QString label = QStringLiteral("Manage Printers");
         AppButtonBase* b = filled ? static_cast<AppButtonBase*>(new AppElevatedButton(label, handler))
                                   : static_cast<AppButtonBase*>(new AppOutlinedButton(label, handler));
-        b->setAppIcon(AppGlyph::Gear);
+        b->setAppIcon(glyph::Gear);
         b->setObjectName(QStringLiteral("managePrintersButton"));
         if (!filled)
             b->setButtonStyle(printerNeutralOutlinedStyle(16));
@@ -508,7 +512,7 @@ QWidget* OrderReceiptPrintScreen::buildBar()
 
     auto* print = new AppElevatedButton(m_state->printing() ? QStringLiteral("Printing...") : QStringLiteral("Print"));
     print->setObjectName(QStringLiteral("printButton"));
-    print->setAppIcon(m_state->printing() ? AppGlyph::Hourglass : AppGlyph::Print);
+    print->setAppIcon(m_state->printing() ? glyph::Hourglass : glyph::Print);
     if (m_state->canPrint())
         print->setOnPressed([state] { return state->printSelected(); });
     print->setFixedHeight(44);

@@ -18,6 +18,8 @@
 #include "widgets/form_field.h"
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -88,7 +90,7 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     col->setSpacing(0);
 
     // Header: badge, title, close.
-    col->addWidget(DialogHeader::row(w, windowTitle(), glyphBadge(AppGlyph::Printer, AppColors::primary, 40),
+    col->addWidget(DialogHeader::row(w, windowTitle(), glyphBadge(glyph::Printer, AppColors::primary, 40),
                                      [this] { reject(); }));
     col->addSpacing(18);
 
@@ -385,7 +387,7 @@ QWidget* PrinterManagementScreen::buildHeader(bool narrow)
     // The buttons sit at the right end of the title row from an inner width of 560 px, under the title below it.
     auto* card = new CardPanel;
     card->setObjectName(QStringLiteral("printingCard"));
-    card->setLeadingWidget(glyphBadge(AppGlyph::Printer, AppColors::primary, narrow ? 48 : 44));
+    card->setLeadingWidget(glyphBadge(glyph::Printer, AppColors::primary, narrow ? 48 : 44));
     card->setTitle(QStringLiteral("Manage Printers"));
     card->titleLabel()->setFont(appFont(narrow ? 18 : 17, 900));
     card->setSubtitle(QStringLiteral("%1 of %2 printers added")
@@ -403,11 +405,11 @@ QWidget* PrinterManagementScreen::buildHeader(bool narrow)
     if (!state->refreshing())
         refresh->setOnPressed([state] { return state->refreshSystemPrinters(); });
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setAppIcon(AppGlyph::Refresh);
+    refresh->setAppIcon(glyph::Refresh);
     refresh->setButtonStyle(printerNeutralOutlinedStyle(16));
     auto* add = new AppElevatedButton(QStringLiteral("Add Printer"), nullptr);
     add->setObjectName(QStringLiteral("headerAddButton"));
-    add->setAppIcon(AppGlyph::Add);
+    add->setAppIcon(glyph::Add);
     if (state->printers().size() < PrinterSettingsService::maxPrinters)
         add->setOnPressed([state] { return state->openPrinterDialog(); });
     for (AppButtonBase* b : {static_cast<AppButtonBase*>(refresh), static_cast<AppButtonBase*>(add)}) {
@@ -426,7 +428,7 @@ QWidget* PrinterManagementScreen::buildEmptyCard(bool narrow)
     card->setPadding(QMargins(20, 24, 20, 24));
     QVBoxLayout* col = card->bodyLayout();
     col->setSpacing(8);
-    col->addWidget(glyphBadge(AppGlyph::Printer, AppColors::iconGrey, 52), 0, Qt::AlignHCenter);
+    col->addWidget(glyphBadge(glyph::Printer, AppColors::iconGrey, 52), 0, Qt::AlignHCenter);
     auto* title = textLabel(QStringLiteral("No printers added"), 16, 900, AppColors::text);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
@@ -439,7 +441,7 @@ QWidget* PrinterManagementScreen::buildEmptyCard(bool narrow)
     PrinterManagementState* state = m_state;
     auto* add = new AppElevatedButton(QStringLiteral("Add Printer"), [state] { return state->openPrinterDialog(); });
     add->setObjectName(QStringLiteral("emptyAddButton"));
-    add->setAppIcon(AppGlyph::Add);
+    add->setAppIcon(glyph::Add);
     add->setFixedHeight(narrow ? 44 : 40);
     col->addWidget(add, 0, Qt::AlignHCenter);
     return card;
@@ -455,7 +457,7 @@ QWidget* PrinterManagementScreen::buildTile(const AdminPrinter& printer, bool na
     auto* row = new QHBoxLayout;
     tile->bodyLayout()->addLayout(row);
     row->setSpacing(12);
-    auto* badge = glyphBadge(AppGlyph::Printer, printer.autoPrint ? kAutoPrintGreen : AppColors::iconGrey, 42);
+    auto* badge = glyphBadge(glyph::Printer, printer.autoPrint ? kAutoPrintGreen : AppColors::iconGrey, 42);
     badge->setObjectName(QStringLiteral("printerBadge"));
     row->addWidget(badge);
 
@@ -482,11 +484,11 @@ QWidget* PrinterManagementScreen::buildTile(const AdminPrinter& printer, bool na
     pill->setOnTap([state, printer] { spawnDetached(state->toggleAutoPrint(printer, !printer.autoPrint)); });
     row->addWidget(pill);
 
-    auto* edit = new AppIconButton(AppGlyph::Edit, [state, printer] { spawnDetached(state->openPrinterDialog(printer)); });
+    auto* edit = new AppIconButton(glyph::Edit, [state, printer] { spawnDetached(state->openPrinterDialog(printer)); });
     edit->setObjectName(QStringLiteral("editButton"));
     edit->setToolTip(QStringLiteral("Edit printer"));
     row->addWidget(edit);
-    auto* remove = new AppIconButton(AppGlyph::Delete, [state, printer] { spawnDetached(state->deletePrinter(printer)); });
+    auto* remove = new AppIconButton(glyph::Delete, [state, printer] { spawnDetached(state->deletePrinter(printer)); });
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setToolTip(QStringLiteral("Remove printer"));
     AppButtonStyle danger;

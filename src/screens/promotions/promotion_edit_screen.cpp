@@ -16,6 +16,9 @@
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
 #include "widgets/screen_body.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -124,11 +127,11 @@ QWidget* PromotionEditScreen::sectionCard(QWidget* content, const QString& title
     card->setPadding(16);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    AppGlyph glyph = AppGlyph::Picture;
+    AppGlyph glyph = glyph::Picture;
     if (title == QLatin1String("Banner Action"))
-        glyph = AppGlyph::ArrowForward;
+        glyph = glyph::ArrowForward;
     else if (title == QLatin1String("Visibility"))
-        glyph = AppGlyph::Visibility;
+        glyph = glyph::Visibility;
     head->addWidget(sectionIcon(glyph));
     head->addWidget(ui::label(title, ui::cardTitleStyle()), 1);
     if (trailing)
@@ -149,7 +152,7 @@ QWidget* PromotionEditScreen::imageSection(bool wide)
     col->addWidget(m_preview);
     auto* pick = new AppOutlinedButton(QStringLiteral("Select Image"), [this] { return m_state->pickImage(this); });
     pick->setObjectName(QStringLiteral("selectImageButton"));
-    pick->setAppIcon(AppGlyph::Picture);
+    pick->setAppIcon(glyph::Picture);
     pick->setFixedHeight(wide ? 42 : 46);
     m_imageButton = pick;
     col->addWidget(pick);
@@ -250,7 +253,7 @@ QWidget* PromotionEditScreen::actionBar(bool wide)
     if (!m_state->isNew()) {
         auto* del = new AppDangerButton(QStringLiteral("Delete Promotion"), [this] { return deletePromotion(); });
         del->setObjectName(QStringLiteral("deletePromotionButton"));
-        del->setAppIcon(AppGlyph::Delete);
+        del->setAppIcon(glyph::Delete);
         del->setFixedHeight(wide ? 44 : 50);
         m_delete = del;
     }

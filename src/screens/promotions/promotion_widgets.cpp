@@ -11,6 +11,7 @@
 #include "widgets/reorder_list.h"
 #include "widgets/signed_cached_image.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QAbstractListModel>
 #include <QBoxLayout>
@@ -57,7 +58,7 @@ QWidget* promoImagePlaceholder(int width, int height, int radius, QWidget* paren
             p.setBrush(AppColors::skeleton);
             p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
             const qreal s = qMin(28.0, qMin(width(), height()) * 0.42);
-            paintGlyph(&p, AppGlyph::Picture, QRectF(width() / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), AppColors::iconGrey);
+            paintGlyph(&p, glyph::Picture, QRectF(width() / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), AppColors::iconGrey);
         }
 
     private:

@@ -18,6 +18,7 @@
 #include "widgets/reorder_list.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -35,13 +36,13 @@ PromotionsScreen::PromotionsScreen(QWidget* parent)
     m_body->setMaxContentWidth(980, 960);
 
     // The narrow layout's add controls: the app bar's plus and the floating button.
-    m_addAction = new AppIconButton(AppGlyph::Add, [this] { addPromotion(); });
+    m_addAction = new AppIconButton(glyph::Add, [this] { addPromotion(); });
     m_addAction->setObjectName(QStringLiteral("addPromotionAction"));
     m_addAction->setToolTip(QStringLiteral("Add Promotion"));
     m_body->topBar()->addAction(m_addAction);
     m_fab = new AppElevatedButton(QStringLiteral("Add Promotion"), [this] { addPromotion(); });
     m_fab->setObjectName(QStringLiteral("addPromotionFab"));
-    m_fab->setAppIcon(AppGlyph::Add);
+    m_fab->setAppIcon(glyph::Add);
     m_fab->setFixedHeight(48);
     m_body->scaffold()->setFloatingActionButton(m_fab);
 

@@ -18,6 +18,10 @@
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/billing_glyphs.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
@@ -175,7 +179,7 @@ QWidget* ChargeEditorScreen::headerCard()
 
 QWidget* ChargeEditorScreen::statusCard()
 {
-    auto* card = sectionCard(QStringLiteral("statusCard"), AppGlyph::CheckCircle, QStringLiteral("Status"));
+    auto* card = sectionCard(QStringLiteral("statusCard"), glyph::CheckCircle, QStringLiteral("Status"));
     auto* panel = new CardPanel(CardPanel::Tone::muted);
     panel->setRadius(12);
     panel->setPadding(QMargins(12, 10, 12, 10));
@@ -215,7 +219,7 @@ QWidget* ChargeEditorScreen::paymentValuesEditor(bool phone)
         panel->setPadding(12);
         auto* head = new QHBoxLayout;
         head->setSpacing(10);
-        head->addWidget(charge_ui::tintedIcon(AppGlyph::Sliders, 32));
+        head->addWidget(charge_ui::tintedIcon(glyph::Sliders, 32));
         auto* titles = new QVBoxLayout;
         titles->setSpacing(1);
         titles->addWidget(ui::label(QStringLiteral("Payment values"), ui::strongStyle()));
@@ -326,12 +330,12 @@ QWidget* ChargeEditorScreen::setupCard(bool phone)
 QWidget* ChargeEditorScreen::scopeCard()
 {
     auto* card = static_cast<CardPanel*>(
-        sectionCard(QStringLiteral("scopeCard"), AppGlyph::Storefront, QStringLiteral("Branch Scope")));
+        sectionCard(QStringLiteral("scopeCard"), glyph::Storefront, QStringLiteral("Branch Scope")));
     auto* panel = charge_ui::tapPanel([this] { m_state->toggleAllBranches(); });
     panel->setObjectName(QStringLiteral("allBranchesPanel"));
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(charge_ui::iconBox(AppGlyph::Storefront, true));
+    row->addWidget(charge_ui::iconBox(glyph::Storefront, true));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(ui::label(QStringLiteral("Apply to all branches"), ui::strongStyle()));
@@ -393,7 +397,7 @@ QWidget* ChargeEditorScreen::actionCard(bool stacked)
                 co_await state->save();
         });
     main->setObjectName(QStringLiteral("saveChargeButton"));
-    main->setAppIcon(AppGlyph::Save);
+    main->setAppIcon(glyph::Save);
     m_main = main;
     m_delete = nullptr;
     if (m_state->isEditing()) {
@@ -402,7 +406,7 @@ QWidget* ChargeEditorScreen::actionCard(bool stacked)
                 co_await state->deleteRule();
         });
         del->setObjectName(QStringLiteral("deleteChargeButton"));
-        del->setAppIcon(AppGlyph::Delete);
+        del->setAppIcon(glyph::Delete);
         m_delete = del;
     }
     QPointer self = this;

@@ -1,6 +1,9 @@
 #include "screens/settings/charge_labels.h"
 
 #include "helpers/money_format.h"
+#include "theme/glyphs/billing_glyphs.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <algorithm>
 
@@ -42,10 +45,10 @@ AppGlyph kindIcon(const QString& kind)
 {
     const QString c = chargeCode(kind);
     if (c == QLatin1String("FEE"))
-        return AppGlyph::Coins;
+        return glyph::Coins;
     if (c == QLatin1String("DEDUCTION"))
-        return AppGlyph::Tag;
-    return AppGlyph::Receipt;
+        return glyph::Tag;
+    return glyph::Receipt;
 }
 
 QString methodLabel(const QString& method)
@@ -64,12 +67,12 @@ AppGlyph methodIcon(const QString& method)
 {
     const QString c = chargeCode(method);
     if (c == QLatin1String("ALL"))
-        return AppGlyph::Wallet;
+        return glyph::Wallet;
     if (c == QLatin1String("ONLINE"))
-        return AppGlyph::Bank;
+        return glyph::Bank;
     if (c == QLatin1String("CARD"))
-        return AppGlyph::PaymentCard;
-    return AppGlyph::Banknote;
+        return glyph::PaymentCard;
+    return glyph::Banknote;
 }
 
 QString valueTypeLabel(const QString& type)
@@ -85,7 +88,7 @@ QString valueTypeSubtitle(const QString& type)
 
 AppGlyph valueTypeIcon(const QString& type)
 {
-    return chargeCode(type) == QLatin1String("FIXED_PRICE") ? AppGlyph::Banknote : AppGlyph::Percent;
+    return chargeCode(type) == QLatin1String("FIXED_PRICE") ? glyph::Banknote : glyph::Percent;
 }
 
 // ---- amounts ---------------------------------------------------------------------------------

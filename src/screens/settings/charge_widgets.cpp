@@ -6,6 +6,7 @@
 
 #include "widgets/card_panel.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/messages_glyphs.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -85,7 +86,7 @@ public:
         p->drawText(text.adjusted(0, text.height() / 2 + 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
             index.data(kChargeSubtitleRole).toString());
         if (current)
-            paintGlyph(p, AppGlyph::CheckCircle, QRectF(r.right() - 28, r.center().y() - 9, 18, 18), activeGreen);
+            paintGlyph(p, glyph::CheckCircle, QRectF(r.right() - 28, r.center().y() - 9, 18, 18), activeGreen);
         p->restore();
     }
 

@@ -7,6 +7,7 @@
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_header.h"
 #include "widgets/text_limit.h"
+#include "theme/glyphs/settings_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,7 @@ SettingsBroadcastDialog::SettingsBroadcastDialog(BroadcastState* state, double w
     auto* header = new DialogHeader(w, QStringLiteral("Send Notification"),
                                     QStringLiteral("Broadcast a message to all users of this app."),
                                     DialogBadge{AppColors::withAlpha(amber, 0.12), AppColors::withAlpha(amber, 0.25),
-                                                glyphIcon(AppGlyph::Bullhorn, amber), amber, true});
+                                                glyphIcon(glyph::Bullhorn, amber), amber, true});
     const AppTextStyle titleStyle = AdaptiveDialog::alertTitleStyle(w);
     header->titleLabel()->setFont(titleStyle.font());
     setTextColor(header->titleLabel(), titleStyle.color);

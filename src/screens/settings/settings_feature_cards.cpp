@@ -8,6 +8,11 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/details_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
+#include "theme/glyphs/settings_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,7 +114,7 @@ SettingsPill::SettingsPill(bool small, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout;
     row->setSpacing(small ? 4 : 5);
-    m_glyph = glyphView(AppGlyph::None, small ? 12 : 14, AppColors::textSubtle);
+    m_glyph = glyphView(glyph::None, small ? 12 : 14, AppColors::textSubtle);
     row->addWidget(m_glyph, 0, Qt::AlignVCenter);
     m_text = cardText(QString(), small ? 10.5 : 12, 800, AppColors::textSubtle);
     m_text->setObjectName(QStringLiteral("pillText"));
@@ -227,7 +232,7 @@ SettingsWhatsAppCard::SettingsWhatsAppCard(WhatsAppReceiptState* state, QWidget*
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(12);
     m_grid->setVerticalSpacing(10);
-    m_grid->addWidget(sectionTile(AppGlyph::WhatsApp, band), 0, 0, Qt::AlignTop);
+    m_grid->addWidget(sectionTile(glyph::WhatsApp, band), 0, 0, Qt::AlignTop);
     m_texts = sectionTexts(QStringLiteral("WhatsApp Receipts"),
                            QStringLiteral("Open WhatsApp with a formatted receipt message when an order is accepted."),
                            band);
@@ -286,9 +291,9 @@ void SettingsWhatsAppCard::refresh()
     const bool saving = m_state->isSaving();
     const bool on = loaded && m_state->isEnabled();
     if (on)
-        m_pill->set(AppGlyph::CheckCircle, QStringLiteral("On"), AppColors::success, AppColors::success);
+        m_pill->set(glyph::CheckCircle, QStringLiteral("On"), AppColors::success, AppColors::success);
     else
-        m_pill->set(AppGlyph::CircleOutline, QStringLiteral("Off"), AppColors::iconGrey, AppColors::textSubtle);
+        m_pill->set(glyph::CircleOutline, QStringLiteral("Off"), AppColors::iconGrey, AppColors::textSubtle);
     m_toggle->setActive(on);
     m_toggle->setBusy(saving);
     const bool enabled = loaded && !saving;
@@ -312,7 +317,7 @@ SettingsRingingCard::SettingsRingingCard(OrderRingingState* state, QWidget* pare
     setObjectName(QStringLiteral("ringingCard"));
     setTitle(QStringLiteral("Order Ringing"));
     setSubtitle(QStringLiteral("Control background ringing, battery settings, and branch-level alerts."));
-    setLeadingWidget(sectionTile(AppGlyph::Speaker, bandOf(AdaptiveAdminScaffold::windowWidthOf(this))));
+    setLeadingWidget(sectionTile(glyph::Speaker, bandOf(AdaptiveAdminScaffold::windowWidthOf(this))));
     m_headerPill = new SettingsPill(false);
     m_headerPill->setObjectName(QStringLiteral("ringingPill"));
     setHeaderWidget(m_headerPill);
@@ -356,11 +361,11 @@ void SettingsRingingCard::refresh()
     const bool saving = m_state->isSaving();
     const bool ringing = m_state->isEnabled();
     if (ringing) {
-        m_headerPill->set(AppGlyph::Bell, QStringLiteral("Enabled"), AppColors::secondary, AppColors::text);
-        m_masterTile->set(AppGlyph::Bell, AppColors::withAlpha(AppColors::success, 0.12), AppColors::success);
+        m_headerPill->set(glyph::Bell, QStringLiteral("Enabled"), AppColors::secondary, AppColors::text);
+        m_masterTile->set(glyph::Bell, AppColors::withAlpha(AppColors::success, 0.12), AppColors::success);
     } else {
-        m_headerPill->set(AppGlyph::BellOff, QStringLiteral("Muted"), AppColors::iconGrey, AppColors::textSubtle);
-        m_masterTile->set(AppGlyph::BellOff, kTileFill, AppColors::iconGrey);
+        m_headerPill->set(glyph::BellOff, QStringLiteral("Muted"), AppColors::iconGrey, AppColors::textSubtle);
+        m_masterTile->set(glyph::BellOff, kTileFill, AppColors::iconGrey);
     }
     QPointer<OrderRingingState> state = m_state;
     const bool enabled = loaded && !saving;
@@ -379,7 +384,7 @@ void SettingsRingingCard::refresh()
     m_status->setText(m_state->statusText());
     const QList<OrderRingingState::RingingBranch> listed = m_state->branches();
     if (m_countPill)
-        m_countPill->set(AppGlyph::Bell, QStringLiteral("%1/%2").arg(m_state->enabledCount()).arg(listed.size()),
+        m_countPill->set(glyph::Bell, QStringLiteral("%1/%2").arg(m_state->enabledCount()).arg(listed.size()),
                          AppColors::border, AppColors::text);
     for (const auto& branch : listed) {
         ActiveTogglePill* toggle = m_branchToggles.value(branch.id);
@@ -482,7 +487,7 @@ QWidget* SettingsRingingCard::buildMasterTile(int band)
     tile->setRadius(14);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    m_masterTile = sectionTile(AppGlyph::Bell, band);
+    m_masterTile = sectionTile(glyph::Bell, band);
     m_masterTile->setObjectName(QStringLiteral("ringingMasterGlyph"));
     row->addWidget(m_masterTile, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;

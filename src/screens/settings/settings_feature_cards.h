@@ -8,6 +8,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/card_panel.h"
 #include "widgets/glyph_tile.h"
+#include "theme/app_glyph.h"
 
 #include <QHash>
 #include <QPointer>
@@ -64,7 +65,7 @@ public:
         QString name;
         QString title;
         QString subtitle;
-        AppGlyph glyph = AppGlyph::None;
+        AppGlyph glyph = glyph::None;
         AppIcon buttonIcon;
         QString buttonText;
         int buttonMinWidth = 0;

@@ -12,6 +12,8 @@
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -43,7 +45,7 @@ AppButtonBase* timeButton(const QString& name, const TimeOfDay& time, bool enabl
 
 AppButtonBase* trashButton(const QString& name, bool enabled, AppButtonHandler handler)
 {
-    auto* b = new AppIconButton(AppGlyph::Delete, enabled ? std::move(handler) : AppButtonHandler());
+    auto* b = new AppIconButton(glyph::Delete, enabled ? std::move(handler) : AppButtonHandler());
     b->setObjectName(name);
     AppButtonStyle st;
     st.foreground = AppColors::error;
@@ -135,7 +137,7 @@ void SettingsHoursCard::refresh()
         m_weekPill->setObjectName(QStringLiteral("hoursWeekPill"));
         trailingRow->addWidget(m_weekPill);
         QPointer<OpeningHoursState> state = m_state;
-        m_chevron = new AppIconButton(AppGlyph::ChevronDown, [state] {
+        m_chevron = new AppIconButton(glyph::ChevronDown, [state] {
             if (state)
                 state->setShowAllDays(!state->showAllDays());
         });
@@ -149,7 +151,7 @@ void SettingsHoursCard::refresh()
     m_savedPill->setColor(dirty ? AppColors::amberAccent : AppColors::iconGrey);
     m_weekPill->setVisible(m_table);
     m_chevron->setVisible(!m_table);
-    m_chevron->setAppIcon(m_state->showAllDays() ? AppGlyph::ChevronUp : AppGlyph::ChevronDown);
+    m_chevron->setAppIcon(m_state->showAllDays() ? glyph::ChevronUp : glyph::ChevronDown);
     m_chevron->setToolTip(m_state->showAllDays() ? QStringLiteral("Show today only") : QStringLiteral("Show all days"));
 
     QWidget* content = nullptr;
@@ -281,7 +283,7 @@ QWidget* SettingsHoursCard::buildDayRow(const QString& key, const QString& label
                                               state->addSlot(key);
                                       }));
     add->setObjectName(QStringLiteral("addSlot_") + key);
-    add->setAppIcon(AppGlyph::Add);
+    add->setAppIcon(glyph::Add);
     add->setFixedHeight(34);
     const bool right = AdaptiveAdminScaffold::windowWidthOf(this) >= 600;
     row->bodyLayout()->addWidget(add, 0, right ? Qt::AlignRight : Qt::AlignLeft);
@@ -362,7 +364,7 @@ QWidget* SettingsHoursCard::buildWeekTable()
                                           })
                                                  : AppButtonHandler());
         add->setObjectName(QStringLiteral("addSlot_") + key);
-        add->setAppIcon(AppGlyph::Add);
+        add->setAppIcon(glyph::Add);
         add->setFixedHeight(32);
         line->addWidget(add, 0, Qt::AlignVCenter);
         line->addWidget(miniToggle(QStringLiteral("dayToggle_") + key, true, !day.off,

@@ -10,6 +10,8 @@
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -52,7 +54,7 @@ SettingsBranchHeader::SettingsBranchHeader(SettingsPageState* state, QWidget* pa
     setPadding(12);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new GlyphTile(AppGlyph::Storefront, 36, QColor(0xF3, 0xF4, 0xF6), AppColors::text, 12));
+    row->addWidget(new GlyphTile(glyph::Storefront, 36, QColor(0xF3, 0xF4, 0xF6), AppColors::text, 12));
     auto* col = new QVBoxLayout;
     col->setSpacing(6);
     m_name = partText(QString(), 15, 900, AppColors::text);
@@ -63,7 +65,7 @@ SettingsBranchHeader::SettingsBranchHeader(SettingsPageState* state, QWidget* pa
     col->addWidget(m_activePill, 0, Qt::AlignLeft);
     row->addLayout(col, 1);
     QPointer<SettingsPageState> guarded = m_state;
-    m_switchButton = new AppIconButton(AppGlyph::Swap, [guarded]() -> QCoro::Task<void> {
+    m_switchButton = new AppIconButton(glyph::Swap, [guarded]() -> QCoro::Task<void> {
         if (guarded)
             co_await guarded->openBranchSelect();
     });
@@ -119,7 +121,7 @@ SettingsSaveBar::SettingsSaveBar(SettingsPageState* state, QWidget* parent)
     row->addLayout(col, 1);
     m_button = new AppElevatedButton(QStringLiteral("Save"));
     m_button->setObjectName(QStringLiteral("saveButton"));
-    m_button->setAppIcon(AppGlyph::CheckCircleOutline);
+    m_button->setAppIcon(glyph::CheckCircleOutline);
     m_button->setMinimumSize(132, 42);
     m_button->setFixedHeight(42);
     row->addWidget(m_button);

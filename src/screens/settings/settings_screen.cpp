@@ -20,6 +20,10 @@
 #include "widgets/app_top_bar.h"
 #include "widgets/message_state.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/kit_glyphs.h"
+#include "theme/glyphs/nav_glyphs.h"
+#include "theme/glyphs/settings_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -217,30 +221,30 @@ void SettingsScreen::addLinkCards(QVBoxLayout* cards)
     cards->addWidget(m_ringingCard);
     cards->addWidget(new SettingsLinkCard(
         {QStringLiteral("printersCard"), QStringLiteral("Printers"),
-         QStringLiteral("Add receipt printers and choose which ones autoprint accepted orders."), AppGlyph::Printer,
-         AppGlyph::Printer, QStringLiteral("Manage Printers"), 200, QStringLiteral("managePrintersButton")},
+         QStringLiteral("Add receipt printers and choose which ones autoprint accepted orders."), glyph::Printer,
+         glyph::Printer, QStringLiteral("Manage Printers"), 200, QStringLiteral("managePrintersButton")},
         pushPage(self, [] { return new PrinterManagementScreen(); })));
     m_whatsAppCard = new SettingsWhatsAppCard(&m_state->whatsAppReceipt());
     cards->addWidget(m_whatsAppCard);
     cards->addWidget(new SettingsLinkCard(
         {QStringLiteral("taxesCard"), QStringLiteral("Taxes & Charges"),
-         QStringLiteral("Manage tax, fee, and deduction rules by payment method."), AppGlyph::Receipt,
-         AppGlyph::Receipt, QStringLiteral("Manage Taxes"), 190, QStringLiteral("manageTaxesButton")},
+         QStringLiteral("Manage tax, fee, and deduction rules by payment method."), glyph::Receipt,
+         glyph::Receipt, QStringLiteral("Manage Taxes"), 190, QStringLiteral("manageTaxesButton")},
         [self, state]() -> QCoro::Task<void> {
             if (self && state)
                 co_await AppNav::pushWithTransition(self, new TaxManagementScreen(state->selectedBranchId()));
         }));
     m_promotionsCard = new SettingsLinkCard(
         {QStringLiteral("promotionsCard"), QStringLiteral("Promotions"),
-         QStringLiteral("Manage promo images, order, and active status."), AppGlyph::Picture, AppGlyph::PenSquare,
+         QStringLiteral("Manage promo images, order, and active status."), glyph::Picture, glyph::PenSquare,
          QStringLiteral("Manage Promotions"), 210, QStringLiteral("managePromotionsButton")},
         pushPage(self, [] { return new PromotionsScreen(); }));
     cards->addWidget(m_promotionsCard);
     QPointer<BroadcastState> broadcast = &m_state->broadcast();
     m_notificationsCard = new SettingsLinkCard(
         {QStringLiteral("notificationsCard"), QStringLiteral("Notifications"),
-         QStringLiteral("Send a broadcast message to all users of this app."), AppGlyph::Bell,
-         glyphIcon(AppGlyph::Send, AppColors::text), QStringLiteral("Send Notification"), 210,
+         QStringLiteral("Send a broadcast message to all users of this app."), glyph::Bell,
+         glyphIcon(glyph::Send, AppColors::text), QStringLiteral("Send Notification"), 210,
          QStringLiteral("sendNotificationButton")},
         [self, broadcast]() -> QCoro::Task<void> { co_await SettingsBroadcastDialog::open(self, broadcast); });
     cards->addWidget(m_notificationsCard);

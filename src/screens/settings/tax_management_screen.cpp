@@ -18,6 +18,9 @@
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
+#include "theme/glyphs/actions_glyphs.h"
+#include "theme/glyphs/messages_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
@@ -55,7 +58,7 @@ StatusPill* chargeStatePill(bool active)
 
 QWidget* chargeChevron()
 {
-    return new GlyphTile(AppGlyph::ChevronRight, 20, Qt::transparent, AppColors::iconGrey, 0);
+    return new GlyphTile(glyph::ChevronRight, 20, Qt::transparent, AppColors::iconGrey, 0);
 }
 
 // The amount chips under a compact tile: one per method with an amount.
@@ -223,13 +226,13 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
             co_await self->openEditor(std::nullopt);
     });
     add->setObjectName(QStringLiteral("addChargeButton"));
-    add->setAppIcon(AppGlyph::Add);
+    add->setAppIcon(glyph::Add);
     // Where the backend refused this member the charges, adding one is not offered.
     add->setVisible(m_state->offersChanges());
     if (compact) {
         auto* head = new QHBoxLayout;
         head->setSpacing(10);
-        head->addWidget(charge_ui::iconBox(AppGlyph::Receipt, true));
+        head->addWidget(charge_ui::iconBox(glyph::Receipt, true));
         auto* titles = new QVBoxLayout;
         titles->setSpacing(2);
         titles->addWidget(ui::label(QStringLiteral("Charge Rules"), ui::strongStyle().withWeight(900)));
@@ -329,7 +332,7 @@ QWidget* TaxManagementScreen::buildEmpty(bool compact)
     card->setPadding(compact ? 16 : 22);
     auto* col = card->bodyLayout();
     col->setSpacing(10);
-    col->addWidget(charge_ui::tintedIcon(AppGlyph::Receipt, 52), 0, Qt::AlignHCenter);
+    col->addWidget(charge_ui::tintedIcon(glyph::Receipt, 52), 0, Qt::AlignHCenter);
     auto* title = ui::label(QStringLiteral("No charges yet."), ui::cardTitleStyle());
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
@@ -342,7 +345,7 @@ QWidget* TaxManagementScreen::buildEmpty(bool compact)
             co_await self->openEditor(std::nullopt);
     });
     add->setObjectName(QStringLiteral("emptyAddChargeButton"));
-    add->setAppIcon(AppGlyph::Add);
+    add->setAppIcon(glyph::Add);
     add->setFixedHeight(42);
     if (compact)
         col->addWidget(add);
@@ -358,7 +361,7 @@ QWidget* TaxManagementScreen::buildError(bool compact)
     error->setObjectName(QStringLiteral("chargesError"));
     error->setHeading(m_state->isAccessDenied() ? QStringLiteral("Access not available")
                                                 : QStringLiteral("Could not load charges"),
-                      AppGlyph::Warning);
+                      glyph::Warning);
     error->headingLabel()->setObjectName(QStringLiteral("errorTitle"));
     error->textLabel()->setObjectName(QStringLiteral("errorText"));
     error->retryButton()->setObjectName(QStringLiteral("retryButton"));

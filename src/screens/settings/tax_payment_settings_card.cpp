@@ -11,6 +11,8 @@
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/billing_glyphs.h"
+#include "theme/glyphs/stages_glyphs.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -64,14 +66,14 @@ AppGlyph paymentMethodIcon(const QString& method)
 {
     const QString c = method.trimmed().toUpper();
     if (c == QLatin1String("ALL"))
-        return AppGlyph::Wallet;
+        return glyph::Wallet;
     if (c == QLatin1String("CASH"))
-        return AppGlyph::Banknote;
+        return glyph::Banknote;
     if (c == QLatin1String("ONLINE"))
-        return AppGlyph::Bank;
+        return glyph::Bank;
     if (c == QLatin1String("CARD"))
-        return AppGlyph::PaymentCard;
-    return AppGlyph::Receipt;
+        return glyph::PaymentCard;
+    return glyph::Receipt;
 }
 
 QString paymentMethodLabel(const QString& method)
@@ -215,7 +217,7 @@ QWidget* TaxPaymentSettingsCard::buildContent()
     // Header.
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(charge_ui::tintedIcon(AppGlyph::PaymentCard, 40), 0, Qt::AlignTop);
+    head->addWidget(charge_ui::tintedIcon(glyph::PaymentCard, 40), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(ui::label(QStringLiteral("Payment Methods"), ui::cardTitleStyle()));
@@ -234,7 +236,7 @@ QWidget* TaxPaymentSettingsCard::buildContent()
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
     noticeRow->setSpacing(10);
-    auto* money = new GlyphTile(AppGlyph::Banknote, 20, Qt::transparent, QColor(0x92, 0x40, 0x0E), 0);
+    auto* money = new GlyphTile(glyph::Banknote, 20, Qt::transparent, QColor(0x92, 0x40, 0x0E), 0);
     money->setGlyphSize(20);
     noticeRow->addWidget(money, 0, Qt::AlignTop);
     noticeRow->addWidget(ui::wrappedLabel(QStringLiteral("Cash on Delivery is mandatory and always enabled. Online and "

@@ -8,6 +8,7 @@
 #include "widgets/app_feedback.h"
 #include "widgets/app_navigator.h"
 #include "widgets/plain_label.h"
+#include "theme/glyphs/kit_glyphs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,7 +105,7 @@ protected:
         p.drawEllipse(badgeRect.translated(0, 3));
         p.setBrush(Qt::white);
         p.drawEllipse(badgeRect);
-        paintGlyph(&p, AppGlyph::Restaurant, badgeRect.adjusted(20, 20, -20, -20), AppColors::primary);
+        paintGlyph(&p, glyph::Restaurant, badgeRect.adjusted(20, 20, -20, -20), AppColors::primary);
 
         p.setPen(Qt::white);
         p.setFont(appFont(28, 900));
@@ -163,7 +164,7 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
 
     cardLayout->addWidget(fieldLabel(QStringLiteral("Email")));
     cardLayout->addSpacing(8);
-    m_email = makeField(QStringLiteral("admin@restaurant.com"), AppGlyph::Mail);
+    m_email = makeField(QStringLiteral("admin@restaurant.com"), glyph::Mail);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_email->setObjectName(QStringLiteral("emailField"));
     cardLayout->addWidget(m_email);
@@ -171,14 +172,14 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
 
     cardLayout->addWidget(fieldLabel(QStringLiteral("Password")));
     cardLayout->addSpacing(8);
-    m_password = makeField(QStringLiteral("••••••••"), AppGlyph::Lock);
+    m_password = makeField(QStringLiteral("••••••••"), glyph::Lock);
     m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setEchoMode(QLineEdit::Password);
     auto* passwordRow = new QWidget;
     auto* passwordLayout = new QHBoxLayout(passwordRow);
     passwordLayout->setContentsMargins(0, 0, 0, 0);
     passwordLayout->addWidget(m_password);
-    m_visibility = new AppIconButton(AppGlyph::Visibility, [this] { setObscure(!m_obscure); }, m_password);
+    m_visibility = new AppIconButton(glyph::Visibility, [this] { setObscure(!m_obscure); }, m_password);
     m_visibility->setObjectName(QStringLiteral("passwordVisibility"));
     m_visibility->setFocusPolicy(Qt::NoFocus);
     m_visibility->setCursor(Qt::PointingHandCursor);
@@ -342,7 +343,7 @@ void AdminLoginScreen::setObscure(bool obscure)
 {
     m_obscure = obscure;
     m_password->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
-    m_visibility->setAppIcon(obscure ? AppGlyph::Visibility : AppGlyph::VisibilityOff);
+    m_visibility->setAppIcon(obscure ? glyph::Visibility : glyph::VisibilityOff);
 }
 
 QCoro::Task<void> AdminLoginScreen::login()

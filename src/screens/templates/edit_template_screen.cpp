@@ -11,6 +11,7 @@
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -77,7 +78,7 @@ TemplateOptionCard::TemplateOptionCard(EditTemplateState* state, int index, bool
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     const bool isDefault = state->isDefaultOption(index);
     markReadOnly(m_price, isDefault);
-    m_delete = new AppIconButton(AppGlyph::Delete, [state, index] { state->removeOption(index); });
+    m_delete = new AppIconButton(glyph::Delete, [state, index] { state->removeOption(index); });
     m_delete->setToolTip(QStringLiteral("Delete option"));
     m_delete->setFixedSize(34, 34);
     AppButtonStyle red;
@@ -222,10 +223,10 @@ void EditTemplateScreen::build()
     m_noOptions = ui::label(QStringLiteral("No options added yet."), ui::mutedStyle());
     m_optionsCard->bodyLayout()->addWidget(m_noOptions);
     m_retry = new AppOutlinedButton(QStringLiteral("Retry"), [this] { return m_state->loadOptions(); });
-    m_retry->setAppIcon(AppGlyph::Refresh);
+    m_retry->setAppIcon(glyph::Refresh);
     m_optionsCard->bodyLayout()->addWidget(m_retry, 0, Qt::AlignLeft);
     m_addOption = new AppOutlinedButton(QStringLiteral("Add Option"), [this] { m_state->addOption(); });
-    m_addOption->setAppIcon(AppGlyph::Add);
+    m_addOption->setAppIcon(glyph::Add);
     m_optionsCard->bodyLayout()->addSpacing(4);
     m_optionsCard->bodyLayout()->addWidget(m_addOption);
 
@@ -234,7 +235,7 @@ void EditTemplateScreen::build()
     auto* action = new QVBoxLayout(m_actionBar);
     action->setContentsMargins(0, 0, 0, 0);
     m_save = new AppElevatedButton(saveText, [this] { return m_state->save(); });
-    m_save->setAppIcon(AppGlyph::Tick);
+    m_save->setAppIcon(glyph::Tick);
     action->addWidget(m_save);
 
     m_body->contentLayout()->addWidget(m_loadingPane);

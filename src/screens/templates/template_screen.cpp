@@ -18,6 +18,7 @@
 #include "widgets/screen_body.h"
 #include "widgets/spinner.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -85,8 +86,8 @@ TemplateTile::TemplateTile(bool compact, QWidget* parent)
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setFullTextTip(true);
     m_pill = new StatusPill(QString(), AppColors::textSubtle, true);
-    m_edit = tileButton(AppGlyph::Edit, QStringLiteral("Edit template"), AppColors::text, buttonSize);
-    m_delete = tileButton(AppGlyph::Delete, QStringLiteral("Delete template"), AppColors::error, buttonSize);
+    m_edit = tileButton(glyph::Edit, QStringLiteral("Edit template"), AppColors::text, buttonSize);
+    m_delete = tileButton(glyph::Delete, QStringLiteral("Delete template"), AppColors::error, buttonSize);
     m_spinner = new Spinner(m_delete, 16);
     m_spinner->setColor(AppColors::error);
     m_spinner->hide();
@@ -133,7 +134,7 @@ void TemplateTile::setDeleting(bool deleting)
     m_deleting = deleting;
     // The button stays where it is, disabled, with a small red spinner on it.
     m_delete->setEnabled(!deleting);
-    m_delete->setAppIcon(deleting ? AppIcon() : AppIcon(AppGlyph::Delete));
+    m_delete->setAppIcon(deleting ? AppIcon() : AppIcon(glyph::Delete));
     m_spinner->setVisible(deleting);
     m_spinner->move((m_delete->width() - m_spinner->width()) / 2, (m_delete->height() - m_spinner->height()) / 2);
 }
@@ -224,7 +225,7 @@ void TemplateScreen::build()
         else
             spawnDetached(m_state->openAddonEditor());
     });
-    m_create->setAppIcon(AppGlyph::Add);
+    m_create->setAppIcon(glyph::Add);
     AppButtonStyle createStyle;
     createStyle.background = AppColors::primary;
     createStyle.foreground = Qt::white;

@@ -1,6 +1,8 @@
-#include "theme/feature_glyphs.h"
+#include "theme/glyph_painters.h"
 
+#include "theme/app_paint.h"
 #include "theme/glyph_paint.h"
+#include "theme/glyphs/settings_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +16,7 @@ void paintFeatureGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
     switch (glyph) {
     default:
         break;
-    case AppGlyph::BellOff: {
+    case glyph::BellOff: {
         // The bell with a bar across it, the bar cut clear of the bell.
         static const std::pair<QPainterPath, QPainterPath> shape = [] {
             QPainterPath bar;
@@ -30,7 +32,7 @@ void paintFeatureGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         fill(shape.second);
         break;
     }
-    case AppGlyph::Speaker: {
+    case glyph::Speaker: {
         QPainterPath cone;
         cone.moveTo(3.5, 9);
         cone.lineTo(7.5, 9);
@@ -44,7 +46,7 @@ void paintFeatureGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawArc(QRectF(9, 4.5, 13, 15), -55 * 16, 110 * 16);
         break;
     }
-    case AppGlyph::Bullhorn: {
+    case glyph::Bullhorn: {
         // A megaphone opening to the right, with its handle below.
         QPainterPath horn;
         horn.moveTo(3.5, 9.5);
@@ -59,7 +61,7 @@ void paintFeatureGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawLine(QPointF(21, 10), QPointF(21, 14));
         break;
     }
-    case AppGlyph::Send: {
+    case glyph::Send: {
         // A paper plane flying up and to the right.
         static const QPainterPath shape = [] {
             QPainterPath plane;

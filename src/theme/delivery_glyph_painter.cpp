@@ -1,6 +1,8 @@
-#include "theme/delivery_glyphs.h"
+#include "theme/glyph_painters.h"
 
+#include "theme/app_paint.h"
 #include "theme/glyph_paint.h"
+#include "theme/glyphs/delivery_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,13 +14,13 @@ void paintDeliveryGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
     switch (glyph) {
     default:
         break;
-    case AppGlyph::PersonAdd:
+    case glyph::PersonAdd:
         p->drawEllipse(QPointF(9.5, 8), 3.8, 3.8);
         p->drawArc(QRectF(2.5, 14, 14, 12), 0, 180 * 16);
         p->drawLine(QPointF(19, 7), QPointF(19, 13));
         p->drawLine(QPointF(16, 10), QPointF(22, 10));
         break;
-    case AppGlyph::Unlink: {
+    case glyph::Unlink: {
         QPainterPath left;
         left.moveTo(10, 7);
         left.lineTo(7.5, 7);
@@ -35,12 +37,12 @@ void paintDeliveryGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawLine(QPointF(12, 19), QPointF(12, 21.5));
         break;
     }
-    case AppGlyph::History:
+    case glyph::History:
         p->drawArc(QRectF(4, 4, 16, 16), 200 * 16, -300 * 16);
         p->drawPolyline(QPolygonF({QPointF(3, 9), QPointF(4.6, 13.2), QPointF(8.4, 11.4)}));
         p->drawPolyline(QPolygonF({QPointF(12, 8), QPointF(12, 12.5), QPointF(15, 14)}));
         break;
-    case AppGlyph::Motorcycle:
+    case glyph::Motorcycle:
         p->drawEllipse(QPointF(5.5, 16.5), 3.5, 3.5);
         p->drawEllipse(QPointF(18.5, 16.5), 3.5, 3.5);
         p->drawPolyline(QPolygonF({QPointF(5.5, 16.5), QPointF(9, 11), QPointF(14.5, 11), QPointF(18.5, 16.5)}));
@@ -48,7 +50,7 @@ void paintDeliveryGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawPolyline(QPolygonF({QPointF(14.5, 11), QPointF(16, 6), QPointF(19, 6)}));
         p->drawLine(QPointF(8, 8.5), QPointF(11.5, 8.5));
         break;
-    case AppGlyph::MyLocation:
+    case glyph::MyLocation:
         p->drawEllipse(QPointF(12, 12), 6.5, 6.5);
         fillDot(QPointF(12, 12), 2.8);
         p->drawLine(QPointF(12, 2), QPointF(12, 5.5));
@@ -56,7 +58,7 @@ void paintDeliveryGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawLine(QPointF(2, 12), QPointF(5.5, 12));
         p->drawLine(QPointF(18.5, 12), QPointF(22, 12));
         break;
-    case AppGlyph::Route: {
+    case glyph::Route: {
         p->drawEllipse(QPointF(6, 18), 2.5, 2.5);
         p->drawEllipse(QPointF(18, 6), 2.5, 2.5);
         QPainterPath path;

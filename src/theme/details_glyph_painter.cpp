@@ -1,6 +1,8 @@
-#include "theme/order_glyphs.h"
+#include "theme/glyph_painters.h"
 
+#include "theme/app_paint.h"
 #include "theme/glyph_paint.h"
+#include "theme/glyphs/details_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,12 +15,12 @@ void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
     switch (glyph) {
     default:
         break;
-    case AppGlyph::User:
+    case glyph::User:
         p->drawEllipse(QPointF(12, 8), 4, 4);
         p->drawArc(QRectF(4.5, 14, 15, 12), 0, 180 * 16);
         break;
-    case AppGlyph::Phone:
-    case AppGlyph::Call: {
+    case glyph::Phone:
+    case glyph::Call: {
         QPainterPath path;
         path.moveTo(6, 3.5);
         path.lineTo(9, 3.5);
@@ -32,13 +34,13 @@ void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         path.cubicTo(10, 20, 4, 14, 3.5, 6.5);
         path.cubicTo(3.5, 5, 4.5, 3.5, 6, 3.5);
         p->drawPath(path);
-        if (glyph == AppGlyph::Call) {
+        if (glyph == glyph::Call) {
             p->drawArc(QRectF(13, 3, 8, 8), 0, 90 * 16);
             p->drawArc(QRectF(11, 1, 12, 12), 0, 90 * 16);
         }
         break;
     }
-    case AppGlyph::WhatsApp: {
+    case glyph::WhatsApp: {
         QPainterPath bubble;
         bubble.addEllipse(QPointF(12.5, 11.5), 8.5, 8.5);
         p->drawPath(bubble);
@@ -47,7 +49,7 @@ void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawArc(QRectF(8.5, 7.5, 8, 8), 200 * 16, 160 * 16);
         break;
     }
-    case AppGlyph::Note: {
+    case glyph::Note: {
         QPainterPath path;
         path.moveTo(4, 4);
         path.lineTo(20, 4);
@@ -59,25 +61,25 @@ void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawPolyline(QPolygonF({QPointF(20, 14), QPointF(14, 14), QPointF(14, 20)}));
         break;
     }
-    case AppGlyph::House:
+    case glyph::House:
         p->drawPolyline(QPolygonF({QPointF(3, 11), QPointF(12, 3.5), QPointF(21, 11)}));
         p->drawPolyline(QPolygonF({QPointF(5.5, 9), QPointF(5.5, 20), QPointF(18.5, 20), QPointF(18.5, 9)}));
         p->drawRect(QRectF(10, 14, 4, 6));
         break;
-    case AppGlyph::Bag:
+    case glyph::Bag:
         p->drawRoundedRect(QRectF(4.5, 8, 15, 13), 2, 2);
         p->drawArc(QRectF(8.5, 3, 7, 8), 0, 180 * 16);
         p->drawLine(QPointF(8.5, 7), QPointF(8.5, 10.5));
         p->drawLine(QPointF(15.5, 7), QPointF(15.5, 10.5));
         break;
-    case AppGlyph::Calculator:
+    case glyph::Calculator:
         p->drawRoundedRect(QRectF(5, 2.5, 14, 19), 2, 2);
         p->drawRect(QRectF(8, 5.5, 8, 3.5));
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 fillDot(QPointF(8.5 + c * 3.5, 12.5 + r * 3), 0.9);
         break;
-    case AppGlyph::Tag: {
+    case glyph::Tag: {
         QPainterPath path;
         path.moveTo(3, 3);
         path.lineTo(11, 3);
@@ -89,13 +91,13 @@ void paintOrderGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         fillDot(QPointF(7.5, 7.5), 1.5);
         break;
     }
-    case AppGlyph::Map:
+    case glyph::Map:
         p->drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 4), QPointF(15, 6), QPointF(21, 4), QPointF(21, 18),
                                   QPointF(15, 20), QPointF(9, 18), QPointF(3, 20)}));
         p->drawLine(QPointF(9, 4), QPointF(9, 18));
         p->drawLine(QPointF(15, 6), QPointF(15, 20));
         break;
-    case AppGlyph::Pdf: {
+    case glyph::Pdf: {
         QPainterPath path;
         path.moveTo(6, 2.5);
         path.lineTo(14, 2.5);

@@ -1,6 +1,8 @@
-#include "theme/billing_glyphs.h"
+#include "theme/glyph_painters.h"
 
+#include "theme/app_paint.h"
 #include "theme/glyph_paint.h"
+#include "theme/glyphs/billing_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,7 +14,7 @@ void paintBillingGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
     switch (glyph) {
     default:
         break;
-    case AppGlyph::Wallet:
+    case glyph::Wallet:
         p->drawRoundedRect(QRectF(3.5, 6.5, 17, 13), 2.5, 2.5);
         p->drawPolyline(QPolygonF{QPointF(5, 6.5), QPointF(15.5, 3.5), QPointF(16.5, 6.5)});
         p->drawRoundedRect(QRectF(14, 10.5, 6.5, 5), 1.5, 1.5);
@@ -22,7 +24,7 @@ void paintBillingGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
             fill(dot);
         }
         break;
-    case AppGlyph::Bank: {
+    case glyph::Bank: {
         QPainterPath roof;
         roof.moveTo(12, 3);
         roof.lineTo(21, 8);
@@ -34,12 +36,12 @@ void paintBillingGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->drawLine(QPointF(3, 20), QPointF(21, 20));
         break;
     }
-    case AppGlyph::Percent:
+    case glyph::Percent:
         p->drawLine(QPointF(18.5, 5.5), QPointF(5.5, 18.5));
         p->drawEllipse(QPointF(7.2, 7.2), 2.4, 2.4);
         p->drawEllipse(QPointF(16.8, 16.8), 2.4, 2.4);
         break;
-    case AppGlyph::Sliders: {
+    case glyph::Sliders: {
         p->drawLine(QPointF(4, 6), QPointF(20, 6));
         p->drawLine(QPointF(4, 12), QPointF(20, 12));
         p->drawLine(QPointF(4, 18), QPointF(20, 18));
@@ -50,7 +52,7 @@ void paintBillingGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         fill(knobs);
         break;
     }
-    case AppGlyph::Save: {
+    case glyph::Save: {
         QPainterPath body;
         body.addRoundedRect(QRectF(4, 4, 16, 16), 2.2, 2.2);
         QPainterPath cut;
@@ -59,7 +61,7 @@ void paintBillingGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         fill(body.subtracted(cut));
         break;
     }
-    case AppGlyph::Coins:
+    case glyph::Coins:
         p->drawEllipse(QRectF(4, 4, 11, 5));
         p->drawArc(QRectF(4, 8, 11, 5), 180 * 16, 180 * 16);
         p->drawLine(QPointF(4, 6.5), QPointF(4, 10.5));

@@ -1,6 +1,8 @@
-#include "theme/dashboard_glyphs.h"
+#include "theme/glyph_painters.h"
 
+#include "theme/app_paint.h"
 #include "theme/glyph_paint.h"
+#include "theme/glyphs/dashboard_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,16 +13,16 @@ void paintDashboardGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
     switch (glyph) {
     default:
         break;
-    case AppGlyph::StarOutline: {
+    case glyph::StarOutline: {
         p->drawPath(glyphStarPath(9.2, 4.2));
         break;
     }
-    case AppGlyph::CancelOutline:
+    case glyph::CancelOutline:
         p->drawEllipse(QPointF(12, 12), 9, 9);
         p->drawLine(QPointF(8.8, 8.8), QPointF(15.2, 15.2));
         p->drawLine(QPointF(15.2, 8.8), QPointF(8.8, 15.2));
         break;
-    case AppGlyph::CurrencyExchange: {
+    case glyph::CurrencyExchange: {
         // Two half circles with arrow heads round a small coin.
         p->drawArc(QRectF(3.5, 3.5, 17, 17), 30 * 16, 150 * 16);
         p->drawArc(QRectF(3.5, 3.5, 17, 17), 210 * 16, 150 * 16);
@@ -33,7 +35,7 @@ void paintDashboardGlyph(QPainter* p, AppGlyph glyph, const QColor& color)
         p->restore();
         break;
     }
-    case AppGlyph::Trophy: {
+    case glyph::Trophy: {
         QPainterPath cup;
         cup.moveTo(7, 4);
         cup.lineTo(17, 4);
