@@ -34,15 +34,6 @@
 #include "client/admin_api_exception.h"
 #include "client/api_operation.h"
 #include "client/auth_response.h"
-#include "client/order_requests.h"
-#include "client/notification_requests.h"
-#include "client/menu_requests.h"
-#include "client/category_requests.h"
-#include "client/promotion_requests.h"
-#include "client/branch_requests.h"
-#include "client/delivery_requests.h"
-#include "client/dashboard_requests.h"
-#include "client/template_requests.h"
 #include "client/api_handler.h"
 #include "helpers/async.h"
 #include "helpers/json.h"
@@ -58,6 +49,32 @@
 #include <exception>
 #include <functional>
 #include <optional>
+
+// Each area's request structs are in client/<area>_requests.h; the operations
+// only name them here, so that a change to one area's structs rebuilds that
+// area and the client, not every user of the client.
+struct AddonGroupFields;
+struct AddonGroupOptionUpdate;
+struct AdminOrderStatusUpdate;
+struct AdminOrdersQuery;
+struct BranchBannerRef;
+struct BranchBannerUpdate;
+struct BranchItemOverride;
+struct BroadcastMessage;
+struct CategoryUpdate;
+struct DashboardPeriodQuery;
+struct DeliveryPeriod;
+struct DeliveryQueueQuery;
+struct DeliveryReassignment;
+struct DeliverySettingsUpdate;
+struct DeliveryUnassignment;
+struct ItemAvailabilityUpdate;
+struct ItemFeaturedUpdate;
+struct MenuItemLookup;
+struct MenuItemUpdate;
+struct RiderRouteQuery;
+struct VariationTemplateFields;
+struct VariationTemplateOptionUpdate;
 
 // One JSON call of the endpoint frame, built fluently on a temporary
 //   ApiCall call = ApiCall::put("/api/v1/admin/orders/" + pathSegment(id) + "/status", token)

@@ -1,6 +1,8 @@
 // Branches, the delivery desk and the rider records.
 
 #include "client/admin_api_service.h"
+#include "client/branch_requests.h"
+#include "client/delivery_requests.h"
 
 #include "client/admin_api_endpoint_values.h"
 

@@ -2,6 +2,7 @@
 // the app version record.
 
 #include "client/admin_api_service.h"
+#include "client/dashboard_requests.h"
 
 #include "helpers/build_config.h"
 #include "client/admin_api_endpoint_values.h"

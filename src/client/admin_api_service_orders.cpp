@@ -2,6 +2,10 @@
 // and menu categories.
 
 #include "client/admin_api_service.h"
+#include "client/category_requests.h"
+#include "client/menu_requests.h"
+#include "client/notification_requests.h"
+#include "client/order_requests.h"
 
 #include "client/admin_api_endpoint_values.h"
 

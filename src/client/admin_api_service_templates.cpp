@@ -1,6 +1,8 @@
 // Add-on groups, variation templates and the promotion banners of a branch.
 
 #include "client/admin_api_service.h"
+#include "client/promotion_requests.h"
+#include "client/template_requests.h"
 
 #include "client/admin_api_endpoint_values.h"
 

@@ -1,6 +1,7 @@
 #include "client/branch_api_handler.h"
 
 #include "client/admin_api_service.h"
+#include "client/branch_requests.h"
 
 BranchApiHandler& BranchApiHandler::instance()
 {

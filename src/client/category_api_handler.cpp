@@ -1,6 +1,7 @@
 #include "client/category_api_handler.h"
 
 #include "client/admin_api_service.h"
+#include "client/category_requests.h"
 
 CategoryApiHandler& CategoryApiHandler::instance()
 {

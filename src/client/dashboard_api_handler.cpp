@@ -1,6 +1,7 @@
 #include "client/dashboard_api_handler.h"
 
 #include "client/admin_api_service.h"
+#include "client/dashboard_requests.h"
 
 DashboardApiHandler& DashboardApiHandler::instance()
 {

@@ -1,6 +1,7 @@
 #include "client/menu_api_handler.h"
 
 #include "client/admin_api_service.h"
+#include "client/menu_requests.h"
 
 MenuApiHandler& MenuApiHandler::instance()
 {

@@ -1,6 +1,7 @@
 #include "client/notification_api_handler.h"
 
 #include "client/admin_api_service.h"
+#include "client/notification_requests.h"
 
 NotificationApiHandler& NotificationApiHandler::instance()
 {

@@ -1,6 +1,7 @@
 #include "client/order_api_handler.h"
 
 #include "client/admin_api_service.h"
+#include "client/order_requests.h"
 
 OrderApiHandler& OrderApiHandler::instance()
 {

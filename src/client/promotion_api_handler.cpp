@@ -1,6 +1,7 @@
 #include "client/promotion_api_handler.h"
 
 #include "client/admin_api_service.h"
+#include "client/promotion_requests.h"
 
 PromotionApiHandler& PromotionApiHandler::instance()
 {

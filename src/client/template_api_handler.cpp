@@ -1,6 +1,7 @@
 #include "client/template_api_handler.h"
 
 #include "client/admin_api_service.h"
+#include "client/template_requests.h"
 
 TemplateApiHandler& TemplateApiHandler::instance()
 {

@@ -2,6 +2,7 @@
 
 #include "client/admin_api_exception.h"
 #include "client/admin_api_service.h"
+#include "client/delivery_requests.h"
 #include "platform/request_scope.h"
 #include "services/admin_session.h"
 

@@ -1,6 +1,7 @@
 #include "delivery/delivery_fixture.h"
 #include "support/test_registry.h"
 
+#include "client/delivery_requests.h"
 #include "helpers/async.h"
 
 #include <QTest>

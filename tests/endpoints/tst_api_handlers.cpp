@@ -4,6 +4,8 @@
 #include "support/test_registry.h"
 
 #include "client/admin_api_service.h"
+#include "client/menu_requests.h"
+#include "client/template_requests.h"
 #include "client/app_version_api_handler.h"
 #include "client/authentication_api_handler.h"
 #include "client/branch_api_handler.h"

@@ -1,6 +1,7 @@
 #include "endpoint_fixture.h"
 
 #include "client/admin_api_service.h"
+#include "client/menu_requests.h"
 #include "support/fake_admin_routes.h"
 #include "support/test_registry.h"
 

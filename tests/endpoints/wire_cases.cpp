@@ -4,6 +4,15 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "client/admin_api_service.h"
+#include "client/branch_requests.h"
+#include "client/category_requests.h"
+#include "client/dashboard_requests.h"
+#include "client/delivery_requests.h"
+#include "client/menu_requests.h"
+#include "client/notification_requests.h"
+#include "client/order_requests.h"
+#include "client/promotion_requests.h"
+#include "client/template_requests.h"
 #include "support/fake_admin_routes.h"
 
 #include <QDateTime>
