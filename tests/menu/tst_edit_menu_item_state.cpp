@@ -154,7 +154,7 @@ private slots:
             {"id":"g4","templateId":"tpl-gone","options":[{"name":"Chilli"}],"required":"YES"},
             {"name":"Nothing to know"}]})"));
         EditMenuItemState s(argsFor(pizza(Json{{"itemType", "BURGER"}})));
-        runTask(s.loadAddOnGroups());
+        runTask(s.addOnGroups().loadAddOnGroups());
         runTask(s.loadExistingVariations());
         QCOMPARE(summaries(s.addOns()),
             (QStringList{"Sauces{own-1/ 2-3}: From own-1=5",
@@ -252,7 +252,7 @@ private slots:
         });
         EditMenuItemState s(argsFor(std::nullopt));
         Messages messages(s);
-        runTask(s.loadAddOnGroups());
+        runTask(s.addOnGroups().loadAddOnGroups());
         QStringList got;
         for (const AddonGroupDraft& t : s.addOnTemplates()) {
             QStringList options;
@@ -272,7 +272,7 @@ private slots:
             FakeResponse::json(200, {{"groups", jsonOf(R"([{"id":"a"},{"id":"b"},{"id":"c"}])")}}));
         w.backend.on("GET", "/api/v1/menu/addon-groups/*/options", FakeResponse::hang());
         EditMenuItemState s(argsFor(std::nullopt));
-        QCoro::Task<void> loading = s.loadAddOnGroups();
+        QCoro::Task<void> loading = s.addOnGroups().loadAddOnGroups();
         // No answer ever comes: only requests sent side by side can all arrive.
         QVERIFY(spinUntil([&] {
             int n = 0;
@@ -289,11 +289,11 @@ private slots:
     {
         World w;
         EditMenuItemState s(argsFor(std::nullopt));
-        runTask(s.loadAddOnGroups());
+        runTask(s.addOnGroups().loadAddOnGroups());
         QCOMPARE(s.addOnTemplates().size(), 1);
         Messages messages(s);
         w.backend.on("GET", "/api/v1/menu/addon-groups", FakeResponse::json(500, {{"message", "Internal detail"}}));
-        runTask(s.loadAddOnGroups());
+        runTask(s.addOnGroups().loadAddOnGroups());
         QCOMPARE(messages.texts(), QStringList{EditMenuItemState::genericFailureText});
         QVERIFY(messages.list.first().isFailure());
         QCOMPARE(s.addOnTemplates().size(), 1);
@@ -312,9 +312,9 @@ private slots:
             if (!s.loadingAddOnGroups())
                 applied << (s.addOnTemplates().isEmpty() ? QString() : s.addOnTemplates().first().id);
         });
-        QCoro::Task<void> one = s.loadAddOnGroups();
+        QCoro::Task<void> one = s.addOnGroups().loadAddOnGroups();
         QVERIFY(spinUntil([&] { return w.count("GET", "/api/v1/menu/addon-groups") == 1; }));
-        QCoro::Task<void> two = s.loadAddOnGroups();
+        QCoro::Task<void> two = s.addOnGroups().loadAddOnGroups();
         runTask(std::move(one));
         runTask(std::move(two));
         QCOMPARE(applied.size(), 2);

@@ -390,9 +390,9 @@ private slots:
         auto* screen = openEditor(world, itemtest::argsFor(std::nullopt, pageItems()));
         EditMenuItemState* state = screen->state();
         // Built as the user would by the buttons the other tests press.
-        state->addVariation();
-        state->addOption(0);
-        state->addOption(0);
+        state->variationGroups().addVariation();
+        state->variationGroups().addOption(0);
+        state->variationGroups().addOption(0);
         state->variations()[0].title = "Crust";
         state->variations()[0].options[0].name = "Classic";
         state->variations()[0].options[1].name = "Stuffed";
@@ -404,15 +404,15 @@ private slots:
             clickSheetRow(sheet, 0);
             QVERIFY(spinUntil([&] { return !world.nav()->topDialog() && !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(screen)); }));
         }
-        state->toggleVariationTemplateLink(2);
-        state->toggleVariationOptions(2);
+        state->variationGroups().toggleVariationTemplateLink(2);
+        state->variationGroups().toggleVariationOptions(2);
         state->variations()[2].title = "Size for two";
         VariationDraft local = VariationDraft::fromMap(*json::parse(QStringLiteral(
             R"({"title":"Sauce","templateId":"local_sauce","templateName":"Sauce","_unlinkTemplate":false,
                 "_optionsExpanded":true,"options":[{"name":"Tomato","priceAdjustment":0,"isDefault":true}]})")));
         state->variations().append(local);
-        state->addCustomAddOnGroup();
-        state->addAddOnOption(1);
+        state->addOnGroups().addCustomAddOnGroup();
+        state->addOnGroups().addAddOnOption(1);
         state->addOns()[1].title = "Dips";
         state->addOns()[1].options[0].name = "Garlic";
         QImage square(300, 300, QImage::Format_RGB32);

@@ -134,11 +134,11 @@ private slots:
             << plain << R"([{"name":"A","priceDelta":0}])" << 2
             << QStringList{"Sizes{/t1/Sizes linked}: A=0*", "Sizes{/t1/Sizes linked}: A=0*"} << QStringList{};
         QTest::newRow("all names blank") << plain << R"([{"name":""},{"name":"  "}])" << 1 << QStringList{}
-                                         << QStringList{EditMenuItemState::templateInvalidOptionsText};
+                                         << QStringList{ItemVariationsState::templateInvalidOptionsText};
         QTest::newRow("no options") << plain << "[]" << 1 << QStringList{}
-                                    << QStringList{EditMenuItemState::templateWithoutOptionsText};
+                                    << QStringList{ItemVariationsState::templateWithoutOptionsText};
         QTest::newRow("no templates") << "[]" << "[]" << 1 << QStringList{}
-                                      << QStringList{EditMenuItemState::noVariationTemplatesText};
+                                      << QStringList{ItemVariationsState::noVariationTemplatesText};
         QTest::newRow("failing options request") << plain << "500" << 1 << QStringList{}
                                                  << QStringList{EditMenuItemState::genericFailureText};
     }
@@ -153,7 +153,7 @@ private slots:
         auto state = openedState(script);
         Messages messages(*state);
         for (int i = 0; i < times; ++i)
-            runTask(state->addVariationFromTemplate());
+            runTask(state->variationGroups().addVariationFromTemplate());
         QTEST(summaries(state->variations()), "groups");
         QTEST(messages.texts(), "messages");
         for (const VariationDraft& d : state->variations())
@@ -169,10 +169,10 @@ private slots:
         script.answer = EditMenuItemState::manageTemplatesChoice;
         auto state = openedState(script);
         const int reads = w.count("GET", "/api/v1/menu/addon-groups");
-        runTask(state->addVariationFromTemplate());
+        runTask(state->variationGroups().addVariationFromTemplate());
         QCOMPARE(script.templateTabs, QList<int>{0});
         QCOMPARE(w.count("GET", "/api/v1/menu/addon-groups"), reads + 1);
-        runTask(state->addAddOnFromTemplate());
+        runTask(state->addOnGroups().addAddOnFromTemplate());
         QCOMPARE(script.templateTabs, (QList<int>{0, 1}));
         QCOMPARE(w.count("GET", "/api/v1/menu/addon-groups"), reads + 2);
         QCOMPARE(script.asked, 2);
@@ -184,8 +184,8 @@ private slots:
         World w;
         ScriptedPrompts script;
         auto state = openedState(script);
-        state->addCustomAddOnGroup();
-        state->addCustomAddOnGroup();
+        state->addOnGroups().addCustomAddOnGroup();
+        state->addOnGroups().addCustomAddOnGroup();
         QCOMPARE(summaries(state->addOns()).size(), 2);
         for (const ItemAddOnDraft& d : state->addOns()) {
             QVERIFY2(d.id.startsWith("local_group_"), qPrintable(d.id));
@@ -193,9 +193,9 @@ private slots:
             QCOMPARE(d.minSelectText + "-" + d.maxSelectText, QStringLiteral("0-1"));
         }
         // Out of range does nothing; an option opens the group's options.
-        state->removeAddOnGroup(5);
+        state->addOnGroups().removeAddOnGroup(5);
         state->addOns()[1].optionsExpanded = false;
-        state->addAddOnOption(1);
+        state->addOnGroups().addAddOnOption(1);
         QVERIFY(state->addOns()[1].optionsExpanded);
         QCOMPARE(state->addOns()[1].options.size(), 1);
     }
@@ -213,7 +213,7 @@ private slots:
             << R"([{"id":"g1","name":"Dips","minSelect":1,"maxSelect":2,"isRequired":true}])" << true
             << QStringList{"Dips{/g1 1-2 req linked}: "} << QStringList{};
         QTest::newRow("none on the backend") << "[]" << false << QStringList{}
-                                             << QStringList{EditMenuItemState::noAddOnTemplatesText};
+                                             << QStringList{ItemAddOnsState::noAddOnTemplatesText};
     }
     void addOnGroupFromTemplate()
     {
@@ -230,7 +230,7 @@ private slots:
         auto state = openedState(script);
         QVERIFY(state->addOnTemplates().isEmpty());
         Messages messages(*state);
-        runTask(state->addAddOnFromTemplate());
+        runTask(state->addOnGroups().addAddOnFromTemplate());
         QCOMPARE(w.count("GET", "/api/v1/menu/addon-groups"), 2);
         QTEST(summaries(state->addOns()), "added");
         QTEST(messages.texts(), "messages");
@@ -244,16 +244,16 @@ private slots:
         World w;
         ScriptedPrompts script;
         auto state = openedState(script);
-        runTask(state->addAddOnFromTemplate());
+        runTask(state->addOnGroups().addAddOnFromTemplate());
         QCOMPARE(summaries(state->addOns()), QStringList{"Extra toppings{/addon-group-1 0-3 linked}: Olives=120, Jalapenos=100"});
         QVERIFY(!state->isEditable(state->addOns()[0]));
-        state->toggleAddOnTemplateLink(0);
+        state->addOnGroups().toggleAddOnTemplateLink(0);
         QVERIFY(state->isEditable(state->addOns()[0]));
         state->addOns()[0].title = "Mine";
         state->addOns()[0].isRequired = true;
-        state->removeAddOnOption(0, 0);
+        state->addOnGroups().removeAddOnOption(0, 0);
         QCOMPARE(summaries(state->addOns()), QStringList{"Mine{/addon-group-1 0-3 req}: Jalapenos=100"});
-        state->toggleAddOnTemplateLink(0);
+        state->addOnGroups().toggleAddOnTemplateLink(0);
         QCOMPARE(summaries(state->addOns()), QStringList{"Extra toppings{/addon-group-1 0-3 linked}: Olives=120, Jalapenos=100"});
     }
 

@@ -200,8 +200,8 @@ QWidget* EditMenuItemScreen::variationsSection()
         section.status = failed;
     }
     section.card = [this](int i) { return variationCard(i); };
-    section.onCreate = [this] { m_state->addVariation(); };
-    section.onFromTemplate = [this] { return m_state->addVariationFromTemplate(); };
+    section.onCreate = [this] { m_state->variationGroups().addVariation(); };
+    section.onFromTemplate = [this] { return m_state->variationGroups().addVariationFromTemplate(); };
     // Groups added while the item's own are read would be replaced by them.
     section.buttonsOff = m_state->saving() || m_state->loadingVariations();
     return groupsSection(section, m_arrangement.compact);
@@ -252,7 +252,7 @@ QWidget* EditMenuItemScreen::variationCard(int index)
     const bool editable = m_state->isEditable(group);
     QVBoxLayout* col = nullptr;
     QFrame* card = groupCard(QStringLiteral("variationCard"), index, QStringLiteral("Variation %1").arg(index + 1),
-        group.usesTemplate(), [this, index] { m_state->removeVariation(index); }, &col);
+        group.usesTemplate(), [this, index] { m_state->variationGroups().removeVariation(index); }, &col);
 
     if (group.usesTemplate()) {
         col->addWidget(templateNameField(group.templateName, compact));
@@ -265,7 +265,7 @@ QWidget* EditMenuItemScreen::variationCard(int index)
                 QStringLiteral("Keep this variation linked. Only the title stays editable."),
                 QStringLiteral("Template values copied. Edits affect only this item."),
                 QStringLiteral("Only title is editable while linked."),
-                [this, index] { m_state->toggleVariationTemplateLink(index); }));
+                [this, index] { m_state->variationGroups().toggleVariationTemplateLink(index); }));
         }
     }
 
@@ -280,10 +280,10 @@ QWidget* EditMenuItemScreen::variationCard(int index)
     GroupOptions options;
     readGroupOptionsOf(options, variationsOf(m_state), index);
     if (!saving)
-        options.toggle = [this, index] { m_state->toggleVariationOptions(index); };
+        options.toggle = [this, index] { m_state->variationGroups().toggleVariationOptions(index); };
     options.row = [this, index, editable](int i) { return variationOptionRow(index, i, editable); };
     if (editable)
-        options.add = [this, index] { m_state->addOption(index); };
+        options.add = [this, index] { m_state->variationGroups().addOption(index); };
     col->addWidget(new GroupOptionsArea(std::move(options), compact));
     return card;
 }
@@ -307,11 +307,11 @@ QWidget* EditMenuItemScreen::variationOptionRow(int groupIndex, int optionIndex,
         chip = makeDefaultChip(isDefault);
         chip->setEnabled(editable);
         connect(chip, &QAbstractButton::clicked, this,
-            [this, groupIndex, optionIndex] { m_state->chooseDefaultOption(groupIndex, optionIndex); });
+            [this, groupIndex, optionIndex] { m_state->variationGroups().chooseDefaultOption(groupIndex, optionIndex); });
     }
     AppIconButton* remove = groupTrashButton(QStringLiteral("removeOptionButton"), 32);
     if (editable)
-        remove->setOnPressed([this, groupIndex, optionIndex] { m_state->removeOption(groupIndex, optionIndex); });
+        remove->setOnPressed([this, groupIndex, optionIndex] { m_state->variationGroups().removeOption(groupIndex, optionIndex); });
     return optionRow(isDefault, name, price, chip, remove);
 }
 
@@ -351,8 +351,8 @@ QWidget* EditMenuItemScreen::addOnsSection()
     if (addOnsLoading())
         section.status = centredSkeleton();
     section.card = [this](int i) { return addOnCard(i); };
-    section.onCreate = [this] { m_state->addCustomAddOnGroup(); };
-    section.onFromTemplate = [this] { return m_state->addAddOnFromTemplate(); };
+    section.onCreate = [this] { m_state->addOnGroups().addCustomAddOnGroup(); };
+    section.onFromTemplate = [this] { return m_state->addOnGroups().addAddOnFromTemplate(); };
     // Groups added while the item's own are read would be replaced by them.
     section.buttonsOff = m_state->saving() || m_state->loadingVariations();
     return groupsSection(section, m_arrangement.compact);
@@ -367,7 +367,7 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
     QVBoxLayout* col = nullptr;
     std::function<void()> remove;
     if (!saving)
-        remove = [this, index] { m_state->removeAddOnGroup(index); };
+        remove = [this, index] { m_state->addOnGroups().removeAddOnGroup(index); };
     QFrame* card = groupCard(QStringLiteral("addOnCard"), index, QStringLiteral("Add-on Group %1").arg(index + 1),
         group.usesTemplate(), std::move(remove), &col);
 
@@ -377,7 +377,7 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
             QStringLiteral("Keep this add-on group linked. Values are read-only."),
             QStringLiteral("Template values copied. Edits affect only this item."),
             QStringLiteral("Template values are read-only while linked."),
-            [this, index] { m_state->toggleAddOnTemplateLink(index); }));
+            [this, index] { m_state->addOnGroups().toggleAddOnTemplateLink(index); }));
     }
 
     const auto groups = addOnsOf(m_state);
@@ -396,10 +396,10 @@ QWidget* EditMenuItemScreen::addOnCard(int index)
     GroupOptions options;
     readGroupOptionsOf(options, groups, index);
     if (!saving)
-        options.toggle = [this, index] { m_state->toggleAddOnOptions(index); };
+        options.toggle = [this, index] { m_state->addOnGroups().toggleAddOnOptions(index); };
     options.row = [this, index, editable](int i) { return addOnOptionRow(index, i, editable); };
     if (editable)
-        options.add = [this, index] { m_state->addAddOnOption(index); };
+        options.add = [this, index] { m_state->addOnGroups().addAddOnOption(index); };
     col->addWidget(new GroupOptionsArea(std::move(options), compact));
     return card;
 }
@@ -414,6 +414,6 @@ QWidget* EditMenuItemScreen::addOnOptionRow(int groupIndex, int optionIndex, boo
         option.priceText, !editable, true, intoOption(groups, groupIndex, optionIndex, &ItemAddOnOptionDraft::priceText));
     AppIconButton* remove = groupTrashButton(QStringLiteral("removeOptionButton"), 32);
     if (editable)
-        remove->setOnPressed([this, groupIndex, optionIndex] { m_state->removeAddOnOption(groupIndex, optionIndex); });
+        remove->setOnPressed([this, groupIndex, optionIndex] { m_state->addOnGroups().removeAddOnOption(groupIndex, optionIndex); });
     return optionRow(false, name, price, nullptr, remove);
 }

@@ -12,6 +12,7 @@
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "screens/menu/item_editor_layout.h"
+#include "screens/menu/item_group_maps.h"
 #include "screens/menu/manage_category_state.h"
 #include "platform/file_picker.h"
 #include "widgets/picture_reading.h"
@@ -39,6 +40,13 @@ EditMenuItemState::EditMenuItemState(EditMenuItemArgs args, QObject* parent)
     : ScreenState(parent)
     , m_args(std::move(args))
 {
+    const ItemGroupsHost host{[this] { return saving(); }, [this](int tab) { return openManageTemplates(tab); }};
+    m_variationGroups = new ItemVariationsState(host, this);
+    m_addOnGroups = new ItemAddOnsState(host, this);
+    for (ScreenState* groups : {static_cast<ScreenState*>(m_variationGroups), static_cast<ScreenState*>(m_addOnGroups)}) {
+        connect(groups, &ScreenState::changed, this, &ScreenState::changed);
+        connect(groups, &ScreenState::message, this, &ScreenState::report);
+    }
     // A save or a deletion runs under the action guard; the page follows it.
     connect(&actions(), &ActionGuard::busyChanged, this, [this](const QString& id) {
         if (id == saveActionId)
@@ -75,7 +83,33 @@ void EditMenuItemState::start()
         emit changed();
         spawnDetached(loadExistingVariations());
     }
-    spawnDetached(loadAddOnGroups());
+    spawnDetached(m_addOnGroups->loadAddOnGroups());
+}
+
+void EditMenuItemState::close()
+{
+    m_variationGroups->close();
+    m_addOnGroups->close();
+    ScreenState::close();
+}
+
+void EditMenuItemState::setPrompts(ItemEditorPrompts prompts)
+{
+    m_variationGroups->setChooser(prompts.chooseVariationTemplate);
+    m_addOnGroups->setChooser(prompts.chooseAddOnTemplate);
+    m_prompts = std::move(prompts);
+}
+
+QCoro::Task<void> EditMenuItemState::openManageTemplates(int tab)
+{
+    if (saving() || isClosed() || !m_prompts.openTemplates)
+        co_return;
+    QPointer self = this;
+    const auto open = m_prompts.openTemplates;
+    co_await open(tab);
+    if (!self || isClosed())
+        co_return;
+    co_await m_addOnGroups->loadAddOnGroups();
 }
 
 void EditMenuItemState::setCategory(const QString& key)
@@ -108,14 +142,7 @@ bool EditMenuItemState::hasDuplicateNameInSelectedCategory(const QString& name) 
 
 bool EditMenuItemState::asBool(const Json* value, bool fallback)
 {
-    if (value && value->is_boolean())
-        return value->get<bool>();
-    if (value && value->is_number())
-        return value->get<double>() != 0;
-    const QString t = json::textOf(value).trimmed().toLower();
-    if (t.isEmpty())
-        return fallback;
-    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
+    return item_group_maps::lenientBool(value, fallback);
 }
 
 qint64 EditMenuItemState::asInt(const Json* value, qint64 fallback) { return NumberHelper::toInt(value, fallback); }
@@ -134,8 +161,8 @@ ItemSaveInput EditMenuItemState::saveInput() const
     input.hasPickedImage = m_pickedImageBytes.has_value();
     input.initialStoragePath = m_initialStoragePath;
     input.variationsLoaded = m_variationsLoaded;
-    input.variations = m_variations;
-    input.addOns = m_addOns;
+    input.variations = variations();
+    input.addOns = addOns();
     const auto& profile = AdminSession::instance().profile();
     input.role = profile ? profile->role : AdminRole::customer;
     input.availableForAllBranches = m_availableForAllBranches;
@@ -174,7 +201,7 @@ QCoro::Task<void> EditMenuItemState::save()
         co_return;
     // Groups whose templates now exist keep their backend ids, so that a
     // second attempt does not create them again.
-    for (VariationDraft& draft : m_variations) {
+    for (VariationDraft& draft : variations()) {
         const QString local = draft.templateId.trimmed();
         if (progress->resolvedTemplateIds.contains(local))
             draft.templateId = progress->resolvedTemplateIds.value(local);

@@ -18,8 +18,11 @@
 #include "helpers/json.h"
 #include "models/template_records.h"
 #include "screens/menu/edit_menu_state.h"
+#include "screens/menu/item_add_ons_state.h"
 #include "screens/menu/item_drafts.h"
+#include "screens/menu/item_editor_prompts.h"
 #include "screens/menu/item_save_plan.h"
+#include "screens/menu/item_variations_state.h"
 #include "screens/menu/manage_category_state.h"
 #include "services/screen_state.h"
 
@@ -59,34 +62,13 @@ QList<VariationTemplateSummary> variationTemplatesFrom(const QList<Json>& maps);
 
 } // namespace item_save
 
-// The questions the editor asks through its page: the three choosers, the
-// template manager, category management and the delete confirmation. A
-// chooser answers with the index of the chosen entry, the text of its
-// "manage" entry, or nothing when it was dismissed. Unset prompts answer
-// nothing.
-struct ItemEditorPrompts {
-    std::function<QCoro::Task<QVariant>(QList<VariationTemplateSummary>)> chooseVariationTemplate;
-    std::function<QCoro::Task<QVariant>(QList<AddonGroupDraft>)> chooseAddOnTemplate;
-    // The selectable categories and the selected key; a key or manageCategoriesChoice.
-    std::function<QCoro::Task<QVariant>(QList<MenuCategory>, QString)> chooseCategory;
-    std::function<QCoro::Task<void>(int)> openTemplates;
-    // Category management's result (true: something changed).
-    std::function<QCoro::Task<QVariant>(ManageCategoryArgs)> openManageCategories;
-    std::function<QCoro::Task<bool>(QString)> confirmDelete;
-};
-
 class EditMenuItemState : public ScreenState {
     Q_OBJECT
 public:
     static inline const QString genericFailureText = QStringLiteral("Something went wrong. Please try again.");
     static inline const QString saveActionId = QStringLiteral("save");
-    static inline const QString manageTemplatesChoice = QStringLiteral("__manage_templates__");
+    static inline const QString manageTemplatesChoice = ItemEditorPrompts::manageTemplatesChoice;
     static inline const QString manageCategoriesChoice = QStringLiteral("__manage__");
-    static inline const QString noVariationTemplatesText
-        = QStringLiteral("No variation templates found. Create one first.");
-    static inline const QString templateWithoutOptionsText = QStringLiteral("Selected template has no options.");
-    static inline const QString templateInvalidOptionsText = QStringLiteral("Selected template has invalid options.");
-    static inline const QString noAddOnTemplatesText = QStringLiteral("No add-on templates found. Create one first.");
     static inline const QString nameFirstText = QStringLiteral("Please enter a name first.");
     static inline const QString duplicateNameText
         = QStringLiteral("This category already has an item with this name.");
@@ -95,6 +77,7 @@ public:
 
     // Starts the reads: an existing item's groups, and the add-on templates.
     void start();
+    void close() override;
 
     const EditMenuItemArgs& args() const { return m_args; }
     bool isNew() const { return m_isNew; }
@@ -121,40 +104,15 @@ public:
     const std::optional<QByteArray>& pickedImageBytes() const { return m_pickedImageBytes; }
     void setPickedImageBytes(std::optional<QByteArray> bytes) { m_pickedImageBytes = std::move(bytes); }
 
-    void setPrompts(ItemEditorPrompts prompts) { m_prompts = std::move(prompts); }
+    void setPrompts(ItemEditorPrompts prompts);
 
-    // ---- Variation groups
-    void addVariation();
-    // Asks for a variation template and appends a linked group copied from it.
-    QCoro::Task<void> addVariationFromTemplate();
-    // The template chooser; none when dismissed or when there is nothing to choose.
-    QCoro::Task<std::optional<VariationTemplateSummary>> pickVariationTemplate();
-    // Unlinks a linked group (keeping what it shows) or links an unlinked one
-    // again (dropping what was changed meanwhile).
-    void toggleVariationTemplateLink(int index);
-    void removeVariation(int index);
-    void toggleVariationOptions(int index);
-    void addOption(int group);
-    void removeOption(int group, int option);
-    // Makes `option` the group's one default, at price "0".
-    void chooseDefaultOption(int group, int option);
-    // A single group keeps exactly one default (the first marked, else the
-    // first option), priced "0".
-    static void ensureSingleDefault(VariationDraft& group);
+    // ---- Groups
+    // The variation and add-on groups, each a state of its own; their edits
+    // are locked while a save or a deletion runs.
+    ItemVariationsState& variationGroups() { return *m_variationGroups; }
+    ItemAddOnsState& addOnGroups() { return *m_addOnGroups; }
     // Opens the template manager on `tab` and reloads the add-on templates after it.
     QCoro::Task<void> openManageTemplates(int tab);
-
-    // ---- Add-on groups
-    void addCustomAddOnGroup();
-    // "local_group_" and the time in milliseconds.
-    static QString localAddOnGroupId();
-    QCoro::Task<void> addAddOnFromTemplate();
-    QCoro::Task<std::optional<AddonGroupDraft>> pickAddOnTemplate();
-    void toggleAddOnTemplateLink(int index);
-    void removeAddOnGroup(int index);
-    void toggleAddOnOptions(int index);
-    void addAddOnOption(int group);
-    void removeAddOnOption(int group, int option);
 
     // ---- Category
     // Categories an item may take: not "other", with a UUID id; in list order.
@@ -188,16 +146,15 @@ public:
     bool variationsLoaded() const { return m_variationsLoaded; }
     // The read of the item's groups failed; retryLoadExistingVariations tries again.
     bool variationsLoadFailed() const { return !m_isNew && !m_loadingVariations && !m_variationsLoaded; }
-    bool loadingAddOnGroups() const { return m_loadingAddOnGroups; }
+    bool loadingAddOnGroups() const { return m_addOnGroups->loadingAddOnGroups(); }
 
-    QList<VariationDraft>& variations() { return m_variations; }
-    const QList<VariationDraft>& variations() const { return m_variations; }
-    QList<ItemAddOnDraft>& addOns() { return m_addOns; }
-    const QList<ItemAddOnDraft>& addOns() const { return m_addOns; }
-    const QList<AddonGroupDraft>& addOnTemplates() const { return m_addOnTemplates; }
-    // The options of a group may be edited: no save runs and it does not follow its template.
-    bool isEditable(const VariationDraft& draft) const { return !saving() && !draft.isLinked(); }
-    bool isEditable(const ItemAddOnDraft& draft) const { return !saving() && !draft.isLinked(); }
+    QList<VariationDraft>& variations() { return m_variationGroups->drafts(); }
+    const QList<VariationDraft>& variations() const { return m_variationGroups->drafts(); }
+    QList<ItemAddOnDraft>& addOns() { return m_addOnGroups->drafts(); }
+    const QList<ItemAddOnDraft>& addOns() const { return m_addOnGroups->drafts(); }
+    const QList<AddonGroupDraft>& addOnTemplates() const { return m_addOnGroups->addOnTemplates(); }
+    bool isEditable(const VariationDraft& draft) const { return m_variationGroups->isEditable(draft); }
+    bool isEditable(const ItemAddOnDraft& draft) const { return m_addOnGroups->isEditable(draft); }
 
     bool hasDuplicateNameInSelectedCategory(const QString& name) const;
 
@@ -212,13 +169,6 @@ public:
     QCoro::Task<void> loadExistingVariations();
     // After a failed read: reads the groups again.
     QCoro::Task<void> retryLoadExistingVariations();
-    // The variation templates, afresh; raises the session or backend failure.
-    QCoro::Task<QList<VariationTemplateSummary>> loadVariationTemplates();
-    // The options of one variation template in their order; raises failures.
-    QCoro::Task<QList<Json>> loadVariationTemplateOptions(QString templateId);
-    // The add-on templates with their options into addOnTemplates() (raises nothing).
-    QCoro::Task<void> loadAddOnGroups();
-
     // What a save would send now, or the refusal.
     ItemSaveInput saveInput() const;
     ItemSavePlan plan() const { return item_save::plan(saveInput()); }
@@ -232,19 +182,9 @@ signals:
     void deleted();
 
 private:
-    QCoro::Task<QList<AddonOptionPreview>> addOnTemplateOptions(QString token, QString templateId);
-    // The read of an existing item's groups, in its parts: the item, its
-    // variation groups (or the older flat variations), its add-on groups.
+    // The read of an existing item's groups: the item, then its variation
+    // and add-on groups.
     QCoro::Task<void> readExistingGroups();
-    QCoro::Task<QList<VariationDraft>> readStoredVariationGroups(Json item, qint64 basePrice);
-    static VariationDraft storedVariationGroup(
-        const Json& entry, const QList<Json>& source, const QString& templateName, qint64 basePrice);
-    static std::optional<VariationDraft> legacyVariation(const Json& item, qint64 basePrice);
-    QCoro::Task<QList<ItemAddOnDraft>> readStoredAddOns(Json item);
-    // A stored add-on group's options when the item came without them: none
-    // (the group is left out) when it names nothing to ask for.
-    QCoro::Task<std::optional<QList<Json>>> storedAddOnOptions(QString id, QString templateId);
-    ItemAddOnDraft storedAddOnGroup(const Json& entry, const QList<Json>& optionMaps) const;
 
     EditMenuItemArgs m_args;
     bool m_isNew = true;
@@ -261,10 +201,8 @@ private:
     std::optional<QString> m_initialImageUrl;
     bool m_loadingVariations = false;
     bool m_variationsLoaded = false;
-    QList<VariationDraft> m_variations;
     bool m_availableForAllBranches = false;
-    bool m_loadingAddOnGroups = false;
-    QList<AddonGroupDraft> m_addOnTemplates;
-    QList<ItemAddOnDraft> m_addOns;
     ItemEditorPrompts m_prompts;
+    ItemVariationsState* m_variationGroups = nullptr;
+    ItemAddOnsState* m_addOnGroups = nullptr;
 };

@@ -13,6 +13,20 @@
 
 namespace item_group_maps {
 
+// A lenient flag: a bool as it is, a number true unless 0, text "true", "1",
+// "yes" (any case) true, "" (or none) `fallback`, anything else false.
+inline bool lenientBool(const Json* value, bool fallback)
+{
+    if (value && value->is_boolean())
+        return value->get<bool>();
+    if (value && value->is_number())
+        return value->get<double>() != 0;
+    const QString t = json::textOf(value).trimmed().toLower();
+    if (t.isEmpty())
+        return fallback;
+    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
+}
+
 inline Json text(const QString& value) { return Json(json::toStd(value)); }
 
 inline QString textAt(const Json& map, const char* key) { return json::textOf(json::find(map, key)); }
