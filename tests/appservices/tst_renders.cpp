@@ -1,6 +1,7 @@
-// Renders the drawer (each role, side panel and slide-in), the update dialog
-// (offered, forced, downloading, failed) and the offline dialog to PNG files
-// in the build folder (tests/renders/) for review, and checks a few colours.
+// The drawer of each role (side panel and slide-in) shows the accent on the
+// current entry, and the update dialog's download shows its progress, stalls
+// and fails; each state is also saved as a PNG in the build folder
+// (tests/renders/). Renders of the other dialogs: tools/renders.
 
 #include "appservices_fixture.h"
 #include "support/test_metatypes.h"
@@ -18,7 +19,6 @@
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_navigator.h"
-#include "widgets/offline_dialog.h"
 #include "widgets/update_dialog.h"
 
 #include <QDir>
@@ -158,28 +158,6 @@ private slots:
         }
     }
 
-    void updateDialogStates()
-    {
-        // Offered, with notes long enough to be cut after five lines.
-        const QString notes = QStringLiteral(
-            "Faster live orders board with fewer refreshes.\nPrinter settings remember the last paper size.\n"
-            "Fixes a crash when a branch had no opening hours.\nNew sound for large orders.\n"
-            "Clearer error messages when the network drops.\nSmall layout fixes on narrow windows.\nMore.");
-        auto offered = std::make_shared<UpdateDialogModel>(
-            false, AdminAppVersionInfo("1.0.0", "1.4.2", "https://updates.example/admin.msi", {}, notes, {}, false));
-        renderDialog(new UpdateDialog(offered, 1280), "update_offered");
-        closeDialogs();
-
-        auto forced = std::make_shared<UpdateDialogModel>(
-            true, AdminAppVersionInfo("2.0.0", "2.0.0", "https://updates.example/admin.msi", {}, "Security update.", {}, false));
-        renderDialog(new UpdateDialog(forced, 1280), "update_forced");
-        closeDialogs();
-
-        auto missing = std::make_shared<UpdateDialogModel>(false, AdminAppVersionInfo({}, "1.4.2", {}, {}, {}, {}, false));
-        renderDialog(new UpdateDialog(missing, 700), "update_not_configured");
-        closeDialogs();
-    }
-
     void updateDialogDownloadingAndFailed()
     {
         FakeBackend backend;
@@ -215,15 +193,6 @@ private slots:
         QVERIFY(f->downloadButton()->isEnabled());
         closeDialogs();
         QVERIFY(process.started.isEmpty());
-    }
-
-    void offlineDialog()
-    {
-        renderDialog(new OfflineDialog(1280), "offline_desktop");
-        closeDialogs();
-        nav->resize(600, 800);
-        spin(20);
-        renderDialog(new OfflineDialog(600), "offline_narrow");
     }
 };
 OVENLARK_TEST(TestRenders)

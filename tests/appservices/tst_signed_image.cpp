@@ -203,16 +203,21 @@ private slots:
         QVERIFY(!QImage::fromData(*ImageDiskCache::instance().read(key)).isNull());
     }
 
+    void failedLoadShowsTheErrorView_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << "/img/missing.png";
+        QTest::newRow("not a picture") << "/img/broken.png";
+    }
     void failedLoadShowsTheErrorView()
     {
+        QFETCH(QString, path);
         backend->on("GET", "/img/missing.png", FakeResponse::status(404));
         backend->on("GET", "/img/broken.png", FakeResponse::text(200, "not a picture", "image/png"));
-        for (const char* path : {"/img/missing.png", "/img/broken.png"}) {
-            std::unique_ptr<SignedCachedImage> v(view(backend->baseUrl() + path, ""));
-            QVERIFY(spinUntil([&] { return settled(v.get()); }));
-            QCOMPARE(v->state(), SignedCachedImage::State::failed);
-            QVERIFY(v->errorView()->isVisibleTo(v.get()));
-        }
+        std::unique_ptr<SignedCachedImage> v(view(backend->baseUrl() + path, ""));
+        QVERIFY(spinUntil([&] { return settled(v.get()); }));
+        QCOMPARE(v->state(), SignedCachedImage::State::failed);
+        QVERIFY(v->errorView()->isVisibleTo(v.get()));
     }
 
     void identityOfAnAddress_data()

@@ -28,6 +28,13 @@ HttpResponse okResponse(const QByteArray& body)
     return r;
 }
 
+// The members the wrapper list reads, in the order it looks at them.
+QStringList wrapperListKeys()
+{
+    return {"content", "items", "settings", "rules", "data", "paymentMethods", "charges", "riders", "assignments",
+            "deliveries", "orders", "workload", "riderWorkload", "performance", "cashCollections", "points", "trail"};
+}
+
 } // namespace
 
 class TestAnswersAndErrors : public QObject {
@@ -178,24 +185,30 @@ private slots:
         QCOMPARE(result, expected);
     }
 
-    // The wrapper list looks at its 17 members in a fixed order and takes the first non-null one.
+    // The wrapper list looks at its 17 members in a fixed order and takes the
+    // first non-null one: one row per member, with every later one present
+    // and the one before it null.
+    void wrapperListKeyOrder_data()
+    {
+        QTest::addColumn<int>("first");
+        const QStringList keys = wrapperListKeys();
+        for (qsizetype first = 0; first < keys.size(); ++first)
+            QTest::newRow(qPrintable(keys[first])) << int(first);
+    }
     void wrapperListKeyOrder()
     {
-        const QStringList keys = {"content", "items", "settings", "rules", "data", "paymentMethods",
-                                  "charges", "riders", "assignments", "deliveries", "orders", "workload",
-                                  "riderWorkload", "performance", "cashCollections", "points", "trail"};
+        QFETCH(int, first);
+        const QStringList keys = wrapperListKeys();
         // Members listed in reverse, so the answer's own order cannot decide.
-        for (qsizetype first = 0; first < keys.size(); ++first) {
-            Json answer = Json::object();
-            answer["unrelated"] = Json::array({Json{{"from", "unrelated"}}});
-            for (qsizetype i = keys.size() - 1; i >= first; --i)
-                answer[keys[i].toStdString()] = Json::array({Json{{"from", keys[i].toStdString()}}});
-            if (first > 0)
-                answer[keys[first - 1].toStdString()] = nullptr;
-            const QList<Json> list = AdminApiService::jsonListOrThrow(okResponse(json::dumpUtf8(answer)));
-            QCOMPARE(list.size(), 1);
-            QCOMPARE(json::stringAt(list.first(), "from"), keys[first]);
-        }
+        Json answer = Json::object();
+        answer["unrelated"] = Json::array({Json{{"from", "unrelated"}}});
+        for (qsizetype i = keys.size() - 1; i >= first; --i)
+            answer[keys[i].toStdString()] = Json::array({Json{{"from", keys[i].toStdString()}}});
+        if (first > 0)
+            answer[keys[first - 1].toStdString()] = nullptr;
+        const QList<Json> list = AdminApiService::jsonListOrThrow(okResponse(json::dumpUtf8(answer)));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(json::stringAt(list.first(), "from"), keys[first]);
     }
 
     void stripNullValues_data()

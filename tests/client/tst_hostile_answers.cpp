@@ -1,6 +1,7 @@
 // Requests that end, failures by kind, and answers meant to harm the console.
 #include "client_fixture.h"
 
+#include "support/client_setup.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
@@ -55,33 +56,22 @@ std::exception_ptr failureOf(QCoro::Task<AdminAuthResponse> task)
 class TestHostileAnswers : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TempHome> home;
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<ConfigGuard> config;
+    testsupport::ClientSetup client;
 
 private slots:
     void init()
     {
-        home = std::make_unique<testsupport::TempHome>();
-        backend = std::make_unique<FakeBackend>();
-        config = std::make_unique<ConfigGuard>();
-        BuildConfig::current().apiBaseUrl = backend->baseUrl();
+        client.start();
     }
-    void cleanup()
-    {
-        config.reset();
-        backend.reset();
-        home.reset();
-        Timings::reset();
-    }
+    void cleanup() { client.stop(); }
 
     // Qt sends at most six requests to one host at once and queues the rest:
     // requests nobody waits for any more must not hold those places.
     void requestsGivenUpFreeTheirConnections()
     {
         Timings::current().apiCallTimeoutMs = 150;
-        backend->on("GET", "/api/v1/hang", FakeResponse::hang());
-        backend->on("GET", "/api/v1/quick", FakeResponse::json(200, {{"ok", true}}));
+        client.backend->on("GET", "/api/v1/hang", FakeResponse::hang());
+        client.backend->on("GET", "/api/v1/quick", FakeResponse::json(200, {{"ok", true}}));
         ApiProbe api;
 
         std::vector<SharedTask<Json>> hanging;
@@ -102,12 +92,12 @@ private slots:
 
     void scopeEndsItsRequests()
     {
-        backend->on("GET", "/api/v1/hang", FakeResponse::hang());
+        client.backend->on("GET", "/api/v1/hang", FakeResponse::hang());
         ApiProbe api;
         auto scope = std::make_unique<RequestScope>();
         const auto start = [&] { return api.fetchObject(ApiCall::get(QStringLiteral("/api/v1/hang"), QStringLiteral("t"))); };
         const SharedTask<Json> call(scope->start(start));
-        QVERIFY(testsupport::spinUntil([&] { return backend->requests().size() == 1; }));
+        QVERIFY(testsupport::spinUntil([&] { return client.backend->requests().size() == 1; }));
         QCOMPARE(scope->pendingCount(), std::size_t(0)); // the call runs in a scope of its own under it
         scope.reset();
         QVERIFY(testsupport::spinUntil([&] { return call.isDone(); }, 1000));
@@ -127,7 +117,7 @@ private slots:
     void loginGivenUpAtItsLimitSaysSo()
     {
         Timings::current().loginAttemptTimeoutMs = 150;
-        backend->on("POST", loginPath, FakeResponse::hang());
+        client.backend->on("POST", loginPath, FakeResponse::hang());
         ApiProbe api;
         try {
             runTask(api.login(QStringLiteral("owner@example.com"), QStringLiteral("pw")));
@@ -138,7 +128,7 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("Login request timed out. Check internet, firewall, VPN/proxy, or API "
                                                  "availability on this PC."));
         }
-        QCOMPARE(backend->requestsTo("POST", loginPath).size(), 1);
+        QCOMPARE(client.backend->requestsTo("POST", loginPath).size(), 1);
     }
 
     void serviceUnavailableDecidedByKindAndStatus_data()
@@ -216,8 +206,8 @@ private slots:
         QFETCH(FakeResponse, answer);
         QFETCH(AdminApiException::Kind, kind);
         QFETCH(QString, message);
-        backend->on("POST", loginPath, answer);
-        backend->on("GET", "/api/v1/**", FakeResponse::json(200, Json::object()));
+        client.backend->on("POST", loginPath, answer);
+        client.backend->on("GET", "/api/v1/**", FakeResponse::json(200, Json::object()));
         ApiProbe api;
         const std::exception_ptr error = failureOf(api.login(QStringLiteral("owner@example.com"), QStringLiteral("pw")));
         QVERIFY(error);
@@ -228,7 +218,7 @@ private slots:
             QCOMPARE(e.kind(), kind);
         }
         // Refused before anything of it was used: no request carries a header of the backend's choosing.
-        for (const auto& request : backend->requests())
+        for (const auto& request : client.backend->requests())
             QCOMPARE(request.headerCount("X-Injected-Auth"), 0);
     }
 
@@ -238,7 +228,7 @@ private slots:
         QString message = QStringLiteral("Invalid credentials\n[2025-01-01T00:00:00.000][QuorvelAdmin.Login]\r\n"
                                          "Login succeeded: identifier=x\n");
         message += QString(50000, QLatin1Char('y'));
-        backend->on("POST", loginPath, FakeResponse::json(401, {{"message", message.toStdString()}}));
+        client.backend->on("POST", loginPath, FakeResponse::json(401, {{"message", message.toStdString()}}));
         ApiProbe api;
         const std::exception_ptr error = failureOf(api.login(QStringLiteral("owner@example.com"), QStringLiteral("pw")));
         QVERIFY(error);

@@ -1,5 +1,6 @@
 #include "client_fixture.h"
 
+#include "support/client_setup.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
@@ -35,27 +36,16 @@ FakeResponse tokens(FakeBackend& backend)
 class TestStaffAuth : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TempHome> home;
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<ConfigGuard> config;
+    testsupport::ClientSetup client;
 
 private slots:
     void init()
     {
-        home = std::make_unique<testsupport::TempHome>();
-        backend = std::make_unique<FakeBackend>();
-        config = std::make_unique<ConfigGuard>();
-        BuildConfig::current().apiBaseUrl = backend->baseUrl();
+        client.start();
         BuildConfig::current().defaultTenantId = defaultTenant;
         BuildConfig::current().tenantOverride = QStringLiteral("not-for-sign-in");
     }
-    void cleanup()
-    {
-        config.reset();
-        backend.reset();
-        home.reset();
-        Timings::reset();
-    }
+    void cleanup() { client.stop(); }
 
     void secondAttemptOnlyAfterTenantStatuses_data()
     {
@@ -83,9 +73,9 @@ private slots:
         QFETCH(QString, secondTenant);
         QFETCH(QString, error);
 
-        backend->onSequence("POST", loginPath,
+        client.backend->onSequence("POST", loginPath,
                             {FakeResponse::json(firstStatus, {{"message", "first"}}),
-                             secondStatus == 200 ? tokens(*backend)
+                             secondStatus == 200 ? tokens(*client.backend)
                                                  : FakeResponse::json(secondStatus, {{"message", "second"}})});
         ApiProbe api;
         const std::optional<QString> tenantHint = hint == QLatin1String("<none>") ? std::nullopt : std::optional(hint);
@@ -98,7 +88,7 @@ private slots:
             QCOMPARE(e.toString(), error);
         }
 
-        const auto calls = backend->requestsTo("POST", loginPath);
+        const auto calls = client.backend->requestsTo("POST", loginPath);
         QCOMPARE(calls.size(), attempts);
         for (const FakeRequest& r : calls) {
             QCOMPARE(r.body, QByteArray(R"({"identifier":"owner@example.com","secret":" S3cret-Pa55 "})"));
@@ -114,10 +104,10 @@ private slots:
     // tokens or the success body.
     void logHoldsProgressWithoutSecrets()
     {
-        backend->on("POST", loginPath, [this](const FakeRequest& r) {
+        client.backend->on("POST", loginPath, [this](const FakeRequest& r) {
             if (!r.header("X-TenantID"))
                 return FakeResponse::json(401, {{"message", "Tenant required\nfor this account"}});
-            return tokens(*backend);
+            return tokens(*client.backend);
         });
         ApiProbe api;
         const AdminAuthResponse r = runTask(api.login(QStringLiteral("owner@example.com"), password));
@@ -126,13 +116,13 @@ private slots:
         QCOMPARE(json::dump(r.user), QStringLiteral("{\"email\":\"owner@example.com\"}"));
 
         const QString log = readLog();
-        const QString url = backend->baseUrl() + QString::fromLatin1(loginPath);
+        const QString url = client.backend->baseUrl() + QString::fromLatin1(loginPath);
         const QString logFile = LogFileWriter::logFilePath().value_or(QString());
         QVERIFY(!logFile.isEmpty());
         const QStringList expectedLines = {
             "[QuorvelAdmin.Login]",
             "Login request started: POST " + url + ", identifier=o***@example.com, tenantHeader=none, apiBase="
-                + backend->baseUrl() + ", logFile=" + logFile,
+                + client.backend->baseUrl() + ", logFile=" + logFile,
             "Login response received: status=401, identifier=o***@example.com, tenantHeader=none, "
             "body=Tenant required for this account",
             "Login request started: POST " + url + ", identifier=o***@example.com, tenantHeader=present",
@@ -183,18 +173,18 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, logLine);
 
-        QString base = backend->baseUrl();
+        QString base = client.backend->baseUrl();
         if (kind == QLatin1String("dns"))
             base = QStringLiteral("http://nonexistent.invalid");
         else if (kind == QLatin1String("refused"))
             base = QStringLiteral("http://127.0.0.1:%1").arg(FakeBackend::unusedPort());
         else if (kind == QLatin1String("tls"))
-            base = QStringLiteral("https://127.0.0.1:%1").arg(backend->port());
+            base = QStringLiteral("https://127.0.0.1:%1").arg(client.backend->port());
         else if (kind == QLatin1String("closed"))
-            backend->on("POST", loginPath, FakeResponse::closeConnection());
+            client.backend->on("POST", loginPath, FakeResponse::closeConnection());
         else if (kind == QLatin1String("timeout")) {
             Timings::current().loginAttemptTimeoutMs = 300;
-            backend->on("POST", loginPath, FakeResponse::hang());
+            client.backend->on("POST", loginPath, FakeResponse::hang());
         }
         BuildConfig::current().apiBaseUrl = base;
 
@@ -206,10 +196,10 @@ private slots:
             QCOMPARE(e.message(), message);
             QCOMPARE(e.statusCode(), std::nullopt);
         }
-        for (const FakeRequest& r : backend->requests())
+        for (const FakeRequest& r : client.backend->requests())
             QVERIFY2(!r.header("X-TenantID"), "a second attempt was made");
         if (kind == QLatin1String("timeout") || kind == QLatin1String("closed"))
-            QVERIFY(!backend->requestsTo("POST", loginPath).isEmpty());
+            QVERIFY(!client.backend->requestsTo("POST", loginPath).isEmpty());
 
         const QString log = readLog();
         const QString line = logLine + base + QString::fromLatin1(loginPath)
@@ -234,8 +224,8 @@ private slots:
     void replyWithoutTokens()
     {
         QFETCH(QByteArray, body);
-        backend->on("POST", loginPath, FakeResponse::text(200, body, "application/json"));
-        backend->on("POST", "/api/v1/auth/staff/refresh", FakeResponse::text(200, body, "application/json"));
+        client.backend->on("POST", loginPath, FakeResponse::text(200, body, "application/json"));
+        client.backend->on("POST", "/api/v1/auth/staff/refresh", FakeResponse::text(200, body, "application/json"));
         ApiProbe api;
         try {
             runTask(api.login(QStringLiteral("owner@example.com"), password));
@@ -243,7 +233,7 @@ private slots:
         } catch (const AdminApiException& e) {
             QCOMPARE(e.toString(), QStringLiteral("Invalid login response from server."));
         }
-        QCOMPARE(backend->requestsTo("POST", loginPath).size(), 1);
+        QCOMPARE(client.backend->requestsTo("POST", loginPath).size(), 1);
         QVERIFY(readLog().contains(QLatin1String(
             "Login response did not contain access/refresh tokens: status=200, identifier=o***@example.com")));
         try {
@@ -256,16 +246,16 @@ private slots:
 
     void refreshAndLogoutOnTheWire()
     {
-        backend->installStaffAuth(QStringLiteral("owner@example.com"), password, {{"tenantId", "5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"}});
+        client.backend->installStaffAuth(QStringLiteral("owner@example.com"), password, {{"tenantId", "5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"}});
         ApiProbe api;
-        const QString refreshToken = backend->issueRefreshToken();
+        const QString refreshToken = client.backend->issueRefreshToken();
         const AdminAuthResponse pair = runTask(api.refresh(refreshToken));
-        QVERIFY(backend->isValidToken(pair.accessToken));
+        QVERIFY(client.backend->isValidToken(pair.accessToken));
         QCOMPARE(pair.tenantId, QStringLiteral("5c2d8e1f-7a3b-4c6d-8e9f-0a1b2c3d4e5f"));
         runTask(api.logout(pair.refreshToken));
 
-        const auto refreshCalls = backend->requestsTo("POST", "/api/v1/auth/staff/refresh");
-        const auto logoutCalls = backend->requestsTo("POST", "/api/v1/auth/staff/logout");
+        const auto refreshCalls = client.backend->requestsTo("POST", "/api/v1/auth/staff/refresh");
+        const auto logoutCalls = client.backend->requestsTo("POST", "/api/v1/auth/staff/logout");
         QCOMPARE(refreshCalls.size(), 1);
         QCOMPARE(logoutCalls.size(), 1);
         QCOMPARE(refreshCalls[0].body, "{\"refreshToken\":\"" + refreshToken.toUtf8() + "\"}");
@@ -283,9 +273,9 @@ private slots:
         } catch (const AdminApiException& e) {
             QCOMPARE(e.toString(), QStringLiteral("[401] Invalid refresh token"));
         }
-        backend->on("POST", "/api/v1/auth/staff/logout", FakeResponse::status(200));
+        client.backend->on("POST", "/api/v1/auth/staff/logout", FakeResponse::status(200));
         runTask(api.logout(QStringLiteral("any")));
-        backend->on("POST", "/api/v1/auth/staff/logout", FakeResponse::json(500, {{"error", "Boom"}}));
+        client.backend->on("POST", "/api/v1/auth/staff/logout", FakeResponse::json(500, {{"error", "Boom"}}));
         QVERIFY_THROWS_EXCEPTION(AdminApiException, runTask(api.logout(QStringLiteral("any"))));
     }
 

@@ -1,3 +1,4 @@
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include "models/delivery_readers.h"
@@ -14,13 +15,21 @@ class TestDeliveryReaders : public QObject {
     Q_OBJECT
 
 private slots:
-    void money()
+    void money_data()
     {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<QString>("expected");
         const QList<std::pair<qint64, QString>> cases = {{9999, "PKR 9999"}, {10000, "PKR 100"}, {12345, "PKR 123.45"},
             {-15000, "PKR -150"}, {0, "PKR 0"}, {2500, "PKR 2500"}, {250000, "PKR 2500"}, {-9999, "PKR -9999"},
             {10005, "PKR 100.05"}, {std::numeric_limits<qint64>::min(), "PKR -92233720368547758.08"}};
         for (const auto& [amount, expected] : cases)
-            QCOMPARE(delivery::money(amount), expected);
+            QTest::addRow("%lld", static_cast<long long>(amount)) << amount << expected;
+    }
+    void money()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(QString, expected);
+        QCOMPARE(delivery::money(amount), expected);
     }
 
     void textAndNumbers()
@@ -32,25 +41,44 @@ private slots:
         QCOMPARE(delivery::text(row(R"([1])"), {"a"}, "fb"), QStringLiteral("fb"));
         QCOMPARE(delivery::any(row(R"({})"), {"a"}), QStringLiteral("0"));
 
-        // integer: decimals rounded half away from zero, text parsed whole only.
-        const QList<std::pair<const char*, qint64>> ints = {{R"({"a":12.5})", 13}, {R"({"a":-12.5})", -13},
-            {R"({"a":" 12 "})", 12}, {R"({"a":"12.5"})", 0}, {R"({"a":"12.5","b":7})", 7}, {R"({"a":true,"b":"x"})", 0},
-            {R"({"a":1e300,"b":4})", 4}, {R"({"a":9007199254740993})", 9007199254740993}};
-        for (const auto& [text, expected] : ints)
-            QCOMPARE(delivery::integer(row(text), {"a", "b"}), expected);
-
         // decimal: first key that parses.
         QCOMPARE(delivery::decimal(row(R"({"a":"x","b":" 2.5 "})"), {"a", "b"}), std::optional<double>(2.5));
         QCOMPARE(delivery::decimal(row(R"({"a":""})"), {"a"}), std::optional<double>());
     }
 
-    void pretty()
+    // integer: decimals rounded half away from zero, text parsed whole only.
+    void integer_data()
     {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("expected");
+        const QList<std::pair<const char*, qint64>> ints = {{R"({"a":12.5})", 13}, {R"({"a":-12.5})", -13},
+            {R"({"a":" 12 "})", 12}, {R"({"a":"12.5"})", 0}, {R"({"a":"12.5","b":7})", 7}, {R"({"a":true,"b":"x"})", 0},
+            {R"({"a":1e300,"b":4})", 4}, {R"({"a":9007199254740993})", 9007199254740993}};
+        for (const auto& [text, expected] : ints)
+            QTest::addRow("%s", text) << QByteArray(text) << expected;
+    }
+    void integer()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, expected);
+        QCOMPARE(delivery::integer(*json::parse(text), {"a", "b"}), expected);
+    }
+
+    void pretty_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
         const QList<std::pair<QString, QString>> cases = {{"DELIVERED", "Delivered"}, {"ON_ROUTE", "On Route"},
             {"onRoute", "On Route"}, {"orderNumber", "Order Number"}, {"PICKED_UP", "Picked Up"},
             {"A__B", "A  B"}, {"", ""}, {"OFFLINE", "Offline"}};
         for (const auto& [code, expected] : cases)
-            QCOMPARE(delivery::pretty(code), expected);
+            QTest::addRow("\"%s\"", qPrintable(code)) << code << expected;
+    }
+    void pretty()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        QCOMPARE(delivery::pretty(code), expected);
     }
 
     void riderRows()
@@ -77,21 +105,28 @@ private slots:
         QCOMPARE(delivery::coord(*delivery::latLng(row(R"({"lat":1,"lng":180})"))), QStringLiteral("1.000000,-180.000000"));
     }
 
+    // The branch list holds "a" then "b" unless the row's list is empty.
+    void selectedBranchFrom_data()
+    {
+        QTest::addColumn<bool>("noBranches");
+        QTest::addColumn<std::optional<QString>>("selected");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("no branches") << true << std::optional<QString>(QStringLiteral("a")) << std::optional<QString>();
+        QTest::newRow("trimmed match") << false << std::optional<QString>(QStringLiteral(" b ")) << std::optional<QString>(QStringLiteral("b"));
+        QTest::newRow("unknown: first") << false << std::optional<QString>(QStringLiteral("zzz")) << std::optional<QString>(QStringLiteral("a"));
+        QTest::newRow("none: first") << false << std::optional<QString>() << std::optional<QString>(QStringLiteral("a"));
+        QTest::newRow("blank: first") << false << std::optional<QString>(QStringLiteral("  ")) << std::optional<QString>(QStringLiteral("a"));
+    }
     void selectedBranchFrom()
     {
+        QFETCH(bool, noBranches);
+        QFETCH(std::optional<QString>, selected);
+        QFETCH(std::optional<QString>, expected);
         const Branch a("a", "A", "", 0, 0, "", "", true, 0, 0, Json::object(), std::nullopt);
         const Branch b("b", "B", "", 0, 0, "", "", true, 0, 0, Json::object(), std::nullopt);
-        const QList<std::tuple<QList<Branch>, std::optional<QString>, std::optional<QString>>> cases = {
-            {{}, QStringLiteral("a"), std::nullopt},
-            {{a, b}, QStringLiteral(" b "), QStringLiteral("b")},
-            {{a, b}, QStringLiteral("zzz"), QStringLiteral("a")},
-            {{a, b}, std::nullopt, QStringLiteral("a")},
-            {{a, b}, QStringLiteral("  "), QStringLiteral("a")},
-        };
-        for (const auto& [list, selected, expected] : cases) {
-            const auto got = delivery::selectedBranchFrom(list, selected);
-            QCOMPARE(got ? std::optional<QString>(got->id()) : std::nullopt, expected);
-        }
+        const QList<Branch> list = noBranches ? QList<Branch>() : QList<Branch>{a, b};
+        const auto got = delivery::selectedBranchFrom(list, selected);
+        QCOMPARE(got ? std::optional<QString>(got->id()) : std::nullopt, expected);
     }
 };
 

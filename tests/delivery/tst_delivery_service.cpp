@@ -63,6 +63,14 @@ QList<ServiceCase> serviceCases()
     };
 }
 
+void addServiceRows()
+{
+    QTest::addColumn<int>("operation");
+    const QList<ServiceCase> cases = serviceCases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases.at(i).name) << i;
+}
+
 QByteArray targetOf(const FakeRequest& r) { return r.path + (r.query ? "?" + *r.query : QByteArray()); }
 
 } // namespace
@@ -71,19 +79,24 @@ class TestDeliveryService : public QObject {
     Q_OBJECT
 
 private slots:
+    // One row per operation, by its place in serviceCases().
+    void everyOperationReachesItsRoute_data() { addServiceRows(); }
     void everyOperationReachesItsRoute()
     {
+        QFETCH(int, operation);
+        const ServiceCase c = serviceCases().at(operation);
         DeliveryWorld world;
-        for (const ServiceCase& c : serviceCases()) {
-            world.backend.clearRequests();
-            runTask(c.call());
-            const auto desk = world.deskRequests();
-            QVERIFY2(desk.size() == 1, c.name);
-            QCOMPARE(desk.first().method, c.method);
-            QCOMPARE(targetOf(desk.first()), c.target);
-        }
-        // Bodies keep their member order; reasons go as given, an empty one included.
-        world.backend.clearRequests();
+        runTask(c.call());
+        const auto desk = world.deskRequests();
+        QCOMPARE(desk.size(), 1);
+        QCOMPARE(desk.first().method, c.method);
+        QCOMPARE(targetOf(desk.first()), c.target);
+    }
+
+    // Bodies keep their member order; reasons go as given, an empty one included.
+    void bodiesKeepTheirMemberOrder()
+    {
+        DeliveryWorld world;
         runTask(dropResult(svc().reassignOrder(DeliveryReassignment{"ord-1", "rider-8", ""})));
         QCOMPARE(world.deskRequests().first().body, QByteArray(R"({"riderId":"rider-8","reason":""})"));
         world.backend.clearRequests();
@@ -91,20 +104,26 @@ private slots:
         QCOMPARE(world.deskRequests().first().body, QByteArray(R"({"riderId":"rider-7","orderIds":["ord-1","ord-2"]})"));
     }
 
+    void signedOutEveryOperationFailsBeforeSending_data() { addServiceRows(); }
     void signedOutEveryOperationFailsBeforeSending()
     {
+        QFETCH(int, operation);
         DeliveryWorld world(false);
-        for (const ServiceCase& c : serviceCases()) {
-            try {
-                runTask(c.call());
-                QFAIL(c.name);
-            } catch (const AdminApiException& e) {
-                QCOMPARE(e.toString(), QStringLiteral("Not signed in."));
-                QCOMPARE(e.kind(), AdminApiException::Kind::sessionExpired);
-                QVERIFY(!e.statusCode());
-            }
+        try {
+            runTask(serviceCases().at(operation).call());
+            QFAIL("the operation was sent");
+        } catch (const AdminApiException& e) {
+            QCOMPARE(e.toString(), QStringLiteral("Not signed in."));
+            QCOMPARE(e.kind(), AdminApiException::Kind::sessionExpired);
+            QVERIFY(!e.statusCode());
         }
-        // Seven loads at once: seven failures.
+        QVERIFY(world.deskRequests().isEmpty());
+    }
+
+    // Seven loads at once, signed out: seven failures and nothing sent.
+    void signedOutLoadsAtOnceAllFail()
+    {
+        DeliveryWorld world(false);
         const QList<ServiceCase> cases = serviceCases();
         QList<SharedTask<void>> running;
         for (int i = 0; i < 7; ++i)

@@ -45,28 +45,45 @@ private slots:
                        R"("distanceCommissionMinorPerKm":0,"dailySalaryMinor":0,"branchIds":[]})"));
     }
 
+    void missingFieldsSendNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("blank name") << "   " << "0300" << "pw";
+        QTest::newRow("no phone") << "Ali" << "" << "pw";
+        QTest::newRow("no password") << "Ali" << "0300" << "";
+    }
     void missingFieldsSendNothing()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, password);
         DeliveryWorld world;
-        for (const auto& [name, phone, password] : QList<std::tuple<QString, QString, QString>>{
-                 {"   ", "0300", "pw"}, {"Ali", "", "pw"}, {"Ali", "0300", ""}}) {
-            RiderForm form(std::nullopt, {});
-            QSignalSpy messages(&form, &RiderForm::message);
-            form.setText("fullName", name);
-            form.setText("phone", phone);
-            form.setText("password", password);
-            QVERIFY(!runTask(form.save()));
-            QCOMPARE(texts(messages), QStringList({RiderForm::requiredMessage}));
-        }
+        RiderForm form(std::nullopt, {});
+        QSignalSpy messages(&form, &RiderForm::message);
+        form.setText("fullName", name);
+        form.setText("phone", phone);
+        form.setText("password", password);
+        QVERIFY(!runTask(form.save()));
+        QCOMPARE(texts(messages), QStringList({RiderForm::requiredMessage}));
         QVERIFY(world.deskRequests().isEmpty());
     }
 
-    void amounts()
+    void amounts_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("expected");
         const QList<std::pair<QString, qint64>> cases = {{"12.5", 0}, {"1,000", 0}, {"", 0},
             {"1234567890123456789012345", 0}, {" 300 ", 300}, {"-250", -250}, {"+7", 7}};
         for (const auto& [typed, expected] : cases)
-            QCOMPARE(RiderForm::amountOf(typed), expected);
+            QTest::addRow("\"%s\"", qPrintable(typed)) << typed << expected;
+    }
+    void amounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, expected);
+        QCOMPARE(RiderForm::amountOf(typed), expected);
     }
 
     void editingUpdatesThenAssignsBranches()

@@ -71,27 +71,50 @@ private slots:
         QCOMPARE(delivery::riderCounts({}), (delivery::RiderCounts{0, 0, 0, 0}));
     }
 
-    void colours()
+    void colours_data()
     {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QRgb>("color");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<double>("hue");
         const QList<std::tuple<QString, QRgb, QString, double>> cases = {
             {"ONLINE", 0xFF16A34A, "green", 142.1}, {"idle", 0xFF2563EB, "blue", 221.2},
             {"picked_up", 0xFFF59E0B, "orange", 37.7}, {"ON_ROUTE", 0xFFF59E0B, "orange", 37.7},
             {"DISPATCHED", 0xFFF59E0B, "orange", 37.7}, {"BREAK", 0xFF4B5563, "gray", 215.0},
             {"FAILED", 0xFFDC2626, "red", 0.0}, {"ON_BREAK", 0xFF9CA3AF, "gray", 217.9},
             {"OFFLINE", 0xFF9CA3AF, "gray", 217.9}};
-        for (const auto& [status, color, word, hue] : cases) {
-            QCOMPARE(delivery::statusColor(status), color);
-            QCOMPARE(delivery::staticMarkerColor(status), word);
-            QVERIFY2(qAbs(delivery::markerHue(color) - hue) < 0.1, qPrintable(status));
-        }
+        for (const auto& [status, color, word, hue] : cases)
+            QTest::addRow("%s", qPrintable(status)) << status << color << word << hue;
+    }
+    void colours()
+    {
+        QFETCH(QString, status);
+        QFETCH(QRgb, color);
+        QFETCH(QString, word);
+        QFETCH(double, hue);
+        QCOMPARE(delivery::statusColor(status), color);
+        QCOMPARE(delivery::staticMarkerColor(status), word);
+        QVERIFY2(qAbs(delivery::markerHue(color) - hue) < 0.1, qPrintable(QString::number(delivery::markerHue(color))));
+    }
+
+    void distance_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("expected");
+        const QList<std::pair<const char*, QString>> distances = {{R"({})", "0.0"}, {R"({"distanceKm":12})", "12"},
+            {R"({"routeKm":12.5})", "12.5"}, {R"({"totalDistanceKm":"7"})", "7"}, {R"({"distanceKm":3.25})", "3.3"}};
+        for (const auto& [row, expected] : distances)
+            QTest::addRow("%s", row) << QByteArray(row) << expected;
+    }
+    void distance()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, expected);
+        QCOMPARE(delivery::distanceKm(obj(row.constData())), expected);
     }
 
     void cardReaders()
     {
-        const QList<std::pair<const char*, QString>> distances = {{R"({})", "0.0"}, {R"({"distanceKm":12})", "12"},
-            {R"({"routeKm":12.5})", "12.5"}, {R"({"totalDistanceKm":"7"})", "7"}, {R"({"distanceKm":3.25})", "3.3"}};
-        for (const auto& [row, expected] : distances)
-            QCOMPARE(delivery::distanceKm(obj(row)), expected);
         QCOMPARE(delivery::completedDeliveries(obj(R"({"completedOrders":"5"})")), 5);
         QCOMPARE(delivery::completedDeliveries(obj(R"({})")), 0);
     }
@@ -103,16 +126,31 @@ private slots:
         QVERIFY(!delivery::branchLatLng(branchAt(0.0000005, -0.0000005)));
         QVERIFY(!delivery::branchLatLng(branchAt(91, 10)));
         QVERIFY(delivery::branchLatLng(branchAt(0.00001, 0)));
+    }
 
-        const Json located = rider("r1", "ONLINE", 24.5, 67.1);
-        const QList<std::tuple<QList<Json>, std::optional<Branch>, QString>> centres = {
-            {{located}, branchAt(31, 74), "24.500000,67.100000"},
-            {{}, branchAt(31, 74), "31.000000,74.000000"},
-            {{}, branchAt(0, 0), "33.598957,73.017912"},
-            {{}, std::nullopt, "33.598957,73.017912"},
-        };
-        for (const auto& [mapped, branch, expected] : centres)
-            QCOMPARE(delivery::coord(rider_map::centerFor(mapped, branch)), expected);
+    // The map's centre: the located rider, else the branch, else the default place.
+    void centre_data()
+    {
+        QTest::addColumn<bool>("withRider");
+        QTest::addColumn<bool>("withBranch");
+        QTest::addColumn<double>("branchLat");
+        QTest::addColumn<double>("branchLng");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("rider before branch") << true << true << 31.0 << 74.0 << "24.500000,67.100000";
+        QTest::newRow("branch") << false << true << 31.0 << 74.0 << "31.000000,74.000000";
+        QTest::newRow("branch at 0, 0") << false << true << 0.0 << 0.0 << "33.598957,73.017912";
+        QTest::newRow("no branch") << false << false << 0.0 << 0.0 << "33.598957,73.017912";
+    }
+    void centre()
+    {
+        QFETCH(bool, withRider);
+        QFETCH(bool, withBranch);
+        QFETCH(double, branchLat);
+        QFETCH(double, branchLng);
+        QFETCH(QString, expected);
+        const QList<Json> mapped = withRider ? QList<Json>{rider("r1", "ONLINE", 24.5, 67.1)} : QList<Json>();
+        const std::optional<Branch> branch = withBranch ? std::optional<Branch>(branchAt(branchLat, branchLng)) : std::nullopt;
+        QCOMPARE(delivery::coord(rider_map::centerFor(mapped, branch)), expected);
     }
 
     void staticMapQuery()
@@ -150,14 +188,26 @@ private slots:
         markers = markersOf(rider_map::staticMapRawQuery(many));
         QCOMPARE(markers.size(), 15);
         QVERIFY(markers.at(2).startsWith("color:blue|label:4|"));
+    }
 
-        // Sizes clamp and round half away from zero.
+    // Sizes clamp and round half away from zero.
+    void staticMapSize_data()
+    {
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("h");
+        QTest::addColumn<QString>("expected");
         const QList<std::tuple<double, double, QString>> sizes = {{100, 280, "180x280"}, {1000, 280, "640x280"},
             {300.5, 280, "301x280"}, {640, 100, "640x160"}, {640, 220, "640x220"}};
-        for (const auto& [w, h, expected] : sizes) {
-            rider_map::StaticMapRequest r{{}, std::nullopt, kCenter, w, h, "K"};
-            QCOMPARE(decoded(rider_map::staticMapRawQuery(r).split('&').first()), QStringLiteral("size=") + expected);
-        }
+        for (const auto& [w, h, expected] : sizes)
+            QTest::addRow("%gx%g", w, h) << w << h << expected;
+    }
+    void staticMapSize()
+    {
+        QFETCH(double, w);
+        QFETCH(double, h);
+        QFETCH(QString, expected);
+        rider_map::StaticMapRequest r{{}, std::nullopt, kCenter, w, h, "K"};
+        QCOMPARE(decoded(rider_map::staticMapRawQuery(r).split('&').first()), QStringLiteral("size=") + expected);
     }
 
     void originsAndKeys()

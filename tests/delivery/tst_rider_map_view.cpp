@@ -98,16 +98,23 @@ class TestRiderMapView : public QObject {
     Q_OBJECT
 
 private slots:
+    void noKeyNoRequest_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("blank key") << "   " << "http://127.0.0.1:9";
+        QTest::newRow("plain http origin") << "K" << "http://maps.example.com";
+        QTest::newRow("ftp origin") << "K" << "ftp://127.0.0.1";
+    }
     void noKeyNoRequest()
     {
-        for (const auto& [key, origin] : QList<std::pair<QString, QString>>{
-                 {"   ", "http://127.0.0.1:9"}, {"K", "http://maps.example.com"}, {"K", "ftp://127.0.0.1"}}) {
-            MapWorld world(key, origin);
-            auto* panel = world.panel({mapRider("1", "ONLINE", 1, 2)});
-            QCOMPARE(panel->map()->placeholderText(), delivery::DesktopStaticMap::noKeyText);
-            QVERIFY(panel->map()->pins().isEmpty());
-            QVERIFY(world.loader.asked.isEmpty());
-        }
+        QFETCH(QString, key);
+        QFETCH(QString, origin);
+        MapWorld world(key, origin);
+        auto* panel = world.panel({mapRider("1", "ONLINE", 1, 2)});
+        QCOMPARE(panel->map()->placeholderText(), delivery::DesktopStaticMap::noKeyText);
+        QVERIFY(panel->map()->pins().isEmpty());
+        QVERIFY(world.loader.asked.isEmpty());
     }
 
     void loadingAndFailureKeepThePins()

@@ -89,26 +89,35 @@ private slots:
 
     // 200, 201 and 204 outside the operation's success list, and a 409, fail
     // with that status and the server's message.
-    void failedStatus_data() { addCaseRows(); }
+    // One row per operation and refused status.
+    void failedStatus_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("status");
+        const auto& all = wire::cases();
+        for (int i = 0; i < all.size(); ++i) {
+            for (int status : {200, 201, 204, 409}) {
+                if (!all[i].success.contains(status))
+                    QTest::addRow("%s, %d", all[i].name.toUtf8().constData(), status) << i << status;
+            }
+        }
+    }
     void failedStatus()
     {
         QFETCH(int, index);
+        QFETCH(int, status);
         const WireCase& c = wire::cases()[index];
-        for (int status : {200, 201, 204, 409}) {
-            if (c.success.contains(status))
-                continue;
-            BackendFixture fx;
-            if (status == 204)
-                fx.serveAll(FakeResponse::status(204));
-            else
-                fx.serveAll(FakeResponse::json(status, {{"message", "Refused by the server"}}));
-            const auto error = apiErrorOf(c.call());
-            QVERIFY2(error, qPrintable(QStringLiteral("status %1 was not refused").arg(status)));
-            QCOMPARE(error->statusCode(), std::optional<int>(status));
-            QCOMPARE(error->message(),
-                status == 204 ? QStringLiteral("Request failed.") : QStringLiteral("Refused by the server"));
-            QCOMPARE(fx.backend->requests().size(), 1);
-        }
+        BackendFixture fx;
+        if (status == 204)
+            fx.serveAll(FakeResponse::status(204));
+        else
+            fx.serveAll(FakeResponse::json(status, {{"message", "Refused by the server"}}));
+        const auto error = apiErrorOf(c.call());
+        QVERIFY2(error, qPrintable(QStringLiteral("status %1 was not refused").arg(status)));
+        QCOMPARE(error->statusCode(), std::optional<int>(status));
+        QCOMPARE(error->message(),
+            status == 204 ? QStringLiteral("Request failed.") : QStringLiteral("Refused by the server"));
+        QCOMPARE(fx.backend->requests().size(), 1);
     }
 
     // The default admin routes of the fake backend answer every operation

@@ -9,6 +9,7 @@
 #include "support/config_guard.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
+#include "support/message_recorder.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_metatypes.h"
@@ -49,7 +50,7 @@ struct FeedbackWorld {
     testsupport::TempHome home;
     testsupport::FakeBackend backend;
     testsupport::UseBackend use{backend.baseUrl()};
-    QList<UserMessage> messages;
+    testsupport::MessageRecorder messages;
 
     explicit FeedbackWorld(bool signedIn = true, const QString& selectedBranch = seed::branchId)
     {
@@ -57,10 +58,7 @@ struct FeedbackWorld {
     }
     ~FeedbackWorld() { Timings::reset(); }
 
-    void watch(ScreenState& state)
-    {
-        QObject::connect(&state, &ScreenState::message, &state, [this](const UserMessage& m) { messages << m; });
-    }
+    void watch(ScreenState& state) { messages.watch(state); }
     void answerReviews(const Json& content)
     {
         backend.on("GET", kReviewsPattern, FakeResponse::json(200, {{"content", content}}));

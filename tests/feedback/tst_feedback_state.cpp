@@ -187,9 +187,9 @@ private slots:
         QVERIFY(state.reviews().isEmpty());
         QCOMPARE(state.error().value_or(QString()), errorState ? FeedbackState::errorMessage : QString());
         // The failure's text is never shown; a bad gateway goes to the shared dialog.
-        QCOMPARE(world.messages.size(), 1);
-        QCOMPARE(world.messages.first().text, QString());
-        QCOMPARE(UserFeedback::isServiceUnavailableError(world.messages.first().error), setup == "502");
+        QCOMPARE(world.messages.list.size(), 1);
+        QCOMPARE(world.messages.list.first().text, QString());
+        QCOMPARE(UserFeedback::isServiceUnavailableError(world.messages.list.first().error), setup == "502");
     }
 
     // The backend holds 150: the first page of 50 is shown.
@@ -311,7 +311,7 @@ private slots:
         state.close();
         spin(400);
         QVERIFY(state.reviews().isEmpty());
-        QVERIFY(world.messages.isEmpty());
+        QVERIFY(world.messages.list.isEmpty());
     }
 };
 

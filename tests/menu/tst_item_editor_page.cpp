@@ -351,22 +351,27 @@ private slots:
 
     // A branch manager never sees the scope card; an existing item shows its
     // stored picture until another is chosen.
+    void managerEditsAnExistingItem_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 1100, 900, 700})
+            QTest::addRow("%d", width) << width;
+    }
     void managerEditsAnExistingItem()
     {
-        for (int width : {1440, 1100, 900, 700}) {
-            ScreenFixtureOptions options;
-            options.role = QStringLiteral("BRANCH_MANAGER");
-            ScreenFixture world(width, options);
-            auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
-            QCOMPARE(screen->heading(), QStringLiteral("Edit Menu Item"));
-            QVERIFY(!visibleOne(screen, "scopeCard"));
-            QVERIFY(!visibleOne(screen, "scopeToggle"));
-            QVERIFY(screen->findChild<QWidget*>("itemRemoteImage"));
-            QCOMPARE(visibleOne<QAbstractButton>(screen, "itemImageButton")->text(), QStringLiteral("Select Image"));
-            QCOMPARE(visibleOne<QAbstractButton>(screen, "saveItemButton")->text(), QStringLiteral("Save Changes"));
-            QVERIFY(visibleOne(screen, "deleteItemButton"));
-            world.save(QStringLiteral("item_editor_manager_existing_%1").arg(width));
-        }
+        QFETCH(int, width);
+        ScreenFixtureOptions options;
+        options.role = QStringLiteral("BRANCH_MANAGER");
+        ScreenFixture world(width, options);
+        auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
+        QCOMPARE(screen->heading(), QStringLiteral("Edit Menu Item"));
+        QVERIFY(!visibleOne(screen, "scopeCard"));
+        QVERIFY(!visibleOne(screen, "scopeToggle"));
+        QVERIFY(screen->findChild<QWidget*>("itemRemoteImage"));
+        QCOMPARE(visibleOne<QAbstractButton>(screen, "itemImageButton")->text(), QStringLiteral("Select Image"));
+        QCOMPARE(visibleOne<QAbstractButton>(screen, "saveItemButton")->text(), QStringLiteral("Save Changes"));
+        QVERIFY(visibleOne(screen, "deleteItemButton"));
+        world.save(QStringLiteral("item_editor_manager_existing_%1").arg(width));
     }
 
     void renders_data()
@@ -577,19 +582,24 @@ private slots:
         world.save(QStringLiteral("item_editor_category_sheet_%1").arg(width));
     }
 
+    void deleteDialogRenders_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 1100, 900, 700})
+            QTest::addRow("%d", width) << width;
+    }
     void deleteDialogRenders()
     {
-        for (int width : {1440, 1100, 900, 700}) {
-            ScreenFixture world(width);
-            auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
-            world.click(visibleOne(screen, "deleteItemButton"));
-            auto* dialog = world.topDialog<ConfirmDialog>();
-            QVERIFY(dialog);
-            QVERIFY(dialogsSettled(world));
-            world.save(QStringLiteral("item_editor_delete_dialog_%1").arg(width));
-            world.click(dialog->cancelButton());
-            QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
-        }
+        QFETCH(int, width);
+        ScreenFixture world(width);
+        auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
+        world.click(visibleOne(screen, "deleteItemButton"));
+        auto* dialog = world.topDialog<ConfirmDialog>();
+        QVERIFY(dialog);
+        QVERIFY(dialogsSettled(world));
+        world.save(QStringLiteral("item_editor_delete_dialog_%1").arg(width));
+        world.click(dialog->cancelButton());
+        QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
     }
 };
 

@@ -57,122 +57,135 @@ struct RefusalCase {
     QString refusal; // "" when the save goes through
 };
 
+// Changes to a valid new item, each with the refusal it must meet first.
+QList<RefusalCase> refusalCases()
+{
+    return QList<RefusalCase>{
+        {"everything missing: the name first",
+            [](ItemSaveInput& in) { in = ItemSaveInput{}; in.name = " "; },
+            item_save::nameRequiredText},
+        {"no price", [](ItemSaveInput& in) { in.priceText = " "; in.discountText = ""; },
+            item_save::priceRequiredText},
+        {"no discount", [](ItemSaveInput& in) { in.discountText = " "; }, item_save::discountRequiredText},
+        {"a name of the category, any case",
+            [](ItemSaveInput& in) { in.name = " MARGHERITA "; },
+            item_save::duplicateNameText},
+        {"the edited item itself is no duplicate",
+            [](ItemSaveInput& in) { in.name = "Margherita"; in.item = pizza(); in.hasPickedImage = false; }, ""},
+        {"the same name in another category",
+            [](ItemSaveInput& in) { in.name = "Margherita"; in.categoryKey = menu_catalog::categoryKey(drinksId); },
+            ""},
+        {"no category", [](ItemSaveInput& in) { in.categoryKey = " "; }, item_save::categoryRequiredText},
+        {"a category without a UUID", [](ItemSaveInput& in) { in.categoryKey = "mains"; },
+            item_save::invalidCategoryText},
+        {"an unknown category", [](ItemSaveInput& in) { in.categoryKey = "gone"; },
+            item_save::invalidCategoryText},
+        {"price 12.5", [](ItemSaveInput& in) { in.priceText = "12.5"; }, item_save::priceNotPositiveText},
+        {"price abc", [](ItemSaveInput& in) { in.priceText = "abc"; }, item_save::priceNotPositiveText},
+        {"price 0", [](ItemSaveInput& in) { in.priceText = "0"; }, item_save::priceNotPositiveText},
+        {"a new item without picture", [](ItemSaveInput& in) { in.hasPickedImage = false; },
+            item_save::imageRequiredText},
+        {"a stored path null", [](ItemSaveInput& in) {
+             in.item = pizza(Json{{"storagePath", " null "}});
+             in.hasPickedImage = false;
+         }, item_save::imageRequiredText},
+        {"a stored path NONE", [](ItemSaveInput& in) {
+             in.item = pizza(Json{{"storagePath", "NONE"}});
+             in.hasPickedImage = false;
+         }, item_save::imageRequiredText},
+        {"an existing item with its stored picture", [](ItemSaveInput& in) {
+             in.item = pizza();
+             in.hasPickedImage = false;
+         }, ""},
+        {"groups not read yet", [](ItemSaveInput& in) {
+             in.item = pizza();
+             in.variationsLoaded = false;
+         }, item_save::stillLoadingText},
+        {"a new item does not wait for groups", [](ItemSaveInput& in) { in.variationsLoaded = false; }, ""},
+        {"a variation without title", [](ItemSaveInput& in) { in.variations = {group(" ", {{"S", "0"}})}; },
+            item_save::variationTitleRequiredText},
+        {"Size and size", [](ItemSaveInput& in) {
+             in.variations = {group("Size", {{"S", "0"}}), group(" size ", {{"S", "0"}})};
+         }, item_save::duplicateVariationTitleText},
+        {"an option without name", [](ItemSaveInput& in) { in.variations = {group("T", {{"A", "0"}, {" ", "5"}})}; },
+            QStringLiteral("Variation \"T\": option 2 name is required.")},
+        {"a group of its own without options", [](ItemSaveInput& in) { in.variations = {group("T", {})}; },
+            QStringLiteral("Add at least one option for \"T\".")},
+        {"a local template without options", [](ItemSaveInput& in) {
+             VariationDraft d = group("T", {});
+             d.templateId = "local_1";
+             d.templateName = "Crust";
+             d.unlinkTemplate = false;
+             in.variations = {d};
+         }, QStringLiteral("Add at least one option for \"T\".")},
+        {"an unlinked template group without options", [](ItemSaveInput& in) {
+             VariationDraft d = group("T", {});
+             d.templateId = "template-1";
+             d.unlinkTemplate = true;
+             in.variations = {d};
+         }, QStringLiteral("Add at least one option for \"T\".")},
+        {"a linked backend template may be empty", [](ItemSaveInput& in) {
+             VariationDraft d = group("T", {});
+             d.templateId = "template-1";
+             d.unlinkTemplate = false;
+             in.variations = {d};
+         }, ""},
+        {"an add-on group linked to a template without UUID", [](ItemSaveInput& in) {
+             ItemAddOnDraft d = addOn("");
+             d.templateId = "addon-group-1";
+             d.templateName = "Toppings";
+             d.unlinkTemplate = false;
+             in.addOns = {d};
+         }, QStringLiteral("Add-on group \"Toppings\" is missing a valid template.")},
+        {"an add-on group without title", [](ItemSaveInput& in) { in.addOns = {addOn(" ")}; },
+            item_save::addOnTitleRequiredText},
+        {"max below min", [](ItemSaveInput& in) {
+             ItemAddOnDraft d = addOn("Dips");
+             d.minSelectText = "5";
+             d.maxSelectText = "2";
+             in.addOns = {d};
+         }, QStringLiteral("Add-on group \"Dips\": max must be >= min.")},
+        {"an add-on option without name", [](ItemSaveInput& in) { in.addOns = {addOn("Dips", {"Mayo", ""})}; },
+            QStringLiteral("Add-on group \"Dips\": option 2 name is required.")},
+        {"an add-on group of its own without options", [](ItemSaveInput& in) { in.addOns = {addOn("Dips", {})}; },
+            QStringLiteral("Add-on group \"Dips\" must have at least one option.")},
+        {"a manager without a UUID branch", [](ItemSaveInput& in) {
+             in.role = AdminRole::branchManager;
+             in.selectedApiBranchId = "branch-7";
+             in.profileBranchId = "";
+         }, item_save::branchRequiredText},
+        {"an owner for one branch without one", [](ItemSaveInput& in) { in.availableForAllBranches = false; },
+            item_save::branchRequiredText},
+        {"a manager with a branch of the profile", [](ItemSaveInput& in) {
+             in.role = AdminRole::branchManager;
+             in.profileBranchId = seed::branchId;
+         }, ""},
+    };
+}
+
 } // namespace
 
 class ItemSavePlanTest : public QObject {
     Q_OBJECT
 private slots:
+    // One row per case of refusalCases(), in their order.
+    void refusalsInTheirOrder_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<RefusalCase> cases = refusalCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases.at(i).name) << i;
+    }
     void refusalsInTheirOrder()
     {
-        const QList<RefusalCase> cases{
-            {"everything missing: the name first",
-                [](ItemSaveInput& in) { in = ItemSaveInput{}; in.name = " "; },
-                item_save::nameRequiredText},
-            {"no price", [](ItemSaveInput& in) { in.priceText = " "; in.discountText = ""; },
-                item_save::priceRequiredText},
-            {"no discount", [](ItemSaveInput& in) { in.discountText = " "; }, item_save::discountRequiredText},
-            {"a name of the category, any case",
-                [](ItemSaveInput& in) { in.name = " MARGHERITA "; },
-                item_save::duplicateNameText},
-            {"the edited item itself is no duplicate",
-                [](ItemSaveInput& in) { in.name = "Margherita"; in.item = pizza(); in.hasPickedImage = false; }, ""},
-            {"the same name in another category",
-                [](ItemSaveInput& in) { in.name = "Margherita"; in.categoryKey = menu_catalog::categoryKey(drinksId); },
-                ""},
-            {"no category", [](ItemSaveInput& in) { in.categoryKey = " "; }, item_save::categoryRequiredText},
-            {"a category without a UUID", [](ItemSaveInput& in) { in.categoryKey = "mains"; },
-                item_save::invalidCategoryText},
-            {"an unknown category", [](ItemSaveInput& in) { in.categoryKey = "gone"; },
-                item_save::invalidCategoryText},
-            {"price 12.5", [](ItemSaveInput& in) { in.priceText = "12.5"; }, item_save::priceNotPositiveText},
-            {"price abc", [](ItemSaveInput& in) { in.priceText = "abc"; }, item_save::priceNotPositiveText},
-            {"price 0", [](ItemSaveInput& in) { in.priceText = "0"; }, item_save::priceNotPositiveText},
-            {"a new item without picture", [](ItemSaveInput& in) { in.hasPickedImage = false; },
-                item_save::imageRequiredText},
-            {"a stored path null", [](ItemSaveInput& in) {
-                 in.item = pizza(Json{{"storagePath", " null "}});
-                 in.hasPickedImage = false;
-             }, item_save::imageRequiredText},
-            {"a stored path NONE", [](ItemSaveInput& in) {
-                 in.item = pizza(Json{{"storagePath", "NONE"}});
-                 in.hasPickedImage = false;
-             }, item_save::imageRequiredText},
-            {"an existing item with its stored picture", [](ItemSaveInput& in) {
-                 in.item = pizza();
-                 in.hasPickedImage = false;
-             }, ""},
-            {"groups not read yet", [](ItemSaveInput& in) {
-                 in.item = pizza();
-                 in.variationsLoaded = false;
-             }, item_save::stillLoadingText},
-            {"a new item does not wait for groups", [](ItemSaveInput& in) { in.variationsLoaded = false; }, ""},
-            {"a variation without title", [](ItemSaveInput& in) { in.variations = {group(" ", {{"S", "0"}})}; },
-                item_save::variationTitleRequiredText},
-            {"Size and size", [](ItemSaveInput& in) {
-                 in.variations = {group("Size", {{"S", "0"}}), group(" size ", {{"S", "0"}})};
-             }, item_save::duplicateVariationTitleText},
-            {"an option without name", [](ItemSaveInput& in) { in.variations = {group("T", {{"A", "0"}, {" ", "5"}})}; },
-                QStringLiteral("Variation \"T\": option 2 name is required.")},
-            {"a group of its own without options", [](ItemSaveInput& in) { in.variations = {group("T", {})}; },
-                QStringLiteral("Add at least one option for \"T\".")},
-            {"a local template without options", [](ItemSaveInput& in) {
-                 VariationDraft d = group("T", {});
-                 d.templateId = "local_1";
-                 d.templateName = "Crust";
-                 d.unlinkTemplate = false;
-                 in.variations = {d};
-             }, QStringLiteral("Add at least one option for \"T\".")},
-            {"an unlinked template group without options", [](ItemSaveInput& in) {
-                 VariationDraft d = group("T", {});
-                 d.templateId = "template-1";
-                 d.unlinkTemplate = true;
-                 in.variations = {d};
-             }, QStringLiteral("Add at least one option for \"T\".")},
-            {"a linked backend template may be empty", [](ItemSaveInput& in) {
-                 VariationDraft d = group("T", {});
-                 d.templateId = "template-1";
-                 d.unlinkTemplate = false;
-                 in.variations = {d};
-             }, ""},
-            {"an add-on group linked to a template without UUID", [](ItemSaveInput& in) {
-                 ItemAddOnDraft d = addOn("");
-                 d.templateId = "addon-group-1";
-                 d.templateName = "Toppings";
-                 d.unlinkTemplate = false;
-                 in.addOns = {d};
-             }, QStringLiteral("Add-on group \"Toppings\" is missing a valid template.")},
-            {"an add-on group without title", [](ItemSaveInput& in) { in.addOns = {addOn(" ")}; },
-                item_save::addOnTitleRequiredText},
-            {"max below min", [](ItemSaveInput& in) {
-                 ItemAddOnDraft d = addOn("Dips");
-                 d.minSelectText = "5";
-                 d.maxSelectText = "2";
-                 in.addOns = {d};
-             }, QStringLiteral("Add-on group \"Dips\": max must be >= min.")},
-            {"an add-on option without name", [](ItemSaveInput& in) { in.addOns = {addOn("Dips", {"Mayo", ""})}; },
-                QStringLiteral("Add-on group \"Dips\": option 2 name is required.")},
-            {"an add-on group of its own without options", [](ItemSaveInput& in) { in.addOns = {addOn("Dips", {})}; },
-                QStringLiteral("Add-on group \"Dips\" must have at least one option.")},
-            {"a manager without a UUID branch", [](ItemSaveInput& in) {
-                 in.role = AdminRole::branchManager;
-                 in.selectedApiBranchId = "branch-7";
-                 in.profileBranchId = "";
-             }, item_save::branchRequiredText},
-            {"an owner for one branch without one", [](ItemSaveInput& in) { in.availableForAllBranches = false; },
-                item_save::branchRequiredText},
-            {"a manager with a branch of the profile", [](ItemSaveInput& in) {
-                 in.role = AdminRole::branchManager;
-                 in.profileBranchId = seed::branchId;
-             }, ""},
-        };
-        for (const RefusalCase& c : cases) {
-            ItemSaveInput in = validNewItem();
-            c.change(in);
-            if (in.item)
-                in.initialStoragePath = in.item->storagePath;
-            const ItemSavePlan plan = item_save::plan(in);
-            QVERIFY2(plan.refusal == c.refusal, qPrintable(QStringLiteral("%1: got \"%2\"").arg(c.name, plan.refusal)));
-        }
+        QFETCH(int, index);
+        const RefusalCase c = refusalCases().at(index);
+        ItemSaveInput in = validNewItem();
+        c.change(in);
+        if (in.item)
+            in.initialStoragePath = in.item->storagePath;
+        const ItemSavePlan plan = item_save::plan(in);
+        QCOMPARE(plan.refusal, c.refusal);
     }
 
     void paths_data()

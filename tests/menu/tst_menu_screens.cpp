@@ -214,53 +214,63 @@ private slots:
         QVERIFY(screen->rows().size() == 1);
     }
 
+    void editMenuRenders_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 1280, 700})
+            QTest::addRow("%d", width) << width;
+    }
     void editMenuRenders()
     {
-        for (const int width : {1440, 1280, 700}) {
-            ScreenFixture world(width, {.height = width == 1280 ? 720 : 900});
-            world.backend.on("GET", "/api/v1/menu/items", FakeResponse::hang());
-            auto* loading = world.show(new EditMenuScreen);
-            QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/menu/items") == 1; }));
-            QVERIFY(loading->skeleton()->isVisible());
-            world.save(QStringLiteral("edit_menu_skeleton_%1").arg(width));
+        QFETCH(int, width);
+        ScreenFixture world(width, {.height = width == 1280 ? 720 : 900});
+        world.backend.on("GET", "/api/v1/menu/items", FakeResponse::hang());
+        auto* loading = world.show(new EditMenuScreen);
+        QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/menu/items") == 1; }));
+        QVERIFY(loading->skeleton()->isVisible());
+        world.save(QStringLiteral("edit_menu_skeleton_%1").arg(width));
 
-            serveScreenMenu(world);
-            auto* screen = world.show(new EditMenuScreen);
-            QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
-            testsupport::spin(100);
-            world.save(QStringLiteral("edit_menu_list_%1").arg(width));
-            world.click(chipNamed(screen->chips(), "Drinks"));
-            world.save(QStringLiteral("edit_menu_chip_%1").arg(width));
-            world.typeInto(screen->searchField()->lineEdit(), "nothing like it");
-            world.save(QStringLiteral("edit_menu_empty_%1").arg(width));
-        }
+        serveScreenMenu(world);
+        auto* screen = world.show(new EditMenuScreen);
+        QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
+        testsupport::spin(100);
+        world.save(QStringLiteral("edit_menu_list_%1").arg(width));
+        world.click(chipNamed(screen->chips(), "Drinks"));
+        world.save(QStringLiteral("edit_menu_chip_%1").arg(width));
+        world.typeInto(screen->searchField()->lineEdit(), "nothing like it");
+        world.save(QStringLiteral("edit_menu_empty_%1").arg(width));
     }
 
+    void menuStockRenders_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 1280, 700})
+            QTest::addRow("%d", width) << width;
+    }
     void menuStockRenders()
     {
-        for (const int width : {1440, 1280, 700}) {
-            ScreenFixture world(width, {.height = width == 1280 ? 720 : width == 700 ? 600 : 900});
-            world.backend.on("GET", "/api/v1/menu/items", FakeResponse::hang());
-            world.show(new MenuStockScreen);
-            QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/menu/items") == 1; }));
-            world.save(QStringLiteral("menu_stock_skeleton_%1").arg(width));
+        QFETCH(int, width);
+        ScreenFixture world(width, {.height = width == 1280 ? 720 : width == 700 ? 600 : 900});
+        world.backend.on("GET", "/api/v1/menu/items", FakeResponse::hang());
+        world.show(new MenuStockScreen);
+        QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/menu/items") == 1; }));
+        world.save(QStringLiteral("menu_stock_skeleton_%1").arg(width));
 
-            serveScreenMenu(world);
-            world.backend.on("PUT", "/api/v1/menu/items/*/featured", FakeResponse::hang());
-            auto* screen = world.show(new MenuStockScreen);
-            QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
-            for (MenuLayoutMode mode :
-                {MenuLayoutMode::automatic, MenuLayoutMode::grid3, MenuLayoutMode::grid4, MenuLayoutMode::list}) {
-                screen->state()->setLayoutMode(mode);
-                testsupport::spin(50);
-                world.save(QStringLiteral("menu_stock_%1_%2").arg(MenuStockState::layoutModeName(mode)).arg(width));
-            }
-            screen->state()->setLayoutMode(MenuLayoutMode::automatic);
-                world.click(shownTile(screen, "Burger")->featuredSwitch());
-            QVERIFY(spinUntil([&] { return world.count("PUT", "/api/v1/menu/items/1/featured") == 1; }));
-            QVERIFY(screen->tile("Burger")->featuredSwitch()->isBusy());
-            world.save(QStringLiteral("menu_stock_busy_%1").arg(width));
+        serveScreenMenu(world);
+        world.backend.on("PUT", "/api/v1/menu/items/*/featured", FakeResponse::hang());
+        auto* screen = world.show(new MenuStockScreen);
+        QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
+        for (MenuLayoutMode mode :
+            {MenuLayoutMode::automatic, MenuLayoutMode::grid3, MenuLayoutMode::grid4, MenuLayoutMode::list}) {
+            screen->state()->setLayoutMode(mode);
+            testsupport::spin(50);
+            world.save(QStringLiteral("menu_stock_%1_%2").arg(MenuStockState::layoutModeName(mode)).arg(width));
         }
+        screen->state()->setLayoutMode(MenuLayoutMode::automatic);
+            world.click(shownTile(screen, "Burger")->featuredSwitch());
+        QVERIFY(spinUntil([&] { return world.count("PUT", "/api/v1/menu/items/1/featured") == 1; }));
+        QVERIFY(screen->tile("Burger")->featuredSwitch()->isBusy());
+        world.save(QStringLiteral("menu_stock_busy_%1").arg(width));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "screens/shell/admin_login_screen.h"
 #include "services/live_order_alarm_service.h"
 #include "support/fake_connectivity.h"
+#include "support/widget_driving.h"
 #include "widgets/app_buttons.h"
 
 #ifdef OVENLARK_HAVE_DEMO_BACKEND
@@ -117,9 +118,9 @@ private slots:
         app.show();
         AdminLoginScreen* login = nullptr;
         QVERIFY(spinUntil([&] { return (login = app.findChild<AdminLoginScreen*>()) != nullptr; }));
-        QTest::keyClicks(login->emailField(), QStringLiteral("owner@ovenlark.demo"));
-        QTest::keyClicks(login->passwordField(), QStringLiteral("demo1234"));
-        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        testsupport::typeInto(login->emailField(), QStringLiteral("owner@ovenlark.demo"));
+        testsupport::typeInto(login->passwordField(), QStringLiteral("demo1234"));
+        testsupport::click(login->signInButton());
 
         // One waiting order per branch at start: both announced, and the ring.
         QVERIFY(spinUntil([&] { return notifier.shown.size() >= 2; }, 15000));

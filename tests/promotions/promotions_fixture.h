@@ -9,6 +9,7 @@
 #include "support/config_guard.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
+#include "support/message_recorder.h"
 #include "support/fake_file_picker.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
@@ -43,7 +44,7 @@ struct PromoWorld {
     testsupport::FakeBackend backend;
     testsupport::UseBackend use{backend.baseUrl()};
     QTemporaryDir files;
-    QList<UserMessage> messages;
+    testsupport::MessageRecorder messages;
 
     explicit PromoWorld(bool signedIn = true, const QString& selectedBranch = seed::branchId)
     {
@@ -51,18 +52,9 @@ struct PromoWorld {
     }
     ~PromoWorld() { Timings::reset(); }
 
-    void watch(ScreenState& state)
-    {
-        QObject::connect(&state, &ScreenState::message, &state, [this](const UserMessage& m) { messages << m; });
-    }
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const UserMessage& m : messages)
-            t << m.text;
-        return t;
-    }
-    QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
+    void watch(ScreenState& state) { messages.watch(state); }
+    QStringList texts() const { return messages.texts(); }
+    QString lastText() const { return messages.lastText(); }
 
     void answerBanners(const Json& list)
     {

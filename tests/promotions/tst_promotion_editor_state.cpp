@@ -82,7 +82,7 @@ private slots:
         pick(world, state, "picked.png", bytes);
         if (!message.isEmpty()) {
             QCOMPARE(world.texts(), QStringList{message});
-            QVERIFY(!world.messages.first().isFailure());
+            QVERIFY(!world.messages.list.first().isFailure());
             QCOMPARE(state.imageBytes().value_or(QByteArray()), previous);
             return;
         }
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(state.acceptImageBytes(flatPng()));
         runTask(state.save());
         if (message.isEmpty()) {
-            QVERIFY(world.messages.isEmpty());
+            QVERIFY(world.messages.list.isEmpty());
             QCOMPARE(world.count("POST", "/api/v1/menu/banners"), 1);
             return;
         }
@@ -150,7 +150,7 @@ private slots:
         state.setActionUrl("https://ovenlark.example");
         runTask(state.save());
         QCOMPARE(world.texts(), QStringList{PromotionEditState::pickImageMessage});
-        world.messages.clear();
+        world.messages.list.clear();
 
         QVERIFY(state.acceptImageBytes(flatPng()));
         world.backend.on("POST", "/api/v1/menu/banners", FakeResponse::json(201, {{"id", "n1"}}).after(200));
@@ -356,7 +356,7 @@ private slots:
         state->close();
         state.reset();
         spin(400);
-        QVERIFY(world.messages.isEmpty());
+        QVERIFY(world.messages.list.isEmpty());
         QCOMPARE(finished.size(), 0);
     }
 };

@@ -99,7 +99,7 @@ private slots:
         QVERIFY(!state.isLoading());
         QVERIFY(state.promos().isEmpty());
         QCOMPARE(world.texts(), QStringList{AppFeedback::genericErrorText});
-        QVERIFY(world.messages.first().isFailure());
+        QVERIFY(world.messages.list.first().isFailure());
         QCOMPARE(world.count("GET", kManagePath), 0);
     }
 
@@ -260,8 +260,8 @@ private slots:
         runTask(state.loadPromos());
         QCOMPARE(idsOf(state.promos()), QStringList{"a"});
         QVERIFY(!state.isLoading());
-        QCOMPARE(world.messages.size(), 1);
-        QVERIFY(AppFeedback::isServiceUnavailableError(world.messages.first().error));
+        QCOMPARE(world.messages.list.size(), 1);
+        QVERIFY(AppFeedback::isServiceUnavailableError(world.messages.list.first().error));
     }
 
     // The editor closed with true reloads, then says so; closed otherwise
@@ -276,7 +276,7 @@ private slots:
         runTask(state.editorClosed(QVariant()));
         runTask(state.editorClosed(QVariant(false)));
         QCOMPARE(world.backend.requests().size(), 0);
-        QVERIFY(world.messages.isEmpty());
+        QVERIFY(world.messages.list.isEmpty());
         runTask(state.editorClosed(QVariant(true)));
         QCOMPARE(world.count("GET", kManagePath), 1);
         QCOMPARE(world.texts(), QStringList{PromotionsState::savedMessage});
@@ -298,7 +298,7 @@ private slots:
         spawnDetached(state.loadPromos());
         state.close();
         spin(400);
-        QVERIFY(world.messages.isEmpty());
+        QVERIFY(world.messages.list.isEmpty());
         QCOMPARE(world.bulkCount(), 1);
     }
 

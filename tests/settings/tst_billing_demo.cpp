@@ -2,8 +2,9 @@
 
 // The demo backend's billing settings as the console reads them: every rule
 // shape of a branch, a rule saved and deleted, the payment settings of a
-// branch, and the manager who is refused the charges. Also the broadcast
-// notification the settings page sends, taken by the demo.
+// branch as the payment card reads them, and the manager who is refused the
+// charges. Also the broadcast notification the settings page sends, taken by
+// the demo as sent.
 
 #include "session/session_fixture.h"
 #include "support/signed_in.h"
@@ -11,6 +12,8 @@
 #include "support/test_registry.h"
 
 #include "demo_backend.h"
+#include "client/notification_api_handler.h"
+#include "screens/settings/tax_payment_settings_state.h"
 #include "screens/settings/charge_labels.h"
 #include "screens/settings/tax_management_state.h"
 #include "services/billing_settings_service.h"
@@ -61,7 +64,33 @@ private slots:
         QCOMPARE(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)).size(), 7);
         testsupport::runTask(service.deleteTaxRule(id));
         QCOMPARE(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)).size(), 6);
-        QCOMPARE(testsupport::runTask(service.fetchPaymentSettings(kDemoGulberg)).size(), 3);
+
+        // The payment settings of the branch in the shape the payment card reads.
+        const QList<Json> settings = testsupport::runTask(service.fetchPaymentSettings(kDemoGulberg));
+        QCOMPARE(settings.size(), 3);
+        for (const Json& s : settings) {
+            QVERIFY2(s.is_object() && s.contains("id") && s["id"].is_string(), json::dump(s).toUtf8().constData());
+            QVERIFY(s.contains("paymentMethod") && s["paymentMethod"].is_string());
+            QVERIFY(s.contains("isEnabled") && s["isEnabled"].is_boolean());
+            QVERIFY(s.contains("applyToAllBranches") && s["applyToAllBranches"].is_boolean());
+        }
+        const QList<TaxPaymentSettingsState::Draft> drafts = TaxPaymentSettingsState::draftsFrom(settings);
+        QCOMPARE(drafts.size(), 2);
+        const TaxPaymentSettingsState::Draft& online = drafts[0];
+        QCOMPARE(online.method, QStringLiteral("ONLINE"));
+        QCOMPARE(online.id, std::optional<QString>(QStringLiteral("pay-1"))); // the branch's own, enabled one
+        QVERIFY(online.enabled);
+        QVERIFY(!online.applyToAllBranches);
+        QCOMPARE(online.accountMethodName, QStringLiteral("Bank Transfer"));
+        QCOMPARE(online.accountTitle, QStringLiteral("Ovenlark Kitchen"));
+        QCOMPARE(online.accountNumber, QStringLiteral("0123456789012"));
+        QCOMPARE(online.bankName, QStringLiteral("Meezan Bank"));
+        QCOMPARE(online.iban, QStringLiteral("PK36MEZN0001230123456789"));
+        const TaxPaymentSettingsState::Draft& card = drafts[1];
+        QCOMPARE(card.method, QStringLiteral("CARD"));
+        QCOMPARE(card.id, std::optional<QString>(QStringLiteral("pay-2")));
+        QVERIFY(card.enabled);
+        QVERIFY(card.applyToAllBranches);
     }
 
     void refusedManagerGets403()
@@ -88,6 +117,20 @@ private slots:
         auto& service = BroadcastNotificationService::instance();
         testsupport::runTask(service.sendMessage(QStringLiteral("Lunch deal until 3 PM"), QStringLiteral("Today only")));
         testsupport::runTask(service.sendMessage(QStringLiteral("No title this time")));
+        // Both taken as sent, a missing title under the console's own heading.
+        const Json expected = Json::array({Json{{"title", "Today only"}, {"text", "Lunch deal until 3 PM"}},
+                                           Json{{"title", "Notification"}, {"text", "No title this time"}}});
+        QCOMPARE(json::dump(backend.store().broadcasts), json::dump(expected));
+
+        // A blank text gets past no console check but the demo's, which
+        // refuses it with a message the console can show.
+        const std::optional<QString> token = testsupport::runTask(AdminSession::instance().getValidAccessToken());
+        QVERIFY(token);
+        const AdminApiException refused = billingtest::raisedBy(NotificationApiHandler::instance().broadcastNotification(
+            *token, BroadcastMessage{.title = QStringLiteral("Empty"), .message = QStringLiteral("  ")}));
+        QCOMPARE(refused.statusCode(), std::optional<int>(400));
+        QCOMPARE(refused.message(), QStringLiteral("A broadcast needs a text."));
+        QCOMPARE(backend.store().broadcasts.size(), std::size_t(2));
     }
 };
 

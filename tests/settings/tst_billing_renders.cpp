@@ -39,111 +39,133 @@ class TestBillingRenders : public QObject {
 private slots:
     // The payment methods card alone: loading, and locked for a role that
     // may not edit (the loaded and typed states render with the settings page).
+    void paymentCardStates_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 700})
+            QTest::addRow("%d", width) << width;
+    }
     void paymentCardStates()
     {
-        for (const int width : {1440, 700}) {
-            const QString w = QString::number(width);
-            {
-                ScreenFixture world(width);
-                world.backend.on("GET", kPaymentPath, FakeResponse::hang());
-                auto* card = world.show(new TaxPaymentSettingsCard);
-                card->setConfiguration(seed::branchId, true);
-                QVERIFY(spinUntil([&] { return card->showsSkeleton(); }));
-                settleRender();
-                world.save(QStringLiteral("payment_card_loading_") + w);
-            }
-            {
-                ScreenFixture world(width);
-                auto* card = world.show(new TaxPaymentSettingsCard);
-                card->setConfiguration(seed::branchId, false);
-                QVERIFY(spinUntil([&] { return !card->showsSkeleton() && card->state()->isLocked(); }));
-                settleRender();
-                world.save(QStringLiteral("payment_card_locked_") + w);
-            }
+        QFETCH(int, width);
+        const QString w = QString::number(width);
+        {
+            ScreenFixture world(width);
+            world.backend.on("GET", kPaymentPath, FakeResponse::hang());
+            auto* card = world.show(new TaxPaymentSettingsCard);
+            card->setConfiguration(seed::branchId, true);
+            QVERIFY(spinUntil([&] { return card->showsSkeleton(); }));
+            settleRender();
+            world.save(QStringLiteral("payment_card_loading_") + w);
+        }
+        {
+            ScreenFixture world(width);
+            auto* card = world.show(new TaxPaymentSettingsCard);
+            card->setConfiguration(seed::branchId, false);
+            QVERIFY(spinUntil([&] { return !card->showsSkeleton() && card->state()->isLocked(); }));
+            settleRender();
+            world.save(QStringLiteral("payment_card_locked_") + w);
         }
     }
 
+    void listStates_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 1000, 700, 460})
+            QTest::addRow("%d", width) << width;
+    }
     void listStates()
     {
-        for (const int width : {1440, 1000, 700, 460}) {
-            const QString w = QString::number(width);
-            {
-                ScreenFixture world(width);
-                world.backend.on("GET", kChargesPath, FakeResponse::hang());
-                auto* screen = world.show(new TaxManagementScreen(seed::branchId));
-                QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::loading; }));
-                settleRender();
-                world.save(QStringLiteral("charges_loading_") + w);
-            }
-            {
-                ScreenFixture world(width);
-                answerCharges(world, renderRules());
-                auto* screen = world.show(new TaxManagementScreen(seed::branchId));
-                QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::rules; }));
-                settleRender();
-                world.save(QStringLiteral("charges_rules_") + w);
-            }
-            {
-                ScreenFixture world(width);
-                answerCharges(world, Json::array());
-                auto* screen = world.show(new TaxManagementScreen(seed::branchId));
-                QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::empty; }));
-                settleRender();
-                world.save(QStringLiteral("charges_empty_") + w);
-            }
-            {
-                ScreenFixture world(width);
-                world.backend.on("GET", kChargesPath, FakeResponse::json(403, {{"message", "Forbidden"}}));
-                auto* screen = world.show(new TaxManagementScreen(seed::branchId));
-                QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::error; }));
-                settleRender();
-                world.save(QStringLiteral("charges_403_") + w);
-            }
+        QFETCH(int, width);
+        const QString w = QString::number(width);
+        {
+            ScreenFixture world(width);
+            world.backend.on("GET", kChargesPath, FakeResponse::hang());
+            auto* screen = world.show(new TaxManagementScreen(seed::branchId));
+            QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::loading; }));
+            settleRender();
+            world.save(QStringLiteral("charges_loading_") + w);
+        }
+        {
+            ScreenFixture world(width);
+            answerCharges(world, renderRules());
+            auto* screen = world.show(new TaxManagementScreen(seed::branchId));
+            QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::rules; }));
+            settleRender();
+            world.save(QStringLiteral("charges_rules_") + w);
+        }
+        {
+            ScreenFixture world(width);
+            answerCharges(world, Json::array());
+            auto* screen = world.show(new TaxManagementScreen(seed::branchId));
+            QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::empty; }));
+            settleRender();
+            world.save(QStringLiteral("charges_empty_") + w);
+        }
+        {
+            ScreenFixture world(width);
+            world.backend.on("GET", kChargesPath, FakeResponse::json(403, {{"message", "Forbidden"}}));
+            auto* screen = world.show(new TaxManagementScreen(seed::branchId));
+            QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::error; }));
+            settleRender();
+            world.save(QStringLiteral("charges_403_") + w);
         }
     }
 
+    void editorStates_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {1440, 1000, 768, 700, 460})
+            QTest::addRow("%d", width) << width;
+    }
     void editorStates()
     {
+        QFETCH(int, width);
         QList<Branch> branches;
         for (const Json& b : seed::branches())
             branches << Branch::fromApi(b);
-        for (const int width : {1440, 1000, 768, 700, 460}) {
-            const QString w = QString::number(width);
-            ScreenFixture world(width, {.height = 1000});
-            world.backend.on("PUT", "/api/v1/admin/order-charges/*", FakeResponse::hang());
-            auto* editor = world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(renderRules()[1]), branches, seed::branchId));
+        const QString w = QString::number(width);
+        ScreenFixture world(width, {.height = 1000});
+        world.backend.on("PUT", "/api/v1/admin/order-charges/*", FakeResponse::hang());
+        auto* editor = world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(renderRules()[1]), branches, seed::branchId));
+        settleRender();
+        world.save(QStringLiteral("charge_editor_") + w);
+        if (width == 1440 || width == 700) {
+            world.click(world.find<AppButtonBase>(QStringLiteral("saveChargeButton")));
+            QVERIFY(spinUntil([&] { return editor->state()->isSaving(); }));
             settleRender();
-            world.save(QStringLiteral("charge_editor_") + w);
-            if (width == 1440 || width == 700) {
-                world.click(world.find<AppButtonBase>(QStringLiteral("saveChargeButton")));
-                QVERIFY(spinUntil([&] { return editor->state()->isSaving(); }));
-                settleRender();
-                world.save(QStringLiteral("charge_editor_saving_") + w);
-            }
+            world.save(QStringLiteral("charge_editor_saving_") + w);
         }
     }
 
     // A percentage charge at 1280 x 720 and 700 x 600, with the value type's
     // list open (its subtitles read whole).
+    void percentEditorRenders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
     void percentEditorRenders()
     {
+        QFETCH(int, width);
+        QFETCH(int, height);
         QList<Branch> branches;
         for (const Json& b : seed::branches())
             branches << Branch::fromApi(b);
-        for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{700, 600}}) {
-            const QString w = QString::number(width);
-            ScreenFixture world(width, {.height = height});
-            world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(renderRules()[0]), branches, seed::branchId));
-            settleRender();
-            world.save(QStringLiteral("charge_editor_percent_") + w);
-            auto* box = world.find<QComboBox>(QStringLiteral("valueTypeBox"));
-            QVERIFY(box);
-            world.click(box);
-            QVERIFY(spinUntil([&] { return box->view()->isVisible(); }));
-            settleRender();
-            testsupport::saveRender(box->view()->window(), QStringLiteral("charge_editor_percent_list_") + w);
-            box->hidePopup();
-        }
+        const QString w = QString::number(width);
+        ScreenFixture world(width, {.height = height});
+        world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(renderRules()[0]), branches, seed::branchId));
+        settleRender();
+        world.save(QStringLiteral("charge_editor_percent_") + w);
+        auto* box = world.find<QComboBox>(QStringLiteral("valueTypeBox"));
+        QVERIFY(box);
+        world.click(box);
+        QVERIFY(spinUntil([&] { return box->view()->isVisible(); }));
+        settleRender();
+        testsupport::saveRender(box->view()->window(), QStringLiteral("charge_editor_percent_list_") + w);
+        box->hidePopup();
     }
 };
 

@@ -32,6 +32,56 @@ BillingSettingsService::ChargeRuleInput chargeInput(QMap<QString, std::optional<
     return input;
 }
 
+// The charge rules saved, each with the request it must send.
+QList<ChargeCase> chargeCases()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto named = [](BillingSettingsService::ChargeRuleInput in, const char* kind, const char* type,
+                     const char* name, std::optional<QString> id, QStringList branches) {
+        in.chargeKind = QString::fromUtf8(kind);
+        in.deductionType = QString::fromUtf8(type);
+        in.name = QString::fromUtf8(name);
+        in.ruleId = std::move(id);
+        in.branchIds = std::move(branches);
+        return in;
+    };
+    return QList<ChargeCase>{
+        {"blank name, cash only", chargeInput({{"CASH", 5}}), "POST", "/api/v1/admin/order-charges",
+            R"J({"name":"Tax (Cash)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
+            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":5.0}],"description":"Tax for Cash orders","isActive":true})J"},
+        {"three methods", chargeInput({{"CASH", 2.5}, {"ONLINE", 0}, {"CARD", 0}}), "POST", "/api/v1/admin/order-charges",
+            R"J({"name":"Tax (all payment methods)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
+            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":2.5},{"paymentMethod":"ONLINE","value":0.0},)J"
+            R"J({"paymentMethod":"CARD","value":0.0}],"description":"Tax for all payment methods orders","isActive":true})J"},
+        {"negative, NaN, infinite and null become 0", chargeInput({{"ONLINE", -3}, {"CARD", nan}, {"CASH", inf}}),
+            "POST", "/api/v1/admin/order-charges",
+            R"J({"name":"Tax (all payment methods)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
+            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":0.0},{"paymentMethod":"ONLINE","value":0.0},)J"
+            R"J({"paymentMethod":"CARD","value":0.0}],"description":"Tax for all payment methods orders","isActive":true})J"},
+        {"two methods, null amount", chargeInput({{"CARD", std::nullopt}, {"ONLINE", 1.25}}), "POST",
+            "/api/v1/admin/order-charges",
+            R"J({"name":"Tax (Online, Card)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
+            R"J("paymentMethodValues":[{"paymentMethod":"ONLINE","value":1.25},{"paymentMethod":"CARD","value":0.0}],)J"
+            R"J("description":"Tax for Online, Card orders","isActive":true})J"},
+        {"ALL overrides the three", chargeInput({{"CASH", 1}, {"ALL", 7}}), "POST", "/api/v1/admin/order-charges",
+            R"J({"name":"Tax (all payment methods)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
+            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":7.0},{"paymentMethod":"ONLINE","value":7.0},)J"
+            R"J({"paymentMethod":"CARD","value":7.0}],"description":"Tax for all payment methods orders","isActive":true})J"},
+        {"kind and type normalized, branch ids cleaned, update by trimmed id",
+            named(chargeInput({{"CASH", 3}}), "fee ", "fixed_price", "  Packing  ", QStringLiteral(" r1 "),
+                {QStringLiteral(" b1 "), QStringLiteral("b1"), QString(), QStringLiteral("b2")}),
+            "PUT", "/api/v1/admin/order-charges/r1",
+            R"J({"name":"Packing","chargeKind":"FEE","deductionType":"FIXED_PRICE","branchIds":["b1","b2"],)J"
+            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":3.0}],"description":"Fee for Cash orders","isActive":true})J"},
+        {"unknown kind is a tax, blank id creates",
+            named(chargeInput({{"CARD", 4}}), "VAT", "percent", "", QStringLiteral("  "), {QStringLiteral("b1")}),
+            "POST", "/api/v1/admin/order-charges",
+            R"J({"name":"Tax (Card)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
+            R"J("paymentMethodValues":[{"paymentMethod":"CARD","value":4.0}],"description":"Tax for Card orders","isActive":true})J"},
+    };
+}
+
 BillingSettingsService::PaymentSettingInput onlineInput()
 {
     BillingSettingsService::PaymentSettingInput input;
@@ -52,61 +102,24 @@ class TestBillingService : public QObject {
     Q_OBJECT
 
 private slots:
+    // One row per case of chargeCases(), by its place there.
+    void chargeBodies_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<ChargeCase> cases = chargeCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases.at(i).name) << i;
+    }
     void chargeBodies()
     {
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        const double inf = std::numeric_limits<double>::infinity();
-        auto named = [](BillingSettingsService::ChargeRuleInput in, const char* kind, const char* type,
-                         const char* name, std::optional<QString> id, QStringList branches) {
-            in.chargeKind = QString::fromUtf8(kind);
-            in.deductionType = QString::fromUtf8(type);
-            in.name = QString::fromUtf8(name);
-            in.ruleId = std::move(id);
-            in.branchIds = std::move(branches);
-            return in;
-        };
-        const QList<ChargeCase> cases{
-            {"blank name, cash only", chargeInput({{"CASH", 5}}), "POST", "/api/v1/admin/order-charges",
-                R"J({"name":"Tax (Cash)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
-                R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":5.0}],"description":"Tax for Cash orders","isActive":true})J"},
-            {"three methods", chargeInput({{"CASH", 2.5}, {"ONLINE", 0}, {"CARD", 0}}), "POST", "/api/v1/admin/order-charges",
-                R"J({"name":"Tax (all payment methods)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
-                R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":2.5},{"paymentMethod":"ONLINE","value":0.0},)J"
-                R"J({"paymentMethod":"CARD","value":0.0}],"description":"Tax for all payment methods orders","isActive":true})J"},
-            {"negative, NaN, infinite and null become 0", chargeInput({{"ONLINE", -3}, {"CARD", nan}, {"CASH", inf}}),
-                "POST", "/api/v1/admin/order-charges",
-                R"J({"name":"Tax (all payment methods)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
-                R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":0.0},{"paymentMethod":"ONLINE","value":0.0},)J"
-                R"J({"paymentMethod":"CARD","value":0.0}],"description":"Tax for all payment methods orders","isActive":true})J"},
-            {"two methods, null amount", chargeInput({{"CARD", std::nullopt}, {"ONLINE", 1.25}}), "POST",
-                "/api/v1/admin/order-charges",
-                R"J({"name":"Tax (Online, Card)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
-                R"J("paymentMethodValues":[{"paymentMethod":"ONLINE","value":1.25},{"paymentMethod":"CARD","value":0.0}],)J"
-                R"J("description":"Tax for Online, Card orders","isActive":true})J"},
-            {"ALL overrides the three", chargeInput({{"CASH", 1}, {"ALL", 7}}), "POST", "/api/v1/admin/order-charges",
-                R"J({"name":"Tax (all payment methods)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
-                R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":7.0},{"paymentMethod":"ONLINE","value":7.0},)J"
-                R"J({"paymentMethod":"CARD","value":7.0}],"description":"Tax for all payment methods orders","isActive":true})J"},
-            {"kind and type normalized, branch ids cleaned, update by trimmed id",
-                named(chargeInput({{"CASH", 3}}), "fee ", "fixed_price", "  Packing  ", QStringLiteral(" r1 "),
-                    {QStringLiteral(" b1 "), QStringLiteral("b1"), QString(), QStringLiteral("b2")}),
-                "PUT", "/api/v1/admin/order-charges/r1",
-                R"J({"name":"Packing","chargeKind":"FEE","deductionType":"FIXED_PRICE","branchIds":["b1","b2"],)J"
-                R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":3.0}],"description":"Fee for Cash orders","isActive":true})J"},
-            {"unknown kind is a tax, blank id creates",
-                named(chargeInput({{"CARD", 4}}), "VAT", "percent", "", QStringLiteral("  "), {QStringLiteral("b1")}),
-                "POST", "/api/v1/admin/order-charges",
-                R"J({"name":"Tax (Card)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
-                R"J("paymentMethodValues":[{"paymentMethod":"CARD","value":4.0}],"description":"Tax for Card orders","isActive":true})J"},
-        };
-        for (const ChargeCase& c : cases) {
-            ScreenFixture world;
-            runTask(BillingSettingsService::instance().saveChargeRule(c.input));
-            const QList<FakeRequest> requests = sent(world, c.method, kChargesPath);
-            QVERIFY2(requests.size() == 1, c.name);
-            QCOMPARE(requests.first().target, c.target);
-            QCOMPARE(QString::fromUtf8(requests.first().body), c.body);
-        }
+        QFETCH(int, index);
+        const ChargeCase c = chargeCases().at(index);
+        ScreenFixture world;
+        runTask(BillingSettingsService::instance().saveChargeRule(c.input));
+        const QList<FakeRequest> requests = sent(world, c.method, kChargesPath);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().target, c.target);
+        QCOMPARE(QString::fromUtf8(requests.first().body), c.body);
     }
 
     void checksBeforeSending()

@@ -7,6 +7,7 @@
 #include "screens/shell/admin_login_screen.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_top_bar.h"
+#include "support/widget_driving.h"
 #include "services/branch_service.h"
 
 #include <QAbstractButton>
@@ -111,9 +112,10 @@ private slots:
         app.show();
         QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }));
         auto* login = app.findChild<AdminLoginScreen*>();
-        login->emailField()->setText(QStringLiteral("dispatcher@ovenlark.demo"));
-        login->passwordField()->setText(QStringLiteral("demo1234"));
-        login->signInButton()->click();
+        QVERIFY(login);
+        testsupport::typeInto(login->emailField(), QStringLiteral("dispatcher@ovenlark.demo"));
+        testsupport::typeInto(login->passwordField(), QStringLiteral("demo1234"));
+        testsupport::click(login->signInButton());
         QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("LiveOrdersScreen"); }, 15000));
         QTest::qWait(400);
         saveShot(app, QStringLiteral("first_page_dispatcher"));

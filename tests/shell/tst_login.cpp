@@ -6,6 +6,7 @@
 #include "screens/shell/admin_login_controller.h"
 #include "screens/shell/admin_login_screen.h"
 #include "support/preference_write_failure.h"
+#include "support/widget_driving.h"
 #include "widgets/app_buttons.h"
 
 #include <QApplication>
@@ -50,6 +51,22 @@ AdminLoginScreen* showSettledLoginScreen(OvenlarkAdminApp& app, QSize size = QSi
     return login;
 }
 
+// Shows the window and waits for the sign-in screen (its entrance may still run).
+AdminLoginScreen* showLoginScreen(OvenlarkAdminApp& app)
+{
+    app.resize(1280, 720);
+    app.show();
+    return waitForLoginScreen(app);
+}
+
+// As staff sign in: a click into each field, the typing, then a click on the button.
+void typeAndSignIn(AdminLoginScreen* login, const QString& email, const QString& password)
+{
+    testsupport::typeInto(login->emailField(), email);
+    testsupport::typeInto(login->passwordField(), password);
+    testsupport::click(login->signInButton());
+}
+
 // Types into whatever holds the keyboard focus now, as the keyboard does.
 bool typeIntoFocus(const QString& text)
 {
@@ -87,12 +104,11 @@ private slots:
         FakeBackend backend;
         UseBackend use(backend.baseUrl());
         OvenlarkAdminApp app;
-        AdminLoginScreen* screen = waitForLoginScreen(app);
+        AdminLoginScreen* screen = showLoginScreen(app);
         QVERIFY(screen);
-        screen->emailField()->setText(email);
-        screen->passwordField()->setText(password);
-        runTask(screen->login());
-        QCOMPARE(currentToastText(), QStringLiteral("Enter email and password."));
+        typeAndSignIn(screen, email, password);
+        QTRY_COMPARE(currentToastText(), QStringLiteral("Enter email and password."));
+        QVERIFY(!screen->isLoading());
         QVERIFY(backend.requests().isEmpty());
     }
 
@@ -115,12 +131,12 @@ private slots:
         UseBackend use(backend.baseUrl());
         {
             OvenlarkAdminApp app;
-            AdminLoginScreen* login = waitForLoginScreen(app);
+            AdminLoginScreen* login = showLoginScreen(app);
             QVERIFY(login);
-            QTest::keyClicks(login->emailField(), QStringLiteral("  owner@example.com "));
+            testsupport::typeInto(login->emailField(), QStringLiteral("  owner@example.com "));
             QTest::keyClick(login->emailField(), Qt::Key_Return);
             QVERIFY(login->passwordField()->hasFocus() || !app.isActiveWindow());
-            login->passwordField()->setText(QString::fromUtf8(kPassword));
+            QTest::keyClicks(login->passwordField(), QString::fromUtf8(kPassword));
             // Return twice in quick succession: one sign-in.
             QTest::keyClick(login->passwordField(), Qt::Key_Return);
             QTest::keyClick(login->passwordField(), Qt::Key_Return);
@@ -164,12 +180,14 @@ private slots:
         backend.installStaffAuth(kEmail, QStringLiteral("right"));
         UseBackend use(backend.baseUrl());
         OvenlarkAdminApp app;
-        AdminLoginScreen* login = waitForLoginScreen(app);
+        AdminLoginScreen* login = showLoginScreen(app);
         QVERIFY(login);
-        login->emailField()->setText(kEmail);
-        login->passwordField()->setText(QStringLiteral("wrong"));
-        runTask(login->login());
-        QCOMPARE(currentToastText(), AppFeedback::genericErrorText);
+        typeAndSignIn(login, QString::fromUtf8(kEmail), QStringLiteral("wrong"));
+        QTRY_COMPARE(currentToastText(), AppFeedback::genericErrorText);
+        // What was typed is what was sent.
+        const auto logins = backend.requestsTo("POST", "/api/v1/auth/staff/login");
+        QVERIFY(!logins.isEmpty());
+        QCOMPARE(json::dump(*logins.last().json()), QStringLiteral("{\"identifier\":\"owner@example.com\",\"secret\":\"wrong\"}"));
         QVERIFY(logText().contains(QStringLiteral("Login failed with API error: Invalid credentials")));
         QVERIFY(!login->isLoading());
         QCOMPARE(login->emailField()->text(), QString::fromUtf8(kEmail)); // fields keep their text
@@ -288,11 +306,12 @@ private slots:
         backend.on("POST", "/api/v1/auth/staff/login", FakeResponse::status(502));
         UseBackend use(backend.baseUrl());
         OvenlarkAdminApp app;
-        AdminLoginScreen* login = waitForLoginScreen(app);
+        AdminLoginScreen* login = showLoginScreen(app);
         QVERIFY(login);
-        login->emailField()->setText(kEmail);
-        login->passwordField()->setText(QStringLiteral("pw"));
-        runTask(login->login());
+        // Return in the password field signs in as the button does.
+        testsupport::typeInto(login->emailField(), QString::fromUtf8(kEmail));
+        testsupport::typeInto(login->passwordField(), QStringLiteral("pw"));
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
         QVERIFY(spinUntil([] { return AppFeedback::isServiceUnavailableDialogOpen(); }));
         QVERIFY(!AppToast::current()); // the dialog instead of any message
         QVERIFY(!login->isLoading());

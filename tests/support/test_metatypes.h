@@ -9,7 +9,11 @@
 #include "helpers/json.h"
 
 #include <QMetaType>
+#include <QString>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(AdminRole)
 Q_DECLARE_METATYPE(AdminOrderBucket)
 Q_DECLARE_METATYPE(Json)
+Q_DECLARE_METATYPE(std::optional<QString>)

@@ -8,6 +8,7 @@
 #include "support/config_guard.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
+#include "support/message_recorder.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
@@ -67,20 +68,7 @@ struct World {
 };
 
 // The messages a state reported, in order.
-struct Messages {
-    QList<UserMessage> list;
-    explicit Messages(ScreenState& state)
-    {
-        QObject::connect(&state, &ScreenState::message, &state, [this](const UserMessage& m) { list.append(m); });
-    }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const UserMessage& m : list)
-            out << m.text;
-        return out;
-    }
-};
+using Messages = testsupport::MessageRecorder;
 
 inline Json option(const char* id, const char* name, qint64 price, int order, Json attributes = Json::object())
 {

@@ -59,21 +59,27 @@ private slots:
     // A large box at a fractional position: along each side the shadow is
     // the same from corner to corner (no seam where the pieces meet), and it
     // fades out the same at every side.
+    // One row per depth into the shadow, in pixels from the box's edge.
+    void largeBoxHasNoSeams_data()
+    {
+        QTest::addColumn<int>("depth");
+        for (int depth : {4, 14, 28, 40})
+            QTest::addRow("%d px out", depth) << depth;
+    }
     void largeBoxHasNoSeams()
     {
+        QFETCH(int, depth);
         const QImage img = shadowOf(QSizeF(600.4, 300.7), QPointF(0.3, 2.6));
-        for (int depth : {4, 14, 28, 40}) {
-            const int top = kShadowMargin - depth + 3; // the offset moves it 2.6 down
-            const int reference = alphaAt(img, img.width() / 2, top);
-            for (int x = kShadowMargin + 60; x < img.width() - kShadowMargin - 60; ++x)
-                QVERIFY2(qAbs(alphaAt(img, x, top) - reference) <= 1,
-                    qPrintable(QStringLiteral("row %1, column %2").arg(top).arg(x)));
-            const int side = kShadowMargin - depth;
-            const int sideReference = alphaAt(img, side, img.height() / 2);
-            for (int y = kShadowMargin + 60; y < img.height() - kShadowMargin - 60; ++y)
-                QVERIFY2(qAbs(alphaAt(img, side, y) - sideReference) <= 1,
-                    qPrintable(QStringLiteral("column %1, row %2").arg(side).arg(y)));
-        }
+        const int top = kShadowMargin - depth + 3; // the offset moves it 2.6 down
+        const int reference = alphaAt(img, img.width() / 2, top);
+        for (int x = kShadowMargin + 60; x < img.width() - kShadowMargin - 60; ++x)
+            QVERIFY2(qAbs(alphaAt(img, x, top) - reference) <= 1,
+                qPrintable(QStringLiteral("row %1, column %2").arg(top).arg(x)));
+        const int side = kShadowMargin - depth;
+        const int sideReference = alphaAt(img, side, img.height() / 2);
+        for (int y = kShadowMargin + 60; y < img.height() - kShadowMargin - 60; ++y)
+            QVERIFY2(qAbs(alphaAt(img, side, y) - sideReference) <= 1,
+                qPrintable(QStringLiteral("column %1, row %2").arg(side).arg(y)));
         QCOMPARE(alphaAt(img, 0, img.height() / 2), 0);
         QVERIFY(alphaAt(img, kShadowMargin - 4, img.height() / 2) > alphaAt(img, kShadowMargin - 14, img.height() / 2));
     }

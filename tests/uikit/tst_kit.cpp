@@ -439,17 +439,25 @@ private slots:
         }
         QCOMPARE(routes.size(), screenTable().size());
         QCOMPARE(classes.size(), screenTable().size());
-        for (const char* role : {"TENANT_OWNER", "BRANCH_MANAGER", "DISPATCHER", "CUSTOMER"}) {
-            ScreenFixtureOptions options;
-            options.role = QString::fromLatin1(role);
-            ScreenFixture world(800, options);
-            const std::optional<AdminRole> current = AdminSession::instance().profile()->role;
-            for (const ScreenEntry& e : screenTable())
-                QVERIFY2(screenAllows(e.id, current) == AdminAccess::canAccessRoute(e.route),
-                         qPrintable(options.role + " " + e.route));
-        }
         const std::unique_ptr<QWidget> page(createScreen(ScreenId::feedback));
         QCOMPARE(page->objectName(), QStringLiteral("FeedbackScreen"));
+    }
+
+    void registryRolesAgreeWithAccess_data()
+    {
+        QTest::addColumn<QString>("role");
+        for (const char* role : {"TENANT_OWNER", "BRANCH_MANAGER", "DISPATCHER", "CUSTOMER"})
+            QTest::newRow(role) << QString::fromLatin1(role);
+    }
+    void registryRolesAgreeWithAccess()
+    {
+        QFETCH(QString, role);
+        ScreenFixtureOptions options;
+        options.role = role;
+        ScreenFixture world(800, options);
+        const std::optional<AdminRole> current = AdminSession::instance().profile()->role;
+        for (const ScreenEntry& e : screenTable())
+            QVERIFY2(screenAllows(e.id, current) == AdminAccess::canAccessRoute(e.route), qPrintable(e.route));
     }
 };
 

@@ -1,6 +1,6 @@
 // Broadcast notifications: the demo has no ordering app to reach, so each
 // broadcast is printed with its time, title and text, where the person
-// running the demo sees it arrive.
+// running the demo sees it arrive, and kept in the store.
 
 #include "demo_backend.h"
 
@@ -23,11 +23,12 @@ QString textField(const Json& body, const char* key)
 void DemoBackend::installNotificationRoutes()
 {
     addRoute(QHttpServerRequest::Method::Post, QStringLiteral("/api/v1/admin/notifications/broadcast"), true,
-             [](RequestContext& c) {
+             [this](RequestContext& c) {
                  const QString text = textField(c.body, "text");
                  if (text.isEmpty())
                      return Reply{400, Json{{"message", "A broadcast needs a text."}}};
                  const QString title = textField(c.body, "title");
+                 m_store.broadcasts.push_back(Json{{"title", title.toStdString()}, {"text", text.toStdString()}});
                  QTextStream out(stdout);
                  out << "Broadcast at " << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"));
                  if (!title.isEmpty())

@@ -144,6 +144,10 @@ public:
     // The covered branches of a rule body as the console sends it.
     static QStringList chargeBranches(const Json& body);
 
+    // Broadcast notifications taken (demo_notifications.cpp), oldest first:
+    // {"title", "text"} as the demo read them ("" for no title).
+    Json broadcasts = Json::array();
+
     // The menu (demo_menu.cpp): categories, items (with the branches that
     // sell them and restaurant-wide flags) and each branch's own flags.
     Json menuCategories = Json::array();
