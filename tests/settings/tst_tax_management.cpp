@@ -37,7 +37,7 @@ TaxManagementScreen* openTaxes(ScreenFixture& world, std::optional<QString> bran
 {
     auto* screen = world.show(new TaxManagementScreen(branchId));
     spinUntil([&] { return listSettled(screen); });
-    spin(30); // the rebuild after the answer
+    testsupport::waitSettled(screen->body()); // the rebuild after the answer
     return screen;
 }
 
@@ -79,7 +79,7 @@ ChargeEditorScreen* currentChargeEditor(ScreenFixture& world)
     spinUntil([&] {
         return qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage()) && !world.nav()->isTransitionRunning();
     });
-    spin(20);
+    testsupport::flushLayouts();
     return qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage());
 }
 
@@ -214,7 +214,7 @@ private slots:
         world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
         auto* screen = world.show(new TaxManagementScreen(std::nullopt));
         QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::noBranches; }));
-        spin(30);
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QVERIFY(world.find<PlainLabel>(QStringLiteral("noBranchesText")));
         QCOMPARE(screen->body()->topBar()->subtitle(), QStringLiteral("No Branch"));
         QCOMPARE(world.count("GET", kChargesPath), 0);
@@ -249,7 +249,7 @@ private slots:
                            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":5.0},{"paymentMethod":"ONLINE","value":0.0},)J"
                            R"J({"paymentMethod":"CARD","value":2.5}],"description":"Tax for all payment methods orders","isActive":true})J")
                 .arg(seed::branchId, seed::secondBranchId));
-        spin(30);
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(tileTitles(screen), QStringList({"Service"}));
     }
 
@@ -265,8 +265,8 @@ private slots:
         ChargeEditorScreen* editor = currentChargeEditor(world);
         QVERIFY(editor && editor->state()->isEditing());
         world.click(world.find<AppButtonBase>(QStringLiteral("cancelChargeButton")));
-        QVERIFY(spinUntil([&] { return world.nav()->currentPage() == screen; }));
-        spin(50);
+        QVERIFY(spinUntil([&] { return world.nav()->currentPage() == screen && !world.nav()->isTransitionRunning(); }));
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(world.count("GET", kChargesPath), loads);
 
         // Delete: at once, then the reloaded list and "Charge updated.".
@@ -301,7 +301,7 @@ private slots:
         QWidget* tile = shownChargeTile(screen);
 
         runTask(BranchService::instance().refreshBranches());
-        spin(100);
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(area->verticalScrollBar()->value(), read);
         QCOMPARE(shownChargeTile(screen), tile);
 
