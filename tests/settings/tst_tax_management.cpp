@@ -17,6 +17,7 @@
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
 
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,6 +39,16 @@ TaxManagementScreen* openTaxes(ScreenFixture& world, std::optional<QString> bran
     auto* screen = world.show(new TaxManagementScreen(branchId));
     spinUntil([&] { return listSettled(screen); });
     testsupport::waitSettled(screen->body()); // the rebuild after the answer
+    if (screen->state()->body() == TaxManagementState::Body::rules) {
+        // Every rule's tile shows.
+        spinUntil([&] {
+            qsizetype shown = 0;
+            for (auto* label : screen->findChildren<ui::ElidedLabel*>(QStringLiteral("chargeTitle")))
+                shown += label->isVisible();
+            return shown == screen->state()->charges().size();
+        });
+        testsupport::waitSettled(screen->body());
+    }
     return screen;
 }
 
@@ -79,8 +90,18 @@ ChargeEditorScreen* currentChargeEditor(ScreenFixture& world)
     spinUntil([&] {
         return qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage()) && !world.nav()->isTransitionRunning();
     });
-    testsupport::flushLayouts();
-    return qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage());
+    // The editor's content shows: its buttons are in place.
+    auto* editor = qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage());
+    if (editor) {
+        spinUntil([&] {
+            const auto buttons = editor->findChildren<AppButtonBase*>();
+            return std::any_of(buttons.begin(), buttons.end(), [](AppButtonBase* b) {
+                return b->isVisible() && b->objectName().endsWith(QLatin1String("ChargeButton"));
+            });
+        });
+        testsupport::flushLayouts();
+    }
+    return editor;
 }
 
 void replaceText(QLineEdit* field, const QString& text)
@@ -143,7 +164,7 @@ private slots:
         world.backend.on("GET", kChargesPath, FakeResponse::json(status, {{"message", "Database down"}}));
         auto* screen = openTaxes(world);
         QCOMPARE(screen->state()->body(), TaxManagementState::Body::error);
-        QVERIFY(world.find<PlainLabel>(QStringLiteral("errorTitle")));
+        QVERIFY(testsupport::waitShown<PlainLabel>(world.nav(), QStringLiteral("errorTitle")));
         QTEST(world.find<PlainLabel>(QStringLiteral("errorTitle"))->text(), "title");
         QCOMPARE(world.find<PlainLabel>(QStringLiteral("errorText"))->text(), text);
         QVERIFY(spinUntil([&] { return testsupport::toastText() == text; }));
