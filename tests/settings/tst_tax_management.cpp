@@ -247,7 +247,7 @@ private slots:
         answerCharges(world, Json::array());
         auto* screen = openTaxes(world);
         QCOMPARE(screen->state()->body(), TaxManagementState::Body::empty);
-        world.click(world.find<AppButtonBase>(QStringLiteral("addChargeButton")));
+        world.click(testsupport::waitShown<AppButtonBase>(world.nav(), QStringLiteral("addChargeButton")));
         ChargeEditorScreen* editor = currentChargeEditor(world);
         QVERIFY(editor);
         world.typeInto(editor->nameField(), QStringLiteral("Service"));
