@@ -5,14 +5,30 @@
 #include <QDateTime>
 #include <QtGlobal>
 
-// Wall and monotonic time. Product code asks Clock::current(); a test installs
-// its own clock to move time without sleeping.
+class ClockTimer;
+
+// Wall and monotonic time, and the timers that run on it (ClockTimer). Product
+// code asks Clock::current(); a test installs its own clock to move time, and
+// the timers started on it, without sleeping.
 class Clock : public Installable<Clock> {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const;          // local wall time
     virtual qint64 nowMsSinceEpoch() const; // wall time, ms since the epoch (UTC)
     virtual qint64 monotonicMs() const;     // never jumps back
+
+    // A ClockTimer starting or stopping on this clock (its interval and
+    // single-shot are set). The product clock runs it on a QTimer.
+    virtual void runTimer(ClockTimer* timer);
+    virtual void cancelTimer(ClockTimer* timer);
+
+protected:
+    // For clocks that run timers themselves: the timer's time has come.
+    static void fireTimer(ClockTimer* timer);
+    // For clocks that go away with timers still running: the timer goes on
+    // on the clock installed now, due in `remainingMs` (a repeating one then
+    // keeps its period).
+    static void handOverTimer(ClockTimer* timer, qint64 remainingMs);
 };
 
 // Every period and limit of the console in one place, product values by

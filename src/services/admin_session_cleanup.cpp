@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include "helpers/clock_timer.h"
+
 #include <QTimer>
 
 #include <cmath>
@@ -235,7 +237,7 @@ void AdminSession::scheduleSharedPreferencesFileCleanupSweep()
     const quint64 generation = m_signInGeneration;
     const int total = Timings::current().signOutSweepLongMs;
     for (const int delay : delays) {
-        QTimer::singleShot(scaled(delay, 20000, total), [this, generation] {
+        ClockTimer::singleShot(scaled(delay, 20000, total), [this, generation] {
             if (stillCurrent(generation))
                 clearSharedPreferencesFileSync();
         });
@@ -248,7 +250,7 @@ void AdminSession::schedulePersistedSessionCleanupSweep()
     const quint64 generation = m_signInGeneration;
     const int total = Timings::current().signOutSweepShortMs;
     for (const int delay : delays) {
-        QTimer::singleShot(scaled(delay, 15000, total), [this, generation] {
+        ClockTimer::singleShot(scaled(delay, 15000, total), [this, generation] {
             if (stillCurrent(generation))
                 spawnDetached(clearPersistedSessionState(generation));
         });

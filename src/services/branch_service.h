@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class QTimer;
+class ClockTimer;
 
 // The channel on which the branch service publishes every branch list.
 // Listeners connect to `published`; the channel is never closed.
@@ -123,7 +123,7 @@ private:
     QCoro::Task<void> doRefresh(quint64 generation);
 
     BranchListChannel m_channel;
-    QTimer* m_refreshTimer = nullptr;
+    ClockTimer* m_refreshTimer = nullptr;
     QList<Branch> m_branches;
     bool m_refreshing = false;
     SharedTask<void> m_refresh;

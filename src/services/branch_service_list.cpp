@@ -11,6 +11,8 @@
 #include "helpers/time_helper.h"
 
 #include <QSet>
+#include "helpers/clock_timer.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -30,8 +32,8 @@ BranchListChannel* BranchService::branchesStream()
 {
     if (!m_refreshTimer) {
         spawnDetached(refreshBranches());
-        m_refreshTimer = new QTimer(&m_channel);
-        QObject::connect(m_refreshTimer, &QTimer::timeout, &m_channel, [this] { spawnDetached(refreshBranches()); });
+        m_refreshTimer = new ClockTimer(&m_channel);
+        QObject::connect(m_refreshTimer, &ClockTimer::timeout, &m_channel, [this] { spawnDetached(refreshBranches()); });
         m_refreshTimer->start(Timings::current().branchRefreshPeriodMs);
     }
     if (!m_branches.isEmpty()) {

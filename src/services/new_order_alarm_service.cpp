@@ -20,6 +20,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include "helpers/clock_timer.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -82,8 +84,8 @@ void NewOrderAlarmService::startPolling()
 {
     if (m_pollTimer)
         return;
-    m_pollTimer = new QTimer(this);
-    connect(m_pollTimer, &QTimer::timeout, this, [this] { spawnDetached(checkAndSyncAlertState()); });
+    m_pollTimer = new ClockTimer(this);
+    connect(m_pollTimer, &ClockTimer::timeout, this, [this] { spawnDetached(checkAndSyncAlertState()); });
     m_pollTimer->start(Timings::current().alarmPollPeriodMs);
 }
 

@@ -18,7 +18,7 @@
 #include <optional>
 
 class AlarmPlayer;
-class QTimer;
+class ClockTimer;
 
 // One order that waits for acceptance, as the alarm announces it.
 struct PendingAlarmOrder {
@@ -100,7 +100,7 @@ private:
     // Logs the end of every run of failures, with its count.
     void endFailureRuns();
 
-    QTimer* m_pollTimer = nullptr;
+    ClockTimer* m_pollTimer = nullptr;
     std::unique_ptr<AlarmPlayer> m_player;
     QStringList m_notifiedOrderIds;
     bool m_enabled = false;

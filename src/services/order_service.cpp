@@ -7,6 +7,8 @@
 #include "helpers/clock.h"
 #include "platform/request_scope.h"
 
+#include "helpers/clock_timer.h"
+
 #include <QTimer>
 
 // ---- OrderService -----------------------------------------------------------------
@@ -141,9 +143,9 @@ void OrderWatch::start()
     if (m_started || m_stopped)
         return;
     m_started = true;
-    m_timer = new QTimer(this);
+    m_timer = new ClockTimer(this);
     m_timer->setInterval(Timings::current().orderWatchPeriodMs);
-    connect(m_timer, &QTimer::timeout, this, &OrderWatch::tick);
+    connect(m_timer, &ClockTimer::timeout, this, &OrderWatch::tick);
     tick();
     if (!m_stopped) // a listener may have stopped it from inside the first tick
         m_timer->start();

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
+class ClockTimer;
 class RequestScope;
 
 // One order list polled for one caller: a fetch at once (on the next turn of
@@ -52,7 +52,7 @@ private:
     AdminOrderBucket m_bucket;
     AdminOrderTimeFilter m_timeFilter;
     int m_size;
-    QTimer* m_timer = nullptr;
+    ClockTimer* m_timer = nullptr;
     bool m_started = false;
     bool m_stopped = false;
     bool m_inFlight = false;

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include "helpers/clock_timer.h"
+
 #include <QTimer>
 
 namespace {
@@ -19,16 +21,16 @@ namespace {
 // Process-wide, never freed: the navigation-in-progress flag and its reset timer.
 struct GuardState {
     bool navigating = false;
-    QTimer* timer = nullptr;
+    ClockTimer* timer = nullptr;
 };
 
 GuardState& guardState()
 {
     static GuardState s;
     if (!s.timer) {
-        s.timer = new QTimer;
+        s.timer = new ClockTimer;
         s.timer->setSingleShot(true);
-        QObject::connect(s.timer, &QTimer::timeout, [] { guardState().navigating = false; });
+        QObject::connect(s.timer, &ClockTimer::timeout, [] { guardState().navigating = false; });
     }
     return s;
 }

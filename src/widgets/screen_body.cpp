@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -146,4 +147,17 @@ AppIconButton* ScreenBody::addRefreshAction(std::function<QCoro::Task<void>()> r
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, [reload] { spawnDetached(reload()); });
     return button;
+}
+
+void ScreenBody::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        if (m_rebuild)
+            m_rebuild();
+        emit settled();
+    });
 }

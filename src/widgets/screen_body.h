@@ -55,6 +55,17 @@ public:
     // shows it loading), and F5 within the screen running it too.
     AppIconButton* addRefreshAction(std::function<QCoro::Task<void>()> reload);
 
+    // Coalesced rebuilds, for screens that build their content again on each
+    // change: scheduleRebuild() runs `rebuild` once on the next turn of the
+    // event loop however often it is asked before, then emits settled().
+    void setRebuild(std::function<void()> rebuild) { m_rebuild = std::move(rebuild); }
+    void scheduleRebuild();
+    bool isRebuildPending() const { return m_rebuildPending; }
+
+signals:
+    // A scheduled rebuild has been applied: the content shows the state.
+    void settled();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -70,4 +81,6 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_header = nullptr;
+    std::function<void()> m_rebuild;
+    bool m_rebuildPending = false;
 };

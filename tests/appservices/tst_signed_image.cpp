@@ -173,12 +173,17 @@ private slots:
         QCOMPARE(disk.maxBytes(), qint64(256) * 1024 * 1024);
         disk.setMaxBytes(3000);
         const QByteArray kb(1000, 'x');
+        // Distinct modification times without waiting: each write moves the
+        // files already there ten seconds into the past.
         for (const char* key : {"a", "b", "c"}) {
             QVERIFY(disk.write(key, kb));
-            QTest::qWait(20); // distinct modification times
+            for (const QFileInfo& info : QDir(ImageDiskCache::folderPath()).entryInfoList(QDir::Files)) {
+                QFile file(info.absoluteFilePath());
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(info.lastModified().addSecs(-10), QFileDevice::FileModificationTime));
+            }
         }
         QVERIFY(disk.read("a")); // used again: now the most recent
-        QTest::qWait(20);
         QVERIFY(disk.write("d", kb));
         qint64 total = 0;
         for (const QFileInfo& info : QDir(ImageDiskCache::folderPath()).entryInfoList(QDir::Files))

@@ -190,7 +190,10 @@ private slots:
         w.fx.window->pushPage(new QWidget);
         QVERIFY(!screen->isVisible());
         const int before = w.summaryCount();
-        QVERIFY(spinUntil([&] { return w.summaryCount() >= before + 3; }));
+        for (int n = 1; n <= 3; ++n) {
+            w.clock.advance(20);
+            QVERIFY(spinUntil([&] { return w.summaryCount() == before + n; }));
+        }
         QCOMPARE(int(w.requests("/api/v1/admin/dashboard/revenue-heatmap").size()
                      + w.requests("/api/v1/admin/dashboard/sales-by-category").size()
                      + w.requests("/api/v1/admin/dashboard/top-sellers").size()),

@@ -37,10 +37,11 @@ private slots:
         w.fx.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
         Timings::current().dashboardRefreshMs = 10;
         DashboardState state;
-        QSignalSpy ticks(state.refreshTimer(), &QTimer::timeout);
+        QSignalSpy ticks(state.refreshTimer(), &ClockTimer::timeout);
         state.start();
         QVERIFY(spinUntil([&] { return state.subtitle() == "No Branch"; }));
-        QVERIFY(waitCount(ticks, 5));
+        w.clock.advance(5 * 10);
+        QCOMPARE(ticks.count(), 5);
         QCOMPARE(w.summaryCount(), 0);
         QVERIFY(state.showsSkeleton());
         QCOMPARE(state.branchId(), std::nullopt);
@@ -126,19 +127,26 @@ private slots:
     {
         DashWorld w;
         w.fx.backend.on("GET", "/api/v1/admin/dashboard/summary", FakeResponse::json(502, {{"message", "down"}}));
-        Timings::current().dashboardRefreshMs = 15;
+        Timings::current().dashboardRefreshMs = 1000;
         DashboardState state;
         AppFeedback::follow(w.fx.nav(), &state);
         QSignalSpy done(&state, &DashboardState::loadFinished);
+        // One period on, and that tick's failed load ended.
+        const auto tick = [&] {
+            const qsizetype before = done.count();
+            w.clock.advance(1000);
+            return waitCount(done, before + 1);
+        };
         state.start();
         QVERIFY(spinUntil([&] { return AppFeedback::isServiceUnavailableDialogOpen(); }));
-        QVERIFY(waitCount(done, done.count() + 4));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(tick());
         QCOMPARE(openServiceDialogs(w.fx), 1);
 
         w.fx.nav()->topDialog()->reject();
         QVERIFY(spinUntil([&] { return !AppFeedback::isServiceUnavailableDialogOpen(); }));
-        w.clock.advance(19000);
-        QVERIFY(waitCount(done, done.count() + 4));
+        for (int i = 0; i < 15; ++i) // to 19 s after the dialog
+            QVERIFY(tick());
         QVERIFY(!AppFeedback::isServiceUnavailableDialogOpen());
         w.clock.advance(1500);
         QVERIFY(spinUntil([&] { return AppFeedback::isServiceUnavailableDialogOpen(); }));
@@ -175,7 +183,13 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!state.refreshTimer()->isActive());
         const int asked = w.summaryCount();
-        spin(300); // longer than the answer's delay and many periods
+        // The load under way ends (cut off or answered), and many periods pass.
+        QVERIFY(spinUntil([&] {
+            const auto all = w.fx.backend.requests();
+            return std::all_of(all.cbegin(), all.cend(), [](const FakeRequest& r) { return r.answered || r.aborted; });
+        }));
+        w.clock.advance(10 * 20);
+        QCoreApplication::processEvents();
         QCOMPARE(w.summaryCount(), asked);
         QCOMPARE(changed.count(), 0);
         QVERIFY(!DashboardState::summaryCacheByBranch().contains(A));
@@ -189,7 +203,11 @@ private slots:
         Timings::current().dashboardRefreshMs = 20;
         DashboardState state;
         state.start();
-        QVERIFY(spinUntil([&] { return w.summaryCount() >= 4; }));
+        QVERIFY(spinUntil([&] { return w.summaryCount() == 1; }));
+        for (int n = 2; n <= 4; ++n) {
+            w.clock.advance(20);
+            QVERIFY(spinUntil([&] { return w.summaryCount() == n; }));
+        }
         QVERIFY(state.showsSkeleton());
     }
 

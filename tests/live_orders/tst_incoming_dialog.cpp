@@ -6,6 +6,7 @@
 #include "live_orders/live_orders_fixture.h"
 #include "support/test_metatypes.h"
 #include "support/fake_url_launcher.h"
+#include "support/fake_clock.h"
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
@@ -410,6 +411,7 @@ private slots:
     void pollingGoesOnUnderTheDialog()
     {
         IncomingWorld w;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
         Timings::current().orderWatchPeriodMs = 60;
         Timings::current().countsRefreshPeriodMs = 60;
         Timings::current().incomingCheckPeriodMs = 60;
@@ -420,13 +422,29 @@ private slots:
         QVERIFY(s.incoming().incomingDialogOpen && s.incoming().incomingCheckRunning);
         const qsizetype arrivals = w.newListArrivals.size();
         const int counts = w.listCount("READY");
-        testsupport::spin(500);
-        QVERIFY(w.listCount("READY") >= counts + 3);
         int streamLists = 0, checks = 0;
-        for (qsizetype i = arrivals; i < w.newListArrivals.size(); ++i) {
-            streamLists += w.newListArrivals.at(i).branch == seed::branchId;
-            checks += w.newListArrivals.at(i).branch == seed::secondBranchId;
+        const auto countArrivals = [&] {
+            streamLists = checks = 0;
+            for (qsizetype i = arrivals; i < w.newListArrivals.size(); ++i) {
+                streamLists += w.newListArrivals.at(i).branch == seed::branchId;
+                checks += w.newListArrivals.at(i).branch == seed::secondBranchId;
+            }
+        };
+        const auto allAnswered = [&] {
+            const auto all = w.backend.requests();
+            return std::all_of(all.begin(), all.end(), [](const FakeRequest& r) { return r.answered || r.aborted; });
+        };
+        // Three periods, each one's lists answered before the next begins.
+        for (int period = 1; period <= 3; ++period) {
+            clock.advance(60);
+            QVERIFY(spinUntil([&] {
+                countArrivals();
+                return streamLists >= period && w.listCount("READY") >= counts + period && allAnswered()
+                    && !s.countsFlight().isRunning();
+            }));
         }
+        countArrivals();
+        QVERIFY(w.listCount("READY") >= counts + 3);
         QVERIFY(streamLists >= 3);
         QCOMPARE(checks, 0); // the check's ticks returned at once
         QCOMPARE(w.offered.size(), 1);

@@ -354,7 +354,7 @@ private slots:
         QFETCH(bool, lower);
         Window w(width, 1000);
         auto* page = openWith(w, richOrder());
-        testsupport::spin(50);
+        testsupport::flushLayouts();
         const odv::Arrangement& a = page->arrangement();
         QCOMPARE(a, odv::arrangementFor(page->scrollArea()->width()));
         QCOMPARE(a.upperSideBySide, upper);

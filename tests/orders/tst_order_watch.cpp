@@ -1,16 +1,18 @@
 #include "orders/orders_fixture.h"
+#include "support/fake_clock.h"
 #include "support/test_registry.h"
 
 #include "client/admin_api_exception.h"
 #include "services/order_service.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
+
 using orderstest::OrdersWorld;
+using testsupport::FakeClock;
 using testsupport::FakeRequest;
 using testsupport::FakeResponse;
-using testsupport::spin;
 using testsupport::spinUntil;
 namespace seed = testsupport::admin_seed;
 
@@ -19,15 +21,14 @@ namespace {
 // What one watch delivered, in order: "list:<n>" or "error:<status>".
 struct Recorder {
     QStringList events;
-    QList<qint64> at; // ms since the recorder was made
-    QElapsedTimer clock;
+    QList<qint64> at; // ms on the clock since the recorder was made
+    qint64 start = Clock::current().monotonicMs();
 
     explicit Recorder(OrderWatch& watch)
     {
-        clock.start();
         QObject::connect(&watch, &OrderWatch::ordersReceived, [this](const QList<Json>& rows) {
             events << QStringLiteral("list:%1").arg(rows.size());
-            at << clock.elapsed();
+            at << Clock::current().monotonicMs() - start;
         });
         QObject::connect(&watch, &OrderWatch::errorOccurred, [this](std::exception_ptr error) {
             QString text = QStringLiteral("error:?");
@@ -38,7 +39,7 @@ struct Recorder {
             } catch (...) {
             }
             events << text;
-            at << clock.elapsed();
+            at << Clock::current().monotonicMs() - start;
         });
     }
 };
@@ -56,36 +57,32 @@ class TestOrderWatch : public QObject {
 private slots:
     void cleanup() { Timings::reset(); }
 
-    // The first list comes at once, long before the period; then one per period.
+    // The first list comes at once, long before the period; then one per
+    // period, never bunched up.
     void firstAtOnceThenEveryPeriod()
     {
         OrdersWorld world;
         world.orders.seed();
-        Timings::current().orderWatchPeriodMs = 5000;
+        FakeClock clock;
+        const int period = Timings::current().orderWatchPeriodMs;
         auto watch = watchNew();
         Recorder rec(*watch);
         QVERIFY(spinUntil([&] { return !rec.events.isEmpty(); }, 2000));
         QCOMPARE(rec.events.first(), QStringLiteral("list:2"));
-        QVERIFY2(rec.at.first() < 2000, qPrintable(QString::number(rec.at.first())));
-        spin(200);
-        QCOMPARE(rec.events.size(), 1); // nothing more until the period ends
-        watch.reset();
+        QCOMPARE(rec.at.first(), 0); // before any time passed
+        clock.advance(period - 1);
+        QCOMPARE(world.listRequests(), 1); // nothing more until the period ends
+        QCOMPARE(rec.events.size(), 1);
 
-        Timings::current().orderWatchPeriodMs = 120;
-        QElapsedTimer running;
-        running.start();
-        watch = watchNew();
-        Recorder fast(*watch);
-        QVERIFY(spinUntil([&] { return fast.events.size() >= 4; }, 3000));
+        // Each period that passes brings exactly one list, at its end.
+        for (int n = 2; n <= 4; ++n) {
+            clock.advance(n == 2 ? 1 : period);
+            QVERIFY(spinUntil([&] { return rec.events.size() == n; }));
+            QCOMPARE(world.listRequests(), n);
+            QCOMPARE(rec.at.last(), qint64(n - 1) * period);
+        }
         watch->stop();
-        const qint64 elapsed = running.elapsed();
-        // Never bunched up: the first list at once, then at most one per
-        // period that has passed (a busy machine makes ticks late, so this
-        // holds however the answers are delayed; a coarse timer may fire up to
-        // 5 % early, which the bound allows).
-        const int lists = int(fast.events.size());
-        QVERIFY2(lists <= int(elapsed / (120 * 0.95)) + 1, qPrintable(QStringLiteral("%1 lists in %2 ms").arg(lists).arg(elapsed)));
-        QVERIFY(fast.events.count(QStringLiteral("list:2")) == fast.events.size());
+        QCOMPARE(rec.events.count(QStringLiteral("list:2")), rec.events.size());
     }
 
     // A fetch slower than the period is never overlapped by the next one:
@@ -143,6 +140,7 @@ private slots:
         QFETCH(bool, duringFetch);
         OrdersWorld world;
         world.orders.seed();
+        FakeClock clock;
         Timings::current().orderWatchPeriodMs = 50;
         if (duringFetch) {
             world.backend.on("GET", "/api/v1/admin/orders", [](const FakeRequest&) {
@@ -155,28 +153,28 @@ private slots:
             QVERIFY(spinUntil([&] { return world.listRequests() == 1; }));
             QVERIFY(watch->isFetching());
         } else {
-            QVERIFY(spinUntil([&] { return rec.events.size() >= 2; }));
+            QVERIFY(spinUntil([&] { return rec.events.size() == 1; }));
+            clock.advance(50);
+            QVERIFY(spinUntil([&] { return rec.events.size() == 2; }));
         }
         const int eventsBefore = rec.events.size();
+        const int requestsBefore = world.listRequests();
         if (destroy)
             watch.reset();
         else
             watch->stop();
-        // A request sent just before the stop may reach the backend a little
-        // later on a loaded machine: count from the first quiet moment (three
-        // periods without a request) on.
-        int requestsBefore = world.listRequests();
-        for (int seen = -1; seen != requestsBefore;) {
-            seen = requestsBefore;
-            spin(150);
-            requestsBefore = world.listRequests();
-        }
-        spin(400);
+        // The fetch running at the stop ends (cut off or answered) and
+        // delivers nothing; no period brings another.
+        QVERIFY(spinUntil([&] {
+            const auto lists = world.backend.requestsTo("GET", "/api/v1/admin/orders");
+            return std::all_of(lists.begin(), lists.end(), [](const FakeRequest& r) { return r.answered || r.aborted; });
+        }));
+        clock.advance(10 * Timings::current().orderWatchPeriodMs);
         QCOMPARE(world.listRequests(), requestsBefore);
         QCOMPARE(rec.events.size(), eventsBefore);
         if (!destroy) {
             watch->start(); // a stopped watch stays stopped
-            spin(150);
+            clock.advance(10 * Timings::current().orderWatchPeriodMs);
             QCOMPARE(world.listRequests(), requestsBefore);
         }
     }

@@ -208,7 +208,8 @@ private slots:
         QVERIFY(spinUntil([&] { return !toastText().isEmpty(); }));
         QCOMPARE(toastText(), AppFeedback::genericErrorText);
         QCOMPARE(toastType(), AppToastType::error);
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // whatever the failure posted runs
+        testsupport::flushLayouts();
         QCOMPARE(tiles(screen).size(), 1);
         QCOMPARE(screen->state()->printers().size(), 1);
         QCOMPARE(storedNames(), QStringLiteral("Kitchen|K|k"));

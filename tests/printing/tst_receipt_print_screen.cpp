@@ -270,7 +270,7 @@ private slots:
         world.printing.holdDirect = false;
         QVERIFY(spinUntil([&] { return toastText() == QStringLiteral("Receipt sent to 1 printer."); }));
         QVERIFY(spinUntil([&] { return !screen->state()->printing(); }));
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // an idle state starts no second print
         QCOMPARE(world.printing.directCalls.size(), 1);
     }
 
@@ -285,7 +285,7 @@ private slots:
         auto* screen = world.open(atHand);
         QVERIFY(screen->content()->findChild<ReceiptPreviewCard*>());
         QCOMPARE(screen->state()->receipt()->total, qint64(900));
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // a message the open posted shows now
         QVERIFY(toastText().isEmpty());
         closeTopPage(world);
 
@@ -326,7 +326,7 @@ private slots:
         auto* screen = world.open();
         QCOMPARE(screen->content()->findChild<QLabel*>("receiptError")->text(),
                  QStringLiteral("Unable to load receipt for this order."));
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // a message the open posted shows now
         QVERIFY(toastText().isEmpty());
     }
 

@@ -3,6 +3,7 @@
 // replaced behind it (a replaced file has a new inode).
 
 #include "session_fixture.h"
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
@@ -33,12 +34,14 @@ struct QuietStartFiles {
 class TestQuietStart : public QObject {
     Q_OBJECT
     Timings saved;
+    std::unique_ptr<testsupport::FakeClock> clock;
 
-    // Lets the clean-up sweeps a start schedules run out (their whole span,
-    // shrunk for the test, and a margin).
-    static void waitOutSweeps()
+    // Runs every clean-up sweep a start schedules (their whole span on the
+    // test's clock); each one has done its work when this returns.
+    void waitOutSweeps()
     {
-        QTest::qWait(qMax(Timings::current().signOutSweepLongMs, Timings::current().signOutSweepShortMs) + 150);
+        clock->advance(qMax(Timings::current().signOutSweepLongMs, Timings::current().signOutSweepShortMs));
+        QCOMPARE(clock->pendingTimers(), 0);
     }
 
 private slots:
@@ -48,8 +51,13 @@ private slots:
         Timings::current().signOutSweepLongMs = 200;
         Timings::current().signOutSweepShortMs = 150;
         resetSingletons();
+        clock = std::make_unique<testsupport::FakeClock>(QDateTime::currentDateTimeUtc());
     }
-    void cleanup() { Timings::current() = saved; }
+    void cleanup()
+    {
+        clock.reset();
+        Timings::current() = saved;
+    }
 
     void signedOutStartWritesNothing()
     {

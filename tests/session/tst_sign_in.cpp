@@ -202,7 +202,7 @@ private slots:
         RecordingAlarm alarm;
         runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(ringing));
         runTask(AdminSession::instance().signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kUuid1))));
-        testsupport::spin(50);
+        QVERIFY(testsupport::spinUntil([&] { return !alarm.switches.isEmpty() && alarm.refreshes == (ringing ? 1 : 0); }));
         QCOMPARE(alarm.switches, QList<bool>{ringing});
         QCOMPARE(alarm.refreshes, ringing ? 1 : 0);
         QCOMPARE(PreferenceStore::instance().readBool(AdminPushNotificationService::alertsEnabledKey),

@@ -1,18 +1,41 @@
 #include "session_fixture.h"
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
+#include "client/admin_api_service.h"
 #include "client/branch_api_handler.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 using namespace sessiontest;
 using testsupport::FakeResponse;
 using testsupport::runTask;
 
 namespace {
+
+// Waits until the backend has answered every request it received, then for
+// one more round trip through the same client: a request the sign-out started
+// before it has reached the backend by then.
+bool signOutRequestsSettled(BackendFixture& f)
+{
+    const auto allAnswered = [&] {
+        const auto all = f.backend.requests();
+        return std::all_of(all.begin(), all.end(), [](const testsupport::FakeRequest& r) { return r.answered || r.aborted; });
+    };
+    if (!testsupport::spinUntil(allAnswered))
+        return false;
+    try {
+        runTask(AdminApiService::instance().fetchMenuItems(f.backend.issueToken()));
+    } catch (...) {
+    }
+    return testsupport::spinUntil(allAnswered);
 }
+
+} // namespace
 
 class TestSignOutWithBackend : public QObject {
     Q_OBJECT
@@ -37,7 +60,10 @@ private slots:
         QVERIFY(runTask(session.getValidAccessToken()));
         RecordingNavigator navigator;
         session.beginSignOutForNavigation();
-        testsupport::spin(400);
+        if (withRefresh)
+            QVERIFY(testsupport::spinUntil([&] { return f.count("POST", kLogoutPath) == 1; }));
+        QVERIFY(testsupport::spinUntil([&] { return !hasAnySessionKey(preferenceObject()); }));
+        QVERIFY(signOutRequestsSettled(f));
         const auto logouts = f.backend.requestsTo("POST", kLogoutPath);
         QCOMPARE(logouts.size(), withRefresh ? 1 : 0);
         if (withRefresh)
@@ -69,7 +95,8 @@ private slots:
                 QCOMPARE(e.statusCode(), std::optional<int>(401));
             }
         }
-        testsupport::spin(400);
+        QVERIFY(testsupport::spinUntil([&] { return f.count("POST", kLogoutPath) == 1; }));
+        QVERIFY(signOutRequestsSettled(f));
         QCOMPARE(navigator.pushes, 2);
         QCOMPARE(f.count("POST", kRefreshPath), 1);
         QCOMPARE(f.count("POST", kLogoutPath), 1);
@@ -85,14 +112,17 @@ private slots:
         BackendFixture f;
         Timings::current().signOutSweepLongMs = 2000;
         Timings::current().signOutSweepShortMs = 1500;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
         auto& session = AdminSession::instance();
         runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kUuid1))));
         RecordingNavigator navigator;
         session.beginSignOutForNavigation();
-        testsupport::spin(100); // a second after the click, at product speed
+        clock.advance(100); // a second after the click, at product speed
         const AdminAuthResponse second = f.auth(BackendFixture::user("DISPATCHER", kUuid1));
         runTask(session.signInWithApi(second));
-        testsupport::spin(2500); // every sweep has run
+        clock.advance(2000); // every sweep has run
+        QVERIFY(testsupport::spinUntil([&] { return f.count("POST", kLogoutPath) == 1; }));
+        QVERIFY(signOutRequestsSettled(f));
 
         QCOMPARE(session.accessToken(), std::optional<QString>(second.accessToken));
         const Json file = preferenceObject();

@@ -162,7 +162,8 @@ private slots:
         QSignalSpy dirty(card->state(), &TaxPaymentSettingsState::dirtyChanged);
         card->setConfiguration(seed::branchId, true);
         QVERIFY(spinUntil([&] { return !card->showsSkeleton(); }));
-        spin(30);
+        QVERIFY(spinUntil([&] { return card->field(PayField::accountTitle) && card->field(PayField::accountTitle)->isVisible(); }));
+        testsupport::flushLayouts();
         QLineEdit* title = card->field(PayField::accountTitle);
         QVERIFY(title->isVisible());
         QCOMPARE(title->text(), QStringLiteral("Old title"));

@@ -229,7 +229,7 @@ private slots:
         SettingsWorld world;
         OpenSettings open(window);
         QVERIFY(open.waitLoaded());
-        spin(50);
+        testsupport::flushLayouts();
         QCOMPARE(open.screen->primaryInRow(), open.screen->bodyWidth() >= 780);
         QCOMPARE(open.screen->primaryInRow(), inRow);
         if (inRow) {

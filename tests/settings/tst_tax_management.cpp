@@ -17,6 +17,7 @@
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
 
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,7 +38,17 @@ TaxManagementScreen* openTaxes(ScreenFixture& world, std::optional<QString> bran
 {
     auto* screen = world.show(new TaxManagementScreen(branchId));
     spinUntil([&] { return listSettled(screen); });
-    spin(30); // the rebuild after the answer
+    testsupport::waitSettled(screen->body()); // the rebuild after the answer
+    if (screen->state()->body() == TaxManagementState::Body::rules) {
+        // Every rule's tile shows.
+        spinUntil([&] {
+            qsizetype shown = 0;
+            for (auto* label : screen->findChildren<ui::ElidedLabel*>(QStringLiteral("chargeTitle")))
+                shown += label->isVisible();
+            return shown == screen->state()->charges().size();
+        });
+        testsupport::waitSettled(screen->body());
+    }
     return screen;
 }
 
@@ -79,8 +90,18 @@ ChargeEditorScreen* currentChargeEditor(ScreenFixture& world)
     spinUntil([&] {
         return qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage()) && !world.nav()->isTransitionRunning();
     });
-    spin(20);
-    return qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage());
+    // The editor's content shows: its buttons are in place.
+    auto* editor = qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage());
+    if (editor) {
+        spinUntil([&] {
+            const auto buttons = editor->findChildren<AppButtonBase*>();
+            return std::any_of(buttons.begin(), buttons.end(), [](AppButtonBase* b) {
+                return b->isVisible() && b->objectName().endsWith(QLatin1String("ChargeButton"));
+            });
+        });
+        testsupport::flushLayouts();
+    }
+    return editor;
 }
 
 void replaceText(QLineEdit* field, const QString& text)
@@ -143,7 +164,7 @@ private slots:
         world.backend.on("GET", kChargesPath, FakeResponse::json(status, {{"message", "Database down"}}));
         auto* screen = openTaxes(world);
         QCOMPARE(screen->state()->body(), TaxManagementState::Body::error);
-        QVERIFY(world.find<PlainLabel>(QStringLiteral("errorTitle")));
+        QVERIFY(testsupport::waitShown<PlainLabel>(world.nav(), QStringLiteral("errorTitle")));
         QTEST(world.find<PlainLabel>(QStringLiteral("errorTitle"))->text(), "title");
         QCOMPARE(world.find<PlainLabel>(QStringLiteral("errorText"))->text(), text);
         QVERIFY(spinUntil([&] { return testsupport::toastText() == text; }));
@@ -214,7 +235,7 @@ private slots:
         world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
         auto* screen = world.show(new TaxManagementScreen(std::nullopt));
         QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::noBranches; }));
-        spin(30);
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QVERIFY(world.find<PlainLabel>(QStringLiteral("noBranchesText")));
         QCOMPARE(screen->body()->topBar()->subtitle(), QStringLiteral("No Branch"));
         QCOMPARE(world.count("GET", kChargesPath), 0);
@@ -226,7 +247,7 @@ private slots:
         answerCharges(world, Json::array());
         auto* screen = openTaxes(world);
         QCOMPARE(screen->state()->body(), TaxManagementState::Body::empty);
-        world.click(world.find<AppButtonBase>(QStringLiteral("addChargeButton")));
+        world.click(testsupport::waitShown<AppButtonBase>(world.nav(), QStringLiteral("addChargeButton")));
         ChargeEditorScreen* editor = currentChargeEditor(world);
         QVERIFY(editor);
         world.typeInto(editor->nameField(), QStringLiteral("Service"));
@@ -249,7 +270,7 @@ private slots:
                            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":5.0},{"paymentMethod":"ONLINE","value":0.0},)J"
                            R"J({"paymentMethod":"CARD","value":2.5}],"description":"Tax for all payment methods orders","isActive":true})J")
                 .arg(seed::branchId, seed::secondBranchId));
-        spin(30);
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(tileTitles(screen), QStringList({"Service"}));
     }
 
@@ -265,8 +286,8 @@ private slots:
         ChargeEditorScreen* editor = currentChargeEditor(world);
         QVERIFY(editor && editor->state()->isEditing());
         world.click(world.find<AppButtonBase>(QStringLiteral("cancelChargeButton")));
-        QVERIFY(spinUntil([&] { return world.nav()->currentPage() == screen; }));
-        spin(50);
+        QVERIFY(spinUntil([&] { return world.nav()->currentPage() == screen && !world.nav()->isTransitionRunning(); }));
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(world.count("GET", kChargesPath), loads);
 
         // Delete: at once, then the reloaded list and "Charge updated.".
@@ -301,7 +322,7 @@ private slots:
         QWidget* tile = shownChargeTile(screen);
 
         runTask(BranchService::instance().refreshBranches());
-        spin(100);
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(area->verticalScrollBar()->value(), read);
         QCOMPARE(shownChargeTile(screen), tile);
 

@@ -9,6 +9,7 @@
 #include "support/widget_driving.h"
 #include "widgets/app_buttons.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <algorithm>
 #include <QLineEdit>
@@ -38,6 +39,15 @@ AdminLoginScreen* waitForLoginScreen(OvenlarkAdminApp& app)
     return app.findChild<AdminLoginScreen*>();
 }
 
+// Whether any of the sign-in screen's animations (entrance, header band,
+// scrolling to a field) is running.
+bool loginAnimating(AdminLoginScreen* login)
+{
+    const auto animations = login->findChildren<QAbstractAnimation*>();
+    return std::any_of(animations.begin(), animations.end(),
+        [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+}
+
 // Shows the window, makes it active and waits for the sign-in screen to settle.
 AdminLoginScreen* showSettledLoginScreen(OvenlarkAdminApp& app, QSize size = QSize(1280, 720))
 {
@@ -47,7 +57,8 @@ AdminLoginScreen* showSettledLoginScreen(OvenlarkAdminApp& app, QSize size = QSi
     if (!QTest::qWaitForWindowActive(&app))
         return nullptr;
     AdminLoginScreen* login = waitForLoginScreen(app);
-    QTest::qWait(950); // the entrance animation
+    if (login && !testsupport::spinUntil([&] { return !loginAnimating(login); })) // the entrance animation
+        return nullptr;
     return login;
 }
 
@@ -271,7 +282,8 @@ private slots:
 
         QTest::mouseClick(login->emailField(), Qt::LeftButton);
         QVERIFY(typeIntoFocus(QStringLiteral("owner@example.com")));
-        QTest::qWait(300); // longer than the band's 260 ms change, had it started
+        QCoreApplication::processEvents(); // the focus change has been handled
+        QVERIFY(!loginAnimating(login));    // no band change started
         QCOMPARE(int(login->headerFraction() * 1000), band);
         QWidget* under = app.childAt(aimed);
         QVERIFY(under);
@@ -290,7 +302,9 @@ private slots:
         QVERIFY(login);
         QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(8, 8)); // no field focused: no keyboard
         QVERIFY(!login->isInputFocused());
-        QTest::qWait(320); // the header band settles
+        QCoreApplication::processEvents(); // the focus change starts the band's change
+        QVERIFY(testsupport::spinUntil([&] { return !loginAnimating(login); })); // the header band settles
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         auto* card = login->findChild<QWidget*>(QStringLiteral("loginCard"));
         auto* scroll = login->findChild<QScrollArea*>();
         QVERIFY(card && scroll);

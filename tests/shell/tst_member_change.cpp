@@ -254,7 +254,13 @@ private slots:
         QVERIFY(spinUntil([&] { return !painted.subtitles.isEmpty(); }));
         QCOMPARE(painted.subtitles.first(), expectedName);
         QVERIFY(spinUntil([&] { return revenueShown(app) == expectedRevenue; }));
-        QTest::qWait(200);
+        // Every answer the sign-in asked for has come in and been painted.
+        QVERIFY(spinUntil([&] {
+            const auto all = members.backend.requests();
+            return std::all_of(all.cbegin(), all.cend(), [](const FakeRequest& r) { return r.answered || r.aborted; });
+        }));
+        QCoreApplication::processEvents();
+        testsupport::flushLayouts();
 
         QCOMPARE(BranchService::instance().selectedBranchIdForApi().value_or(QString()), expectedBranch);
         QVERIFY(!painted.values.contains(QStringLiteral("PKR 81,440")));

@@ -11,10 +11,12 @@
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_navigator.h"
+#include "widgets/screen_body.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QDir>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -31,6 +33,54 @@ inline QString renderDir()
     const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("renders"));
     QDir().mkpath(dir);
     return dir;
+}
+
+// Lets the layout requests and deletions that are waiting run now (a rebuild's
+// new widgets take their places and the old ones go), without waiting.
+inline void flushLayouts()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+// Waits until `body` has applied every rebuild it was asked for (its
+// settled() signal), the events already posted (which may ask for one) run
+// first; then lays it out. False when one is still pending after `limitMs`.
+inline bool waitSettled(ScreenBody* body, int limitMs = 5000)
+{
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (!body->isRebuildPending())
+            break;
+        QSignalSpy settled(body, &ScreenBody::settled);
+        if (!settled.wait(limitMs))
+            return false;
+    }
+    flushLayouts();
+    return true;
+}
+
+// Waits until the widget of type T named `name` under `root` is shown and
+// enabled, and answers it (nullptr when none is within `limitMs`).
+template <typename T = QWidget>
+T* waitShown(QWidget* root, const QString& name, int limitMs = 5000)
+{
+    T* found = nullptr;
+    spinUntil([&] {
+        found = nullptr;
+        for (T* w : root->findChildren<T*>(name)) {
+            if (w->isVisible() && w->isEnabled()) {
+                found = w;
+                return true;
+            }
+        }
+        return false;
+    }, limitMs);
+    if (found)
+        flushLayouts();
+    return found;
 }
 
 inline void saveRender(QWidget* w, const QString& name)

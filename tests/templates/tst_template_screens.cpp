@@ -28,7 +28,7 @@ TemplateScreen* openList(ScreenFixture& world, int tab = 0)
 {
     auto* screen = world.show(new TemplateScreen(tab));
     spinUntil([&] { return !screen->state()->loading(); });
-    spin(30);
+    testsupport::flushLayouts();
     return screen;
 }
 
@@ -91,7 +91,7 @@ private slots:
         const QString tag = row;
         world.save("templates_skeleton_" + tag);
         QVERIFY(spinUntil([&] { return !screen->state()->loading(); }));
-        spin(30);
+        testsupport::flushLayouts();
         QCOMPARE(screen->isCompact(), width >= 768);
         QCOMPARE(screen->tiles().size(), 3);
         QCOMPARE(screen->tiles().first()->title(), QStringLiteral("Crust"));
@@ -169,8 +169,10 @@ private slots:
         QCOMPARE(qRound(dialog->maxHeightFor(1000)), 750); // a share of the window's height, the rest scrolls
         QVERIFY(!dialog->confirmButton()->isEnabled());
         world.press(dialog->nameField(), Qt::Key_Escape);
-        spin(30);
+        QCoreApplication::processEvents(); // whatever the key posted runs
         QCOMPARE(world.nav()->topDialog(), dialog); // Escape does nothing
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), 0);
         world.typeInto(dialog->nameField(), "  extra TOPPINGS ");
         QVERIFY(dialog->confirmButton()->isEnabled());
         world.save("templates_delete_dialog_enabled_700");

@@ -241,11 +241,10 @@ private slots:
         connect(timer, &QTimer::timeout, [&] { ++ticks; });
         timer->start(5);
         nav->push(page("cover"));
-        spin(80);
+        QVERIFY(spinUntil([&] { return !nav->isTransitionRunning() && !home->isVisible(); }));
         const int before = ticks;
-        spin(80);
+        QVERIFY(spinUntil([&] { return ticks > before; })); // the covered page's timer still runs
         QVERIFY(!home->isVisible());
-        QVERIFY(ticks > before);
     }
 
     void maybePopAsksThePage()

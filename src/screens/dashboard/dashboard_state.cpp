@@ -44,7 +44,7 @@ DashboardState::DashboardState(QObject* parent)
     connect(m_selection, &BranchSelection::branchChanged, this, &DashboardState::followBranch);
     connect(m_selection, &BranchSelection::branchesChanged, this, &DashboardState::changed);
     // No in-flight guard: a tick starts a load even while the last one waits.
-    connect(&m_timer, &QTimer::timeout, this, [this] { spawnDetached(loadSummary(false)); });
+    connect(&m_timer, &ClockTimer::timeout, this, [this] { spawnDetached(loadSummary(false)); });
 }
 
 DashboardState::~DashboardState() { m_timer.stop(); }

@@ -14,6 +14,8 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include "helpers/clock_timer.h"
+
 #include <QTimer>
 
 #include <optional>
@@ -56,7 +58,7 @@ public:
     // Satisfaction, Cancelled.
     QList<Metric> metrics() const;
 
-    QTimer* refreshTimer() { return &m_timer; }
+    ClockTimer* refreshTimer() { return &m_timer; }
 
     // One summary load for the shown branch; `showSkeleton` brings the
     // skeleton back while there are no figures.
@@ -79,7 +81,7 @@ private:
     std::optional<QString> m_branchId;
     bool m_loading = true;
     Json m_summary = Json::object();
-    QTimer m_timer;
+    ClockTimer m_timer;
     bool m_started = false;
     // Per branch: the serial of the load whose figures are shown.
     QHash<QString, quint64> m_shownSerial;

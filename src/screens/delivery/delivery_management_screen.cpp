@@ -83,6 +83,7 @@ DeliveryManagementScreen::DeliveryManagementScreen(QWidget* parent)
     m_body = new ScreenBody(QStringLiteral("Deliveries"), DrawerDest::deliveries);
     m_body->scaffold()->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::deliveries));
     m_body->setMaxContentWidth(1160, 980);
+    m_body->setRebuild([this] { rebuild(); });
     QPointer<DeliveryManagementScreen> self = this;
     AppIconButton* refresh = m_body->addRefreshAction([self]() -> QCoro::Task<void> {
         if (!self)
@@ -163,13 +164,7 @@ void DeliveryManagementScreen::updateWidthClass()
 
 void DeliveryManagementScreen::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_body->scheduleRebuild();
 }
 
 void DeliveryManagementScreen::rebuild()

@@ -77,7 +77,6 @@ private:
     DeliveryManagementState* m_state = nullptr;
     ScreenBody* m_body = nullptr;
     bool m_started = false;
-    bool m_rebuildPending = false;
     bool m_compact = false;
     bool m_twoColumns = false;
     // The overview map's pictures, the picked rider and the marker pictures by status.

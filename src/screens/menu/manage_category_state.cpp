@@ -58,7 +58,7 @@ ManageCategoryState::ManageCategoryState(ManageCategoryArgs args, QObject* paren
             emit changed();
     });
     m_orderTimer.setSingleShot(true);
-    connect(&m_orderTimer, &QTimer::timeout, this, [this] {
+    connect(&m_orderTimer, &ClockTimer::timeout, this, [this] {
         if (!isClosed())
             spawnDetached(persistOrder());
     });

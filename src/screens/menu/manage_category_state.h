@@ -15,6 +15,8 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMetaType>
+#include "helpers/clock_timer.h"
+
 #include <QTimer>
 
 #include <functional>
@@ -155,5 +157,5 @@ private:
     bool m_loading = false;
     bool m_dragging = false;
     bool m_changed = false;
-    QTimer m_orderTimer;
+    ClockTimer m_orderTimer;
 };

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <QPointer>
 #include <QThreadPool>
+#include "helpers/clock_timer.h"
+
 #include <QTimer>
 
 #include <utility>
@@ -98,13 +100,13 @@ void LiveOrdersState::start()
     ensureOrdersStream();
     spawnDetached(refreshBucketCounts());
     startIncomingCheck();
-    m_countsTimer = new QTimer(this);
+    m_countsTimer = new ClockTimer(this);
     m_countsTimer->setInterval(Timings::current().countsRefreshPeriodMs);
-    connect(m_countsTimer, &QTimer::timeout, this, [this] { spawnDetached(refreshBucketCounts()); });
+    connect(m_countsTimer, &ClockTimer::timeout, this, [this] { spawnDetached(refreshBucketCounts()); });
     m_countsTimer->start();
-    m_incomingCheckTimer = new QTimer(this);
+    m_incomingCheckTimer = new ClockTimer(this);
     m_incomingCheckTimer->setInterval(Timings::current().incomingCheckPeriodMs);
-    connect(m_incomingCheckTimer, &QTimer::timeout, this, [this] { startIncomingCheck(); });
+    connect(m_incomingCheckTimer, &ClockTimer::timeout, this, [this] { startIncomingCheck(); });
     m_incomingCheckTimer->start();
 
     connect(&m_branch, &BranchSelection::branchChanged, this, &LiveOrdersState::followBranch);

@@ -39,7 +39,7 @@
 #include <optional>
 
 class OrderWatch;
-class QTimer;
+class ClockTimer;
 
 // The rows on screen: the orders of the shown stage keyed by order id (see
 // KeyedListModel), each over its cached details (the card source); a new
@@ -238,8 +238,8 @@ private:
     PagedLoader m_paging{closedPageSize, order_record::orderId};
 
     QueuedSingleFlight m_counts;
-    QTimer* m_countsTimer = nullptr;
-    QTimer* m_incomingCheckTimer = nullptr;
+    ClockTimer* m_countsTimer = nullptr;
+    ClockTimer* m_incomingCheckTimer = nullptr;
 
     OptimisticOrderMoves m_moves;
     // The details read for the cards, by order id. Past maxOrderCardDetails

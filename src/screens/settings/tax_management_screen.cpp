@@ -98,6 +98,7 @@ TaxManagementScreen::TaxManagementScreen(const std::optional<QString>& branchId,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_body);
+    m_body->setRebuild([this] { rebuild(); });
     connect(m_state, &TaxManagementState::changed, this, &TaxManagementScreen::scheduleRebuild);
     AppFeedback::follow(this, m_state);
     rebuild();
@@ -123,13 +124,7 @@ void TaxManagementScreen::resizeEvent(QResizeEvent* event)
 
 void TaxManagementScreen::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    m_body->scheduleRebuild();
 }
 
 QCoro::Task<void> TaxManagementScreen::openEditor(std::optional<ChargeRuleAdmin> rule)

@@ -46,5 +46,4 @@ private:
     TaxManagementState* m_state;
     ScreenBody* m_body;
     std::optional<bool> m_builtCompact;
-    bool m_rebuildQueued = false;
 };
