@@ -45,8 +45,8 @@ struct DeskWorld {
         QVERIFY(spinUntil([&] { return !screen->state()->isLoading(); }));
         settle();
     }
-    // Lets the coalesced rebuild run.
-    void settle() { testsupport::spin(30); }
+    // Lets the coalesced rebuild run and waits until the body says it has settled.
+    void settle() { QVERIFY(testsupport::waitSettled(screen->body())); }
     template <typename T = QWidget>
     T* find(const QString& name) const
     {

@@ -638,10 +638,15 @@ private slots:
         dragCategoryRow(screen->list(), 0, 2);
         QVERIFY(spinUntil([&] { return screen->state()->isSaving(); }));
         QCOMPARE(screen->state()->categories().at(2).id, catPizzas);
+        if (width >= 768) {
+            // The hint follows the save once the list has been rebuilt.
+            QVERIFY(spinUntil([&] {
+                auto* hint = world.find<PlainLabel>("orderHint");
+                return hint && hint->text() == QStringLiteral("Saving order...");
+            }));
+        }
         spin(50);
         world.save(QStringLiteral("manage_categories_saving") + suffix);
-        if (width >= 768)
-            QCOMPARE(world.find<PlainLabel>("orderHint")->text(), QStringLiteral("Saving order..."));
         QVERIFY(!screen->tile(0)->editButton()->isEnabled());
 
         openManagement(world, {});
