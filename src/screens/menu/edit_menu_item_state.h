@@ -56,10 +56,6 @@ namespace item_save {
 QCoro::Task<void> run(QString accessToken, ItemSavePlan plan, std::optional<QByteArray> imageBytes,
     std::shared_ptr<ItemSaveProgress> progress);
 
-// The editor's variation templates from the list: entries without an id or
-// a name dropped, the rest by lower-cased name.
-QList<VariationTemplateSummary> variationTemplatesFrom(const QList<Json>& maps);
-
 } // namespace item_save
 
 class EditMenuItemState : public ScreenState {

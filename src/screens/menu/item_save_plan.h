@@ -14,6 +14,7 @@
 #include "helpers/json.h"
 #include "models/admin_role.h"
 #include "models/menu_catalog.h"
+#include "models/template_records.h"
 #include "screens/menu/item_drafts.h"
 
 #include <QList>
@@ -107,5 +108,9 @@ Json buildApiVariationGroups(const QList<Json>& groups, qint64 basePrice);
 std::optional<Json> buildApiAddOnGroups(const QList<ItemAddOnDraft>& drafts, const QString& itemType, QString& refusal);
 
 ItemSavePlan plan(const ItemSaveInput& input);
+
+// The editor's variation templates from the list: entries without an id or
+// a name dropped, the rest by lower-cased name.
+QList<VariationTemplateSummary> variationTemplatesFrom(const QList<Json>& maps);
 
 } // namespace item_save
