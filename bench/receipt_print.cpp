@@ -15,6 +15,7 @@
 // queue is stood in for by a PDF file in a temporary folder, written the same way.
 #include "models/admin_printer.h"
 #include "platform/printing.h"
+#include "platform/printing_module.h"
 #include "process_clock.h"
 #include "sample_receipt.h"
 #include "services/order_receipt_service.h"
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFuture>
-#include <QPrinter>
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -38,14 +38,14 @@
 
 namespace {
 
-QCoro::Task<bool> paintOnPool(QPrinter* printer, QByteArray pdf)
+QCoro::Task<bool> paintOnPool(PrintJob* job, QByteArray pdf)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, printer, pdf] {
+    QThreadPool::globalInstance()->start([promise, job, pdf] {
         try {
-            promise->addResult(Printing::paintPdf(*printer, pdf));
+            promise->addResult(job->paintPdf(pdf));
         } catch (...) {
             promise->setException(std::current_exception());
         }
@@ -123,18 +123,14 @@ int main(int argc, char** argv)
         gapWhileBuilding = longestGapMs;
         peakAfterDocumentKb = peakResidentKb();
 
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
         const QString out = dir.filePath(QStringLiteral("job.pdf"));
-        printer.setOutputFileName(out);
-        printer.setFullPage(true);
-        const QPageLayout& page = document.pageFormat;
-        printer.setPageSize(QPageSize(page.fullRectPoints().size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        // The printing module loads here, as at the console's first print.
+        std::unique_ptr<PrintJob> printJob = Printing::current().module().fileJob(
+            out, document.pageFormat, OrderReceiptService::jobNameForNumber(QStringLiteral("bench")));
         longestGapMs = 0;
         sinceTurn.restart();
         step.restart();
-        printed = QCoro::waitFor(paintOnPool(&printer, document.bytes));
+        printed = QCoro::waitFor(paintOnPool(printJob.get(), document.bytes));
         printMs = step.nsecsElapsed() / 1e6;
         gapWhilePrinting = longestGapMs;
         job = QStringLiteral("PDF file of %1 bytes").arg(QFileInfo(out).size());

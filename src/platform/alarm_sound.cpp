@@ -2,16 +2,9 @@
 
 #include "alarm_audio_module_path.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/module_loader.h"
 
 #include <stdexcept>
-
-#if defined(Q_OS_UNIX)
-#include <dlfcn.h>
-#endif
 
 // The application's sounds are compiled into the library as resources; a
 // static library needs them registered by hand (outside any namespace).
@@ -28,34 +21,13 @@ namespace {
 
 using AlarmPlayerFactory = AlarmPlayer* (*)(const QString&);
 
-// The folder of the binary this code is part of (the application module
-// beside which the audio module is shipped), else the executable's folder.
-QString alarmModuleFolder()
-{
-#if defined(Q_OS_UNIX)
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&alarmModuleFolder), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-#endif
-    return QCoreApplication::applicationDirPath();
-}
-
 // The audio module's entry, loaded once on first use; null when it cannot
 // be loaded. The module stays loaded: its players may live until the end.
 AlarmPlayerFactory alarmAudioEntry()
 {
-    static const AlarmPlayerFactory entry = []() -> AlarmPlayerFactory {
-        QStringList candidates{QDir(alarmModuleFolder()).filePath(QStringLiteral("alarm_audio")),
-                               QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("alarm_audio"))};
-        candidates << QStringLiteral(OVENLARK_ALARM_AUDIO_MODULE);
-        for (const QString& path : candidates) {
-            auto* library = new QLibrary(path); // never unloaded
-            if (auto create = reinterpret_cast<AlarmPlayerFactory>(library->resolve("ovenlark_create_alarm_player")))
-                return create;
-            delete library;
-        }
-        return nullptr;
-    }();
+    static const AlarmPlayerFactory entry = reinterpret_cast<AlarmPlayerFactory>(module_loader::resolveEntry(
+        module_loader::candidates(QStringLiteral("alarm_audio"), QStringLiteral(OVENLARK_ALARM_AUDIO_MODULE)),
+        "ovenlark_create_alarm_player"));
     return entry;
 }
 

@@ -1,8 +1,9 @@
 #include "platform/desktop_notifier.h"
 
-#include <QCoro/QCoroDBus>
+#include <QCoro/QCoroSignal>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QVariantMap>
 
@@ -15,6 +16,15 @@ std::runtime_error dbusError(const QString& what, const QDBusMessage& reply)
 {
     return std::runtime_error(
         QStringLiteral("%1: %2 %3").arg(what, reply.errorName(), reply.errorMessage()).toStdString());
+}
+
+// The answer to `pending`, once it has come (or timed out).
+QCoro::Task<QDBusMessage> replyTo(QDBusPendingCall pending)
+{
+    QDBusPendingCallWatcher watcher(pending);
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    co_return watcher.reply();
 }
 
 } // namespace
@@ -74,7 +84,7 @@ QCoro::Task<void> FreedesktopNotifier::setup(QString appName)
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName,
                                                        QStringLiteral("GetCapabilities"));
     QDBusPendingCall pending = m_connection.asyncCall(call, callTimeoutMs);
-    const QDBusMessage reply = co_await pending;
+    const QDBusMessage reply = co_await replyTo(pending);
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw dbusError(QStringLiteral("Notification service unavailable"), reply);
     const QList<QVariant> arguments = reply.arguments();
@@ -99,7 +109,7 @@ QCoro::Task<void> FreedesktopNotifier::show(QString identifier, QString title, Q
     call << m_appName << replaces << QString() << title << text
          << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap() << int(-1);
     QDBusPendingCall pending = m_connection.asyncCall(call, callTimeoutMs);
-    const QDBusMessage reply = co_await pending;
+    const QDBusMessage reply = co_await replyTo(pending);
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw dbusError(QStringLiteral("Notification refused"), reply);
     const QList<QVariant> arguments = reply.arguments();

@@ -1,6 +1,7 @@
 #include "order_details/details_fixture.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_printing.h"
+#include "support/log_text.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_registry.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
-#include <QPdfView>
 #include <QTemporaryDir>
 
 using detailstest::click;
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(preview->fileName(), QStringLiteral("Receipt_o-42.pdf"));
         // The details page's buttons stay locked while the preview is open.
         QVERIFY(!page->receiptAction()->isEnabled());
-        QVERIFY(spinUntil([&] { return preview->document()->status() == QPdfDocument::Status::Ready; }));
+        QVERIFY(spinUntil([&] { return preview->isDocumentReady(); }));
         QVERIFY(!preview->placeholder()->isVisible());
         QVERIFY(spinUntil([&] { return !w.nav->isTransitionRunning(); }));
         testsupport::spin(100);
@@ -236,6 +236,27 @@ private slots:
         click(page->receiptAction());
         QVERIFY(spinUntil([] { return toastText() == AppFeedback::genericErrorText; }));
         QCOMPARE(w.nav->currentPage(), page);
+    }
+
+    // Without the printing module the preview cannot open: the generic
+    // failure sentence, the details page stays, and one line in the log.
+    void previewWithoutThePrintingModuleShowsTheGenericText()
+    {
+        testsupport::PrintingWithoutModule printing;
+        Window w;
+        w.world.backend.on("GET", "/api/v1/admin/orders/*", FakeResponse::json(200, {{"id", "o-3"}}));
+        auto* page = w.pushPage(new OrderDetailsScreen(QStringLiteral("o-3")));
+        QVERIFY(spinUntil([&] { return page->findChild<QWidget*>(QStringLiteral("previewReceiptButton")); }));
+        const QString line = QStringLiteral("Receipt preview failed");
+        const QString earlier = testsupport::logText();
+        click(page->findChild<QWidget*>(QStringLiteral("previewReceiptButton")));
+        QVERIFY(spinUntil([] { return toastText() == AppFeedback::genericErrorText; }));
+        QCOMPARE(w.nav->currentPage(), page);
+        QVERIFY(spinUntil([&] { return page->receiptAction()->isEnabled(); }));
+        // One line, and it says why.
+        const QString added = testsupport::logText().mid(earlier.size());
+        QCOMPARE(testsupport::logEntries(added), 1);
+        QVERIFY2(added.contains(line) && added.contains(Printing::unavailableText), qPrintable(added));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
 #include "support/fake_orders.h"
+#include "support/log_text.h"
+#include "support/run_task.h"
 #include "support/test_registry.h"
 
 #include "screens/printing/order_receipt_print_screen.h"
@@ -250,6 +252,30 @@ private slots:
             QCOMPARE(call.pageFormat.fullRect(QPageLayout::Point).width(), 216.0);
         }
         QVERIFY(spinUntil([&] { return inBar<QAbstractButton>(screen, "printButton")->text() == QStringLiteral("Print"); }));
+    }
+
+    // Without the printing module a print fails on every printer: the
+    // generic failure sentence, one line in the log that says why, and the
+    // screen ready to print again.
+    void printWithoutThePrintingModuleShowsTheGenericText()
+    {
+        PrintWorld world;
+        testsupport::PrintingWithoutModule printing;
+        world.savePrinters({printer("1", "Front Desk", "front")});
+        auto* screen = world.open();
+        const QString earlier = testsupport::logText();
+        click(inBar(screen, "printButton"));
+        QVERIFY(spinUntil([&] { return !toastText().isEmpty(); }));
+        QCOMPARE(toastText(), AppFeedback::genericErrorText);
+        QCOMPARE(toastType(), AppToastType::error);
+        QVERIFY(spinUntil([&] { return !screen->state()->printing(); }));
+        QVERIFY(world.printing.directCalls.isEmpty());
+        const QString added = testsupport::logText().mid(earlier.size());
+        QCOMPARE(testsupport::logEntries(added), 1);
+        QVERIFY2(added.contains(PrinterSettingsService::printFailedLogText) && added.contains(Printing::unavailableText),
+                 qPrintable(added));
+        // Listing the system's printers finds none (and does not fail).
+        QVERIFY(runTask(PrinterSettingsService::instance().listSystemPrinters()).isEmpty());
     }
 
     // While a print runs the button reads "Printing..." and a second press

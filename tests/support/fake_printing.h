@@ -108,4 +108,17 @@ public:
     }
 };
 
+// The system's printing with its module nowhere to be found (as on a
+// computer where data/receipt_printing.so is missing). Installs itself while
+// it lives.
+class PrintingWithoutModule : public Printing {
+public:
+    PrintingWithoutModule()
+        : Printing(QStringList{QStringLiteral("/nonexistent/ovenlark/data/receipt_printing.so")})
+    {
+        Printing::install(this);
+    }
+    ~PrintingWithoutModule() override { Printing::install(nullptr); }
+};
+
 } // namespace testsupport

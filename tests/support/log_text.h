@@ -3,6 +3,7 @@
 #include "helpers/app_logger.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 
 namespace testsupport {
@@ -17,6 +18,15 @@ inline QString logText()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+// How many entries `text` (a piece of the log) holds: each starts with
+// "[time][name]" on a line of its own.
+inline qsizetype logEntries(const QString& text)
+{
+    static const QRegularExpression start(QStringLiteral("^\\[[^\\n]*\\]\\[[^\\n]*\\]$"),
+                                          QRegularExpression::MultilineOption);
+    return text.count(start);
 }
 
 } // namespace testsupport

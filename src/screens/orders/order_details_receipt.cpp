@@ -19,13 +19,10 @@
 #include "theme/glyphs/details_glyphs.h"
 #include "theme/glyphs/kit_glyphs.h"
 
-#include <QBuffer>
+#include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStackedLayout>
@@ -250,6 +247,14 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
                                      QWidget* parent)
     : QWidget(parent), m_fileName(std::move(fileName)), m_bytes(std::move(bytes)), m_pageFormat(pageFormat)
 {
+    // First, so that a missing printing service leaves nothing half made.
+    QPointer<ReceiptPdfPreview> self = this;
+    m_view = Printing::current().createPdfView(m_bytes, QMargins(14, 14, 14, 14),
+                                               [self](bool ready) {
+                                                   if (self)
+                                                       self->onStatus(ready);
+                                               },
+                                               nullptr);
     setObjectName(QStringLiteral("ReceiptPdfPreview"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFA));
@@ -269,17 +274,13 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
     auto* stackHost = new QWidget;
     auto* stack = new QStackedLayout(stackHost);
     stack->setStackingMode(QStackedLayout::StackAll);
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView(stackHost);
+    m_view->setParent(stackHost);
     m_view->setObjectName(QStringLiteral("receiptPdfView"));
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setDocumentMargins(QMargins(14, 14, 14, 14));
-    m_view->setFrameShape(QFrame::NoFrame);
+    if (auto* frame = qobject_cast<QFrame*>(m_view))
+        frame->setFrameShape(QFrame::NoFrame);
     QPalette viewPalette = m_view->palette();
     viewPalette.setColor(QPalette::Dark, Qt::white); // the area around the pages
     m_view->setPalette(viewPalette);
-    m_view->setDocument(m_document);
     // The placeholder stands over the view while the document is read.
     m_placeholder = new QWidget(stackHost);
     auto* phLayout = new QVBoxLayout(m_placeholder);
@@ -311,7 +312,6 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
     AppButtonStyle actionStyle;
     actionStyle.foreground = AppColors::text;
     actionStyle.fontWeight = 800;
-    QPointer<ReceiptPdfPreview> self = this;
     auto* printButton = new AppTextButton(QStringLiteral("Print"), [self]() -> QCoro::Task<void> {
         if (self)
             co_await self->print();
@@ -339,19 +339,16 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
 
-    connect(m_document, &QPdfDocument::statusChanged, this, [this] { onStatus(); });
-    QBuffer* buffer = new QBuffer(this);
-    buffer->setData(m_bytes);
-    buffer->open(QIODevice::ReadOnly);
-    m_document->load(buffer);
-    onStatus();
+    onStatus(m_ready);
 }
 
 ReceiptPdfPreview::~ReceiptPdfPreview() = default;
 
-void ReceiptPdfPreview::onStatus()
+void ReceiptPdfPreview::onStatus(bool ready)
 {
-    const bool ready = m_document->status() == QPdfDocument::Status::Ready;
+    m_ready = ready;
+    if (!m_placeholder)
+        return; // the page is still being made
     m_placeholder->setVisible(!ready);
     if (auto* stack = qobject_cast<QStackedLayout*>(m_view->parentWidget()->layout()))
         stack->setCurrentWidget(ready ? static_cast<QWidget*>(m_view) : m_placeholder);

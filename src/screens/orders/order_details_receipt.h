@@ -13,8 +13,6 @@
 #include <functional>
 
 class AppButtonBase;
-class QPdfDocument;
-class QPdfView;
 
 namespace order_details_receipt {
 
@@ -46,6 +44,8 @@ QString fileNameFor(const QString& orderId);
 } // namespace order_details_receipt
 
 // The preview page: the document in a PDF view, with print and save actions.
+// The view comes from the printing service: without it the page cannot be
+// made (its constructor raises std::runtime_error).
 class ReceiptPdfPreview : public QWidget {
     Q_OBJECT
 public:
@@ -59,8 +59,9 @@ public:
 
     const QString& fileName() const { return m_fileName; }
     const QByteArray& bytes() const { return m_bytes; }
-    QPdfDocument* document() const { return m_document; }
-    QPdfView* view() const { return m_view; }
+    // True once the document is read and shown.
+    bool isDocumentReady() const { return m_ready; }
+    QWidget* view() const { return m_view; }
     QWidget* placeholder() const { return m_placeholder; }
     AppButtonBase* printButton() const { return m_print; }
     AppButtonBase* saveButton() const { return m_save; }
@@ -70,13 +71,13 @@ public:
     QCoro::Task<void> save();
 
 private:
-    void onStatus();
+    void onStatus(bool ready);
 
     QString m_fileName;
     QByteArray m_bytes;
     QPageLayout m_pageFormat;
-    QPdfDocument* m_document = nullptr;
-    QPdfView* m_view = nullptr;
+    bool m_ready = false;
+    QWidget* m_view = nullptr;
     QWidget* m_placeholder = nullptr;
     AppButtonBase* m_print = nullptr;
     AppButtonBase* m_save = nullptr;

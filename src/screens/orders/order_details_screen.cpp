@@ -417,11 +417,11 @@ QCoro::Task<void> OrderDetailsScreen::showReceiptPdf(Json order)
         auto* preview = new ReceiptPdfPreview(QStringLiteral("Receipt Preview"), document.bytes,
                                               order_details_receipt::fileNameFor(orderId), document.pageFormat);
         co_await AppNav::pushWithTransition(this, preview);
-    } catch (const std::exception& e) {
-        if (self)
-            AppFeedback::showSnackBar(this, std::current_exception(), pdfFailurePrefix + QString::fromUtf8(e.what()), true);
     } catch (...) {
+        // The person sees the generic sentence; the log keeps why.
+        const std::exception_ptr failure = std::current_exception();
+        AppLogger::e(QStringLiteral("Receipt preview failed"), describeException(failure));
         if (self)
-            AppFeedback::showSnackBar(this, std::current_exception(), pdfFailurePrefix, true);
+            AppFeedback::showSnackBar(this, failure, pdfFailurePrefix + describeException(failure), true);
     }
 }
