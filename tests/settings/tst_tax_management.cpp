@@ -270,7 +270,10 @@ private slots:
                            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":5.0},{"paymentMethod":"ONLINE","value":0.0},)J"
                            R"J({"paymentMethod":"CARD","value":2.5}],"description":"Tax for all payment methods orders","isActive":true})J")
                 .arg(seed::branchId, seed::secondBranchId));
-        QVERIFY(testsupport::waitSettled(screen->body()));
+        // The list is read again; its answer is applied by the next rebuild.
+        QVERIFY(spinUntil([&] {
+            return testsupport::waitSettled(screen->body()) && tileTitles(screen) == QStringList({"Service"});
+        }));
         QCOMPARE(tileTitles(screen), QStringList({"Service"}));
     }
 
