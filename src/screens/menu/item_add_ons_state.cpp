@@ -85,19 +85,17 @@ QCoro::Task<std::optional<AddonGroupDraft>> ItemAddOnsState::pickAddOnTemplate()
     const QVariant answer = co_await choose(offered);
     if (!self || isClosed())
         co_return std::nullopt;
-    if (answer.typeId() == QMetaType::QString && answer.toString() == ItemEditorPrompts::manageTemplatesChoice) {
+    if (asksToManageTemplates(answer)) {
         if (m_host.manageTemplates) {
             const auto manage = m_host.manageTemplates;
             co_await manage(1);
         }
         co_return std::nullopt;
     }
-    if (answer.typeId() != QMetaType::Int)
+    const std::optional<int> index = chosenIndex(answer, offered.size());
+    if (!index)
         co_return std::nullopt;
-    const int index = answer.toInt();
-    if (index < 0 || index >= offered.size())
-        co_return std::nullopt;
-    co_return offered.at(index);
+    co_return offered.at(*index);
 }
 
 void ItemAddOnsState::toggleAddOnTemplateLink(int index)

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 struct ItemEditorPrompts {
     // The chooser's answer for its "Manage Templates" entry.
@@ -31,6 +32,24 @@ struct ItemEditorPrompts {
     std::function<QCoro::Task<QVariant>(ManageCategoryArgs)> openManageCategories;
     std::function<QCoro::Task<bool>(QString)> confirmDelete;
 };
+
+// A chooser's answer read against the `count` entries it offered: the index
+// of the chosen entry, or none (dismissed, the manage entry, or out of range).
+inline std::optional<int> chosenIndex(const QVariant& answer, qsizetype count)
+{
+    if (answer.typeId() != QMetaType::Int)
+        return std::nullopt;
+    const int index = answer.toInt();
+    if (index < 0 || index >= count)
+        return std::nullopt;
+    return index;
+}
+
+// Whether a template chooser's answer is its "Manage Templates" entry.
+inline bool asksToManageTemplates(const QVariant& answer)
+{
+    return answer.typeId() == QMetaType::QString && answer.toString() == ItemEditorPrompts::manageTemplatesChoice;
+}
 
 // What the group states ask of the editor that holds them.
 struct ItemGroupsHost {

@@ -88,19 +88,17 @@ QCoro::Task<std::optional<VariationTemplateSummary>> ItemVariationsState::pickVa
     const QVariant answer = co_await choose(templates);
     if (!self || isClosed())
         co_return std::nullopt;
-    if (answer.typeId() == QMetaType::QString && answer.toString() == ItemEditorPrompts::manageTemplatesChoice) {
+    if (asksToManageTemplates(answer)) {
         if (m_host.manageTemplates) {
             const auto manage = m_host.manageTemplates;
             co_await manage(0);
         }
         co_return std::nullopt;
     }
-    if (answer.typeId() != QMetaType::Int)
+    const std::optional<int> index = chosenIndex(answer, templates.size());
+    if (!index)
         co_return std::nullopt;
-    const int index = answer.toInt();
-    if (index < 0 || index >= templates.size())
-        co_return std::nullopt;
-    co_return templates.at(index);
+    co_return templates.at(*index);
 }
 
 void ItemVariationsState::toggleVariationTemplateLink(int index)
