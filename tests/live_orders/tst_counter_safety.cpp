@@ -326,7 +326,8 @@ private slots:
             ChipTab* chip = screen.chip(stage);
             const QRect r(chip->mapTo(w.nav.get(), QPoint(0, 0)), chip->size());
             QVERIFY2(viewport.contains(r), qPrintable(order_record::name(stage)));
-            QVERIFY(chip->width() >= chip->sizeHint().width()); // the count is never cut
+            // The count is never cut (once its count motion has ended and the row is laid out again).
+            QVERIFY(spinUntil([&] { return chip->width() >= chip->sizeHint().width(); }));
         }
         w.save(QStringLiteral("live_orders_1280x720_tabs"));
         screen.chip(AdminOrderBucket::ready)->setFocus(Qt::TabFocusReason);
