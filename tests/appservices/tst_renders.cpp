@@ -5,6 +5,7 @@
 
 #include "appservices_fixture.h"
 #include "support/test_metatypes.h"
+#include "support/dashboard_stage.h"
 #include "support/fake_backend.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
@@ -60,36 +61,21 @@ void restoreSessionAs(AdminRole role)
     runTask(AdminSession::instance().hydrateIfNeeded());
 }
 
-QWidget* dashboardBody()
-{
-    auto* body = new QLabel(QStringLiteral("Dashboard"));
-    body->setAlignment(Qt::AlignCenter);
-    body->setFont(appFont(20, 800));
-    return body;
-}
-
 } // namespace
 
 class TestRenders : public QObject {
     Q_OBJECT
     std::unique_ptr<TempHome> home;
-    std::unique_ptr<AppNavigator> nav;
+    std::unique_ptr<DashboardStage> stage;
 
-    void closeDialogs()
-    {
-        while (QDialog* d = nav->topDialog()) {
-            d->done(QDialog::Rejected);
-            spin(10);
-        }
-        spin(20);
-    }
+    AppNavigator* nav() const { return stage->nav(); }
+    void closeDialogs() { stage->closeDialogs(); }
 
     // Shows `dialog` on a dashboard page and renders the window.
     void renderDialog(QDialog* dialog, const QString& name)
     {
-        SharedTask<int> shown(nav->showDialog(dialog, false));
-        spin(350); // the barrier's fade
-        save(nav.get(), name);
+        stage->showDialog(dialog);
+        save(nav(), name);
     }
 
 private slots:
@@ -98,24 +84,12 @@ private slots:
     void init()
     {
         home = std::make_unique<TempHome>();
-        AdminSession::resetForTests();
-        UpdateService::resetForTests();
-        nav = std::make_unique<AppNavigator>();
-        nav->resize(1280, 800);
-        AppNavigator::setRoot(nav.get());
-        nav->show();
-        auto* page = new AdaptiveAdminScaffold(dashboardBody());
-        page->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::dashboard, {DrawerDest::dashboard, DrawerDest::liveOrders}));
-        nav->push(page);
-        nav->finishTransition();
+        stage = std::make_unique<DashboardStage>();
     }
+
     void cleanup()
     {
-        closeDialogs();
-        AppNavigator::setRoot(nullptr);
-        nav.reset();
-        AdminSession::resetForTests();
-        UpdateService::resetForTests();
+        stage.reset();
         home.reset();
         Timings::reset();
     }
@@ -135,7 +109,7 @@ private slots:
         restoreSessionAs(role);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         for (int width : {1280, 700}) {
-            AdaptiveAdminScaffold page(dashboardBody());
+            AdaptiveAdminScaffold page(dashboardStageBody());
             page.setDrawerBuilder(AppDrawer::builderFor(current));
             page.resize(width, 760);
             page.show();
@@ -177,9 +151,9 @@ private slots:
         QVERIFY(spinUntil([&] { return downloading->progress() > 0.4; }));
         QCOMPARE(downloading->progressText(), QString("Downloading 42%"));
         spin(200);
-        save(nav.get(), "update_downloading");
+        save(nav(), "update_downloading");
         QVERIFY(spinUntil([&] { return downloading->errorText().has_value(); }, 5000)); // stalled
-        save(nav.get(), "update_stalled");
+        save(nav(), "update_stalled");
         closeDialogs();
 
         auto failed = std::make_shared<UpdateDialogModel>(
@@ -189,7 +163,7 @@ private slots:
         f->downloadButton()->click();
         QVERIFY(spinUntil([&] { return failed->errorText().has_value(); }));
         spin(250);
-        save(nav.get(), "update_failed");
+        save(nav(), "update_failed");
         QVERIFY(f->downloadButton()->isEnabled());
         closeDialogs();
         QVERIFY(process.started.isEmpty());

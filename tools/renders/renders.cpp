@@ -3,17 +3,12 @@
 // Run by hand: renders [output folder] (default: renders/ beside this program).
 // It writes pictures only; the tests check what these dialogs do.
 
+#include "support/dashboard_stage.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 
-#include "helpers/async.h"
 #include "helpers/clock.h"
-#include "services/admin_session.h"
-#include "services/update_service.h"
 #include "theme/app_theme.h"
-#include "widgets/adaptive_admin_scaffold.h"
-#include "widgets/app_drawer.h"
-#include "widgets/app_navigator.h"
 #include "widgets/keyboard_habits.h"
 #include "widgets/offline_dialog.h"
 #include "widgets/update_dialog.h"
@@ -21,62 +16,35 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QLabel>
 
 #include <cstdio>
-#include <memory>
 
 using testsupport::spin;
 
 namespace {
 
-QWidget* dashboardBody()
-{
-    auto* body = new QLabel(QStringLiteral("Dashboard"));
-    body->setAlignment(Qt::AlignCenter);
-    body->setFont(appFont(20, 800));
-    return body;
-}
-
-// A shown navigator holding a dashboard page with its drawer, in a fresh home.
+// The dashboard stage, with the folder the pictures go to.
 class Stage {
 public:
     explicit Stage(QString folder)
         : m_folder(std::move(folder))
     {
-        AdminSession::resetForTests();
-        UpdateService::resetForTests();
-        nav = std::make_unique<AppNavigator>();
-        nav->resize(1280, 800);
-        AppNavigator::setRoot(nav.get());
-        nav->show();
-        auto* page = new AdaptiveAdminScaffold(dashboardBody());
-        page->setDrawerBuilder(AppDrawer::builderFor(DrawerDest::dashboard, {DrawerDest::dashboard, DrawerDest::liveOrders}));
-        nav->push(page);
-        nav->finishTransition();
     }
-    ~Stage()
-    {
-        closeDialogs();
-        AppNavigator::setRoot(nullptr);
-        nav.reset();
-        AdminSession::resetForTests();
-        UpdateService::resetForTests();
-    }
+
+    AppNavigator* nav() const { return m_stage.nav(); }
 
     // Shows `dialog` over the page and renders the window once the barrier has faded in.
     void renderDialog(QDialog* dialog, const QString& name)
     {
-        SharedTask<int> shown(nav->showDialog(dialog, false));
-        spin(350); // the barrier's fade
+        m_stage.showDialog(dialog);
         save(name);
-        closeDialogs();
+        m_stage.closeDialogs();
     }
 
     void save(const QString& name)
     {
         const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
-        if (nav->grab().toImage().save(path)) {
+        if (nav()->grab().toImage().save(path)) {
             std::printf("%s\n", qPrintable(path));
         } else {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
@@ -84,20 +52,11 @@ public:
         }
     }
 
-    void closeDialogs()
-    {
-        while (QDialog* d = nav->topDialog()) {
-            d->done(QDialog::Rejected);
-            spin(10);
-        }
-        spin(20);
-    }
-
-    std::unique_ptr<AppNavigator> nav;
     int failures = 0;
 
 private:
     QString m_folder;
+    testsupport::DashboardStage m_stage;
 };
 
 void renderUpdateDialogs(Stage& stage)
@@ -122,7 +81,7 @@ void renderUpdateDialogs(Stage& stage)
 void renderOfflineDialogs(Stage& stage)
 {
     stage.renderDialog(new OfflineDialog(1280), QStringLiteral("offline_desktop"));
-    stage.nav->resize(600, 800);
+    stage.nav()->resize(600, 800);
     spin(20);
     stage.renderDialog(new OfflineDialog(600), QStringLiteral("offline_narrow"));
 }
