@@ -52,6 +52,14 @@ struct DeskWorld {
     {
         return world.find<T>(name);
     }
+    // Whether the label named `name` comes to read `text` (the content is built after each change).
+    bool shows(const QString& name, const QString& text) const
+    {
+        return spinUntil([&] {
+            auto* label = find<QLabel>(name);
+            return label && label->text() == text;
+        });
+    }
     // Clicks the widget named `name` once it shows (the content is built after each change).
     void clickNamed(const QString& name)
     {
@@ -99,7 +107,7 @@ private slots:
         QVERIFY(spinUntil([&] { return desk.world.count("GET", "/api/v1/admin/deliveries/summary") == 1
                                     && !desk.screen->state()->isLoading(); }));
         desk.settle();
-        QCOMPARE(desk.find<QLabel>("branchName")->text(), QStringLiteral("Ovenlark Harbour"));
+        QVERIFY(desk.shows("branchName", QStringLiteral("Ovenlark Harbour")));
 
         // The queue: assign the waiting order to a rider.
         desk.clickNamed("tab:Queue");
@@ -364,7 +372,7 @@ private slots:
         desk.clickNamed("tab:Riders");
         desk.clickNamed("refreshButton");
         desk.loaded();
-        QCOMPARE(desk.find<QLabel>("riderCount")->text(), QStringLiteral("1 active riders"));
+        QVERIFY(desk.shows("riderCount", QStringLiteral("1 active riders")));
         desk.clickNamed("addRider");
         auto* form = desk.world.topDialog<RiderFormDialog>();
         QVERIFY(form);
