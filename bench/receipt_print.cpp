@@ -10,6 +10,10 @@
 //
 //   bench_receipt_print [items=1000] [queue]
 //
+// With OVENLARK_BENCH_KEEP=<folder>, the receipt document (receipt.pdf) and,
+// without a queue, the print job (job.pdf) are kept in that folder, to be
+// looked at.
+//
 // With `queue`, the job goes to that printer of the system (scripts/virtual_printer
 // gives "ReceiptPDF", which keeps each job as a PDF file); without, a print
 // queue is stood in for by a PDF file in a temporary folder, written the same way.
@@ -22,7 +26,9 @@
 #include "services/printer_settings_service.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
@@ -84,6 +90,7 @@ int main(int argc, char** argv)
     const int items = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const QString queue = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("OVENLARK_BENCH_KEEP");
 
     // The event loop's longest wait between two turns of a 10 ms timer.
     QElapsedTimer sinceTurn;
@@ -123,7 +130,12 @@ int main(int argc, char** argv)
         gapWhileBuilding = longestGapMs;
         peakAfterDocumentKb = peakResidentKb();
 
-        const QString out = dir.filePath(QStringLiteral("job.pdf"));
+        if (!keep.isEmpty()) {
+            QFile kept(QDir(keep).filePath(QStringLiteral("receipt.pdf")));
+            if (kept.open(QIODevice::WriteOnly))
+                kept.write(document.bytes);
+        }
+        const QString out = (keep.isEmpty() ? QDir(dir.path()) : QDir(keep)).filePath(QStringLiteral("job.pdf"));
         // The printing module loads here, as at the console's first print.
         std::unique_ptr<PrintJob> printJob = Printing::current().module().fileJob(
             out, document.pageFormat, OrderReceiptService::jobNameForNumber(QStringLiteral("bench")));

@@ -340,6 +340,34 @@ BoxPtr spacing(qreal height) { return std::make_shared<SpacingBox>(height); }
 BoxPtr centered(BoxPtr child) { return std::make_shared<CenteredBox>(std::move(child)); }
 BoxPtr bar(qreal height, QColor color) { return std::make_shared<BarBox>(height, color); }
 
+namespace {
+
+// The tops of the slices a page `height` whole points tall is cut into, then
+// its foot: slices of at most `maxSlice` points, cut at the whole point above
+// the top of a part (`tops`, ascending) where one is within reach, else
+// through a part.
+std::vector<int> sliceCuts(const std::vector<qreal>& tops, int height, int maxSlice)
+{
+    std::vector<int> cuts{0};
+    int between = 0; // the last cut between parts within reach of the slice's top
+    auto reach = [&](int to) {
+        while (to - cuts.back() > maxSlice)
+            cuts.push_back(between > cuts.back() ? between : cuts.back() + maxSlice);
+    };
+    for (const qreal top : tops) {
+        const int at = int(std::floor(top));
+        if (at <= cuts.back() || at >= height)
+            continue;
+        reach(at);
+        between = at;
+    }
+    reach(height);
+    cuts.push_back(height);
+    return cuts;
+}
+
+} // namespace
+
 QPageLayout pageLayoutInPoints(QSizeF size, QMarginsF margins)
 {
     // A PDF page of QPageSize is a whole number of points; round up so the
@@ -388,6 +416,65 @@ QByteArray Document::render(const QPageLayout& layout, const Box& content)
         const Context ctx{&writer};
         const qreal width = layout.paintRect(QPageLayout::Point).width();
         content.paint(painter, QPointF(0, 0), width, ctx);
+        if (!painter.end())
+            throw std::runtime_error("The PDF document could not be finished.");
+    }
+    return buffer.data();
+}
+
+std::vector<qreal> Document::measureParts(const Parts& parts, qreal width) const
+{
+    const Context ctx{d->measureWriter.get()};
+    std::vector<qreal> heights;
+    heights.reserve(size_t(std::max(0, parts.count)));
+    for (int i = 0; i < parts.count; ++i)
+        heights.push_back(parts.make(i)->measure(width, ctx).height());
+    return heights;
+}
+
+QByteArray Document::renderSlices(const QPageLayout& layout, const Parts& parts, const std::vector<qreal>& heights,
+                                  qreal maxSliceHeight)
+{
+    const QRectF page = layout.fullRect(QPageLayout::Point);
+    const QRectF area = layout.paintRect(QPageLayout::Point);
+    const size_t count = std::min(heights.size(), size_t(std::max(0, parts.count)));
+    // Where each part's top is on the page, added up as a column adds them.
+    std::vector<qreal> tops(count);
+    qreal y = 0;
+    for (size_t i = 0; i < count; ++i) {
+        tops[i] = area.top() + y;
+        y += heights[i];
+    }
+    const std::vector<int> cuts
+        = sliceCuts(tops, int(std::ceil(page.height())), std::max(1, int(std::floor(maxSliceHeight))));
+    auto sliceLayout = [&](size_t slice) {
+        return pageLayoutInPoints(QSizeF(page.width(), cuts[slice + 1] - cuts[slice]), QMarginsF(0, 0, 0, 0));
+    };
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kResolution);
+        writer.setCreator(QStringLiteral("Ovenlark Admin"));
+        if (!writer.setPageLayout(sliceLayout(0)))
+            throw std::runtime_error("The PDF page format was refused.");
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw std::runtime_error("The PDF document could not be started.");
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Context ctx{&writer};
+        size_t first = 0; // the first part not above the slice
+        for (size_t slice = 0; slice + 1 < cuts.size(); ++slice) {
+            if (slice > 0 && (!writer.setPageLayout(sliceLayout(slice)) || !writer.newPage()))
+                throw std::runtime_error("The PDF document could not be continued.");
+            const qreal top = cuts[slice];
+            const qreal bottom = cuts[slice + 1];
+            while (first < count && tops[first] + heights[first] <= top)
+                ++first;
+            for (size_t i = first; i < count && tops[i] < bottom; ++i)
+                parts.make(int(i))->paint(painter, QPointF(area.left(), tops[i] - top), area.width(), ctx);
+        }
         if (!painter.end())
             throw std::runtime_error("The PDF document could not be finished.");
     }

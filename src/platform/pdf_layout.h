@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,18 @@ BoxPtr bar(qreal height, QColor color = Qt::black);
 // that keeps exactly that size (no snapping to a standard paper).
 QPageLayout pageLayoutInPoints(QSizeF size, QMarginsF margins);
 
+// The largest page a PDF document may have, in points (200 inches): what
+// readers and printers are bound to take.
+inline constexpr qreal maxPageHeight = 14400;
+
+// The boxes of a column too long to be held laid out at once: `count` boxes,
+// each made when it is needed by `make` (and dropped once measured or drawn),
+// stacked from the top, each given the full width, as column() stacks them.
+struct Parts {
+    int count = 0;
+    std::function<BoxPtr(int index)> make;
+};
+
 // Builds one-page PDF documents in memory.
 class Document {
 public:
@@ -96,6 +109,21 @@ public:
     // `layout` (a page in points) and returns the document's bytes.
     // Raises std::runtime_error when the writer cannot draw.
     QByteArray render(const QPageLayout& layout, const Box& content);
+
+    // The heights of `parts` laid out within `width` points, in order: their
+    // sum is the height of the column of them all.
+    std::vector<qreal> measureParts(const Parts& parts, qreal width) const;
+    // Draws `parts` (of `heights`, from measureParts) as render() draws their
+    // column on the page of `layout`, but that page cut across into slices of
+    // at most `maxSliceHeight` whole points, one page each, top to bottom: as
+    // wide as the page, together as tall, the cuts between parts where one
+    // fits. A part the cut runs through is drawn on both slices, each showing
+    // its own side. Only the parts of one slice are made at a time, and each
+    // slice is written out before the next, so neither the layout of the
+    // whole column nor the drawing of the whole page is held at once.
+    // Raises std::runtime_error when the writer cannot draw.
+    QByteArray renderSlices(const QPageLayout& layout, const Parts& parts, const std::vector<qreal>& heights,
+                            qreal maxSliceHeight = maxPageHeight);
 
 private:
     struct Private;

@@ -116,11 +116,18 @@ public:
     // The most bytes one rendered band's image may take: a 216 x 2800 point
     // page at 300 dpi is a 42 MB image, a receipt of thousands of lines is
     // hundreds of MB at maxPagePixels; bands keep it to this much at a time.
-    // Each band renders the whole page's content again, so bands are as tall
-    // as this allows; and under the C library's 32 MB limit for blocks mapped
-    // on their own, a freed band's memory serves the next one instead of
-    // being mapped afresh (a page fault every 4 KB, most of the time taken).
-    static constexpr qint64 maxBandBytes = 30LL * 1024 * 1024;
+    // A band is held about three times over while it is handed to the
+    // printer (the image, the print engine's copy of its pixels and their
+    // compressed form), so this bounds the print's memory above the
+    // document's. Each band renders its page's content again, and a long
+    // receipt comes in slices of at most 14,400 points
+    // (OrderReceiptService::buildReceiptPdf), so bands are as tall as this
+    // allows. Under the C library's limit for blocks mapped on their own, a
+    // freed band's memory serves the next one instead of being mapped afresh
+    // (a page fault every 4 KB); and small enough that the memory the last
+    // band leaves goes back to the system once the job is out (30 MB bands
+    // left that much with the console after a long receipt).
+    static constexpr qint64 maxBandBytes = 8LL * 1024 * 1024;
     // Gives memory the C library keeps after it was freed back to the
     // system. A long receipt's layout and its rendered bands are freed on the
     // pool thread that made them, whose memory another thread does not reuse:

@@ -65,6 +65,62 @@ QImage onWhite(QImage image)
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
 }
+// Paints `page` of `doc`, rendered `pixels` large, over `target` (in the
+// printer's device pixels) in horizontal bands.
+void paintInBands(QPainter& painter, QPdfDocument& doc, int page, QSize pixels, const QRectF& target)
+{
+    // The page fills the target; a target of another size scales it.
+    const qreal sx = target.width() / pixels.width();
+    const qreal sy = target.height() / pixels.height();
+    // Every render reads the whole page again (about a quarter of a second
+    // for a page of 2,000 lines; a receipt's slice is at most 14,400 points,
+    // some 260 lines), so a page is cut into as few bands as the memory
+    // bound allows rather than into bands of a fixed height.
+    const int band = Printing::bandHeightFor(pixels);
+    for (int top = 0; top < pixels.height(); top += band) {
+        const int height = qMin(band, pixels.height() - top);
+        // QtPdf scales a clipped render by the clip rectangle's
+        // right() - left() over the image width (one pixel short of the
+        // width, likewise the height): ask for a page that much larger so
+        // the band comes out at the true scale and bands do not drift.
+        QPdfDocumentRenderOptions options;
+        const QSize compensated(
+            int(std::lround(pixels.width() * qreal(pixels.width()) / qMax(1, pixels.width() - 1))),
+            int(std::lround(pixels.height() * qreal(height) / qMax(1, height - 1))));
+        options.setScaledSize(compensated);
+        options.setScaledClipRect(QRect(0, top, pixels.width(), height));
+        QImage image = doc.render(page, QSize(pixels.width(), height), options);
+        if (image.isNull())
+            continue;
+        const QRectF rect(target.x(), target.y() + top * sy, pixels.width() * sx, height * sy);
+        // The band is freed here, before the next one is rendered.
+        painter.drawImage(rect, onWhite(std::move(image)));
+    }
+}
+
+// The pixels a page of `points` is rendered at for `printer`.
+QSize rasterPixels(const QSizeF& points, const QPrinter& printer)
+{
+    const qreal dpi = Printing::rasterDpi(points, printer.resolution());
+    return {qMax(1, int(std::ceil(points.width() * dpi / 72.0))), qMax(1, int(std::ceil(points.height() * dpi / 72.0)))};
+}
+
+// True when the pages of `doc` are `page` (in points) cut across: several
+// pages as wide as it and together as tall (pages are whole points).
+bool areSlicesOf(QPdfDocument& doc, const QSizeF& page)
+{
+    if (doc.pageCount() < 2)
+        return false;
+    qreal height = 0;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const QSizeF slice = doc.pagePointSize(i);
+        if (qAbs(slice.width() - page.width()) > 0.5)
+            return false;
+        height += slice.height();
+    }
+    return qAbs(height - page.height()) < 1;
+}
+
 // Printing::paintPdf's work, with the document it reads.
 bool paintPages(QPrinter& printer, const QByteArray& pdf)
 {
@@ -79,40 +135,34 @@ bool paintPages(QPrinter& printer, const QByteArray& pdf)
     // paper's corner in full-page mode, else the corner inside the margins.
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     const QPointF origin = paper.topLeft() - printer.pageRect(QPrinter::DevicePixel).topLeft();
+    const QSizeF paperPoints = printer.pageLayout().fullRect(QPageLayout::Point).size();
+    if (areSlicesOf(doc, paperPoints)) {
+        // One page of the printer, rendered as the whole page would be; each
+        // slice takes its rows of it, read and rendered on its own.
+        const QSize pixels = rasterPixels(paperPoints, printer);
+        const qreal sy = paper.height() / pixels.height();
+        const qreal rowsPerPoint = pixels.height() / paperPoints.height();
+        qreal bottom = 0;
+        int row = 0;
+        for (int page = 0; page < doc.pageCount(); ++page) {
+            bottom += doc.pagePointSize(page).height();
+            const int end = page + 1 == doc.pageCount() ? pixels.height()
+                                                        : qMin(pixels.height(), int(std::lround(bottom * rowsPerPoint)));
+            if (end <= row)
+                continue;
+            paintInBands(painter, doc, page, QSize(pixels.width(), end - row),
+                         QRectF(origin.x(), origin.y() + row * sy, paper.width(), (end - row) * sy));
+            row = end;
+        }
+        return painter.end();
+    }
     for (int page = 0; page < doc.pageCount(); ++page) {
         if (page > 0 && !printer.newPage()) {
             painter.end();
             return false;
         }
-        const QSizeF points = doc.pagePointSize(page);
-        const qreal dpi = Printing::rasterDpi(points, printer.resolution());
-        const QSize pixels(qMax(1, int(std::ceil(points.width() * dpi / 72.0))),
-                           qMax(1, int(std::ceil(points.height() * dpi / 72.0))));
-        // The page fills the paper; a paper of another size scales it.
-        const qreal sx = paper.width() / pixels.width();
-        const qreal sy = paper.height() / pixels.height();
-        // Every render reads the whole page again (about a quarter of a second
-        // for a page of 2,000 lines), so a long page is cut into as few bands as
-        // the memory bound allows rather than into bands of a fixed height.
-        const int band = Printing::bandHeightFor(pixels);
-        for (int top = 0; top < pixels.height(); top += band) {
-            const int height = qMin(band, pixels.height() - top);
-            // QtPdf scales a clipped render by the clip rectangle's
-            // right() - left() over the image width (one pixel short of the
-            // width, likewise the height): ask for a page that much larger so
-            // the band comes out at the true scale and bands do not drift.
-            QPdfDocumentRenderOptions options;
-            const QSize compensated(
-                int(std::lround(pixels.width() * qreal(pixels.width()) / qMax(1, pixels.width() - 1))),
-                int(std::lround(pixels.height() * qreal(height) / qMax(1, height - 1))));
-            options.setScaledSize(compensated);
-            options.setScaledClipRect(QRect(0, top, pixels.width(), height));
-            QImage image = doc.render(page, QSize(pixels.width(), height), options);
-            if (image.isNull())
-                continue;
-            const QRectF target(origin.x(), origin.y() + top * sy, pixels.width() * sx, height * sy);
-            painter.drawImage(target, onWhite(std::move(image)));
-        }
+        paintInBands(painter, doc, page, rasterPixels(doc.pagePointSize(page), printer),
+                     QRectF(origin, paper.size()));
     }
     return painter.end();
 }

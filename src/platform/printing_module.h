@@ -29,7 +29,10 @@ public:
     virtual ~PrintJob() = default;
     // Paints every page of `pdf` on the printer, a page of the printer per
     // page of the document, rendered in horizontal bands (see Printing's
-    // raster bounds). False when the printer refused to start or finish the
+    // raster bounds). A document of several pages as wide as the job's page
+    // and together as tall is that page cut across into slices: they are
+    // painted one under the other on the one page, each read on its own, so
+    // a roll receipt of any length never has its whole page read at once. False when the printer refused to start or finish the
     // job. Raises std::runtime_error when `pdf` is not a readable PDF. Runs
     // on any thread, the job used by one thread at a time.
     virtual bool paintPdf(const QByteArray& pdf) = 0;

@@ -349,7 +349,10 @@ BoxPtr itemRow(const OrderReceiptItem& item)
     return padding(QMarginsF(0, 6, 0, 6), column(std::move(parts)));
 }
 
-BoxPtr receiptContent(const OrderReceiptData& r)
+// The receipt's column, top to bottom: the parts above the items, a part
+// per item and the parts below. A long receipt's item parts are made as they
+// are needed (ReceiptColumn::parts).
+std::vector<BoxPtr> receiptHead(const OrderReceiptData& r)
 {
     using S = OrderReceiptService;
     std::vector<BoxPtr> c;
@@ -379,12 +382,15 @@ BoxPtr receiptContent(const OrderReceiptData& r)
     }
     c.push_back(rule());
     c.push_back(heading(QStringLiteral("Items")));
-    if (r.items.isEmpty()) {
+    if (r.items.isEmpty())
         c.push_back(text(QStringLiteral("--"), bold(9.5)));
-    } else {
-        for (const OrderReceiptItem& item : r.items)
-            c.push_back(itemRow(item));
-    }
+    return c;
+}
+
+std::vector<BoxPtr> receiptFoot(const OrderReceiptData& r)
+{
+    using S = OrderReceiptService;
+    std::vector<BoxPtr> c;
     c.push_back(rule());
     c.push_back(heading(QStringLiteral("Bill")));
     c.push_back(kv(QStringLiteral("Subtotal"), S::money(r.subtotal)));
@@ -395,8 +401,49 @@ BoxPtr receiptContent(const OrderReceiptData& r)
                     CrossAlign::center));
     c.push_back(spacing(14));
     c.push_back(centered(text(QStringLiteral("Thank you"), bold(10), Qt::AlignHCenter)));
-    return column(std::move(c));
+    return c;
 }
+
+class ReceiptColumn {
+public:
+    explicit ReceiptColumn(const OrderReceiptData& receipt)
+        : m_receipt(receipt)
+        , m_head(receiptHead(receipt))
+        , m_foot(receiptFoot(receipt))
+    {
+    }
+
+    // Every part at once, in one column.
+    BoxPtr whole() const
+    {
+        std::vector<BoxPtr> c = m_head;
+        for (const OrderReceiptItem& item : m_receipt.items)
+            c.push_back(itemRow(item));
+        c.insert(c.end(), m_foot.begin(), m_foot.end());
+        return column(std::move(c));
+    }
+
+    // The same parts, each made when it is needed.
+    Parts parts() const
+    {
+        const int head = int(m_head.size());
+        const int items = int(m_receipt.items.size());
+        return {head + items + int(m_foot.size()), [this, head, items](int i) {
+                    if (i < head)
+                        return m_head[size_t(i)];
+                    if (i < head + items)
+                        return itemRow(m_receipt.items[i - head]);
+                    return m_foot[size_t(i - head - items)];
+                }};
+    }
+
+private:
+    const OrderReceiptData& m_receipt;
+    std::vector<BoxPtr> m_head;
+    std::vector<BoxPtr> m_foot;
+};
+
+BoxPtr receiptContent(const OrderReceiptData& r) { return ReceiptColumn(r).whole(); }
 
 constexpr qreal contentWidth = OrderReceiptService::pageWidth - 2 * OrderReceiptService::pageMargin;
 
@@ -413,6 +460,17 @@ qreal pageHeightFor(const OrderReceiptData& receipt, const pdf_layout::Document&
 {
     const qreal measured = std::ceil(document.measureHeight(content, contentWidth) + 2 * OrderReceiptService::pageMargin);
     return std::max(OrderReceiptService::estimatedPageHeight(receipt), measured);
+}
+
+// The page of a receipt whose column's parts have `heights`: as
+// pageHeightFor gives it for their column.
+QPageLayout pageForParts(const OrderReceiptData& receipt, const std::vector<qreal>& heights)
+{
+    qreal measured = 0; // added up as the column adds its parts
+    for (const qreal height : heights)
+        measured += height;
+    return pageFor(std::max(OrderReceiptService::estimatedPageHeight(receipt),
+                            std::ceil(measured + 2 * OrderReceiptService::pageMargin)));
 }
 
 } // namespace
@@ -436,9 +494,11 @@ qreal OrderReceiptService::estimatedPageHeight(const OrderReceiptData& receipt)
 
 QPageLayout OrderReceiptService::pageFormatForReceipt(const OrderReceiptData& receipt) const
 {
+    // Measured a part at a time: the page of the longest receipt is found
+    // without its whole layout in memory.
     pdf_layout::Document document;
-    const BoxPtr content = receiptContent(receipt);
-    return pageFor(pageHeightFor(receipt, document, *content));
+    const ReceiptColumn content(receipt);
+    return pageForParts(receipt, document.measureParts(content.parts(), contentWidth));
 }
 
 namespace {
@@ -453,25 +513,38 @@ ReceiptPdf renderReceipt(const OrderReceiptData& receipt)
     return out;
 }
 
-} // namespace
-
-QCoro::Task<QByteArray> OrderReceiptService::buildPdf(OrderReceiptData receipt) const
+// The receipt as printers get it: the one page of renderReceipt while it is
+// within a PDF page's bounds; a longer one on that page cut across into
+// slices of at most pdf_layout::maxPageHeight, a page each, that the
+// printing module paints one under the other on the one page of the format.
+// Laid out and written a slice at a time, a receipt of thousands of lines
+// takes no more memory than one of a few hundred.
+ReceiptPdf renderReceiptForPrinters(const OrderReceiptData& receipt)
 {
-    const ReceiptPdf pdf = co_await buildReceiptPdf(std::move(receipt));
-    co_return pdf.bytes;
+    pdf_layout::Document document;
+    const ReceiptColumn content(receipt);
+    const Parts parts = content.parts();
+    const std::vector<qreal> heights = document.measureParts(parts, contentWidth);
+    ReceiptPdf out;
+    out.pageFormat = pageForParts(receipt, heights);
+    if (out.pageFormat.fullRect(QPageLayout::Point).height() <= pdf_layout::maxPageHeight)
+        out.bytes = document.render(out.pageFormat, *content.whole());
+    else
+        out.bytes = document.renderSlices(out.pageFormat, parts, heights);
+    return out;
 }
 
-QCoro::Task<ReceiptPdf> OrderReceiptService::buildReceiptPdf(OrderReceiptData receipt) const
+// Runs `render` on a pool thread. Writing the document (font embedding above
+// all) takes about a frame for a 15-item receipt and more for longer ones
+// (bench_receipt_pdf); the writer needs no GUI thread.
+QCoro::Task<ReceiptPdf> onPoolThread(ReceiptPdf (*render)(const OrderReceiptData&), OrderReceiptData receipt)
 {
-    // Writing the document (font embedding above all) takes about a frame for
-    // a 15-item receipt and more for longer ones (bench_receipt_pdf), so it
-    // runs on a pool thread; the writer needs no GUI thread.
     auto promise = std::make_shared<QPromise<ReceiptPdf>>();
     QFuture<ReceiptPdf> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, receipt = std::move(receipt)] {
+    QThreadPool::globalInstance()->start([promise, render, receipt = std::move(receipt)] {
         try {
-            promise->addResult(renderReceipt(receipt));
+            promise->addResult(render(receipt));
         } catch (...) {
             promise->setException(std::current_exception());
         }
@@ -482,4 +555,17 @@ QCoro::Task<ReceiptPdf> OrderReceiptService::buildReceiptPdf(OrderReceiptData re
         promise->finish();
     });
     co_return co_await future;
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> OrderReceiptService::buildPdf(OrderReceiptData receipt) const
+{
+    const ReceiptPdf pdf = co_await onPoolThread(renderReceipt, std::move(receipt));
+    co_return pdf.bytes;
+}
+
+QCoro::Task<ReceiptPdf> OrderReceiptService::buildReceiptPdf(OrderReceiptData receipt) const
+{
+    co_return co_await onPoolThread(renderReceiptForPrinters, std::move(receipt));
 }

@@ -50,7 +50,10 @@ struct OrderReceiptData {
     QString displayOrderNumber() const;
 };
 
-// A receipt document ready to print: its bytes and the page they are laid out on.
+// A receipt document ready to print: its bytes and the page they are laid out
+// on. A receipt taller than a PDF page may be (pdf_layout::maxPageHeight)
+// comes as slices of that page, a page each, top to bottom, that the printers
+// paint one under the other on the one page (PrintJob::paintPdf).
 struct ReceiptPdf {
     QByteArray bytes;
     QPageLayout pageFormat;
@@ -86,8 +89,10 @@ public:
     QPageLayout pageFormatForReceipt(const OrderReceiptData& receipt) const;
     // The one-page receipt document on the page of pageFormatForReceipt.
     QCoro::Task<QByteArray> buildPdf(OrderReceiptData receipt) const;
-    // The document and its page format, both made on a pool thread (laying
-    // out a receipt of thousands of lines takes a noticeable time).
+    // The document as printers get it (ReceiptPdf) and its page format, both
+    // made on a pool thread (laying out a receipt of thousands of lines takes
+    // a noticeable time). The same as buildPdf's within a PDF page's bounds;
+    // beyond, laid out and written a slice at a time.
     QCoro::Task<ReceiptPdf> buildReceiptPdf(OrderReceiptData receipt) const;
 
     // The page height by item, selection, notes, name and address counts,
