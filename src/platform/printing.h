@@ -116,17 +116,16 @@ public:
     // The most bytes one rendered band's image may take: a 216 x 2800 point
     // page at 300 dpi is a 42 MB image, a receipt of thousands of lines is
     // hundreds of MB at maxPagePixels; bands keep it to this much at a time.
-    // A band is held about three times over while it is handed to the
-    // printer (the image, the print engine's copy of its pixels and their
-    // compressed form), so this bounds the print's memory above the
-    // document's. Each band renders its page's content again, and a long
-    // receipt comes in slices of at most 14,400 points
-    // (OrderReceiptService::buildReceiptPdf), so bands are as tall as this
-    // allows. Under the C library's limit for blocks mapped on their own, a
-    // freed band's memory serves the next one instead of being mapped afresh
-    // (a page fault every 4 KB); and small enough that the memory the last
-    // band leaves goes back to the system once the job is out (30 MB bands
-    // left that much with the console after a long receipt).
+    // A band is held more than twice over while it is handed to the printer
+    // (the image, the print engine's copy of its pixels, their compressed
+    // form), so this bounds what a print takes beside the document. Each
+    // band renders its page's content again, and a long receipt comes in
+    // slices of at most 14,400 points (OrderReceiptService::buildReceiptPdf),
+    // so bands are as tall as this allows. Under the C library's limit for
+    // blocks mapped on their own, a freed band's memory serves the next one
+    // instead of being mapped afresh (a page fault every 4 KB); and small
+    // enough that what the last band leaves goes back to the system once the
+    // job is out (30 MB bands left that much with the console).
     static constexpr qint64 maxBandBytes = 8LL * 1024 * 1024;
     // Gives memory the C library keeps after it was freed back to the
     // system. A long receipt's layout and its rendered bands are freed on the
