@@ -25,14 +25,15 @@ double ink(const QImage& grey)
     return meanDifference(grey, white);
 }
 
-// The last `points` of a document's first page, grey on white, at a quarter
+// The last `points` of a document's last page, grey on white, at a quarter
 // of a pixel per point (the whole page is rendered: a clipped render of a page
 // this tall comes out blank): where a receipt's total and closing line are.
 QImage pageFoot(QPdfDocument& doc, int points)
 {
-    const QSizeF size = doc.pagePointSize(0);
+    const int last = doc.pageCount() - 1;
+    const QSizeF size = doc.pagePointSize(last);
     const QSize page(int(std::lround(size.width() / 4)), int(std::lround(size.height() / 4)));
-    const QImage rendered = doc.render(0, page);
+    const QImage rendered = doc.render(last, page);
     QImage out(rendered.size(), QImage::Format_RGB32);
     out.fill(Qt::white);
     QPainter(&out).drawImage(0, 0, rendered);
@@ -158,9 +159,9 @@ private slots:
     // Taller than one rendered band, and than the usual clamp.
     void printsATallReceiptInBands() { printOnBothQueuesAndCompare(3100, "1043"); }
 
-    // A receipt far longer than the page's pixel bound: rendered coarser and
-    // in many bands, it still arrives as one page of the document's size that
-    // ends with the total and the closing line.
+    // A receipt far longer than the page's pixel bound: handed over in slices,
+    // rendered coarser and in many bands, it still arrives as one page of the
+    // receipt's size that ends with the total and the closing line.
     void printsAHugeOrderToItsLastLine()
     {
         const ReceiptPdf pdf = runTask(OrderReceiptService::instance().buildReceiptPdf(hugeOrder(2000)), 180000);
@@ -183,7 +184,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The foot of the page carries "TOTAL", the amount and "Thank you" as the
-        // document does: a print cut short leaves it blank.
+        // document's last slice does: a print cut short leaves it blank.
         QPdfDocument original;
         QVERIFY(loadPdf(original, pdf.bytes));
         const QImage expected = pageFoot(original, 120);

@@ -7,6 +7,8 @@
 #ifdef OVENLARK_HAVE_DEMO_BACKEND
 #include "demo_store.h"
 #endif
+#include "platform/printing.h"
+#include "platform/printing_module.h"
 #include "services/order_receipt_service.h"
 #include "services/restaurant_info.h"
 
@@ -17,7 +19,10 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <numeric>
 
 using namespace receipttest;
 
@@ -94,6 +99,23 @@ OrderReceiptData longReceipt()
     r.subtotal = 42350;
     r.total = 42500;
     return r;
+}
+
+// How much ink the first or last `points` of a page carry (0 white .. 255
+// black), at a quarter of a pixel per point: the whole page is rendered, as a
+// clipped render of a page this tall comes out blank.
+double inkAtEnd(QPdfDocument& doc, int page, int points, bool foot)
+{
+    const QSizeF size = doc.pagePointSize(page);
+    const QImage rendered = doc.render(page, QSize(int(std::lround(size.width() / 4)), int(std::lround(size.height() / 4))));
+    QImage grey(rendered.size(), QImage::Format_RGB32);
+    grey.fill(Qt::white);
+    QPainter(&grey).drawImage(0, 0, rendered);
+    const int rows = points / 4;
+    grey = grey.copy(0, foot ? grey.height() - rows : 0, grey.width(), rows).convertToFormat(QImage::Format_Grayscale8);
+    QImage white(grey.size(), QImage::Format_Grayscale8);
+    white.fill(Qt::white);
+    return testsupport::meanDifference(grey, white);
 }
 
 } // namespace
@@ -241,6 +263,68 @@ private slots:
         ReadBack pdf(pdfOf(r));
         QCOMPARE(pdf.doc().pagePointSize(0), QSizeF(216, 2800));
         QVERIFY(pdf.text().contains(QStringLiteral("Thank you")));
+    }
+
+    // A receipt taller than a PDF page may be goes to the printers as that
+    // page cut across: slices as wide as it and together as tall, its lines in
+    // order from the first slice to the last; a printer gets the one page back.
+    void receiptTallerThanAPdfPagePrintsInSlices()
+    {
+        OrderReceiptData r = shortReceipt();
+        r.items.clear();
+        for (int i = 0; i < 400; ++i)
+            r.items << item(QStringLiteral("Tea %1").arg(i + 1), 1, 100);
+        const ReceiptPdf pdf = testsupport::runTask(service.buildReceiptPdf(r), 60000);
+        QCOMPARE(pdf.pageFormat, service.pageFormatForReceipt(r));
+        const QSizeF page = pdf.pageFormat.fullRect(QPageLayout::Point).size();
+        QVERIFY2(page.height() > 14400, qPrintable(QString::number(page.height())));
+
+        ReadBack slices(pdf.bytes);
+        QPdfDocument& doc = slices.doc();
+        QVERIFY(doc.pageCount() > 1);
+        qreal height = 0;
+        QList<int> numbers;
+        static const QRegularExpression tea(QStringLiteral("Tea (\\d+)"));
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const QSizeF slice = doc.pagePointSize(i);
+            QCOMPARE(slice.width(), 216.0);
+            QVERIFY(slice.height() <= 14400);
+            height += slice.height();
+            for (const QRegularExpressionMatch& m : tea.globalMatch(doc.getAllText(i).text()))
+                numbers << m.captured(1).toInt();
+        }
+        QCOMPARE(height, page.height());
+        QVERIFY(doc.getAllText(0).text().contains(QStringLiteral("ORDER RECEIPT")));
+        const QString last = doc.getAllText(doc.pageCount() - 1).text();
+        QVERIFY(last.contains(QStringLiteral("TOTAL")) && last.contains(QStringLiteral("Thank you")));
+        // Every line once, in order (a line a cut runs through is on both sides of it).
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        QList<int> expected(400);
+        std::iota(expected.begin(), expected.end(), 1);
+        QCOMPARE(numbers, expected);
+
+        // Printed as a print queue that keeps its jobs as files would.
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("job.pdf"));
+        std::unique_ptr<PrintJob> job = Printing::current().module().fileJob(out, pdf.pageFormat, QStringLiteral("Receipt_1.pdf"));
+        QVERIFY(job->paintPdf(pdf.bytes));
+        job.reset();
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ReadBack printed(file.readAll());
+        QCOMPARE(printed.doc().pageCount(), 1);
+        const QSizeF size = printed.doc().pagePointSize(0);
+        QVERIFY2(qAbs(size.width() - 216) < 0.5 && qAbs(size.height() - page.height()) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        // Its head carries the title and its foot the total and the closing
+        // line, as the first and last slices do: a print cut short or out of
+        // place leaves them blank.
+        for (const bool foot : {false, true}) {
+            const double expectedInk = inkAtEnd(doc, foot ? doc.pageCount() - 1 : 0, 120, foot);
+            const double gotInk = inkAtEnd(printed.doc(), 0, 120, foot);
+            QVERIFY2(expectedInk > 1 && gotInk > expectedInk / 2 && gotInk < expectedInk * 2,
+                     qPrintable(QStringLiteral("%1 printed, %2 expected").arg(gotInk).arg(expectedInk)));
+        }
     }
 
 #ifdef OVENLARK_HAVE_DEMO_BACKEND
