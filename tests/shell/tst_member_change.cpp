@@ -105,7 +105,8 @@ public:
             const FakeRequest& r = all.at(i);
             const QString query = QString::fromUtf8(r.query.value_or(QByteArray()));
             if (r.path.contains(branchId.toUtf8()) || query.contains(branchId))
-                named << QString::fromUtf8(r.method + ' ' + r.path + '?' + r.query.value_or(QByteArray()));
+                named << QString::fromUtf8(r.method + ' ' + r.path + '?' + r.query.value_or(QByteArray())) + QStringLiteral(" by ")
+                             + (memberEmailOf(r).isEmpty() ? QStringLiteral("nobody signed in") : memberEmailOf(r));
         }
         return named;
     }
