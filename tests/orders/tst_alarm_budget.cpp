@@ -34,23 +34,40 @@ void answerManyBranches(orderstest::OrdersWorld& world, int count)
     }
     world.backend.on("GET", "/api/v1/menu/branches", FakeResponse::json(200, {{"content", list}}));
     world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", list}}));
-    testsupport::runTask(BranchService::instance().refreshBranches());
+    // The first list also reads every branch's delivery settings, one request
+    // each: thousands of round trips, so the limit is a generous safety net.
+    testsupport::runTask(BranchService::instance().refreshBranches(), 180000);
 }
 
 // The lists of the walks over every branch asked so far: waiting orders of
 // a branch other than the shown one (whose lists and counts the page also
-// reads for itself).
-int newLists(const orderstest::OrdersWorld& world)
-{
-    int n = 0;
-    for (const auto& r : world.backend.requestsTo("GET", "/api/v1/admin/orders")) {
-        n += testsupport::admin_seed::queryValue(r, QStringLiteral("bucket")) == QStringLiteral("NEW")
-                && testsupport::admin_seed::queryValue(r, QStringLiteral("branchId")) != branchId
-            ? 1
-            : 0;
+// reads for itself). Counted as the requests come, so that asking often
+// stays cheap however many have been recorded.
+class NewLists {
+public:
+    explicit NewLists(const orderstest::OrdersWorld& world)
+        : m_world(world)
+    {
     }
-    return n;
-}
+    int operator()()
+    {
+        const QList<testsupport::FakeRequest>& all = m_world.backend.requests();
+        for (; m_seen < all.size(); ++m_seen) {
+            const testsupport::FakeRequest& r = all.at(m_seen);
+            m_count += r.method == "GET" && r.path == "/api/v1/admin/orders"
+                    && testsupport::admin_seed::queryValue(r, QStringLiteral("bucket")) == QStringLiteral("NEW")
+                    && testsupport::admin_seed::queryValue(r, QStringLiteral("branchId")) != branchId
+                ? 1
+                : 0;
+        }
+        return m_count;
+    }
+
+private:
+    const orderstest::OrdersWorld& m_world;
+    qsizetype m_seen = 0;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -74,6 +91,7 @@ private slots:
         AlarmWorld a;
         answerManyBranches(a.world, 5000);
         QCOMPARE(BranchService::instance().branches().size(), 5000);
+        NewLists newLists(a.world);
         Timings::current().alarmPollPeriodMs = 20;
         Timings::current().incomingCheckPeriodMs = 20;
         Timings::current().orderWatchPeriodMs = 600000;
@@ -82,18 +100,18 @@ private slots:
         LiveOrdersState page;
         page.start();
         // The test's clock stands still: one second's budget goes out, no more.
-        QVERIFY(spinUntil([&] { return newLists(a.world) >= OrderListBudget::requestsPerSecond - 2; }));
+        QVERIFY(spinUntil([&] { return newLists() >= OrderListBudget::requestsPerSecond - 2; }));
         spin(200);
-        const int start = newLists(a.world);
+        const int start = newLists();
         QVERIFY2(start <= OrderListBudget::requestsPerSecond, qPrintable(QString::number(start)));
         // A driven minute, in steps of a fifth of a second.
         for (int step = 0; step < 300; ++step) {
             clock.advance(200);
-            const int before = newLists(a.world);
+            const int before = newLists();
             // Work until this step's share is used, or for a moment.
-            spinUntil([&] { return newLists(a.world) >= before + 4; }, 40);
+            spinUntil([&] { return newLists() >= before + 4; }, 40);
         }
-        const int sent = newLists(a.world) - start;
+        const int sent = newLists() - start;
         QVERIFY2(sent <= OrderListBudget::requestsPerSecond * 60 + OrderListBudget::requestsPerSecond,
                  qPrintable(QString::number(sent)));
         QVERIFY2(sent > 0, "the checks stopped");
@@ -109,6 +127,7 @@ private slots:
         orderstest::OrdersWorld world(true, branchId);
         testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
         answerManyBranches(world, 100);
+        NewLists newLists(world);
         Timings::current().orderWatchPeriodMs = 600000;
         Timings::current().countsRefreshPeriodMs = 600000;
         Timings::current().incomingCheckPeriodMs = 600000;
@@ -116,15 +135,17 @@ private slots:
         page.start();
         int elapsed = 0;
         // 99 branches besides the shown one: five seconds' budget holds them.
-        while (newLists(world) < 99 && elapsed < 10000) {
-            const int before = newLists(world);
-            spinUntil([&] { return newLists(world) >= qMin(99, before + OrderListBudget::requestsPerSecond); }, 5000);
-            if (newLists(world) >= 99)
+        // The budget's window is a second: each driven second lets the next
+        // share go out, and the test waits for that share before moving on.
+        while (newLists() < 99 && elapsed < 10000) {
+            const int before = newLists();
+            spinUntil([&] { return newLists() >= qMin(99, before + OrderListBudget::requestsPerSecond); }, 5000);
+            if (newLists() >= 99)
                 break;
-            clock.advance(250);
-            elapsed += 250;
+            clock.advance(OrderListBudget::windowMs);
+            elapsed += int(OrderListBudget::windowMs);
         }
-        QVERIFY2(newLists(world) >= 99, qPrintable(QString::number(newLists(world))));
+        QVERIFY2(newLists() >= 99, qPrintable(QString::number(newLists())));
         QVERIFY2(elapsed <= 5000, qPrintable(QString::number(elapsed)));
         page.close();
     }

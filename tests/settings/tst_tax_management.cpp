@@ -235,8 +235,8 @@ private slots:
         world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
         auto* screen = world.show(new TaxManagementScreen(std::nullopt));
         QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::noBranches; }));
-        QVERIFY(testsupport::waitSettled(screen->body()));
-        QVERIFY(world.find<PlainLabel>(QStringLiteral("noBranchesText")));
+        // The body shows the state's words once its rebuild has run.
+        QVERIFY(testsupport::waitShown<PlainLabel>(screen, QStringLiteral("noBranchesText")));
         QCOMPARE(screen->body()->topBar()->subtitle(), QStringLiteral("No Branch"));
         QCOMPARE(world.count("GET", kChargesPath), 0);
     }

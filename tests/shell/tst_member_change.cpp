@@ -96,16 +96,20 @@ public:
     const ConsoleMember* memberOf(const FakeRequest& r) const { return byEmail(m_members.value(r.bearerToken())); }
     QString memberEmailOf(const FakeRequest& r) const { return m_members.value(r.bearerToken()); }
 
-    // Requests from `from` on (an index into the recorded requests) that name `branchId`.
-    QStringList requestsNaming(qsizetype from, const QString& branchId) const
+    // Requests from `from` on (an index into the recorded requests) that name
+    // `branchId`, except those carrying `exceptMember`'s token.
+    QStringList requestsNaming(qsizetype from, const QString& branchId, const QString& exceptMember = QString()) const
     {
         QStringList named;
         const QList<FakeRequest>& all = backend.requests();
         for (qsizetype i = from; i < all.size(); ++i) {
             const FakeRequest& r = all.at(i);
+            if (!exceptMember.isEmpty() && memberEmailOf(r) == exceptMember)
+                continue;
             const QString query = QString::fromUtf8(r.query.value_or(QByteArray()));
             if (r.path.contains(branchId.toUtf8()) || query.contains(branchId))
-                named << QString::fromUtf8(r.method + ' ' + r.path + '?' + r.query.value_or(QByteArray()));
+                named << QString::fromUtf8(r.method + ' ' + r.path + '?' + r.query.value_or(QByteArray())) + QStringLiteral(" by ")
+                             + (memberEmailOf(r).isEmpty() ? QStringLiteral("nobody signed in") : memberEmailOf(r));
         }
         return named;
     }
@@ -266,8 +270,14 @@ private slots:
         QVERIFY(!painted.values.contains(QStringLiteral("PKR 81,440")));
         for (const QString& subtitle : painted.subtitles)
             QCOMPARE(subtitle, expectedName);
-        if (expectedBranch != kGulberg)
-            QVERIFY2(members.requestsNaming(from, kGulberg).isEmpty(), qPrintable(members.requestsNaming(from, kGulberg).join(", ")));
+        // Nobody else asks for the last member's branch. The last member's own
+        // refresh, still on its way at the sign-out, may land after it: it
+        // carries that member's token, and its answer is dropped (the values
+        // painted above).
+        if (expectedBranch != kGulberg) {
+            const QStringList named = members.requestsNaming(from, kGulberg, kGulbergManager.email);
+            QVERIFY2(named.isEmpty(), qPrintable(named.join(", ")));
+        }
         // Every summary since the sign-in was asked for the shown branch with the new member's token.
         int summaries = 0;
         for (const FakeRequest& r : members.backend.requests().mid(from)) {
