@@ -14,20 +14,47 @@ QColor AppColors::withAlpha(const QColor& c, qreal alpha)
 
 namespace {
 
-const QStringList& fontFamilies()
+// The console's font families, in order of preference.
+const QStringList& preferredFontFamilies()
 {
     static const QStringList families{QStringLiteral("Segoe UI"), QStringLiteral("Inter"),
                                       QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")};
     return families;
 }
 
+// Those of them the system has (empty when it has none). Naming only these
+// spares the font matcher a search for the fallbacks of every missing family
+// at each new size and weight; the face drawn is the same: the first
+// installed family of the list.
+const QStringList& installedFontFamilies()
+{
+    static const QStringList families = [] {
+        const QStringList installed = QFontDatabase::families();
+        QStringList present;
+        for (const QString& family : preferredFontFamilies()) {
+            if (installed.contains(family, Qt::CaseInsensitive))
+                present << family;
+        }
+        return present;
+    }();
+    return families;
+}
+
+const QStringList& fontFamilies()
+{
+    return installedFontFamilies().isEmpty() ? preferredFontFamilies() : installedFontFamilies();
+}
+
 // Whether the family in use has a face between regular and bold.
 bool hasSemiBoldFace()
 {
     static const bool has = [] {
-        QFont probe;
-        probe.setFamilies(fontFamilies());
-        const QString family = QFontInfo(probe).family();
+        QString family = installedFontFamilies().value(0);
+        if (family.isEmpty()) { // the system's own fallback: ask which face it gives
+            QFont probe;
+            probe.setFamilies(fontFamilies());
+            family = QFontInfo(probe).family();
+        }
         const QStringList styles = QFontDatabase::styles(family);
         for (const QString& style : styles) {
             const int w = QFontDatabase::weight(family, style);
