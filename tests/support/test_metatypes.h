@@ -6,6 +6,7 @@
 
 #include "models/admin_role.h"
 #include "models/order_record.h"
+#include "screens/orders/incoming_order_content.h"
 #include "helpers/json.h"
 
 #include <QMetaType>
@@ -15,5 +16,6 @@
 
 Q_DECLARE_METATYPE(AdminRole)
 Q_DECLARE_METATYPE(AdminOrderBucket)
+Q_DECLARE_METATYPE(IncomingOrderAnswer)
 Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(std::optional<QString>)

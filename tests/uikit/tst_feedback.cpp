@@ -131,7 +131,7 @@ private slots:
 
         clock.advance(5000); // a second failure while it is open
         AppFeedback::showSnackBar(nav.get(), "[502] down", true);
-        spin(20);
+        flushEvents();
         QCOMPARE(dialogCount(), 1);
 
         QTimer::singleShot(0, nav->findChild<ServiceUnavailableDialog*>(), &QDialog::reject);
