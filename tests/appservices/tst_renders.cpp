@@ -30,7 +30,6 @@
 using namespace testsupport;
 using namespace appservicestest;
 
-Q_DECLARE_METATYPE(DrawerDest)
 
 namespace {
 

@@ -441,6 +441,8 @@ private slots:
         QVERIFY(open.screen->saveButton()->isEnabled());
         click(open.screen->saveButton());
         QVERIFY(spinUntil([&] { return open.screen->saveButton()->text() == QStringLiteral("Saving..."); }));
+        // The held save is on the wire (and ends with this test's backend, not in a later test's).
+        QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.settingsPath()).size() == 1; }));
         QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_page_saving_%1").arg(width));
     }
