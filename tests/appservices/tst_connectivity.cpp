@@ -1,5 +1,6 @@
 #include "appservices_fixture.h"
 #include "support/run_task.h"
+#include "support/widget_driving.h"
 #include "support/test_registry.h"
 
 #include "services/connectivity_service.h"
@@ -64,12 +65,9 @@ private slots:
         if (nav) {
             nav->removeObserver(&observer);
             // Dialogs are closed before their navigator goes.
-            while (QDialog* d = nav->topDialog()) {
-                d->done(QDialog::Rejected);
-                spin(10);
-            }
+            closeAllDialogs(nav);
         }
-        spin(20);
+        flushEvents();
         guard.reset();
         nav = nullptr;
         AppNavigator::setRoot(nullptr);
@@ -104,12 +102,12 @@ private slots:
         QVERIFY(monitor->checks >= 1);
         for (int i = 0; i < 3; ++i)
             monitor->report({ConnectivityKind::none});
-        spin(50);
+        flushEvents();
         QCOMPARE(offlineDialogs(), 1);
         // Neither Escape nor a tap outside closes it.
         dialog()->reject();
         QTest::mouseClick(nav, Qt::LeftButton, {}, QPoint(3, 3));
-        spin(20);
+        flushEvents();
         QCOMPARE(offlineDialogs(), 1);
     }
 
@@ -119,33 +117,33 @@ private slots:
         startApp();
         QVERIFY(spinUntil([&] { return offlineDialogs() == 1; }));
         monitor->report({ConnectivityKind::ethernet});
-        spin(50);
+        flushEvents();
         QCOMPARE(offlineDialogs(), 1);
         QVERIFY(!ConnectivityService::offlineNotified());
         pressConnect();
         QVERIFY(!ConnectivityService::dialogShowing());
         monitor->report({ConnectivityKind::wifi});
         nav->push(new QWidget); // online: nothing on screen changes
-        spin(50);
+        flushEvents();
         QCOMPARE(offlineDialogs(), 0);
     }
 
     void dismissedInAnOutageComesBackOnTheNextPage()
     {
         startApp();
-        spin(30);
+        flushEvents();
         QCOMPARE(offlineDialogs(), 0);
         monitor->report({}); // an empty list counts as offline
         QVERIFY(spinUntil([&] { return offlineDialogs() == 1; }));
         pressConnect();
         monitor->report({ConnectivityKind::none}); // still the same outage
-        spin(50);
+        flushEvents();
         QCOMPARE(offlineDialogs(), 0);
         nav->push(new QWidget);
         QVERIFY(spinUntil([&] { return offlineDialogs() == 1; }));
         // While it is open a further page adds no second dialog.
         nav->push(new QWidget);
-        spin(50);
+        flushEvents();
         QCOMPARE(offlineDialogs(), 1);
     }
 
@@ -166,7 +164,7 @@ private slots:
     void withoutNavigatorNothingIsShownOrRecorded()
     {
         ConnectivityService::handleConnectivityResults({ConnectivityKind::none});
-        spin(20);
+        flushEvents();
         QVERIFY(!ConnectivityService::offlineNotified());
         QVERIFY(!ConnectivityService::dialogShowing());
     }
@@ -174,7 +172,7 @@ private slots:
     void disposedGuardStopsListening()
     {
         startApp();
-        spin(20);
+        flushEvents();
         nav->removeObserver(&observer);
         auto* keep = new AppNavigator; // the navigator outlives the guard
         keep->resize(800, 600);
@@ -184,7 +182,7 @@ private slots:
         guard.reset();
         nav = keep;
         monitor->report({ConnectivityKind::none});
-        spin(50);
+        flushEvents();
         QCOMPARE(offlineDialogs(), 0);
         delete keep;
         nav = nullptr;

@@ -1,4 +1,5 @@
 #include "support/run_task.h"
+#include "support/widget_driving.h"
 #include "support/test_metatypes.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
@@ -110,7 +111,7 @@ class TestDrawerNav : public QObject {
     AppDrawer* openSlideInDrawer()
     {
         top()->openDrawer();
-        spin(350);
+        waitMotionEnds(top()); // the drawer has slid in
         return qobject_cast<AppDrawer*>(top()->slideInDrawer());
     }
 
@@ -129,12 +130,12 @@ private slots:
     }
     void cleanup()
     {
-        spin(Timings::current().navigationGuardMs + 20);
+        AppNav::resetForTests(); // the navigation guard of the last tap ends here
         AppFeedback::resetState();
         root.reset();
         AppNavigator::setRoot(nullptr);
         nav.reset();
-        spin(20);
+        flushEvents();
         AdminSession::resetForTests();
         home.reset();
         Timings::reset();
@@ -183,7 +184,7 @@ private slots:
         // slow the machine is.
         Timings::current().navigationGuardMs = 3000;
         AppNav::onDrawerSelect(ctx, DrawerDest::feedback, DrawerDest::dashboard);
-        spin(30);
+        flushEvents();
         AppNav::onDrawerSelect(ctx, DrawerDest::settings, DrawerDest::dashboard); // dropped
         QCOMPARE(stack(), (QStringList{"/dashboard", "/feedback"}));
         // While the guard holds, pushing a page is dropped as well.
@@ -304,7 +305,7 @@ private slots:
         QCOMPARE(nav->currentPage()->objectName(), QString("sign-in"));
         QVERIFY(AdminSession::instance().isSignedOut());
         QVERIFY(!AdminSession::instance().profile());
-        spin(50);
+        flushEvents();
         QCOMPARE(nav->depth(), 1);
     }
 

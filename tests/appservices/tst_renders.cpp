@@ -8,6 +8,7 @@
 #include "support/dashboard_stage.h"
 #include "support/fake_backend.h"
 #include "support/run_task.h"
+#include "support/widget_driving.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
@@ -29,7 +30,6 @@
 using namespace testsupport;
 using namespace appservicestest;
 
-Q_DECLARE_METATYPE(DrawerDest)
 
 namespace {
 
@@ -115,9 +115,10 @@ private slots:
             page.show();
             if (width < 768) {
                 page.openDrawer();
-                spin(350);
+                QVERIFY(waitMotionEnds(&page)); // the drawer has slid in
             }
-            spin(20);
+            flushEvents();
+            flushLayouts();
             auto* drawer = qobject_cast<AppDrawer*>(width < 768 ? page.slideInDrawer() : page.sidePanel());
             QVERIFY(drawer);
             save(&page, QStringLiteral("drawer_%1_%2").arg(tag, width < 768 ? "slide_in" : "panel"));
@@ -150,7 +151,7 @@ private slots:
         d->downloadButton()->click();
         QVERIFY(spinUntil([&] { return downloading->progress() > 0.4; }));
         QCOMPARE(downloading->progressText(), QString("Downloading 42%"));
-        spin(200);
+        QVERIFY(waitStill(nav()));
         save(nav(), "update_downloading");
         QVERIFY(spinUntil([&] { return downloading->errorText().has_value(); }, 5000)); // stalled
         save(nav(), "update_stalled");
@@ -162,7 +163,7 @@ private slots:
         renderDialog(f, "update_failed_before");
         f->downloadButton()->click();
         QVERIFY(spinUntil([&] { return failed->errorText().has_value(); }));
-        spin(250);
+        QVERIFY(waitStill(nav()));
         save(nav(), "update_failed");
         QVERIFY(f->downloadButton()->isEnabled());
         closeDialogs();

@@ -75,7 +75,7 @@ private slots:
         QVERIFY(v->errorView()->isVisible());
         QVERIFY(!v->placeholder()->isVisible());
         QCOMPARE(v->size(), QSize(120, 80));
-        spin(30);
+        flushEvents();
         QVERIFY(backend->requests().isEmpty());
     }
 

@@ -1,6 +1,7 @@
 #include "appservices_fixture.h"
 #include "support/fake_backend.h"
 #include "support/run_task.h"
+#include "support/widget_driving.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 
@@ -105,15 +106,16 @@ private slots:
         UpdateDialog::installPresenter();
         QDir(UpdateService::updatesFolder()).removeRecursively();
     }
+    // Real time, kept on purpose: the console's exit after a started
+    // installer is scheduled on a real timer; this waits past it, so that
+    // the exit lands in this test's fake process control.
+    static void waitPastScheduledExit() { spin(Timings::current().exitAfterInstallerMs + 50); }
+
     void cleanup()
     {
-        if (nav) {
-            while (QDialog* d = nav->topDialog()) {
-                d->done(QDialog::Rejected);
-                spin(10);
-            }
-        }
-        spin(Timings::current().exitAfterInstallerMs + 50); // scheduled exits land in this test's fake
+        if (nav)
+            closeAllDialogs(nav.get());
+        waitPastScheduledExit();
         UpdateDialogPresenter::install(nullptr);
         AppNavigator::setRoot(nullptr);
         nav.reset();
@@ -233,7 +235,9 @@ private slots:
         auto first = startCheck();
         auto second = startCheck(); // the sign-in gate's, while the start-up check runs
         QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
-        spin(300);
+        // Every version read asked for has been answered before the dialogs are counted.
+        QVERIFY(spinUntil([&] { return backend->exchangesEnded("GET", kVersionPath); }));
+        flushEvents();
         QCOMPARE(openDialogs(), 1);
         QCOMPARE(backend->requestsTo("GET", kVersionPath).size(), 1);
         dialog()->laterButton()->click();
@@ -350,7 +354,7 @@ private slots:
         QCOMPARE(d->errorLabel()->text(), QString("Download failed with HTTP 500."));
         QVERIFY(process->started.isEmpty());
         QVERIFY(!QFile::exists(QDir(UpdateService::updatesFolder()).filePath("a.msi")));
-        spin(Timings::current().exitAfterInstallerMs + 50);
+        waitPastScheduledExit();
         QVERIFY(process->exits.isEmpty());
     }
 
@@ -364,7 +368,7 @@ private slots:
         QVERIFY(!model->downloading());
         QVERIFY(process->started.isEmpty());
         QVERIFY(QFile::exists(QDir(UpdateService::updatesFolder()).filePath("a.exe"))); // kept
-        spin(Timings::current().exitAfterInstallerMs + 50);
+        waitPastScheduledExit();
         QVERIFY(process->exits.isEmpty());
     }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using testsupport::click;
+using testsupport::flushEvents;
 using testsupport::spin;
 using testsupport::spinUntil;
 
@@ -92,14 +93,14 @@ private slots:
         QVERIFY(dialog->confirmButton()->isEnabled()); // always enabled
         click(back ? dialog->backButton() : dialog->confirmButton());
         if (answer == "<open>") {
-            spin(100);
+            flushEvents();
             QVERIFY(!open.result.has_value());
             QCOMPARE(open.win.nav->topDialog(), dialog);
             // An empty field does not close it either.
             dialog->customField()->selectAll();
             QTest::keyClick(dialog->customField(), Qt::Key_Backspace);
             click(dialog->confirmButton());
-            spin(50);
+            flushEvents();
             QVERIFY(!open.result.has_value());
             click(dialog->backButton());
             QVERIFY(open.closed());
@@ -118,7 +119,7 @@ private slots:
         QVERIFY(open.dialog);
         QTest::keyClick(open.dialog, Qt::Key_Escape);
         QTest::mouseClick(open.win.nav.get(), Qt::LeftButton, {}, QPoint(5, 5));
-        spin(100);
+        flushEvents();
         QCOMPARE(open.win.nav->topDialog(), open.dialog);
         QVERIFY(!open.result.has_value());
         click(open.dialog->backButton());
@@ -192,7 +193,7 @@ private slots:
         QFETCH(double, share);
         OpenDialog open(width, 300); // short enough for the reasons to hit their cap
         QVERIFY(open.dialog);
-        spin(50);
+        QVERIFY(testsupport::waitDialogStill(open.win.nav.get()));
         AppButtonBase* back = open.dialog->backButton();
         AppButtonBase* confirm = open.dialog->confirmButton();
         QCOMPARE(back->y() == confirm->y(), sideBySide);
@@ -243,11 +244,11 @@ private slots:
         OpenDialog open(width, 900);
         QVERIFY(open.dialog);
         click(open.dialog->optionButton(kStaffPreset));
-        spin(250);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("deactivate_dialog_preset_%1").arg(width));
         click(open.dialog->optionButton(kOther));
         QTest::keyClicks(open.dialog->customField(), QStringLiteral("Water supply cut"));
-        spin(100);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("deactivate_dialog_custom_%1").arg(width));
         click(open.dialog->backButton());
         QVERIFY(open.closed());

@@ -255,7 +255,7 @@ private slots:
             testsupport::NavigatorWindow win(width, 900);
             auto* screen = win.pushPage(new BranchSelectScreen());
             QCOMPARE(screen->shownBody(), BranchSelectState::Body::loading);
-            spin(200);
+            QVERIFY(testsupport::waitStill(win.nav.get()));
             testsupport::saveRender(win.nav.get(), QStringLiteral("branch_select_loading_%1").arg(width));
         }
         BranchService::resetForTests();
@@ -272,7 +272,7 @@ private slots:
             testsupport::NavigatorWindow win(width, 900);
             auto* screen = win.pushPage(new BranchSelectScreen(kIdA));
             QVERIFY(spinUntil([&] { return screen->cards().size() == 3; }));
-            spin(100);
+            QVERIFY(testsupport::waitStill(win.nav.get()));
             testsupport::saveRender(win.nav.get(), QStringLiteral("branch_select_list_%1").arg(width));
         }
     }

@@ -305,7 +305,9 @@ private slots:
         // when the caller gave up is aborted, so it leads to no sign-out.
         QCOMPARE(rec->refreshCalls, 1);
         QVERIFY(spinUntil([&] { return backend->requestsTo("GET", thingsPath.toLatin1()).size() == 2; }, 3000));
-        testsupport::spin(500);
+        // The retry's exchange has ended (given up by the client) before the sign-outs are counted.
+        QVERIFY(spinUntil([&] { return backend->exchangesEnded("GET", thingsPath.toLatin1()); }));
+        testsupport::flushEvents();
         QCOMPARE(rec->logoutCalls, 0);
     }
 

@@ -3,6 +3,7 @@
 
 #include "support/client_setup.h"
 #include "support/temp_home.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include "platform/request_scope.h"
@@ -19,9 +20,6 @@ using namespace clienttest;
 using testsupport::FakeBackend;
 using testsupport::FakeResponse;
 using testsupport::runTask;
-
-Q_DECLARE_METATYPE(FakeResponse)
-Q_DECLARE_METATYPE(AdminApiException::Kind)
 
 namespace {
 

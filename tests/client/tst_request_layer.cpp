@@ -260,7 +260,7 @@ private slots:
         } catch (const UnsupportedHttpMethodError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Unsupported HTTP method: get"));
         }
-        testsupport::spin(50);
+        testsupport::flushEvents(); // refused before anything goes out
         QVERIFY(backend.requests().isEmpty());
     }
 
@@ -291,7 +291,7 @@ private slots:
         } catch (const HttpError&) {
             // refused by the redirect policy: fine as well
         }
-        testsupport::spin(50);
+        testsupport::flushEvents(); // the call has ended: a redirect followed would have come first
         QVERIFY(elsewhere.requests().isEmpty());
     }
 

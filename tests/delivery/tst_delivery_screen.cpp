@@ -115,7 +115,7 @@ private slots:
         desk.clickAction("998", "Assign");
         auto* picker = desk.world.topDialog<ChoiceSheet>();
         QVERIFY(picker);
-        testsupport::spin(400); // the dialog has faded in (render only)
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
         desk.world.save("delivery_rider_picker_1440");
         desk.world.click(picker->findChild<QAbstractButton*>("rider:Kamran Iqbal"));
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order assigned."); }));
@@ -129,7 +129,7 @@ private slots:
         auto* prompt = desk.world.topDialog<ReasonDialog>();
         QVERIFY(prompt);
         desk.world.typeInto(prompt->field(), QStringLiteral("Customer moved"));
-        testsupport::spin(400); // the dialog has faded in (render only)
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
         desk.world.save("delivery_reason_prompt_1440");
         desk.world.click(prompt->findChild<QAbstractButton*>("reasonDone"));
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order unassigned."); }));
@@ -151,7 +151,7 @@ private slots:
             const int h = desk.world.nav()->height();
             return qAbs(sheet->height() - 0.72 * h) < 2 && qAbs(sheet->y() + sheet->height() - h) < 2;
         }));
-        testsupport::spin(400); // the dialog has faded in (render only)
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
         desk.world.save("delivery_history_sheet_1440");
     }
 
@@ -274,7 +274,7 @@ private slots:
         desk.clickAction("998", "History");
         QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
         auto* history = desk.world.topDialog<ChoiceSheet>();
-        testsupport::spin(400); // the sheet has faded in
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
         checkCards(history, 2);
         desk.world.save("delivery_history_words_" + size);
         QTest::keyClick(history, Qt::Key_Escape);
@@ -286,7 +286,7 @@ private slots:
         desk.world.click(desk.find("action:Route"));
         QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
         auto* trail = desk.world.topDialog<ChoiceSheet>();
-        testsupport::spin(400);
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
         checkCards(trail, 6);
         desk.world.save("delivery_route_words_" + size);
         QTest::keyClick(trail, Qt::Key_Escape);
@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(form->field("password")->displayText(), QString(9, QChar(0x2022))); // "•" per character
         desk.world.typeInto(form->field("vehicleNumber"), QStringLiteral("LED-1290"));
         desk.world.click(form->branchChip(testsupport::admin_seed::secondBranchId));
-        testsupport::spin(400); // the dialog has faded in (render only)
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
         desk.world.save("delivery_rider_form_adding_1440");
         desk.world.click(form->saveButton());
         QVERIFY(spinUntil([&] { return desk.world.nav()->topDialog() == nullptr; }));
@@ -402,7 +402,7 @@ private slots:
         desk.world.click(card->findChild<QAbstractButton*>("action:Deactivate"));
         auto* confirm = desk.world.topDialog<ConfirmDialog>();
         QVERIFY(confirm);
-        testsupport::spin(400); // the dialog has faded in (render only)
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
         desk.world.save("delivery_deactivate_1440");
         desk.world.click(confirm->confirmButton());
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Rider deactivated."); }));
@@ -413,60 +413,74 @@ private slots:
 
     // The kit's choice sheets of the desk (the rider picker, the history
     // sheet) in a 1280 x 720 and a 700 x 600 window.
+    void choiceSheetRenders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
     void choiceSheetRenders()
     {
-        for (const QSize size : {QSize(1280, 720), QSize(700, 600)}) {
-            const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-            testsupport::ScreenFixtureOptions options;
-            options.height = size.height();
-            DeskWorld desk(size.width(), true, options);
-            desk.clickNamed("tab:Queue");
-            desk.settle();
-            desk.clickAction("998", "Assign");
-            QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
-            testsupport::spin(400); // the dialog has faded in
-            desk.world.save("delivery_rider_picker_" + tag);
-            QTest::keyClick(desk.world.topDialog<ChoiceSheet>(), Qt::Key_Escape);
-            QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() == nullptr; }));
-            desk.clickNamed("filter:ACTIVE");
-            desk.clickAction("997", "History");
-            QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
-            testsupport::spin(400);
-            desk.world.save("delivery_history_sheet_" + tag);
-        }
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString tag = QStringLiteral("%1x%2").arg(width).arg(height);
+        testsupport::ScreenFixtureOptions options;
+        options.height = height;
+        DeskWorld desk(width, true, options);
+        desk.clickNamed("tab:Queue");
+        desk.settle();
+        desk.clickAction("998", "Assign");
+        QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
+        desk.world.save("delivery_rider_picker_" + tag);
+        QTest::keyClick(desk.world.topDialog<ChoiceSheet>(), Qt::Key_Escape);
+        QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() == nullptr; }));
+        desk.clickNamed("filter:ACTIVE");
+        desk.clickAction("997", "History");
+        QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
+        desk.world.save("delivery_history_sheet_" + tag);
     }
 
+    void renders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide desktop 1440") << 1440;
+        QTest::newRow("desktop 1000") << 1000;
+        QTest::newRow("tablet 700") << 700;
+        QTest::newRow("narrow 600") << 600;
+    }
     void renders()
     {
-        for (int width : {1440, 1000, 700, 600}) {
-            const QString w = QString::number(width);
-            {
-                DeskWorld desk(width, false);
-                desk.world.backend.on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::hang());
-                desk.world.resize(width + 1);
-                desk.settle();
-                desk.world.save("delivery_loading_" + w);
-            }
-            DeskWorld desk(width);
-            desk.world.save("delivery_overview_" + w);
-            desk.clickNamed("tab:Queue");
+        QFETCH(int, width);
+        const QString w = QString::number(width);
+        {
+            DeskWorld desk(width, false);
+            desk.world.backend.on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::hang());
+            desk.world.resize(width + 1);
             desk.settle();
-            desk.world.save("delivery_queue_unassigned_" + w);
-            desk.clickNamed("filter:ACTIVE");
-            QVERIFY(spinUntil([&] { return desk.actionOn("997", "Unassign") != nullptr; }));
-            desk.world.save("delivery_queue_active_" + w);
-            desk.world.backend.on("GET", "/api/v1/admin/deliveries/queue",
-                FakeResponse::json(200, {{"content", Json::array()}}));
-            desk.clickNamed("filter:FAILED");
-            QVERIFY(spinUntil([&] { return desk.find("emptyCard") != nullptr; }));
-            desk.world.save("delivery_queue_empty_" + w);
-            desk.clickNamed("tab:Riders");
-            desk.settle();
-            desk.world.save("delivery_riders_" + w);
-            desk.clickNamed("tab:Cash");
-            desk.settle();
-            desk.world.save("delivery_cash_" + w);
+            desk.world.save("delivery_loading_" + w);
         }
+        DeskWorld desk(width);
+        desk.world.save("delivery_overview_" + w);
+        desk.clickNamed("tab:Queue");
+        desk.settle();
+        desk.world.save("delivery_queue_unassigned_" + w);
+        desk.clickNamed("filter:ACTIVE");
+        QVERIFY(spinUntil([&] { return desk.actionOn("997", "Unassign") != nullptr; }));
+        desk.world.save("delivery_queue_active_" + w);
+        desk.world.backend.on("GET", "/api/v1/admin/deliveries/queue",
+            FakeResponse::json(200, {{"content", Json::array()}}));
+        desk.clickNamed("filter:FAILED");
+        QVERIFY(spinUntil([&] { return desk.find("emptyCard") != nullptr; }));
+        desk.world.save("delivery_queue_empty_" + w);
+        desk.clickNamed("tab:Riders");
+        desk.settle();
+        desk.world.save("delivery_riders_" + w);
+        desk.clickNamed("tab:Cash");
+        desk.settle();
+        desk.world.save("delivery_cash_" + w);
     }
 };
 

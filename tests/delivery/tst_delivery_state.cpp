@@ -122,7 +122,8 @@ private slots:
         QCOMPARE(orderIds(state.queue()), QStringList({"o-" + seed::secondBranchId.left(4)}));
         // The first branch's answer comes afterwards and changes nothing.
         QVERIFY(spinUntil([&] { return world.deskRequests().size() >= 14; }));
-        spin(600);
+        QVERIFY(spinUntil([&] { return world.backend.exchangesEnded("GET", "/api/v1/admin/deliveries/queue"); }));
+        testsupport::flushEvents();
         QCOMPARE(orderIds(state.queue()), QStringList({"o-" + seed::secondBranchId.left(4)}));
         QVERIFY(!state.isLoading());
 

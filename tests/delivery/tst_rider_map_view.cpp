@@ -74,7 +74,8 @@ struct MapWorld {
             window.get());
         p->setGeometry(0, 0, 900, 500);
         window->show();
-        testsupport::spin(30);
+        testsupport::flushEvents();
+        testsupport::flushLayouts();
         return p;
     }
     QStringList allTexts() const

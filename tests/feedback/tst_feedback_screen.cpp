@@ -52,7 +52,7 @@ void settle(FeedbackScreen* screen)
     AppTopBar* bar = screen->body()->topBar();
     spinUntil([&] { return bar->subtitle() != QStringLiteral("Loading..."); });
     spinUntil([&] { return bar->subtitleAnimation()->state() != QAbstractAnimation::Running; });
-    spin(30); // let the rebuilt content lay out before it is measured or clicked
+    testsupport::waitSettled(screen->body()); // the rebuilt content is laid out before it is measured or clicked
 }
 
 FeedbackScreen* open(ScreenFixture& world)
@@ -136,7 +136,8 @@ private slots:
         QVERIFY(spinUntil([&] { return shownOrders(screen) == QStringList{"Order #1000"}; }));
         ScreenFixture::click(screen->filterBar()->chip(FeedbackScreen::chipOf(5)));
         QVERIFY(spinUntil([&] { return screen->cards().size() == 2; }));
-        spin(30);
+        QVERIFY(!screen->state()->isLoading()); // a load would be under way at once
+        testsupport::flushEvents();
         QCOMPARE(reviewLoads(world), 1);
 
         // A card without an order has no chevron and does nothing.
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(noOrder);
         QVERIFY(!noOrder->findChild<QWidget*>("openChevron"));
         ScreenFixture::click(noOrder);
-        spin(50);
+        testsupport::flushEvents();
         QCOMPARE(world.nav()->currentPage(), screen);
 
         FeedbackCard* opens = cardNamed(screen, "Customer a");
@@ -252,7 +253,7 @@ private slots:
         for (int stars = 5; stars >= 1; --stars) {
             ScreenFixture::click(bar->chip(FeedbackScreen::chipOf(stars)));
             spinUntil([&] { return screen->builtLayout() && screen->state()->starFilter() == stars; });
-            spin(30);
+            QVERIFY(listWorld.waitStill());
             if (width == 1440 || stars == 5)
                 listWorld.save(QStringLiteral("feedback_list_%1star_%2").arg(stars).arg(tag));
         }
@@ -304,7 +305,7 @@ private slots:
         QCOMPARE(screen->cards().size(), 5);
         QVERIFY(spinUntil([&] { return reviewLoads(world) == before + 1 && !screen->state()->isLoading(); }));
         QVERIFY(screen->refreshButton()->isEnabled());
-        spin(30);
+        QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(screen->cards().size(), 5);
         QVERIFY(!screen->messageState());
     }

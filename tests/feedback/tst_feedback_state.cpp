@@ -306,10 +306,11 @@ private slots:
         world.backend.on("GET", kReviewsPattern, FakeResponse::json(200, {{"content", Json::array({review("a", 5, 5)})}}).after(200));
         FeedbackState state;
         world.watch(state);
-        spawnDetached(state.load());
+        SharedTask<void> loading(state.load());
         QVERIFY(spinUntil([&] { return world.reviewRequests() == 1; }));
         state.close();
-        spin(400);
+        QVERIFY(spinUntil([&] { return loading.isDone(); })); // dropped with the page
+        testsupport::flushEvents();
         QVERIFY(state.reviews().isEmpty());
         QVERIFY(world.messages.list.isEmpty());
     }

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(resolve(service, url), url);
         QCOMPARE(resolve(service, url), url);
         QCOMPARE(service.reads, 1);
-        testsupport::spin(20);
+        testsupport::flushEvents();
         QCOMPARE(stored(url), std::nullopt);
         QVERIFY(!readAll().contains("X-Amz"));
 

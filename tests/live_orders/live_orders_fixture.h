@@ -239,7 +239,8 @@ struct ScreenWorld : LiveWorld {
         screen = new LiveOrdersScreen;
         nav->replaceAll(screen);
         nav->finishTransition();
-        spin(30);
+        testsupport::flushEvents();
+        testsupport::flushLayouts();
         return *screen;
     }
     LiveOrdersState& s() { return *screen->state(); }
@@ -248,7 +249,7 @@ struct ScreenWorld : LiveWorld {
     LiveOrderCard* card(const QString& id) { return screen->grid()->revealCard(id); }
     void save(const QString& name)
     {
-        spin(60);
+        testsupport::waitStill(nav.get());
         // The picture shows the content at rest, not halfway through a switch.
         spinUntil([&] { return screen->stageTransition()->state() != QAbstractAnimation::Running; }, 1000);
         QVERIFY(nav->grab().toImage().save(QDir(testsupport::renderDir()).filePath(name + ".png")));

@@ -212,7 +212,8 @@ private slots:
         QVERIFY(AppNavigator::isInPressGrace(dialog));
         click(dialog->rejectButton());
         testsupport::doubleClick(dialog->primaryButton());
-        testsupport::spin(100);
+        QVERIFY(!page->state()->actions().isBusy("n-000")); // an answer would be under way at once
+        testsupport::flushEvents();
         QVERIFY(dialog->isVisible());
         QVERIFY(w.statusBodies("n-000").isEmpty());
         QVERIFY(graceOver(dialog));
@@ -242,7 +243,7 @@ private slots:
         // The order arrives; the page's check finds it.
         w.addOrders("n", "PLACED", 1);
         QVERIFY(spinUntil([&] { return page->state()->incoming().shownIncomingOrderIds.contains("n-000"); }));
-        testsupport::spin(300);
+        testsupport::flushEvents(); // the offer waits for the open dialog to close
         QCOMPARE(window.nav->topDialog(), static_cast<QDialog*>(cancel));
         QCOMPARE(window.nav->openDialogCount(), 1);
         click(cancel->backButton());

@@ -77,7 +77,7 @@ private slots:
         const QStringList faults = testsupport::markupDrawnAsMarkup(&screen, QStringLiteral("<img"));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QVERIFY(card->view().address.contains(markup));
-        testsupport::spin(100);
+        QVERIFY(testsupport::waitStill(w.nav.get()));
         QVERIFY(w.nav->grab().save(hostileShotDir() + QStringLiteral("/hostile_markup_screen_1280.png")));
         QVERIFY(card->grab().save(hostileShotDir() + QStringLiteral("/hostile_markup_card_only.png")));
     }
@@ -151,7 +151,10 @@ private slots:
         QVERIFY(address);
         QVERIFY(address->text().size() < 600);
         click(address);
-        testsupport::spin(100);
+        QVERIFY(spinUntil([&] {
+            auto* shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("fullText"));
+            return shown && shown->isVisible();
+        }));
         QPlainTextEdit* full = dialog->findChild<QPlainTextEdit*>(QStringLiteral("fullText"));
         QVERIFY(full && full->isVisible());
         QVERIFY(full->toPlainText().endsWith(QString::fromStdString(huge))); // the whole of it

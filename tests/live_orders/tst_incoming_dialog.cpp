@@ -30,8 +30,6 @@
 
 #include <tuple>
 
-Q_DECLARE_METATYPE(IncomingOrderAnswer)
-
 using namespace livetest;
 using testsupport::click;
 using testsupport::runTask;
@@ -148,6 +146,28 @@ struct IncomingWorld : LiveWorld {
         orders.add(row); // details and status changes
     }
 };
+
+// A cash order of twelve items, each with a note and add-ons.
+Json twelveItemOrder()
+{
+    Json order{{"id", "o1"}, {"orderNumber", "1042"}, {"status", "PLACED"}, {"createdAt", "2026-03-05T19:45:00Z"},
+        {"paymentMethod", "cod"}, {"total", 12000}, {"customerPhone", "+92 300 1234567"},
+        {"deliveryAddress", {{"formattedAddress", "House 14, Street 7, Gulberg III, Lahore"}}}};
+    Json items = Json::array();
+    for (int i = 0; i < 12; ++i) {
+        items.push_back(Json{{"name", QStringLiteral("Family Platter %1").arg(i + 1).toStdString()}, {"quantity", 1},
+            {"unitPrice", 1000}, {"note", "Extra crispy, dips packed separately"},
+            {"addOns", Json::array({Json{{"groupName", "Extra Toppings"}, {"selectedOptions", {"Olives", "Jalapenos"}}}})}});
+    }
+    order["items"] = items;
+    return order;
+}
+
+// `w` is shown whole: nothing of it cut off or covered.
+bool shownWhole(QWidget* w)
+{
+    return w && w->isVisible() && !w->visibleRegion().isEmpty() && w->visibleRegion().boundingRect() == w->rect();
+}
 
 } // namespace
 
@@ -536,61 +556,70 @@ private slots:
     }
 
     // The buttons answer; Escape and a tap outside do nothing.
+    void dialogAnswersOnlyThroughItsButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<IncomingOrderAnswer>("expected");
+        QTest::newRow("Close answers nothing") << "closeButton" << IncomingOrderAnswer::none;
+        QTest::newRow("Reject rejects") << "rejectButton" << IncomingOrderAnswer::reject;
+        QTest::newRow("Accept accepts") << "primaryButton" << IncomingOrderAnswer::accept;
+    }
     void dialogAnswersOnlyThroughItsButtons()
     {
+        QFETCH(QString, button);
+        QFETCH(IncomingOrderAnswer, expected);
         testsupport::NavigatorWindow window(1440, 900);
         const Json order{{"id", "o1"}, {"orderNumber", "9"}, {"paymentMethod", "cash"}};
         const IncomingOrderContent c = incoming_order::readContent(order, order, QDateTime::currentDateTime());
-        for (const char* which : {"closeButton", "rejectButton", "primaryButton"}) {
-            SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
-            QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
-            auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
-            QVERIFY(graceOver(dialog));
+        SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
+        QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+        auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
         QVERIFY(graceOver(dialog));
-            QVERIFY(dialog);
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            QTest::mouseClick(window.nav.get(), Qt::LeftButton, {}, QPoint(5, 5));
-            testsupport::spin(50);
-            QVERIFY(!asked.isDone());
-            click(dialog->findChild<QWidget*>(which));
-            QVERIFY(spinUntil([&] { return asked.isDone(); }));
-            const IncomingOrderAnswer expected = QByteArray(which) == "closeButton" ? IncomingOrderAnswer::none
-                                               : QByteArray(which) == "rejectButton" ? IncomingOrderAnswer::reject
-                                                                                      : IncomingOrderAnswer::accept;
-            QCOMPARE(asked.resultNow(), expected);
-            QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
-        }
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::mouseClick(window.nav.get(), Qt::LeftButton, {}, QPoint(5, 5));
+        testsupport::flushEvents();
+        QVERIFY(!asked.isDone());
+        click(dialog->findChild<QWidget*>(button));
+        QVERIFY(spinUntil([&] { return asked.isDone(); }));
+        QCOMPARE(asked.resultNow(), expected);
+        QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
     }
 
     // ---- the payment review ----------------------------------------------------------------
 
     // Without a screenshot: its text, a disabled Accept, and Back and Close
     // both answer false. The phone button calls and leaves the dialog open.
+    void reviewWithoutScreenshot_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Back answers false") << "backButton";
+        QTest::newRow("Close answers false") << "closeButton";
+    }
     void reviewWithoutScreenshot()
     {
+        QFETCH(QString, button);
         testsupport::NavigatorWindow window(1440, 900);
-        for (const char* which : {"backButton", "closeButton"}) {
-            int calls = 0;
-            SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
-                window.nav->currentPage(), [&calls] { ++calls; }, "1042", "Online Payment", "  ", 850));
-            QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
-            auto* dialog = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
-            QVERIFY(dialog);
-            QCOMPARE(dialog->message(), OnlinePaymentReviewDialog::missingText);
-            QCOMPARE(dialog->imageState(), OnlinePaymentReviewDialog::ImageState::none);
-            QVERIFY(!dialog->acceptButton()->isEnabled());
-            // The amount is kept whole on its line (a no-break space inside it).
-            QCOMPARE(dialog->subtitle(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR\u00A0850"));
-            click(dialog->callButton());
-            testsupport::spin(30);
-            QCOMPARE(calls, 1);
-            QVERIFY(!asked.isDone());
-            QCOMPARE(window.nav->openDialogCount(), 1);
-            click(dialog->findChild<QWidget*>(which));
-            QVERIFY(spinUntil([&] { return asked.isDone(); }));
-            QCOMPARE(asked.resultNow(), false);
-            QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
-        }
+        int calls = 0;
+        SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
+            window.nav->currentPage(), [&calls] { ++calls; }, "1042", "Online Payment", "  ", 850));
+        QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+        auto* dialog = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->message(), OnlinePaymentReviewDialog::missingText);
+        QCOMPARE(dialog->imageState(), OnlinePaymentReviewDialog::ImageState::none);
+        QVERIFY(!dialog->acceptButton()->isEnabled());
+        // The amount is kept whole on its line (a no-break space inside it).
+        QCOMPARE(dialog->subtitle(), QStringLiteral("#1042 \u2022 Online Payment \u2022 PKR\u00A0850"));
+        click(dialog->callButton());
+        testsupport::flushEvents();
+        QCOMPARE(calls, 1);
+        QVERIFY(!asked.isDone());
+        QCOMPARE(window.nav->openDialogCount(), 1);
+        click(dialog->findChild<QWidget*>(button));
+        QVERIFY(spinUntil([&] { return asked.isDone(); }));
+        QCOMPARE(asked.resultNow(), false);
+        QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
     }
 
     // The screenshot is read from its address as it is: a picture shows in
@@ -766,7 +795,8 @@ private slots:
         QVERIFY(spinUntil([&] { return cardOf("o9") && cardOf("o9")->primaryButton()->text() == QStringLiteral("Start Cooking"); }));
         QAbstractButton* next = cardOf("o9")->primaryButton();
         testsupport::secondPressOfDoubleClick(next);
-        testsupport::spin(50);
+        QVERIFY(!page->state()->actions().isBusy("o9")); // an action would be under way at once
+        testsupport::flushEvents();
         QCOMPARE(w.statusBodies("o9").size(), 1);
         QCOMPARE(w.orders.statusOf("o9"), QStringLiteral("ACCEPTED"));
 
@@ -790,77 +820,87 @@ private slots:
     }
 
     // The answer buttons of a long order stay in view and answer a real
-    // click, from the console's default window down to 700 x 600; so do
-    // those of the payment review and the cancel dialog.
+    // click, from the console's default window down to 700 x 600.
     void answerButtonsStayInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<IncomingOrderAnswer>("expected");
+        for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{700, 600}}) {
+            QTest::addRow("cash, Accept at %dx%d", width, height) << width << height << "cash" << IncomingOrderAnswer::accept;
+            QTest::addRow("online with proof, Review at %dx%d", width, height)
+                << width << height << "online_proof" << IncomingOrderAnswer::reviewPayment;
+            QTest::addRow("online without proof, Review at %dx%d", width, height)
+                << width << height << "online_no_proof" << IncomingOrderAnswer::reviewPayment;
+        }
+    }
+    void answerButtonsStayInView()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, kind);
+        QFETCH(IncomingOrderAnswer, expected);
+        Json source = twelveItemOrder();
+        if (kind != "cash") {
+            source["paymentMethod"] = "bank_transfer";
+            if (kind == "online_proof")
+                source["paymentScreenshotUrl"] = "https://img.example/p.png";
+        }
+        testsupport::NavigatorWindow window(width, height);
+        const IncomingOrderContent c = incoming_order::readContent(source, source, QDateTime::currentDateTime());
+        SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
+        QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+        QVERIFY(graceOver(dialog));
+        QVERIFY(spinUntil([&] { return shownWhole(dialog->primaryButton()); }));
+        QVERIFY(shownWhole(dialog->rejectButton()));
+        QVERIFY(window.nav->rect().contains(dialog->primaryButton()->mapTo(window.nav.get(), dialog->primaryButton()->rect().bottomRight())));
+        QVERIFY(testsupport::waitDialogStill(window.nav.get())); // render only
+        QVERIFY(window.nav->grab().toImage().save(
+            QStringLiteral("%1/incoming_12_items_%2_%3x%4.png").arg(shotDir(), kind).arg(width).arg(height)));
+        click(dialog->primaryButton());
+        QVERIFY(spinUntil([&] { return asked.isDone(); }));
+        QCOMPARE(asked.resultNow(), expected);
+    }
+
+    // So do those of the payment review.
+    void reviewButtonsStayInView_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::newRow("1280x720") << 1280 << 720;
         QTest::newRow("700x600") << 700 << 600;
     }
-    void answerButtonsStayInView()
+    void reviewButtonsStayInView()
     {
         QFETCH(int, width);
         QFETCH(int, height);
-        auto fullyShown = [](QWidget* w) {
-            return w && w->isVisible() && !w->visibleRegion().isEmpty()
-                && w->visibleRegion().boundingRect() == w->rect();
-        };
-        Json order{{"id", "o1"}, {"orderNumber", "1042"}, {"status", "PLACED"}, {"createdAt", "2026-03-05T19:45:00Z"},
-            {"paymentMethod", "cod"}, {"total", 12000}, {"customerPhone", "+92 300 1234567"},
-            {"deliveryAddress", {{"formattedAddress", "House 14, Street 7, Gulberg III, Lahore"}}}};
-        Json items = Json::array();
-        for (int i = 0; i < 12; ++i) {
-            items.push_back(Json{{"name", QStringLiteral("Family Platter %1").arg(i + 1).toStdString()}, {"quantity", 1},
-                {"unitPrice", 1000}, {"note", "Extra crispy, dips packed separately"},
-                {"addOns", Json::array({Json{{"groupName", "Extra Toppings"}, {"selectedOptions", {"Olives", "Jalapenos"}}}})}});
-        }
-        order["items"] = items;
-        Json online = order;
-        online["paymentMethod"] = "bank_transfer";
-        online["paymentScreenshotUrl"] = "https://img.example/p.png";
-        Json unproven = online;
-        unproven.erase("paymentScreenshotUrl");
-
-        for (const auto& [name, source, expected] : std::initializer_list<std::tuple<const char*, Json, IncomingOrderAnswer>>{
-                 {"cash", order, IncomingOrderAnswer::accept}, {"online_proof", online, IncomingOrderAnswer::reviewPayment},
-                 {"online_no_proof", unproven, IncomingOrderAnswer::reviewPayment}}) {
-            testsupport::NavigatorWindow window(width, height);
-            const IncomingOrderContent c = incoming_order::readContent(source, source, QDateTime::currentDateTime());
-            SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
-            QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
-            auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
-            QVERIFY(graceOver(dialog));
-        QVERIFY(graceOver(dialog));
-            QVERIFY(spinUntil([&] { return fullyShown(dialog->primaryButton()); }));
-            QVERIFY(fullyShown(dialog->rejectButton()));
-            QVERIFY(window.nav->rect().contains(dialog->primaryButton()->mapTo(window.nav.get(), dialog->primaryButton()->rect().bottomRight())));
-            testsupport::spin(350); // the dialog has faded in (render only)
-            QVERIFY(window.nav->grab().toImage().save(
-                QStringLiteral("%1/incoming_12_items_%2_%3x%4.png").arg(shotDir(), name).arg(width).arg(height)));
-            click(dialog->primaryButton());
-            QVERIFY(spinUntil([&] { return asked.isDone(); }));
-            QCOMPARE(asked.resultNow(), expected);
-        }
-        {
-            testsupport::NavigatorWindow window(width, height);
-            SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
-                window.nav->currentPage(), [] {}, "1042", "Online Payment", "https://img.example/p.png", 12000));
-            QVERIFY(spinUntil([&] { return qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog()) != nullptr; }));
-            auto* review = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
-            QVERIFY(spinUntil([&] { return fullyShown(review->acceptButton()); }));
-            QVERIFY(fullyShown(review->backButton()));
-            click(review->acceptButton());
-            QVERIFY(spinUntil([&] { return asked.isDone(); }));
-            QVERIFY(asked.resultNow());
-        }
+        testsupport::NavigatorWindow window(width, height);
+        SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
+            window.nav->currentPage(), [] {}, "1042", "Online Payment", "https://img.example/p.png", 12000));
+        QVERIFY(spinUntil([&] { return qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* review = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
+        QVERIFY(spinUntil([&] { return shownWhole(review->acceptButton()); }));
+        QVERIFY(shownWhole(review->backButton()));
+        click(review->acceptButton());
+        QVERIFY(spinUntil([&] { return asked.isDone(); }));
+        QVERIFY(asked.resultNow());
     }
 
     // ---- renders ---------------------------------------------------------------------------
 
+    void renders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1440x900") << 1440 << 900;
+        QTest::newRow("700x1000") << 700 << 1000;
+    }
     void renders()
     {
+        QFETCH(int, width);
+        QFETCH(int, height);
         const Json base{{"id", "o1"}, {"orderNumber", "1042"}, {"status", "PLACED"},
             {"createdAt", "2026-03-05T19:45:00Z"}, {"paymentMethod", "cod"}, {"total", 3850},
             {"customerPhone", "+92 300 1234567"},
@@ -889,35 +929,35 @@ private slots:
         backend.on("GET", "/shots/slow.png", FakeResponse::hang());
         backend.on("GET", "/shots/missing.png", FakeResponse::status(404));
 
-        for (int width : {1440, 700}) {
-            const int height = width == 1440 ? 900 : 1000;
-            for (const auto& [name, source] :
-                std::initializer_list<std::pair<const char*, Json>>{
-                    {"cash", base}, {"online_proof", online}, {"online_no_proof", unproven}, {"many_items", many}}) {
-                testsupport::NavigatorWindow window(width, height);
-                const IncomingOrderContent c = incoming_order::readContent(source, candidate, QDateTime::currentDateTime());
-                SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
-                QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
-                testsupport::spin(350);
-                QVERIFY(window.nav->grab().toImage().save(
-                    QStringLiteral("%1/incoming_%2_%3.png").arg(shotDir(), name).arg(width)));
-                QVERIFY(graceOver(window.nav->topDialog()));
-                click(qobject_cast<IncomingOrderDialog*>(window.nav->topDialog())->closeButton());
-                QVERIFY(spinUntil([&] { return asked.isDone(); }));
-            }
-            for (const auto& [name, reference] : std::initializer_list<std::pair<const char*, QString>>{
-                     {"loading", backend.baseUrl() + "/shots/slow.png"}, {"image", backend.baseUrl() + "/shots/ok.png"},
-                     {"failed", backend.baseUrl() + "/shots/missing.png"}, {"none", QString()}}) {
-                testsupport::NavigatorWindow window(width, height);
-                SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
-                    window.nav->currentPage(), [] {}, "1042", "Online Payment", reference, 850));
-                QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
-                testsupport::spin(400);
-                QVERIFY(window.nav->grab().toImage().save(
-                    QStringLiteral("%1/review_%2_%3.png").arg(shotDir(), name).arg(width)));
-                click(qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog())->backButton());
-                QVERIFY(spinUntil([&] { return asked.isDone(); }));
-            }
+        for (const auto& [name, source] :
+            std::initializer_list<std::pair<const char*, Json>>{
+                {"cash", base}, {"online_proof", online}, {"online_no_proof", unproven}, {"many_items", many}}) {
+            testsupport::NavigatorWindow window(width, height);
+            const IncomingOrderContent c = incoming_order::readContent(source, candidate, QDateTime::currentDateTime());
+            SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
+            QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+            QVERIFY(testsupport::waitDialogStill(window.nav.get()));
+            QVERIFY(window.nav->grab().toImage().save(
+                QStringLiteral("%1/incoming_%2_%3.png").arg(shotDir(), name).arg(width)));
+            QVERIFY(graceOver(window.nav->topDialog()));
+            click(qobject_cast<IncomingOrderDialog*>(window.nav->topDialog())->closeButton());
+            QVERIFY(spinUntil([&] { return asked.isDone(); }));
+        }
+        for (const auto& [name, reference] : std::initializer_list<std::pair<const char*, QString>>{
+                 {"loading", backend.baseUrl() + "/shots/slow.png"}, {"image", backend.baseUrl() + "/shots/ok.png"},
+                 {"failed", backend.baseUrl() + "/shots/missing.png"}, {"none", QString()}}) {
+            testsupport::NavigatorWindow window(width, height);
+            SharedTask<bool> asked(OnlinePaymentReviewDialog::ask(
+                window.nav->currentPage(), [] {}, "1042", "Online Payment", reference, 850));
+            QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+            auto* review = qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog());
+            if (QByteArray(name) != "loading") // the picture has come, or failed
+                QVERIFY(spinUntil([&] { return review->imageState() != OnlinePaymentReviewDialog::ImageState::loading; }));
+            QVERIFY(testsupport::waitDialogStill(window.nav.get()));
+            QVERIFY(window.nav->grab().toImage().save(
+                QStringLiteral("%1/review_%2_%3.png").arg(shotDir(), name).arg(width)));
+            click(review->backButton());
+            QVERIFY(spinUntil([&] { return asked.isDone(); }));
         }
     }
 };

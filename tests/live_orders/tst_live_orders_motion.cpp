@@ -25,6 +25,10 @@ using namespace livetest;
 
 namespace {
 
+// Real time, kept on purpose: the stage switch's fade runs on the real clock,
+// and its render is taken this long into it, about a third of its way.
+constexpr int intoStageSwitchMs = 90;
+
 // A row that counts its paints.
 class CountingRow : public QWidget {
 public:
@@ -136,7 +140,7 @@ private slots:
         auto* before = screen.findChild<FadeOutPicture*>();
         QVERIFY(before && before->isVisible());
         QVERIFY(before->testAttribute(Qt::WA_TransparentForMouseEvents));
-        spin(90);
+        spin(intoStageSwitchMs);
         testsupport::saveRender(w.nav.get(), QStringLiteral("live_orders_1000_switching"));
         // Taps land on the new content while it comes in.
         testsupport::click(screen.chip(AdminOrderBucket::delivered));
@@ -197,7 +201,7 @@ private slots:
         }
         QVERIFY(shown);
         testsupport::click(shown);
-        spin(30);
+        testsupport::flushEvents();
         QCOMPARE(tabBar(w)->value(), offset);
 
         w.show(700);

@@ -152,7 +152,7 @@ private slots:
         QVERIFY(!dialog->customField()->isVisible());
 
         QTest::keyClick(dialog, Qt::Key_Escape);
-        spin(50);
+        testsupport::flushEvents();
         QCOMPARE(win.nav->topDialog(), dialog);
 
         if (!custom.isEmpty()) {
@@ -226,11 +226,11 @@ private slots:
         spawnDetached(CancelReasonDialog::prompt(win.nav->currentPage()));
         QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(win.nav->topDialog()); }));
         auto* dialog = qobject_cast<CancelReasonDialog*>(win.nav->topDialog());
-        spin(300);
+        QVERIFY(testsupport::waitDialogStill(win.nav.get()));
         testsupport::saveRender(win.nav.get(), QStringLiteral("cancel_dialog_preset_%1").arg(width));
         click(dialog->optionButton(CancelReasonDialog::customReason));
         QTest::keyClicks(dialog->customField(), "Rider is not available now");
-        spin(100);
+        QVERIFY(testsupport::waitStill(win.nav.get()));
         testsupport::saveRender(win.nav.get(), QStringLiteral("cancel_dialog_custom_%1").arg(width));
         // The buttons sit side by side from 768 and stack below.
         const bool sideBySide = dialog->backButton()->y() == dialog->confirmButton()->y();
@@ -283,7 +283,9 @@ private slots:
             done = true;
         };
         spawnDetached(run());
-        spin(80);
+        // The call is under way: its request has reached the backend, which answers
+        // later (signed out, none goes and the call ends at once).
+        QVERIFY(spinUntil([&] { return done || !w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").isEmpty(); }));
         QCOMPARE(w.shownIds(), QStringList{"o1"}); // not moved while the call runs
         QVERIFY(s.optimisticTransitions().isEmpty());
         QVERIFY(spinUntil([&] { return done; }));
@@ -579,7 +581,7 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
         spawnDetached(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
-        spin(20);
+        QVERIFY(spinUntil([&] { return !w.backend.requestsTo("PUT", "/api/v1/admin/orders/a1/status").isEmpty(); }));
         w.state.reset(); // closed before the backend answered
         QVERIFY(spinUntil([&] { return fake.jobNames.size() == 1 && fake.sent.size() == 1; }));
         QCOMPARE(fake.jobNames, QStringList{"Receipt_A1.pdf"});

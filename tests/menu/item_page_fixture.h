@@ -95,7 +95,8 @@ inline EditMenuItemScreen* openEditor(ScreenFixture& world, EditMenuItemArgs arg
 {
     auto* screen = world.show(new EditMenuItemScreen(std::move(args)));
     spinUntil([&] { return !screen->state()->loadingAddOnGroups() && !screen->state()->loadingVariations(); });
-    testsupport::spin(20);
+    testsupport::flushEvents();
+    testsupport::flushLayouts();
     return screen;
 }
 
@@ -103,11 +104,7 @@ inline EditMenuItemScreen* openEditor(ScreenFixture& world, EditMenuItemArgs arg
 // (for renders).
 inline bool dialogsSettled(ScreenFixture& world)
 {
-    return spinUntil([&] {
-        QDialog* dialog = world.nav()->topDialog();
-        auto* barrier = dialog ? dynamic_cast<app_navigator_detail::DialogBarrier*>(dialog->parentWidget()) : nullptr;
-        return barrier && !barrier->isAnimating();
-    });
+    return world.topDialog<QDialog>() && testsupport::waitDialogStill(world.nav());
 }
 
 inline void clickSheetRow(ChoiceSheet* sheet, int row)

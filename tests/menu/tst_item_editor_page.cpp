@@ -221,7 +221,7 @@ private slots:
         QWidget* beside = world.nav()->childAt(4, world.nav()->height() - 4);
         QVERIFY(beside);
         QTest::mouseClick(beside, Qt::LeftButton, {}, beside->mapFrom(world.nav(), QPoint(4, world.nav()->height() - 4)));
-        testsupport::spin(50);
+        testsupport::flushEvents();
         QCOMPARE(world.nav()->topDialog(), dialog);
         world.click(dialog->cancelButton());
         QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
@@ -297,7 +297,7 @@ private slots:
         routeExists = false;
         world.click(sheet->manageEntry());
         QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
-        testsupport::spin(20);
+        testsupport::flushEvents();
         QCOMPARE(world.nav()->currentPage(), screen);
         QCOMPARE(world.count("GET", "/api/v1/menu/categories"), 1);
     }
@@ -345,7 +345,7 @@ private slots:
             return world.nav()->currentPage() == screen && groupReads() == reads + 1
                 && !screen->state()->loadingAddOnGroups();
         }));
-        testsupport::spin(20);
+        testsupport::flushEvents();
         QVERIFY(!world.nav()->topDialog());
     }
 
@@ -479,7 +479,7 @@ private slots:
         QVERIFY(spinUntil([&] { return lineOf(cardAt(screen, "variationCard"), "optionNameField"); }));
         QVERIFY2(!focusedButton(), qPrintable(focusedButton() ? focusedButton()->objectName() : QString()));
         pressSpace();
-        testsupport::spin(20);
+        testsupport::flushEvents();
         QVERIFY(!world.nav()->topDialog());
         QCOMPARE(visible(screen, "addOnCard").size(), 1);
         QCOMPARE(visible(screen, "variationCard").size(), 1);
@@ -546,7 +546,7 @@ private slots:
         }
         world.click(pressed);
         world.click(visibleOne(visibleOne(screen, "addOnsSection"), "editorFromTemplateButton"));
-        testsupport::spin(20);
+        testsupport::flushEvents();
         QCOMPARE(world.nav()->topDialog(), static_cast<QDialog*>(sheet));
         QCOMPARE(templateReads(), before + 1);
         QCOMPARE(groupReads(), groupsBefore);

@@ -621,7 +621,7 @@ private slots:
         QVERIFY(editor);
         retypeCategoryField(editor->nameField(), QString());
         world.click(editor->submitButton());
-        spin(300); // past the dialog's fade-in
+        QVERIFY(world.waitStill()); // past the dialog's fade-in
         world.save(QStringLiteral("manage_categories_editor_error") + suffix);
         world.click(editor->cancelButton());
         QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
@@ -629,7 +629,7 @@ private slots:
         world.click(screen->tile(0)->deleteButton());
         auto* confirm = world.topDialog<ConfirmDialog>();
         QVERIFY(confirm);
-        spin(300);
+        QVERIFY(world.waitStill());
         world.save(QStringLiteral("manage_categories_delete") + suffix);
         world.click(confirm->cancelButton());
         QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
@@ -645,12 +645,12 @@ private slots:
                 return hint && hint->text() == QStringLiteral("Saving order...");
             }));
         }
-        spin(50);
+        QVERIFY(world.waitStill());
         world.save(QStringLiteral("manage_categories_saving") + suffix);
         QVERIFY(!screen->tile(0)->editButton()->isEnabled());
 
         openManagement(world, {});
-        spin(50);
+        QVERIFY(world.waitStill());
         world.save(QStringLiteral("manage_categories_empty") + suffix);
     }
 };

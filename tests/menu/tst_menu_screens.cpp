@@ -233,7 +233,7 @@ private slots:
         serveScreenMenu(world);
         auto* screen = world.show(new EditMenuScreen);
         QVERIFY(spinUntil([&] { return tileNames(screen).size() == 5; }));
-        testsupport::spin(100);
+        QVERIFY(world.waitStill());
         world.save(QStringLiteral("edit_menu_list_%1").arg(width));
         world.click(chipNamed(screen->chips(), "Drinks"));
         world.save(QStringLiteral("edit_menu_chip_%1").arg(width));
@@ -263,7 +263,7 @@ private slots:
         for (MenuLayoutMode mode :
             {MenuLayoutMode::automatic, MenuLayoutMode::grid3, MenuLayoutMode::grid4, MenuLayoutMode::list}) {
             screen->state()->setLayoutMode(mode);
-            testsupport::spin(50);
+            QVERIFY(world.waitStill());
             world.save(QStringLiteral("menu_stock_%1_%2").arg(MenuStockState::layoutModeName(mode)).arg(width));
         }
         screen->state()->setLayoutMode(MenuLayoutMode::automatic);

@@ -52,7 +52,7 @@ struct Window : testsupport::NavigatorWindow {
     void resize(int width, int height = 800)
     {
         nav->resize(width, height);
-        testsupport::spin(30);
+        testsupport::waitResized(nav.get());
     }
 };
 

@@ -21,6 +21,7 @@ using detailstest::toastText;
 using detailstest::Window;
 using testsupport::FakeResponse;
 using testsupport::OrderFixture;
+using testsupport::flushEvents;
 using testsupport::spin;
 using testsupport::spinUntil;
 namespace seed = testsupport::admin_seed;
@@ -144,7 +145,9 @@ private slots:
         const QPointer<QWidget> shown = card(page, "b1-ready");
         before = listQueries(w).size();
         QVERIFY(spinUntil([&] { return listQueries(w).size() >= before + 3; }));
-        testsupport::spin(60);
+        // The poll in hand has been applied when its fetch has ended.
+        QVERIFY(spinUntil([&] { return !page->state()->watch()->isFetching(); }));
+        flushEvents();
         QCOMPARE(card(page, "b1-ready"), shown.data());
     }
 
@@ -197,7 +200,8 @@ private slots:
         // Every watch the page started has fetched (and been answered) before
         // the action, so no answer taken before the action lands after it.
         QVERIFY(spinUntil([&] { return listQueries(w).size() >= page->state()->watchesStarted(); }));
-        testsupport::spin(100);
+        QVERIFY(spinUntil([&] { return !page->state()->watch()->isFetching(); }));
+        flushEvents();
         click(card(page, "b1-ready")->findChild<QWidget*>("action"));
         QVERIFY(spinUntil([] { return toastText() == QStringLiteral("Dispatch done."); }));
         // The card leaves with the next poll, not at once.
@@ -260,7 +264,7 @@ private slots:
         QVERIFY(under);
         QVERIFY(card(page, acted) && card(page, acted)->isAncestorOf(under));
         testsupport::secondPressOfDoubleClick(under);
-        spin(50);
+        flushEvents();
         QVERIFY(spinUntil([&] { return !page->gestureLock()->isHeld(); }, 10000));
         QVERIFY(spinUntil([&] { return card(page, acted) == nullptr; })); // the list shows the poll now
         QCOMPARE(w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/" + acted.toUtf8() + "/status").size(), 1);
@@ -361,7 +365,7 @@ private slots:
             Window w(1100, 800);
             w.world.backend.on("GET", listPath, FakeResponse::hang());
             auto* page = w.pushPage(new DispatchScreen());
-            spin(50);
+            QVERIFY(testsupport::waitStill(w.nav.get()));
             QCOMPARE(page->ordersArea()->findChildren<QWidget*>("DispatchOrderSkeletonCard").size(), 3);
             saveRender(w.nav.get(), QStringLiteral("dispatch_skeleton"));
         }

@@ -197,7 +197,7 @@ private slots:
         QVERIFY(spinUntil([&] { return preview->isDocumentReady(); }));
         QVERIFY(!preview->placeholder()->isVisible());
         QVERIFY(spinUntil([&] { return !w.nav->isTransitionRunning(); }));
-        testsupport::spin(100);
+        QVERIFY(testsupport::waitStill(w.nav.get()));
         saveRender(w.nav.get(), QStringLiteral("receipt_preview"));
 
         click(preview->printButton());

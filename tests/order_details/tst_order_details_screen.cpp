@@ -120,7 +120,7 @@ private slots:
             literal += text.count(QStringLiteral("<img src=\"file:///tmp/hostile.png\"><b>bold</b>"));
         QVERIFY2(literal >= 6, qPrintable(QString::number(literal)));
         QDir().mkpath(QStringLiteral("/tmp/hostile-review"));
-        testsupport::spin(100);
+        QVERIFY(testsupport::waitStill(w.nav.get()));
         QVERIFY(w.nav->grab().save(QStringLiteral("/tmp/hostile-review/hostile_markup_details_1280.png")));
     }
 
@@ -189,7 +189,12 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return page.isNull();
         }));
-        testsupport::spin(400);
+        // The load's exchange ends (dropped with the page, or answered) before anything is looked at.
+        QVERIFY(spinUntil([&] {
+            const auto sent = w.world.backend.requestsTo("GET", "/api/v1/admin/orders/o-1");
+            return !sent.isEmpty() && (sent.first().answered || sent.first().aborted);
+        }));
+        testsupport::flushEvents();
         QCOMPARE(w.world.backend.requestsTo("GET", "/api/v1/admin/orders/o-1").size(), 1);
         QVERIFY(!w.nav->topDialog());
     }
@@ -386,7 +391,7 @@ private slots:
         Window w(width, height);
         auto* page = openWith(w, cancelled);
         QCOMPARE(valueOf(page->content(), QStringLiteral("Cancel Reason")), QStringLiteral("Order items are out of stock"));
-        testsupport::spin(50);
+        QVERIFY(testsupport::waitStill(w.nav.get()));
         saveRender(w.nav.get(), QStringLiteral("details_cancelled_%1x%2").arg(width).arg(height));
     }
 
@@ -395,7 +400,7 @@ private slots:
         Window w(1100, 800);
         w.world.backend.on("GET", detailsPath, FakeResponse::hang());
         auto* page = w.pushPage(new OrderDetailsScreen(QStringLiteral("o-1")));
-        testsupport::spin(50);
+        QVERIFY(testsupport::waitStill(w.nav.get()));
         QVERIFY(page->state()->loading());
         QVERIFY(!page->content()->findChildren<AppSkeleton*>().isEmpty());
         QCOMPARE(page->arrangement(), odv::skeletonArrangementFor(1100));
@@ -463,7 +468,7 @@ private slots:
             } else {
                 QVERIFY(spinUntil([&] { return labelTexts(dialog).contains(expectedMessage); }));
             }
-            testsupport::spin(350); // past the dialog's fade-in
+            QVERIFY(testsupport::waitDialogStill(w.nav.get()));
             saveRender(w.nav.get(), render);
             dialog->reject();
             QVERIFY(spinUntil([&] { return w.nav->topDialog() == nullptr; }));

@@ -450,7 +450,7 @@ private slots:
         QVERIFY(!w.alarm->isPolling());
         QVERIFY(spinUntil([&] { return !w.alarm->isChecking(); }));
         const int afterDisable = w.world.listRequests();
-        spin(300);
+        flushEvents(); // the poll has stopped (above): nothing is left to ask
         QCOMPARE(w.world.listRequests(), afterDisable);
     }
 
@@ -484,7 +484,7 @@ private slots:
         QVERIFY(spinUntil([&] { return !w.alarm->isChecking(); }));
 
         if (!enableAgain) {
-            spin(100);
+            flushEvents();
             QVERIFY(w.notifier.shown.isEmpty());
             QVERIFY(w.alarm->notifiedOrderIds().isEmpty());
             QVERIFY(!w.alarm->isRinging());

@@ -82,7 +82,8 @@ private slots:
         }
 
         QVERIFY(w.notifier.click(QStringLiteral("quorvel-order-p1")));
-        spin(100);
+        QVERIFY(spinUntil([&] { return nav->depth() == depth && app.indexOfRoute(QStringLiteral("/live-orders")) == depth - 1; }));
+        flushEvents();
         nav->finishTransition();
         QCOMPARE(nav->depth(), depth);
         QCOMPARE(app.indexOfRoute(QStringLiteral("/live-orders")), depth - 1);
@@ -94,7 +95,7 @@ private slots:
         }
         // A second click finds the page on top and pushes no second copy.
         QVERIFY(w.notifier.click(QStringLiteral("quorvel-order-p1")));
-        spin(100);
+        flushEvents();
         nav->finishTransition();
         QCOMPARE(nav->depth(), depth);
     }
@@ -155,7 +156,7 @@ private slots:
         QVERIFY(w.alarm->isPolling());
         QVERIFY(spinUntil([&] { return w.alarm->isRinging(); }));
         // Sign-in also asks for a check without waiting: let it end.
-        spin(100);
+        flushEvents();
         QVERIFY(spinUntil([&] { return !w.alarm->isChecking(); }));
         QCOMPARE(w.notifier.identifiers(), QStringList{"quorvel-order-p1"});
 
@@ -176,7 +177,7 @@ private slots:
         runTask(AdminSession::instance().signOutAndNavigateToAuthGate());
         QVERIFY(spinUntil([&] { return !w.alarm->isEnabled(); }));
         QVERIFY(spinUntil([&] { return !w.alarm->isChecking(); }));
-        spin(200);
+        flushEvents();
         QCOMPARE(w.notifier.identifiers(), QStringList{"quorvel-order-p1"});
         QVERIFY(!w.alarm->isRinging());
         QVERIFY(!w.alarm->isPolling());

@@ -101,7 +101,9 @@ private slots:
         page.start();
         // The test's clock stands still: one second's budget goes out, no more.
         QVERIFY(spinUntil([&] { return newLists() >= OrderListBudget::requestsPerSecond - 2; }));
-        spin(200);
+        // The lists asked so far have been answered, and what the checks do next has run.
+        QVERIFY(spinUntil([&] { return a.world.backend.exchangesEnded("GET", "/api/v1/admin/orders"); }));
+        testsupport::flushEvents();
         const int start = newLists();
         QVERIFY2(start <= OrderListBudget::requestsPerSecond, qPrintable(QString::number(start)));
         // A driven minute, in steps of a fifth of a second.

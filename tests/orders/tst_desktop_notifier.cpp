@@ -88,6 +88,11 @@ class TestDesktopNotifier : public QObject {
         return server;
     }
 
+    // Real time, kept on purpose: signals go through the bus daemon, a
+    // separate process, and one that must not count has nothing to wait on;
+    // this gives them the time to arrive.
+    static void waitForBusDelivery() { spin(300); }
+
     static void emitAction(QDBusConnection& from, uint id, const QString& key = QStringLiteral("default"),
                            const QString& target = QString())
     {
@@ -205,13 +210,13 @@ private slots:
         // The server tells of an id this process never issued, and of another action.
         emitAction(server->connection, 999);
         emitAction(server->connection, idA, QStringLiteral("reply"));
-        spin(300);
+        waitForBusDelivery();
         QCOMPARE(first, 0);
         QCOMPARE(second, 0);
 
         emitAction(server->connection, idA);
         QVERIFY(spinUntil([&] { return first == 1; }));
-        spin(200);
+        waitForBusDelivery();
         QCOMPARE(first, 1);
         QCOMPARE(second, 0);
         emitAction(server->connection, idA);

@@ -355,7 +355,8 @@ private slots:
         QVERIFY(spinUntil([&] { return world.count("DELETE", "/api/v1/menu/branches/") == 1; }));
         state->close();
         state.reset();
-        spin(400);
+        QVERIFY(spinUntil([&] { return world.backend.exchangesEnded("DELETE", "/api/v1/menu/branches/"); }));
+        testsupport::flushEvents();
         QVERIFY(world.messages.list.isEmpty());
         QCOMPARE(finished.size(), 0);
     }

@@ -48,7 +48,7 @@ PromotionsScreen* openList(ScreenFixture& world)
             && (screen->state()->promos().isEmpty()
                 || (screen->list() && screen->list()->rowWidget(0) && screen->list()->rowWidget(0)->isVisible()));
     });
-    spin(50);
+    testsupport::waitSettled(screen->body());
     return screen;
 }
 
@@ -104,9 +104,11 @@ private slots:
         QCOMPARE(first->promoId(), QStringLiteral("b"));
         QCOMPARE(first->findChild<StatusPill*>("orderPill")->label(), QStringLiteral("Order 1"));
 
-        // A drop in place sends nothing.
+        // A drop in place sends nothing: no save starts (one would at the drop).
         dragRow(screen->list(), 1, 1);
-        spin(100);
+        QVERIFY(!screen->state()->isOrderDirty());
+        QVERIFY(!screen->state()->isSavingOrder());
+        testsupport::flushEvents();
         QCOMPARE(world.count("PATCH", "/api/v1/menu/branches/"), 1);
     }
 
@@ -228,7 +230,7 @@ private slots:
         QCOMPARE(qRound(dialog->maxHeightFor(1000)), 700); // a share of the window's height, the rest scrolls
         QTest::mouseClick(world.nav(), Qt::LeftButton, {}, QPoint(8, 8));
         QTest::keyClick(dialog, Qt::Key_Escape);
-        spin(100);
+        testsupport::flushEvents();
         QCOMPARE(world.nav()->topDialog(), dialog);
         world.click(dialog->cancelButton());
         QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
@@ -264,7 +266,9 @@ private slots:
         QVERIFY(spinUntil([&] {
             return qobject_cast<PromotionsScreen*>(world.nav()->currentPage()) && !world.nav()->isTransitionRunning();
         }));
-        spin(100);
+        // A reload would have started on the way back.
+        QVERIFY(!screen->state()->isLoading());
+        testsupport::flushEvents();
         int banners = 0;
         for (qsizetype i = before; i < world.backend.requests().size(); ++i)
             banners += world.backend.requests().at(i).path.startsWith(kManagePath) ? 1 : 0;
@@ -291,7 +295,7 @@ private slots:
             ScreenFixture world(width, options);
             answerBanners(world, threeBanners());
             openList(world);
-            spin(100);
+            QVERIFY(world.waitStill());
             world.save("promotions_list_" + tag);
         }
         {
@@ -304,13 +308,13 @@ private slots:
             QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
             world.click(world.find<PromoPickerField>("actionTypeField")->box());
             QVERIFY(spinUntil([&] { return world.topDialog<ChoiceSheet>() != nullptr; }));
-            spin(300);
+            QVERIFY(world.waitStill());
             world.save("promotion_type_sheet_" + tag);
             QTest::keyClick(world.topDialog<ChoiceSheet>(), Qt::Key_Escape);
             QVERIFY(spinUntil([&] { return world.topDialog<ChoiceSheet>() == nullptr; }));
             world.click(world.find<PromoPickerField>("itemTargetField")->box());
             QVERIFY(spinUntil([&] { return world.topDialog<ChoiceSheet>() != nullptr; }));
-            spin(300);
+            QVERIFY(world.waitStill());
             world.save("promotions_target_sheet_" + tag);
         }
     }
@@ -330,7 +334,7 @@ private slots:
             ScreenFixture world(width);
             world.backend.on("GET", kManagePath, FakeResponse::hang());
             world.show(new PromotionsScreen);
-            spin(150);
+            QVERIFY(world.waitStill());
             world.save("promotions_loading_" + w);
         }
         {
@@ -344,21 +348,21 @@ private slots:
             answerBanners(world, threeBanners());
             world.backend.on("PATCH", kBulkPattern, FakeResponse::hang());
             PromotionsScreen* screen = openList(world);
-            spin(100);
+            QVERIFY(world.waitStill());
             world.save("promotions_list_" + w);
             QVERIFY(screen->state()->drop(2, 0));
-            spin(100);
+            QVERIFY(world.waitStill());
             world.save("promotions_saving_order_" + w);
         }
         {
             ScreenFixture world(width);
             world.backend.on("GET", "/api/v1/menu/items", FakeResponse::hang());
             world.show(new PromotionEditScreen(std::nullopt));
-            spin(150);
+            QVERIFY(world.waitStill());
             world.save("promotion_editor_new_" + w);
             auto* editor = currentEditor(world);
             editor->state()->selectActionType(PromotionEditState::itemType);
-            spin(50);
+            QVERIFY(world.waitStill());
             world.save("promotion_editor_targets_loading_" + w);
         }
         {
@@ -368,14 +372,14 @@ private slots:
             auto* editor = world.show(new PromotionEditScreen(stored));
             QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
             QVERIFY(editor->state()->acceptImageBytes(flatPng()));
-            spin(50);
+            QVERIFY(world.waitStill());
             world.save("promotion_editor_url_" + w);
             editor->state()->selectActionType(PromotionEditState::itemType);
             editor->state()->selectTarget(seed::menuItemId);
             world.backend.on("PUT", "/api/v1/menu/branches/*/banners/*", FakeResponse::hang());
             spawnDetached(editor->state()->save());
             QVERIFY(spinUntil([&] { return editor->state()->isSaving(); }));
-            spin(300);
+            QVERIFY(world.waitStill());
             // The item editor's saving look: the text, and a small round skeleton for the icon.
             auto* saveButton = world.find<AppButtonBase>("savePromotionButton");
             QCOMPARE(saveButton->text(), QStringLiteral("Saving..."));
@@ -390,7 +394,7 @@ private slots:
             QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
             world.click(world.find<PromoPickerField>("actionTypeField")->box());
             QVERIFY(world.topDialog<ChoiceSheet>());
-            spin(300);
+            QVERIFY(world.waitStill());
             world.save("promotion_type_sheet_" + w);
         }
     }

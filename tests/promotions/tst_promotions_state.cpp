@@ -297,7 +297,9 @@ private slots:
         QVERIFY(spinUntil([&] { return world.bulkCount() == 1; }));
         spawnDetached(state.loadPromos());
         state.close();
-        spin(400);
+        // The order's save runs to its end; its answer is in before anything is looked at.
+        QVERIFY(spinUntil([&] { return !state.isSavingOrder(); }));
+        testsupport::flushEvents();
         QVERIFY(world.messages.list.isEmpty());
         QCOMPARE(world.bulkCount(), 1);
     }

@@ -27,6 +27,15 @@ void storeSignedInOwner()
     storeSession("access-1", "refresh-1", 0, profileJsonFor("TENANT_OWNER"));
 }
 
+// Real time, kept on purpose: the background half of a sign-out (file
+// clean-up, the backend told) runs detached with nothing to wait on, and
+// has no backend here; it is given this long.
+void waitForSignOutBackgroundHalf() { testsupport::spin(300); }
+
+// Real time, kept on purpose: the child process's last act; its parent
+// kills it long before this ends.
+void waitToBeKilled() { testsupport::spin(30000); }
+
 } // namespace
 
 class TestSignOut : public QObject {
@@ -63,7 +72,7 @@ private slots:
         QCOMPARE(navigator.pushes, 1);
 
         // The background half keeps it that way.
-        testsupport::spin(300);
+        waitForSignOutBackgroundHalf();
         QCOMPARE(runTask(session.getValidAccessToken()), std::nullopt);
         QVERIFY(!hasAnySessionKey(preferenceObject()));
         QVERIFY(QFile::exists(lockFile()));
@@ -104,7 +113,7 @@ private slots:
         session.beginSignOutForNavigation();
         fputs("SIGNED-OUT\n", stdout);
         fflush(stdout);
-        testsupport::spin(30000);
+        waitToBeKilled();
     }
 
     void killedRightAfterSignOut()

@@ -69,7 +69,11 @@ private slots:
         QVERIFY(testsupport::spinUntil([&] { return f.count("POST", kRefreshPath) == 1; }));
         session.beginSignOutForNavigation();
         QCOMPARE(runTask(caller.get()), std::nullopt);
-        testsupport::spin(200);
+        // The held refresh's answer and the sign-out's own call have come and gone.
+        QVERIFY(testsupport::spinUntil([&] {
+            return f.backend.exchangesEnded("POST", kRefreshPath) && f.backend.exchangesEnded("POST", kLogoutPath);
+        }));
+        testsupport::flushEvents();
         QVERIFY(!session.accessToken());
         QVERIFY(!session.profile());
         QVERIFY(!hasAnySessionKey(preferenceObject()));

@@ -29,8 +29,6 @@ Json renderRules()
                 {"branchIds", Json::array({seed::branchId.toStdString(), seed::secondBranchId.toStdString()})}})});
 }
 
-void settleRender() { spin(250); }
-
 } // namespace
 
 class TestBillingRenders : public QObject {
@@ -55,7 +53,7 @@ private slots:
             auto* card = world.show(new TaxPaymentSettingsCard);
             card->setConfiguration(seed::branchId, true);
             QVERIFY(spinUntil([&] { return card->showsSkeleton(); }));
-            settleRender();
+            QVERIFY(world.waitStill());
             world.save(QStringLiteral("payment_card_loading_") + w);
         }
         {
@@ -63,7 +61,7 @@ private slots:
             auto* card = world.show(new TaxPaymentSettingsCard);
             card->setConfiguration(seed::branchId, false);
             QVERIFY(spinUntil([&] { return !card->showsSkeleton() && card->state()->isLocked(); }));
-            settleRender();
+            QVERIFY(world.waitStill());
             world.save(QStringLiteral("payment_card_locked_") + w);
         }
     }
@@ -83,7 +81,7 @@ private slots:
             world.backend.on("GET", kChargesPath, FakeResponse::hang());
             auto* screen = world.show(new TaxManagementScreen(seed::branchId));
             QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::loading; }));
-            settleRender();
+            QVERIFY(world.waitStill());
             world.save(QStringLiteral("charges_loading_") + w);
         }
         {
@@ -91,7 +89,7 @@ private slots:
             answerCharges(world, renderRules());
             auto* screen = world.show(new TaxManagementScreen(seed::branchId));
             QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::rules; }));
-            settleRender();
+            QVERIFY(world.waitStill());
             world.save(QStringLiteral("charges_rules_") + w);
         }
         {
@@ -99,7 +97,7 @@ private slots:
             answerCharges(world, Json::array());
             auto* screen = world.show(new TaxManagementScreen(seed::branchId));
             QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::empty; }));
-            settleRender();
+            QVERIFY(world.waitStill());
             world.save(QStringLiteral("charges_empty_") + w);
         }
         {
@@ -107,7 +105,7 @@ private slots:
             world.backend.on("GET", kChargesPath, FakeResponse::json(403, {{"message", "Forbidden"}}));
             auto* screen = world.show(new TaxManagementScreen(seed::branchId));
             QVERIFY(spinUntil([&] { return screen->state()->body() == TaxManagementState::Body::error; }));
-            settleRender();
+            QVERIFY(world.waitStill());
             world.save(QStringLiteral("charges_403_") + w);
         }
     }
@@ -128,12 +126,13 @@ private slots:
         ScreenFixture world(width, {.height = 1000});
         world.backend.on("PUT", "/api/v1/admin/order-charges/*", FakeResponse::hang());
         auto* editor = world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(renderRules()[1]), branches, seed::branchId));
-        settleRender();
+        QVERIFY(world.waitStill());
         world.save(QStringLiteral("charge_editor_") + w);
         if (width == 1440 || width == 700) {
             world.click(world.find<AppButtonBase>(QStringLiteral("saveChargeButton")));
             QVERIFY(spinUntil([&] { return editor->state()->isSaving(); }));
-            settleRender();
+            testsupport::waitPastBusyDelay(); // the busy look shows only after its delay
+            QVERIFY(world.waitStill());
             world.save(QStringLiteral("charge_editor_saving_") + w);
         }
     }
@@ -157,13 +156,13 @@ private slots:
         const QString w = QString::number(width);
         ScreenFixture world(width, {.height = height});
         world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(renderRules()[0]), branches, seed::branchId));
-        settleRender();
+        QVERIFY(world.waitStill());
         world.save(QStringLiteral("charge_editor_percent_") + w);
         auto* box = world.find<QComboBox>(QStringLiteral("valueTypeBox"));
         QVERIFY(box);
         world.click(box);
         QVERIFY(spinUntil([&] { return box->view()->isVisible(); }));
-        settleRender();
+        QVERIFY(world.waitStill());
         testsupport::saveRender(box->view()->window(), QStringLiteral("charge_editor_percent_list_") + w);
         box->hidePopup();
     }

@@ -37,7 +37,8 @@ std::optional<ChargeRuleAdmin> storedRule(const Json& row) { return ChargeRuleAd
 ChargeEditorScreen* pushEditor(ScreenFixture& world, std::optional<ChargeRuleAdmin> rule)
 {
     auto* editor = world.show(new ChargeEditorScreen(std::move(rule), seededBranches(), seed::branchId));
-    spin(40);
+    testsupport::flushEvents();
+    testsupport::flushLayouts();
     return editor;
 }
 

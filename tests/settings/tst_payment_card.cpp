@@ -133,22 +133,27 @@ private slots:
         QVERIFY(s.isDirty());
     }
 
+    void lockedCardHasNothingToSave_data()
+    {
+        QTest::addColumn<bool>("canManage");
+        QTest::newRow("a branch member, locked to the branch") << false;
+        QTest::newRow("a manager, no branch chosen") << true;
+    }
     void lockedCardHasNothingToSave()
     {
-        for (const bool canManage : {false, true}) {
-            ScreenFixture world(1440);
-            auto* card = new TaxPaymentSettingsCard;
-            world.show(card);
-            card->setConfiguration(canManage ? std::nullopt : std::optional<QString>(seed::branchId), canManage);
-            QVERIFY(spinUntil([&] { return !card->state()->isLoading(); }));
-            QVERIFY(card->lockedLine()->isVisible());
-            QVERIFY(!card->toggle(QStringLiteral("ONLINE"))->isEnabled());
-            QVERIFY(!card->scopeBox(QStringLiteral("CARD"))->isEnabled());
-            card->state()->toggleEnabled(QStringLiteral("ONLINE"));
-            QVERIFY(!card->state()->isDirty());
-            QVERIFY(runTask(card->state()->saveAll()));
-            QVERIFY(world.count("POST", kPaymentPath) == 0 && world.count("PUT", kPaymentPath) == 0);
-        }
+        QFETCH(bool, canManage);
+        ScreenFixture world(1440);
+        auto* card = new TaxPaymentSettingsCard;
+        world.show(card);
+        card->setConfiguration(canManage ? std::nullopt : std::optional<QString>(seed::branchId), canManage);
+        QVERIFY(spinUntil([&] { return !card->state()->isLoading(); }));
+        QVERIFY(card->lockedLine()->isVisible());
+        QVERIFY(!card->toggle(QStringLiteral("ONLINE"))->isEnabled());
+        QVERIFY(!card->scopeBox(QStringLiteral("CARD"))->isEnabled());
+        card->state()->toggleEnabled(QStringLiteral("ONLINE"));
+        QVERIFY(!card->state()->isDirty());
+        QVERIFY(runTask(card->state()->saveAll()));
+        QVERIFY(world.count("POST", kPaymentPath) == 0 && world.count("PUT", kPaymentPath) == 0);
     }
 
     void typingMarksDirtyOnceAndFieldsPairFrom680()

@@ -333,12 +333,14 @@ private slots:
         QVERIFY(l->waitLoaded());
         l->state.hours().removeSlot("mon", 0);
         l->state.delivery().setRadiusKm(6);
-        spawnDetached(l->state.saveAllSettings());
+        SharedTask<void> saving(l->state.saveAllSettings());
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.slotsPath()).size() == 1; }));
         l->state.close();
         const int before = int(l->messages.size());
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.settingsPath()).size() == 1; }));
-        testsupport::spin(50);
+        // The save has run to its end: anything it had to say would be said by now.
+        QVERIFY(spinUntil([&] { return saving.isDone(); }));
+        testsupport::flushEvents();
         QCOMPARE(int(l->messages.size()), before);
         delete l;
     }
@@ -376,11 +378,13 @@ private slots:
                          FakeResponse::json(200, {{"slots", Json::array({Json{{"dayOfWeek", 1}, {"opensAt", "06:00"},
                                                                               {"closesAt", "07:00"}}})}})
                              .after(300));
-        spawnDetached(l.state.loadBranchSettings(seed::branchId));
+        SharedTask<void> held(l.state.loadBranchSettings(seed::branchId));
         l.state.setSelectedBranch(Branch(seed::secondBranchId, "Ovenlark Harbour", {}, 0, 0, {}, {}, false, 0, 0,
                                          Json::object(), std::nullopt));
         QVERIFY(spinUntil([&] { return !l.state.isLoadingBranchSettings(); }));
-        testsupport::spin(400);
+        // The held load has ended too (dropped or answered late).
+        QVERIFY(spinUntil([&] { return held.isDone(); }));
+        testsupport::flushEvents();
         QCOMPARE(slotsOf(l.state, "mon"), QStringLiteral("08:00-09:00"));
     }
 

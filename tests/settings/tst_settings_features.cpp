@@ -457,7 +457,7 @@ private slots:
         // Escape and a click beside it leave it open.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::mouseClick(open.win.nav.get(), Qt::LeftButton, {}, QPoint(5, 5));
-        spin(50);
+        testsupport::flushEvents();
         QCOMPARE(open.win.nav->topDialog(), dialog);
         click(dialog->cancelButton());
         QVERIFY(spinUntil([&] { return open.win.nav->openDialogCount() == 0; }));
@@ -534,7 +534,7 @@ private slots:
         auto shot = [&](QWidget* shown, const QString& name) {
             // The card at the top of the view.
             scroll->verticalScrollBar()->setValue(shown->mapTo(scroll->widget(), QPoint(0, 0)).y() - 12);
-            spin(60);
+            QVERIFY(testsupport::waitStill(open.win.nav.get()));
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_%1_%2").arg(name).arg(width));
         };
         shot(ringing, QStringLiteral("ringing_on"));
@@ -548,13 +548,14 @@ private slots:
 
         SettingsBroadcastDialog* dialog = open.openBroadcast();
         QVERIFY(dialog);
-        spin(200);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_broadcast_empty_%1").arg(width));
         testsupport::typeInto(dialog->titleField(), QStringLiteral("Eid timings"));
         testsupport::typeInto(dialog->messageField(), QStringLiteral("We are open till 2am all week. Order now!"));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_broadcast_typed_%1").arg(width));
         click(dialog->sendButton());
-        spin(300);
+        testsupport::waitPastBusyDelay(); // the busy look shows only after its delay
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_broadcast_sending_%1").arg(width));
         QVERIFY(spinUntil([&] { return open.win.nav->openDialogCount() == 0; }, 6000));
     }

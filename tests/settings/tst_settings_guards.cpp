@@ -343,7 +343,7 @@ private slots:
 
         // Aimed at (focused by a click), it takes the wheel.
         bar->setValue(0);
-        testsupport::spin(20);
+        testsupport::flushEvents();
         before->setFocus();
         QTest::keyClick(before, Qt::Key_Tab);
         QVERIFY(control->hasFocus());
@@ -368,13 +368,13 @@ private slots:
             OpenSettings open(width, height);
             QVERIFY(spinUntil([&] { return guardsSettled(open); }));
             QVERIFY(open.screen->feeLoadError()->isVisible());
-            testsupport::spin(100);
+            QVERIFY(testsupport::waitStill(open.win.nav.get()));
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_load_failed_%1").arg(width));
         }
         SettingsWorld world;
         OpenSettings open(width, height);
         QVERIFY(spinUntil([&] { return guardsSettled(open); }));
-        testsupport::spin(100);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_delivery_%1").arg(width));
         TaxPaymentSettingsCard* card = open.screen->paymentCard();
         QVERIFY(spinUntil([&] { return !card->state()->isLoading() && !card->showsSkeleton(); }));
@@ -387,10 +387,10 @@ private slots:
         QVERIFY(card->state()->online().applyToAllBranches && card->state()->card().applyToAllBranches);
         auto* scroll = open.find<QScrollArea>("settingsScroll");
         scroll->verticalScrollBar()->setValue(card->y() - 12);
-        testsupport::spin(60);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_ticked_%1").arg(width));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        testsupport::spin(60);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_features_%1").arg(width));
         // The feature cards in their order.
         QStringList order;
@@ -424,14 +424,14 @@ private slots:
             QVERIFY(spinUntil([&] { return guardsSettled(open); }));
             QVERIFY(open.screen->radiusLoadError()->isVisible() && open.screen->feeLoadError()->isVisible());
             QVERIFY(open.screen->state()->hours().isEditable());
-            testsupport::spin(100);
+            QVERIFY(testsupport::waitStill(open.win.nav.get()));
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_page_delivery_failed_%1").arg(width));
         }
         SettingsWorld world;
         world.backend.on("PUT", "/api/v1/admin/branches/*/delivery-settings", FakeResponse::hang());
         OpenSettings open(width, height);
         QVERIFY(spinUntil([&] { return guardsSettled(open); }));
-        testsupport::spin(100);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_page_loaded_%1").arg(width));
         QSlider* slider = open.screen->radiusSlider();
         open.reveal(slider);
@@ -441,7 +441,9 @@ private slots:
         QVERIFY(open.screen->saveButton()->isEnabled());
         click(open.screen->saveButton());
         QVERIFY(spinUntil([&] { return open.screen->saveButton()->text() == QStringLiteral("Saving..."); }));
-        testsupport::spin(100);
+        // The held save is on the wire (and ends with this test's backend, not in a later test's).
+        QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.settingsPath()).size() == 1; }));
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_page_saving_%1").arg(width));
     }
 };

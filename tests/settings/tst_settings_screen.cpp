@@ -127,7 +127,7 @@ private slots:
         }
         QCOMPARE(open.screen->saveStatus()->text(), QStringLiteral("You have unsaved changes."));
         scroll->verticalScrollBar()->setValue(card->y() - 12);
-        spin(50);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_online_1440"));
         QVERIFY(open.screen->saveButton()->isEnabled());
         click(open.screen->saveButton());
@@ -202,7 +202,7 @@ private slots:
         click(screen->activeToggle());
         QVERIFY(spinUntil([&] { return qobject_cast<BranchDeactivateDialog*>(open.win.nav->topDialog()); }));
         auto* dialog = qobject_cast<BranchDeactivateDialog*>(open.win.nav->topDialog());
-        spin(400); // the picture only: the dialog's fade-in ends
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_deactivate_dialog_1280"));
         click(dialog->confirmButton());
         QVERIFY(spinUntil([&] { return testsupport::toastText() == QStringLiteral("Ovenlark Harbour is now Inactive"); }));
@@ -257,7 +257,7 @@ private slots:
             SettingsWorld world;
             world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::hang());
             OpenSettings open(width, height);
-            spin(200);
+            QVERIFY(testsupport::waitStill(open.win.nav.get()));
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_loading_%1").arg(width));
         }
         {
@@ -265,7 +265,7 @@ private slots:
             world.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
             OpenSettings open(width, height);
             QVERIFY(spinUntil([&] { return open.screen->state()->body() == SettingsPageState::Body::empty; }));
-            spin(100);
+            QVERIFY(testsupport::waitStill(open.win.nav.get()));
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_empty_%1").arg(width));
         }
         SettingsWorld world;
@@ -273,33 +273,34 @@ private slots:
                          FakeResponse::json(200, {{"slots", Json::array()}}).after(2000));
         OpenSettings open(width, height);
         QVERIFY(open.waitLoaded());
-        spin(100);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_clean_%1").arg(width));
         auto* scroll = open.find<QScrollArea>("settingsScroll");
         QVERIFY(spinUntil([&] { return !open.screen->paymentCard()->state()->isLoading(); }));
         scroll->verticalScrollBar()->setValue(open.screen->paymentCard()->y() - 12);
-        spin(50);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_%1").arg(width));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        spin(50);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_bottom_%1").arg(width));
         scroll->verticalScrollBar()->setValue(0);
         open.screen->state()->hours().removeSlot("mon", 0);
         open.screen->state()->delivery().setRadiusKm(5);
-        spin(100);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_dirty_%1").arg(width));
         click(open.screen->saveButton());
-        spin(300);
+        testsupport::waitPastBusyDelay(); // the busy look shows only after its delay
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_saving_%1").arg(width));
         QVERIFY(spinUntil([&] { return !open.screen->state()->isSaving(); }, 5000));
         if (!open.screen->hoursCard()->isTableLayout()) {
             click(open.find("hoursShowAllButton"));
-            spin(100);
+            QVERIFY(testsupport::waitStill(open.win.nav.get()));
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_days_%1").arg(width));
         }
         click(open.find(QStringLiteral("slotStart_tue_0")));
         QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(open.win.nav->topDialog()); }));
-        spin(150);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_time_picker_%1").arg(width));
         click(qobject_cast<SettingsTimePicker*>(open.win.nav->topDialog())->cancelButton());
     }

@@ -134,18 +134,27 @@ private slots:
         QVERIFY(spinUntil([] { return testsupport::toastText() == TaxManagementState::introText; }));
     }
 
+    void oneRuleWideAndCompact_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<QString>("countText");
+        QTest::newRow("wide window: 1 charge") << 1440 << false << "1 charge";
+        QTest::newRow("narrow window: 1 total") << 460 << true << "1 total";
+    }
     void oneRuleWideAndCompact()
     {
-        for (const int width : {1440, 460}) {
-            ScreenFixture world(width);
-            answerCharges(world, Json::array({chargeRow("r1", "", "FEE", true)}));
-            auto* screen = openTaxes(world);
-            QCOMPARE(screen->isCompact(), width == 460);
-            QCOMPARE(pillText(world, "countPill"), width == 460 ? QStringLiteral("1 total") : QStringLiteral("1 charge"));
-            QCOMPARE(pillText(world, "activeCountPill"), QStringLiteral("1 active"));
-            // A rule without a name shows its kind.
-            QCOMPARE(tileTitles(screen), QStringList({"Fee"}));
-        }
+        QFETCH(int, width);
+        QFETCH(bool, compact);
+        QFETCH(QString, countText);
+        ScreenFixture world(width);
+        answerCharges(world, Json::array({chargeRow("r1", "", "FEE", true)}));
+        auto* screen = openTaxes(world);
+        QCOMPARE(screen->isCompact(), compact);
+        QCOMPARE(pillText(world, "countPill"), countText);
+        QCOMPARE(pillText(world, "activeCountPill"), QStringLiteral("1 active"));
+        // A rule without a name shows its kind.
+        QCOMPARE(tileTitles(screen), QStringList({"Fee"}));
     }
 
     void failuresShowTheirCardAndRetry_data()

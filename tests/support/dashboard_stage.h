@@ -5,6 +5,7 @@
 // tools/renders. The session and the update service start and end fresh.
 
 #include "support/run_task.h"
+#include "support/widget_driving.h"
 
 #include "helpers/async.h"
 #include "services/admin_session.h"
@@ -63,17 +64,10 @@ public:
     void showDialog(QDialog* dialog)
     {
         SharedTask<int> shown(m_nav->showDialog(dialog, false));
-        spin(350);
+        waitDialogStill(m_nav.get());
     }
 
-    void closeDialogs()
-    {
-        while (QDialog* d = m_nav->topDialog()) {
-            d->done(QDialog::Rejected);
-            spin(10);
-        }
-        spin(20);
-    }
+    void closeDialogs() { closeAllDialogs(m_nav.get()); }
 
 private:
     std::unique_ptr<AppNavigator> m_nav;

@@ -144,6 +144,21 @@ public:
     const QList<FakeRequest>& requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QByteArray& method, const QByteArray& path) const;
     void clearRequests() { m_requests.clear(); }
+    // Whether at least one request with `method` whose path starts with
+    // `pathPrefix` was received and each such exchange has ended (answered,
+    // or given up by the client).
+    bool exchangesEnded(const QByteArray& method, const QByteArray& pathPrefix) const
+    {
+        bool any = false;
+        for (const FakeRequest& r : m_requests) {
+            if (r.method != method || !r.path.startsWith(pathPrefix))
+                continue;
+            if (!r.answered && !r.aborted)
+                return false;
+            any = true;
+        }
+        return any;
+    }
     // Requests the client gave up on (closed the connection before the answer).
     QList<FakeRequest> abortedRequests() const;
 

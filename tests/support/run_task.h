@@ -24,7 +24,20 @@ T runTask(QCoro::Task<T> task, int limitMs = 20000)
     return shared.resultNow();
 }
 
-// Runs the event loop for `ms` (for timers scaled down in tests).
+// Lets every event already posted run now, deferred deletions included,
+// without waiting for anything new (a closed dialog or a dropped page is gone
+// afterwards, and the slots queued by what ran have run).
+inline void flushEvents()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Runs the event loop for `ms` of real time. Only for what cannot be driven
+// or waited on (a real process, the network's own time-outs, a guard measured
+// in real time): call it through a helper whose name says which.
 inline void spin(int ms)
 {
     QDeadlineTimer deadline(ms);

@@ -103,7 +103,7 @@ public:
     void resize(int width, int height = -1)
     {
         nav()->resize(width, height < 0 ? nav()->height() : height);
-        spin(20);
+        waitResized(nav());
     }
 
     // The visible widget of type T named `name` in the window (the top
@@ -149,6 +149,9 @@ public:
         }
         return n;
     }
+
+    // Waits until the window stands still (see testsupport::waitStill).
+    bool waitStill(int limitMs = 5000) const { return testsupport::waitStill(nav(), limitMs); }
 
     // Saves the window (dialogs included) as renders/<name>.png.
     void save(const QString& name) const { testsupport::saveRender(nav(), name); }

@@ -11,10 +11,13 @@
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
 #include "widgets/app_navigator.h"
+#include "widgets/dialog_barrier.h"
 #include "widgets/screen_body.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QDir>
@@ -81,6 +84,89 @@ T* waitShown(QWidget* root, const QString& name, int limitMs = 5000)
     if (found)
         flushLayouts();
     return found;
+}
+
+// Waits until every dialog over `nav` has finished fading in (a sheet: sliding
+// up) and is laid out, as a render shows it. False when one still moves after
+// `limitMs`.
+inline bool waitDialogStill(QWidget* nav, int limitMs = 5000)
+{
+    const bool still = spinUntil([&] {
+        for (QObject* child : nav->children()) {
+            auto* barrier = dynamic_cast<app_navigator_detail::DialogBarrier*>(child);
+            if (barrier && barrier->isAnimating())
+                return false;
+        }
+        return true;
+    }, limitMs);
+    flushLayouts();
+    return still;
+}
+
+// Waits until every animation under `root` that ends by itself (fades,
+// slides, a drawer, a count's motion; not a shimmer or a busy bar that runs
+// until stopped) has ended, then lays out. False when one still runs after `limitMs`.
+inline bool waitMotionEnds(QObject* root, int limitMs = 5000)
+{
+    const bool still = spinUntil([&] {
+        for (QAbstractAnimation* a : root->findChildren<QAbstractAnimation*>()) {
+            if (a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0)
+                return false;
+        }
+        return true;
+    }, limitMs);
+    flushLayouts();
+    return still;
+}
+
+// After `root` was resized: lets the resize run and every screen body under
+// it apply the rebuild a new width may ask for.
+inline void waitResized(QWidget* root)
+{
+    flushEvents();
+    for (ScreenBody* body : root->findChildren<ScreenBody*>())
+        waitSettled(body);
+}
+
+// Waits until what `root` shows stands still, as a render should catch it:
+// every screen body under it has applied its rebuilds, the dialogs over it
+// have faded in and the motions that end by themselves have ended.
+inline bool waitStill(QWidget* root, int limitMs = 5000)
+{
+    for (int round = 0; round < 2; ++round) {
+        for (ScreenBody* body : root->findChildren<ScreenBody*>()) {
+            if (!waitSettled(body, limitMs))
+                return false;
+        }
+        if (!waitDialogStill(root, limitMs) || !waitMotionEnds(root, limitMs))
+            return false;
+    }
+    return true;
+}
+
+// Rejects the dialogs over `nav`, the top one first, and lets each go.
+inline void closeAllDialogs(AppNavigator* nav)
+{
+    while (QDialog* d = nav->topDialog()) {
+        d->done(QDialog::Rejected);
+        if (!spinUntil([&] { return nav->topDialog() != d; }, 2000))
+            break;
+    }
+    flushEvents();
+}
+
+// Real time, kept on purpose: the toast's fade-in runs on the real clock
+// with nothing to wait on; this waits past it (renders only).
+inline void waitToastFadedIn()
+{
+    spin(AppToastView::fadeInMs + 80);
+}
+
+// Real time, kept on purpose: a button shows its busy look only when its
+// action still runs after a delay on a real timer; this waits past it.
+inline void waitPastBusyDelay()
+{
+    spin(Timings::current().busyIndicatorDelayMs + 100);
 }
 
 inline void saveRender(QWidget* w, const QString& name)

@@ -104,7 +104,7 @@ private slots:
         QVERIFY(!b->isEnabled());
         QVERIFY(!c->isEnabled());
         QVERIFY(!a->isLoading()); // no dot before the delay
-        spin(20);
+        QCoreApplication::sendPostedEvents(); // what was posted runs, no timer
         QVERIFY(!a->isLoading());
         QVERIFY(spinUntil([&] { return a->isLoading(); }, 2000));
         QCOMPARE(a->size(), size);
@@ -156,7 +156,7 @@ private slots:
             everLoading = everLoading || a->isLoading();
             return !AppButtonActionLock::isLocked(p);
         }));
-        spin(200);
+        flushEvents(); // the busy timer went with the action
         QVERIFY(!everLoading && !a->isLoading());
         QVERIFY(b->isEnabled());
     }

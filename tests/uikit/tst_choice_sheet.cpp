@@ -60,7 +60,7 @@ private slots:
         QVERIFY(open.sheet);
         QCOMPARE(open.sheet->titles(), (QStringList{"Pizzas", "Drinks", "Sides"}));
         QVERIFY(open.sheet->manageEntry());
-        spin(400); // the sheet has slid in (render only)
+        QVERIFY(world.waitStill()); // the sheet has slid in (render only)
         world.save("choice_sheet_rows_1280");
 
         QListView* list = open.sheet->list();
@@ -107,7 +107,7 @@ private slots:
         options.heightShare = 0.82;
         OpenSheet open(world, options);
         QVERIFY(open.sheet && open.sheet->searchField());
-        spin(400);
+        QVERIFY(world.waitStill());
         world.save("choice_sheet_cards_1280");
         world.typeInto(open.sheet->searchField(), "DRI");
         QCOMPARE(open.sheet->shownIds(), QStringList{"drink"});

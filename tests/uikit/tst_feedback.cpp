@@ -1,5 +1,6 @@
 #include "support/fake_clock.h"
 #include "support/run_task.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include "client/admin_api_exception.h"
@@ -14,8 +15,6 @@
 #include <QTimer>
 
 using namespace testsupport;
-
-Q_DECLARE_METATYPE(AppToastType)
 
 class TestAppFeedback : public QObject {
     Q_OBJECT
@@ -131,7 +130,7 @@ private slots:
 
         clock.advance(5000); // a second failure while it is open
         AppFeedback::showSnackBar(nav.get(), "[502] down", true);
-        spin(20);
+        flushEvents();
         QCOMPARE(dialogCount(), 1);
 
         QTimer::singleShot(0, nav->findChild<ServiceUnavailableDialog*>(), &QDialog::reject);

@@ -3,6 +3,7 @@
 
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "support/widget_driving.h"
 
 #include "theme/app_theme.h"
 #include "helpers/clock.h"
@@ -40,6 +41,10 @@ public:
 signals:
     void opened();
 };
+
+// Real time, kept on purpose: the page transition runs on the real clock, and
+// its render is taken this long after the push, about a third of its way.
+constexpr int intoTransitionMs = 90;
 
 QString galleryDir()
 {
@@ -208,7 +213,7 @@ private slots:
             nav->show();
             AppToast::show(nav.get(), text, type);
             QVERIFY(spinUntil([&] { return !AppToast::current() || AppToast::current()->cardRect().isValid(); }));
-            spin(AppToastView::fadeInMs + 80);
+            waitToastFadedIn();
             save(nav.get(), QStringLiteral("toast_%1").arg(int(type)) + (text.size() > 200 ? "_long" : ""));
             navs.push_back(std::move(nav));
         }
@@ -249,7 +254,7 @@ private slots:
         SharedTask<void> shown(AppFeedback::maybeShowServiceUnavailableDialog(&nav));
         auto* dialog = nav.findChild<ServiceUnavailableDialog*>();
         QVERIFY(dialog);
-        spin(220);
+        QVERIFY(waitDialogStill(&nav));
         save(&nav, QStringLiteral("service_unavailable_%1").arg(width));
         QVERIFY(dialog->width() <= (width >= 1180 ? 460 : 520));
         QVERIFY(dialog->height() <= height * 0.72);
@@ -318,7 +323,7 @@ private slots:
         host->resize(820, 900);
         host->show();
         QVERIFY(spinUntil([&] { return !on->isAnimating(); }));
-        spin(50);
+        QVERIFY(waitMotionEnds(host.get()));
         save(host.get(), "placeholders_pills_tiles");
         QVERIFY(compact->isCompact());
         QVERIFY(!static_cast<MetricCard*>(cards->itemAtPosition(0, 0)->widget())->isCompact());
@@ -353,9 +358,9 @@ private slots:
         };
         nav.push(makePage("Live Orders", true));
         nav.show();
-        spin(20);
+        flushEvents();
         nav.push(makePage("Order #1042", false));
-        spin(90);
+        spin(intoTransitionMs);
         QVERIFY(nav.isTransitionRunning());
         save(&nav, QStringLiteral("page_transition_%1").arg(width));
         nav.finishTransition();
@@ -404,9 +409,10 @@ private slots:
         nav->show();
         if (openDrawer) {
             scaffold->openDrawer();
-            spin(320);
+            QVERIFY(waitMotionEnds(nav.get())); // the drawer has slid in
         }
-        spin(30);
+        flushEvents();
+        flushLayouts();
         save(nav.get(), QStringLiteral("page_frame_%1%2").arg(width).arg(openDrawer ? "_drawer" : ""));
         QCOMPARE(scaffold->hasSidePanel(), width >= 768);
         if (width >= 768) {
@@ -436,7 +442,7 @@ private slots:
         scaffold->setAppBar(bar);
         nav.push(scaffold);
         nav.show();
-        spin(30);
+        QVERIFY(waitStill(&nav));
         QVERIFY(bar->subtitleLabel()->isVisible());
         QVERIFY(bar->subtitleLabel()->geometry().top() >= bar->titleLabel()->geometry().bottom());
         QVERIFY(bar->rect().contains(bar->subtitleLabel()->geometry()));
@@ -458,7 +464,7 @@ private slots:
         sheet->setContent(content);
         SharedTask<int> shown(nav.showDialog(sheet, true, DialogPlacement::bottomSheet));
         QVERIFY(spinUntil([&] { return sheet->geometry().bottom() == nav.height() - 1; }));
-        spin(60);
+        QVERIFY(waitDialogStill(&nav));
         save(&nav, "bottom_sheet");
         // The scrim darkens the page above the sheet; the sheet is white to the edges.
         const QImage img = nav.grab().toImage();

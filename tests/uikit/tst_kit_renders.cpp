@@ -116,7 +116,7 @@ private slots:
         BranchSelection* selection = nullptr;
         QWidget* page = world.show(kitPage(selection));
         QVERIFY(page->findChild<BranchTabs*>()->branchIds().size() == 2);
-        spin(50);
+        QVERIFY(world.waitStill());
         world.save(QStringLiteral("kit_%1").arg(width));
 
         ConfirmOptions confirm;
@@ -131,7 +131,7 @@ private slots:
         auto* dialog = world.topDialog<ConfirmDialog>();
         QVERIFY(dialog);
         typeInto(dialog->nameField(), QStringLiteral("Main"));
-        spin(300);
+        QVERIFY(world.waitStill());
         world.save(QStringLiteral("kit_confirm_%1").arg(width));
         dialog->reject();
     }

@@ -283,7 +283,7 @@ private slots:
                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(barrier, &secondPress);
         QTest::mouseRelease(barrier, Qt::LeftButton, {}, QPoint(3, 3));
-        spin(20);
+        flushEvents();
         QVERIFY(!rejected.isDone());
         QVERIFY(second->isVisible());
         QTest::mouseClick(second->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
