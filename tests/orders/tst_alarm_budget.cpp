@@ -100,9 +100,11 @@ private slots:
         LiveOrdersState page;
         page.start();
         // The test's clock stands still: one second's budget goes out, no more.
-        QVERIFY(spinUntil([&] { return newLists() >= OrderListBudget::requestsPerSecond - 2; }));
+        // Two walks over 5,000 branches start here; on two busy cores their
+        // first lists can take longer than the usual limit to go out.
+        QVERIFY(spinUntil([&] { return newLists() >= OrderListBudget::requestsPerSecond - 2; }, 60000));
         // The lists asked so far have been answered, and what the checks do next has run.
-        QVERIFY(spinUntil([&] { return a.world.backend.exchangesEnded("GET", "/api/v1/admin/orders"); }));
+        QVERIFY(spinUntil([&] { return a.world.backend.exchangesEnded("GET", "/api/v1/admin/orders"); }, 60000));
         testsupport::flushEvents();
         const int start = newLists();
         QVERIFY2(start <= OrderListBudget::requestsPerSecond, qPrintable(QString::number(start)));
