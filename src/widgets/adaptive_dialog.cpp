@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -112,6 +113,25 @@ void AppDialog::setWidthLimits(qreal desktopMaxWidth, qreal maxWidth, qreal tabl
 qreal AppDialog::maxWidthFor(double windowWidth) const
 {
     return AdaptiveDialog::constraints(windowWidth, m_desktopMax, m_phoneMax, m_tabletMax).maxWidth;
+}
+
+bool AppDialog::focusNextPrevChild(bool next)
+{
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !isAncestorOf(start))
+        return QDialog::focusNextPrevChild(next);
+    // The window's focus chain, walked from the focused control, comes back
+    // into the dialog after the page's controls: the first of the dialog's
+    // own takes the focus, drawn as a Tab's focus.
+    QWidget* w = start;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w != start && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != start);
+    return true;
 }
 
 qreal AppDialog::maxHeightFor(double windowHeight) const { return windowHeight * m_maxHeightFraction; }

@@ -112,6 +112,11 @@ public:
         co_return answer(*guard);
     }
 
+protected:
+    // Tab and Backtab go round the dialog's own controls: the dialog lies over
+    // the page inside the window, whose controls would come next otherwise.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QWidget* m_content = nullptr;
     QWidget* m_footer = nullptr;

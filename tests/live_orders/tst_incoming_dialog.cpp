@@ -586,6 +586,60 @@ private slots:
         QVERIFY(spinUntil([&] { return window.nav->openDialogCount() == 0; }));
     }
 
+    // Tab goes round the dialog's own buttons, each a control that draws its
+    // focus, and Return on the focused Accept accepts.
+    void tabGoesRoundTheButtonsAndReturnAccepts()
+    {
+        testsupport::NavigatorWindow window(1280, 720);
+        // An order as the counter sees it: address, phone, several items and
+        // their choices, enough for the items to scroll.
+        Json items = Json::array();
+        for (int i = 0; i < 6; ++i)
+            items.push_back(Json{{"name", "Chicken Tikka Pizza " + std::to_string(i)}, {"quantity", "2"},
+                                 {"unitPrice", 1450}, {"selectedOptions", Json::array({Json{{"groupName", "Size"}, {"name", "Large"}}})}});
+        const Json order{{"id", "o1"}, {"orderNumber", "1040"}, {"status", "PLACED"},
+            {"createdAt", "2026-03-05T19:45:00Z"}, {"paymentMethod", "cod"}, {"total", 17400},
+            {"customerPhone", "+92 300 9235760"},
+            {"deliveryAddress", {{"formattedAddress", "House 14, Street 7, Gulberg III, Lahore"}}}, {"items", items}};
+        const IncomingOrderContent c = incoming_order::readContent(order, order, QDateTime::currentDateTime());
+        // A control of the page under the dialog, which comes after the
+        // dialog's own in the window's focus chain.
+        auto* under = new AppTextButton(QStringLiteral("Under"), [] {}, window.nav->currentPage());
+        under->show();
+        SharedTask<IncomingOrderAnswer> asked(IncomingOrderDialog::ask(window.nav->currentPage(), c));
+        QVERIFY(spinUntil([&] { return window.nav->topDialog() != nullptr; }));
+        auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+        QVERIFY(dialog);
+        QVERIFY(graceOver(dialog));
+        QStringList stops;
+        QHash<QWidget*, QImage> focusedLooks;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QVERIFY2(dialog->isAncestorOf(focused), focused->metaObject()->className());
+            QVERIFY2(qobject_cast<AppButtonBase*>(focused) && focused->isVisible(),
+                     qPrintable(QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ')
+                                + focused->objectName()));
+            stops << focused->objectName();
+            focusedLooks.insert(focused, focused->grab().toImage());
+        }
+        // Each stop looks different while it has the focus.
+        QWidget* last = QApplication::focusWidget();
+        for (auto it = focusedLooks.cbegin(); it != focusedLooks.cend(); ++it) {
+            if (it.key() != last)
+                QVERIFY2(it.key()->grab().toImage() != it.value(), qPrintable(it.key()->objectName()));
+        }
+        for (const char* name : {"closeButton", "rejectButton", "primaryButton"})
+            QVERIFY2(stops.contains(QLatin1String(name)), qPrintable(stops.join(QLatin1Char(','))));
+        auto* accept = dialog->findChild<AppButtonBase*>(QStringLiteral("primaryButton"));
+        while (QApplication::focusWidget() != accept)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(accept, Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return asked.isDone(); }));
+        QCOMPARE(asked.resultNow(), IncomingOrderAnswer::accept);
+    }
+
     // ---- the payment review ----------------------------------------------------------------
 
     // Without a screenshot: its text, a disabled Accept, and Back and Close
