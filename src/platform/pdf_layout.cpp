@@ -366,6 +366,19 @@ std::vector<int> sliceCuts(const std::vector<qreal>& tops, int height, int maxSl
     return cuts;
 }
 
+// Starts `painter` on `writer` with the console's PDF settings, `first` the
+// first page's format.
+void beginPdf(QPdfWriter& writer, QPainter& painter, const QPageLayout& first)
+{
+    writer.setResolution(kResolution);
+    writer.setCreator(QStringLiteral("Ovenlark Admin"));
+    if (!writer.setPageLayout(first))
+        throw std::runtime_error("The PDF page format was refused.");
+    if (!painter.begin(&writer))
+        throw std::runtime_error("The PDF document could not be started.");
+    painter.setRenderHint(QPainter::Antialiasing);
+}
+
 } // namespace
 
 QPageLayout pageLayoutInPoints(QSizeF size, QMarginsF margins)
@@ -405,14 +418,8 @@ QByteArray Document::render(const QPageLayout& layout, const Box& content)
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(kResolution);
-        writer.setCreator(QStringLiteral("Ovenlark Admin"));
-        if (!writer.setPageLayout(layout))
-            throw std::runtime_error("The PDF page format was refused.");
         QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("The PDF document could not be started.");
-        painter.setRenderHint(QPainter::Antialiasing);
+        beginPdf(writer, painter, layout);
         const Context ctx{&writer};
         const qreal width = layout.paintRect(QPageLayout::Point).width();
         content.paint(painter, QPointF(0, 0), width, ctx);
@@ -455,14 +462,8 @@ QByteArray Document::renderSlices(const QPageLayout& layout, const Parts& parts,
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(kResolution);
-        writer.setCreator(QStringLiteral("Ovenlark Admin"));
-        if (!writer.setPageLayout(sliceLayout(0)))
-            throw std::runtime_error("The PDF page format was refused.");
         QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("The PDF document could not be started.");
-        painter.setRenderHint(QPainter::Antialiasing);
+        beginPdf(writer, painter, sliceLayout(0));
         const Context ctx{&writer};
         size_t first = 0; // the first part not above the slice
         for (size_t slice = 0; slice + 1 < cuts.size(); ++slice) {
