@@ -314,6 +314,22 @@ bool HttpResponse::bodyIsUtf8() const
     return type.mime == "application/json";
 }
 
+// Counts one request as open for as long as its send runs.
+class HttpClient::OpenRequest {
+public:
+    explicit OpenRequest(HttpClient& client)
+        : m_count(client.m_openRequests)
+    {
+        ++m_count;
+    }
+    ~OpenRequest() { --m_count; }
+    OpenRequest(const OpenRequest&) = delete;
+    OpenRequest& operator=(const OpenRequest&) = delete;
+
+private:
+    int& m_count;
+};
+
 QNetworkAccessManager& HttpClient::manager()
 {
     static QPointer<QNetworkAccessManager> shared;
@@ -332,6 +348,7 @@ HttpClient& HttpClient::api()
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
+    const OpenRequest open(*this);
     const bool withBody = request.body.has_value();
     const QNetworkRequest qreq = makeRequest(request.url, request.headers, withBody, request.limits);
     QNetworkAccessManager& nam = manager();
@@ -355,6 +372,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
 QCoro::Task<HttpResponse> HttpClient::sendMultipart(MultipartRequest request, int responseStartTimeoutMs)
 {
+    const OpenRequest open(*this);
     auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const MultipartPart& part : request.parts) {
         QHttpPart httpPart;

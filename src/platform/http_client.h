@@ -177,9 +177,17 @@ public:
     // The client of the backend calls, created on first use.
     static HttpClient& api();
 
+    // Requests sent through send() or sendMultipart() whose outcome has not
+    // yet been handed back to their caller (0 once everything sent has been
+    // taken in).
+    int openRequests() const { return m_openRequests; }
+
 protected:
     QNetworkAccessManager& manager();
 
 private:
+    class OpenRequest;
+
     QNetworkAccessManager* m_manager = nullptr;
+    int m_openRequests = 0;
 };
