@@ -19,6 +19,7 @@
 // sent (HttpError InvalidRequest, raised before anything goes out).
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -177,10 +178,10 @@ public:
     // The client of the backend calls, created on first use.
     static HttpClient& api();
 
-    // Requests sent through send() or sendMultipart() whose outcome has not
-    // yet been handed back to their caller (0 once everything sent has been
-    // taken in).
-    int openRequests() const { return m_openRequests; }
+    // Requests sent through send() or sendMultipart() to `origin` (the
+    // scheme, host and port of a URL; every origin when empty) whose outcome
+    // has not yet been handed back to their caller.
+    int openRequests(const QUrl& origin = {}) const;
 
 protected:
     QNetworkAccessManager& manager();
@@ -189,5 +190,5 @@ private:
     class OpenRequest;
 
     QNetworkAccessManager* m_manager = nullptr;
-    int m_openRequests = 0;
+    QHash<QString, int> m_openRequests; // by origin
 };

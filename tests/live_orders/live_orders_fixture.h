@@ -157,13 +157,16 @@ struct LiveWorld : orderstest::OrdersWorld {
     // printer's), and the events those answers posted have run without
     // sending anything new. False when that is not so within `limitMs`.
     //
+    // Only requests to this backend count: a call that an earlier test left
+    // running elsewhere is not this page's.
+    //
     // A held exchange keeps its request open in the client until the client
     // gives it up; the backend learns of that a moment later, and until then
     // the two counts differ and the wait goes on.
     bool settle(const std::function<bool()>& alsoDone = {}, int limitMs = 20000)
     {
         const auto quiet = [&] {
-            return backend.allExchangesEnded() && HttpClient::api().openRequests() == backend.heldOpen()
+            return backend.allExchangesEnded() && HttpClient::api().openRequests(QUrl(backend.baseUrl())) == backend.heldOpen()
                 && (!alsoDone || alsoDone());
         };
         const QDeadlineTimer deadline(limitMs);
@@ -182,8 +185,10 @@ struct LiveWorld : orderstest::OrdersWorld {
     // Why settle() gave up: what is still open, and the latest requests.
     void reportUnsettled(const std::function<bool()>& alsoDone) const
     {
-        qWarning("settle: %d requests open in the client, %lld held by the backend, other work %s",
-            HttpClient::api().openRequests(), qlonglong(backend.heldOpen()),
+        qWarning("settle: %d requests open in the client (%d elsewhere), %lld held by the backend, other work %s",
+            HttpClient::api().openRequests(QUrl(backend.baseUrl())),
+            HttpClient::api().openRequests() - HttpClient::api().openRequests(QUrl(backend.baseUrl())),
+            qlonglong(backend.heldOpen()),
             !alsoDone ? "none" : alsoDone() ? "done" : "running");
         const QList<FakeRequest>& all = backend.requests();
         for (qsizetype i = qMax<qsizetype>(0, all.size() - 8); i < all.size(); ++i) {
