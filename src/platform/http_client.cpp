@@ -314,6 +314,49 @@ bool HttpResponse::bodyIsUtf8() const
     return type.mime == "application/json";
 }
 
+namespace {
+
+QString originOf(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+        + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+} // namespace
+
+// Counts one request as open for as long as its send runs.
+class HttpClient::OpenRequest {
+public:
+    OpenRequest(HttpClient& client, const QUrl& url)
+        : m_counts(client.m_openRequests)
+        , m_origin(originOf(url))
+    {
+        ++m_counts[m_origin];
+    }
+    ~OpenRequest()
+    {
+        if (--m_counts[m_origin] <= 0)
+            m_counts.remove(m_origin);
+    }
+    OpenRequest(const OpenRequest&) = delete;
+    OpenRequest& operator=(const OpenRequest&) = delete;
+
+private:
+    QHash<QString, int>& m_counts;
+    QString m_origin;
+};
+
+int HttpClient::openRequests(const QUrl& origin) const
+{
+    if (!origin.isEmpty())
+        return m_openRequests.value(originOf(origin));
+    int all = 0;
+    for (const int n : m_openRequests)
+        all += n;
+    return all;
+}
+
 QNetworkAccessManager& HttpClient::manager()
 {
     static QPointer<QNetworkAccessManager> shared;
@@ -332,6 +375,7 @@ HttpClient& HttpClient::api()
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
+    const OpenRequest open(*this, request.url);
     const bool withBody = request.body.has_value();
     const QNetworkRequest qreq = makeRequest(request.url, request.headers, withBody, request.limits);
     QNetworkAccessManager& nam = manager();
@@ -355,6 +399,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
 QCoro::Task<HttpResponse> HttpClient::sendMultipart(MultipartRequest request, int responseStartTimeoutMs)
 {
+    const OpenRequest open(*this, request.url);
     auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const MultipartPart& part : request.parts) {
         QHttpPart httpPart;

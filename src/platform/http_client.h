@@ -19,6 +19,7 @@
 // sent (HttpError InvalidRequest, raised before anything goes out).
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -177,9 +178,17 @@ public:
     // The client of the backend calls, created on first use.
     static HttpClient& api();
 
+    // Requests sent through send() or sendMultipart() to `origin` (the
+    // scheme, host and port of a URL; every origin when empty) whose outcome
+    // has not yet been handed back to their caller.
+    int openRequests(const QUrl& origin = {}) const;
+
 protected:
     QNetworkAccessManager& manager();
 
 private:
+    class OpenRequest;
+
     QNetworkAccessManager* m_manager = nullptr;
+    QHash<QString, int> m_openRequests; // by origin
 };

@@ -14,7 +14,9 @@
 #include "screens/orders/live_orders_state.h"
 #include "services/order_alert_settings_service.h"
 #include "services/order_service.h"
+#include "platform/http_client.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QSignalSpy>
 #include <QTimer>
@@ -148,16 +150,51 @@ struct LiveWorld : orderstest::OrdersWorld {
         answerBranches(FakeResponse::json(200, {{"content", Json::array()}}),
             FakeResponse::json(200, {{"branches", Json::array()}}));
     }
-    // Waits until nothing is being fetched for a while.
-    void settle(int quietMs = 150)
+    // Waits until the page has taken in every answer it asked for: each
+    // exchange the backend received has ended (those told to hang aside:
+    // they never do), the client holds no other request open, `alsoDone`
+    // holds (work of the page outside the backend, such as a stand-in
+    // printer's), and the events those answers posted have run without
+    // sending anything new. False when that is not so within `limitMs`.
+    //
+    // Only requests to this backend count: a call that an earlier test left
+    // running elsewhere is not this page's.
+    //
+    // A held exchange keeps its request open in the client until the client
+    // gives it up; the backend learns of that a moment later, and until then
+    // the two counts differ and the wait goes on.
+    bool settle(const std::function<bool()>& alsoDone = {}, int limitMs = 20000)
     {
-        // On a loaded machine answers come late: quiet means no new request
-        // during a whole period (within a few seconds at most).
-        for (int round = 0; round < 20; ++round) {
+        const auto quiet = [&] {
+            return backend.allExchangesEnded() && HttpClient::api().openRequests(QUrl(backend.baseUrl())) == backend.heldOpen()
+                && (!alsoDone || alsoDone());
+        };
+        const QDeadlineTimer deadline(limitMs);
+        for (;;) {
+            if (!spinUntil(quiet, int(qMax<qint64>(0, deadline.remainingTime())))) {
+                reportUnsettled(alsoDone);
+                return false;
+            }
             const qsizetype seen = backend.requests().size();
-            spin(quietMs);
-            if (backend.requests().size() == seen && (!state || !state->countsFlight().isRunning()))
-                return;
+            testsupport::flushEvents();
+            if (backend.requests().size() == seen && quiet())
+                return true;
+        }
+    }
+
+    // Why settle() gave up: what is still open, and the latest requests.
+    void reportUnsettled(const std::function<bool()>& alsoDone) const
+    {
+        qWarning("settle: %d requests open in the client (%d elsewhere), %lld held by the backend, other work %s",
+            HttpClient::api().openRequests(QUrl(backend.baseUrl())),
+            HttpClient::api().openRequests() - HttpClient::api().openRequests(QUrl(backend.baseUrl())),
+            qlonglong(backend.heldOpen()),
+            !alsoDone ? "none" : alsoDone() ? "done" : "running");
+        const QList<FakeRequest>& all = backend.requests();
+        for (qsizetype i = qMax<qsizetype>(0, all.size() - 8); i < all.size(); ++i) {
+            const FakeRequest& r = all.at(i);
+            qWarning("  #%llu %s %s: %s", r.serial, r.method.constData(), r.target.constData(),
+                r.answered ? "answered" : r.aborted ? "aborted" : r.cut ? "cut" : r.held ? "held" : "pending");
         }
     }
 

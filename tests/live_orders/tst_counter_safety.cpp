@@ -118,7 +118,7 @@ private slots:
             testsupport::secondPressOfDoubleClick(under);
         }
         QVERIFY(spinUntil([&] { return !screen.gestureLock()->isHeld(); }, 10000));
-        w.settle();
+        QVERIFY(w.settle());
         QCOMPARE(w.statusBodies(acted).size(), 1);
         QCOMPARE(w.statusBodies(next).size(), 0);
         QCOMPARE(w.orders.statusOf(next), status);
@@ -191,7 +191,7 @@ private slots:
         for (AdminOrderBucket stage : order_record::allBuckets()) {
             click(screen.chip(stage));
             QVERIFY(w.ready());
-            w.settle();
+            QVERIFY(w.settle());
             QVERIFY2(cardsVersusRows(screen).isEmpty(), qPrintable(cardsVersusRows(screen)));
         }
     }

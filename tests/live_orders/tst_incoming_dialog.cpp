@@ -252,7 +252,7 @@ private slots:
         w.openIncoming();
         QVERIFY(spinUntil([&] { return w.offered.size() >= 2; }));
         QVERIFY(w.idle());
-        w.settle();
+        QVERIFY(w.settle());
         QCOMPARE(w.offeredNumbers(), (QStringList{"TWICE-A", "TWICE-B"}));
     }
 
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(spinUntil([&] { return othersAsked() == 4; }));
         QVERIFY(s.incoming().incomingCheckRunning);
         runTask(s.incoming().checkAndShowIncomingOrderDialog()); // the next tick: skipped
-        w.settle();
+        QVERIFY(w.settle());
         QCOMPARE(othersAsked(), 4);
         QVERIFY(w.offered.isEmpty());
     }

@@ -234,13 +234,13 @@ private slots:
         LiveOrdersScreen& screen = w.show(700, 720);
         click(screen.chip(AdminOrderBucket::delivered));
         QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 10; }));
-        w.settle(300);
+        QVERIFY(w.settle());
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 0);
         QScrollBar* bar = screen.ordersList()->verticalScrollBar();
         QVERIFY(bar->maximum() > LiveOrdersScreen::loadMoreEdgePx);
         while (bar->value() < bar->maximum() - 2 * LiveOrdersScreen::loadMoreEdgePx)
             wheelDown(screen.ordersList()->viewport());
-        w.settle(200);
+        QVERIFY(w.settle());
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 0);
         for (int turn = 0; turn < 100 && bar->value() < bar->maximum(); ++turn)
             wheelDown(screen.ordersList()->viewport());
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
         // The page that arrived moved the end out of reach: no third page
         // without another scroll, however late the layout comes.
-        w.settle(200);
+        QVERIFY(w.settle());
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "2"), 0);
         QCOMPARE(w.s().rowsModel()->rowCount(), 20);
     }
@@ -262,7 +262,7 @@ private slots:
         LiveOrdersScreen& screen = w.show(1440, 2600);
         click(screen.chip(AdminOrderBucket::delivered));
         QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 20; }));
-        w.settle(200);
+        QVERIFY(w.settle());
         QCOMPARE(w.s().rowsModel()->rowCount(), 20);
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "2"), 0);
@@ -299,16 +299,16 @@ private slots:
         for (AdminOrderBucket stage : {AdminOrderBucket::preparing, AdminOrderBucket::ready, AdminOrderBucket::dispatched}) {
             click(screen.chip(stage));
             QVERIFY(w.ready());
-            w.settle(200);
+            QVERIFY(w.settle());
             w.save("live_orders_" + tag + "_" + order_record::name(stage));
         }
         click(screen.chip(AdminOrderBucket::delivered));
         QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() >= 10 && !w.s().terminalLoadingMore(); }));
-        w.settle(200);
+        QVERIFY(w.settle());
         w.save("live_orders_" + tag + "_delivered");
         click(screen.chip(AdminOrderBucket::cancelled));
         QVERIFY(w.ready());
-        w.settle(200);
+        QVERIFY(w.settle());
         w.save("live_orders_" + tag + "_cancelled_empty");
         // The unknown status, shown where the backend lists it.
         w.orders.add(unknown);
@@ -319,14 +319,14 @@ private slots:
         };
         click(screen.chip(AdminOrderBucket::ready));
         QVERIFY(spinUntil([&] { return w.card("unk-3") != nullptr; }));
-        w.settle(200);
+        QVERIFY(w.settle());
         w.save("live_orders_" + tag + "_unknown_status");
         w.listOverride = [](const FakeRequest&) -> std::optional<FakeResponse> {
             return FakeResponse::json(500, {{"message", "boom"}});
         };
         click(screen.chip(AdminOrderBucket::dispatched));
         QVERIFY(spinUntil([&] { return w.s().content().phase == StageContent::Phase::error; }));
-        w.settle(200);
+        QVERIFY(w.settle());
         w.save("live_orders_" + tag + "_error");
         QVERIFY(screen.messageCard()->isVisible());
         QCOMPARE(screen.messageLabel()->text(), LiveOrdersState::noOrdersText);

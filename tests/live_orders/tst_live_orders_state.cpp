@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(s.deliveredFilter(), DeliveredFilter::today);
         QCOMPARE(s.ordersStreamKey(), A + "|delivered|day");
         QVERIFY(w.waitReady());
-        w.settle();
+        QVERIFY(w.settle());
 
         // Counted are the requests the tap would send (a list of Delivered
         // Today or the counts), not the polls that may come meanwhile.
@@ -101,7 +101,7 @@ private slots:
         QSignalSpy changed(&s, &LiveOrdersState::changed);
         s.selectFilter(DeliveredFilter::today);
         QVERIFY(!s.countsFlight().isRunning());
-        w.settle();
+        QVERIFY(w.settle());
         QCOMPARE(s.orderWatch(), watch);
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10"), before);
         // A poll that comes meanwhile repeats a query already sent; the pill
@@ -184,7 +184,7 @@ private slots:
         if (deliver)
             QVERIFY2(spinUntil([&] { return s.subtitle() == expected; }), qPrintable(s.subtitle()));
         else
-            w.settle(300);
+            QVERIFY(w.settle());
         QCOMPARE(s.subtitle(), expected);
     }
 
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(w.waitReady());
         s.selectStage(AdminOrderBucket::delivered);
         QVERIFY(w.waitReady());
-        w.settle(300);
+        QVERIFY(w.settle());
         // A short first page ends the paging; a full one asks for the next,
         // whose empty answer ends it.
         QVERIFY(!s.terminalHasMore());
@@ -223,7 +223,7 @@ private slots:
         LiveOrdersState& s = w.open();
         s.selectStage(AdminOrderBucket::delivered);
         QVERIFY(spinUntil([&] { return w.shownIds().size() == 25 && !s.terminalHasMore(); }));
-        w.settle(300);
+        QVERIFY(w.settle());
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "1"), 1);
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "2"), 1);
         QCOMPARE(w.listCount("DELIVERED", "DAY", "10", "3"), 0);
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(tall.waitReady());
         t.selectStage(AdminOrderBucket::delivered);
         QVERIFY(tall.waitReady());
-        tall.settle(300);
+        QVERIFY(tall.settle());
         QCOMPARE(tall.listCount("DELIVERED", "DAY", "10", "1"), 0);
         t.scrolledNearEnd();
         QVERIFY2(spinUntil([&] { return tall.shownIds().size() == 20; }),
@@ -269,7 +269,7 @@ private slots:
 
         spawnDetached(s.loadMoreTerminalOrders()); // page 2, answered after the tab change
         s.selectStage(AdminOrderBucket::cancelled);
-        w.settle(500);
+        QVERIFY(w.settle());
         QVERIFY(s.terminalExtraRows().isEmpty());
         QCOMPARE(s.terminalNextPage(), 1);
         QCOMPARE(s.terminalStreamKey(), A + "|cancelled|day");
@@ -453,7 +453,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             spawnDetached(s.refreshBucketCounts());
         QVERIFY(spinUntil([&] { return !s.countsFlight().isRunning(); }, 5000));
-        w.settle(400);
+        QVERIFY(w.settle());
         QCOMPARE(w.listCount("DELIVERED", "DAY", "200"), 2);
         QCOMPARE(s.countsFlight().generation(), 2);
         QCOMPARE(s.bucketCounts().value(AdminOrderBucket::preparing), 200);
@@ -467,7 +467,7 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::ready) == 3; }));
         QVERIFY(spinUntil([&] { return !s.countsFlight().isRunning(); }));
-        w.settle();
+        QVERIFY(w.settle());
         QSignalSpy counts(&s, &LiveOrdersState::countsChanged);
         w.addOrders("r2", "READY", 2);
         w.listOverride = [](const FakeRequest& r) -> std::optional<FakeResponse> {
@@ -508,7 +508,7 @@ private slots:
         w.noBranches();
         LiveOrdersState& s = w.open();
         testsupport::runTask(s.refreshBucketCounts());
-        w.settle(300);
+        QVERIFY(w.settle());
         QCOMPARE(w.listRequests(), 0);
         // Only the shown stage's tab follows its (empty) list.
         QCOMPARE(s.bucketCounts().keys(), QList<AdminOrderBucket>{AdminOrderBucket::newOrders});
@@ -520,12 +520,13 @@ private slots:
     // every result and stops both timers.
     void closeAbortsLoadsAndFinishesWrites()
     {
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
         LiveWorld w;
         w.addOrders("n", "PLACED", 2);
         Timings::current().incomingCheckPeriodMs = 60; // the alerts are off: a check reads nothing
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
-        w.settle();
+        QVERIFY(w.settle());
         w.orders.statusDelayMs = 400;
         const Json row = s.rowsModel()->rowAt(0);
         const QString id = order_record::orderId(row);
@@ -571,7 +572,11 @@ private slots:
         // check all read the order lists); the receipt steps that follow the
         // acceptance may still read the order, and are not counted here.
         const qsizetype lists = w.backend.requestsTo("GET", "/api/v1/admin/orders").size();
-        w.settle(300); // several periods of the incoming check
+        QVERIFY(w.settle());
+        // Every period of the page's timers passes, the incoming check's many times.
+        const Timings& t = Timings::current();
+        clock.advance(qMax(t.orderWatchPeriodMs, t.countsRefreshPeriodMs) + 10 * t.incomingCheckPeriodMs);
+        QVERIFY(w.settle());
         QCOMPARE(checks.size(), 0);
         QCOMPARE(w.backend.requestsTo("GET", "/api/v1/admin/orders").size(), lists);
     }

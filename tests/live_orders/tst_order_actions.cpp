@@ -121,7 +121,7 @@ private slots:
     {
         LiveWorld w(false);
         LiveOrdersState& s = w.open();
-        w.settle();
+        QVERIFY(w.settle());
         Reports reports(s);
         const Json row = testsupport::OrderFixture::order("o1", seed::branchId, "ACCEPTED");
         testsupport::runTask(s.orderActions().handleStatusAction("START_COOKING", "ACCEPTED", "o1", row));

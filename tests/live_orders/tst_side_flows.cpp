@@ -17,6 +17,7 @@
 #include "widgets/app_buttons.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -39,6 +40,7 @@ struct FakeReceiptServices : AcceptedOrderReceiptServices {
     QStringList jobNames;
     QList<OrderReceiptData> printed;
     QList<OrderReceiptData> sent;
+    int printing = 0; // print jobs still on their way to the printers
 
     FakeReceiptServices() { AcceptedOrderReceiptServices::install(this); }
     ~FakeReceiptServices() override { AcceptedOrderReceiptServices::install(nullptr); }
@@ -47,6 +49,8 @@ struct FakeReceiptServices : AcceptedOrderReceiptServices {
     QCoro::Task<QList<PrinterPrintResult>> printPdfToPrinters(
         QString jobName, QPageLayout, QByteArray pdf, QList<AdminPrinter>) override
     {
+        ++printing;
+        const auto done = qScopeGuard([this] { --printing; });
         co_await delayMs(20);
         if (printThrows)
             throw std::runtime_error("spooler crashed");
@@ -55,6 +59,8 @@ struct FakeReceiptServices : AcceptedOrderReceiptServices {
             throw std::runtime_error("empty document");
         co_return results;
     }
+    bool idle() const { return printing == 0; }
+
     QCoro::Task<ReceiptPdf> buildReceiptPdf(OrderReceiptData receipt) override
     {
         printed << receipt;
@@ -257,7 +263,7 @@ private slots:
         w.orders.add(order);
         LiveOrdersState& s = w.open();
         if (answer == "signedOut") {
-            w.settle();
+            QVERIFY(w.settle());
             s.onOrdersReceived({order});
         } else {
             QVERIFY(w.waitReady());
@@ -449,7 +455,7 @@ private slots:
         });
         w.show(1000);
         QVERIFY(spinUntil([&] { return w.card("n-000") != nullptr && reads >= 1; }));
-        w.settle(200);
+        QVERIFY(w.settle());
         const int before = reads;
         allow = true;
         click(w.card("n-000")->printButton());
@@ -500,7 +506,7 @@ private slots:
         QVERIFY(w.waitReady());
         Said said(s);
         testsupport::runTask(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
-        w.settle(200);
+        QVERIFY(w.settle([&] { return fake.idle(); }));
         QCOMPARE(said.without("Accept"), expected.isEmpty() ? QStringList() : QStringList{expected});
         QCOMPARE(fake.jobNames, printers && !throws ? QStringList{"Receipt_A1.pdf"} : QStringList());
         QVERIFY(fake.sent.isEmpty()); // auto-send is off
@@ -525,7 +531,7 @@ private slots:
         QVERIFY(w.waitReady());
         Said said(s);
         testsupport::runTask(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
-        w.settle(150);
+        QVERIFY(w.settle([&] { return fake.idle(); }));
         QCOMPARE(fake.sent.size(), 1);
         QCOMPARE(fake.sent.first().orderId, QStringLiteral("a1"));
         QCOMPARE(said.without("Accept"),
@@ -605,7 +611,7 @@ private slots:
         LiveOrdersState second;
         second.start();
         testsupport::runTask(second.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", row));
-        w.settle(200);
+        QVERIFY(w.settle([&] { return fake.idle(); }));
         QCOMPARE(w.backend.requestsTo("PUT", "/api/v1/admin/orders/a1/status").size(), 2);
         QCOMPARE(fake.jobNames.size(), 1);
         QCOMPARE(fake.sent.size(), 1);
@@ -634,7 +640,7 @@ private slots:
         QVERIFY(call.pdf.startsWith("%PDF"));
         QCOMPARE(call.pageFormat.fullRect(QPageLayout::Point).width(), 216.0);
         QVERIFY(spinUntil([&] { return toastText() == "Receipt autoprinted on 1 printer."; }));
-        w.settle(100);
+        QVERIFY(w.settle());
         QCOMPARE(printing.directCalls.size(), 1);
         PrinterSettingsService::instance().resetForTests();
     }
@@ -681,7 +687,7 @@ private slots:
         QCOMPARE(s.orderCardDetailsLoading, ids(24)); // rows 25 to 30 never
         // Every read ends; the failed one is not cached.
         QVERIFY(spinUntil([&] { return s.orderCardDetailsLoading.isEmpty() && s.orderCardDetails().size() == 23; }));
-        w.settle(600);
+        QVERIFY(w.settle());
         QVERIFY(s.orderCardDetailsLoading.isEmpty());
         QCOMPARE(QSet<QString>(read.begin(), read.end()), QSet<QString>(shown.begin(), shown.begin() + 24));
         QVERIFY(!s.orderCardDetails().contains("r03"));

@@ -526,8 +526,11 @@ void FakeBackend::processBuffer(QTcpSocket* socket)
         return;
     it->busy = true;
     it->pending = request.serial;
-    if (response.action == FakeResponse::Action::Hang)
+    if (response.action == FakeResponse::Action::Hang) {
+        if (FakeRequest* r = recorded(request.serial))
+            r->held = true;
         return;
+    }
     if (response.delayMs <= 0) {
         answer(socket, response, keepAlive);
         return;
@@ -579,8 +582,10 @@ QList<FakeRequest> FakeBackend::abortedRequests() const
 void FakeBackend::answer(QTcpSocket* socket, const FakeResponse& response, bool keepAlive)
 {
     if (const auto it = m_connections.find(socket); it != m_connections.end()) {
-        if (FakeRequest* r = it->pending ? recorded(it->pending) : nullptr)
+        if (FakeRequest* r = it->pending ? recorded(it->pending) : nullptr) {
             r->answered = response.action != FakeResponse::Action::CloseConnection;
+            r->cut = !r->answered;
+        }
         it->pending = 0;
     }
     if (response.action == FakeResponse::Action::RespondThenClose)

@@ -47,6 +47,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -71,11 +72,17 @@ struct FakeRequest {
     QByteArray body;
     QList<FakePart> parts;           // multipart/form-data bodies only
     quint64 serial = 0;              // 1, 2, ... in the order received
-    // How the exchange ended: answered (the whole answer was written), or
-    // aborted (the client closed the connection before the answer was sent).
-    // Both false while the answer is still pending.
+    // How the exchange ended: answered (the whole answer was written),
+    // aborted (the client closed the connection before the answer was sent),
+    // or cut (the backend closed the connection instead of answering). All
+    // false while the answer is still pending.
     bool answered = false;
     bool aborted = false;
+    bool cut = false;
+    // Its route said never to answer (FakeResponse::hang()).
+    bool held = false;
+
+    bool ended() const { return answered || aborted || cut; }
 
     std::optional<QByteArray> header(const QByteArray& name) const; // case-insensitive
     QList<QByteArray> headerNames() const;
@@ -153,11 +160,23 @@ public:
         for (const FakeRequest& r : m_requests) {
             if (r.method != method || !r.path.startsWith(pathPrefix))
                 continue;
-            if (!r.answered && !r.aborted)
+            if (!r.ended())
                 return false;
             any = true;
         }
         return any;
+    }
+    // Whether every exchange received so far has ended, those held on
+    // purpose (FakeResponse::hang()) aside: they never end by themselves.
+    bool allExchangesEnded() const
+    {
+        return std::all_of(m_requests.cbegin(), m_requests.cend(), [](const FakeRequest& r) { return r.ended() || r.held; });
+    }
+    // Held exchanges the client has not given up on: each keeps one request
+    // of the client open.
+    qsizetype heldOpen() const
+    {
+        return std::count_if(m_requests.cbegin(), m_requests.cend(), [](const FakeRequest& r) { return r.held && !r.ended(); });
     }
     // Requests the client gave up on (closed the connection before the answer).
     QList<FakeRequest> abortedRequests() const;
