@@ -13,8 +13,6 @@ namespace demo {
 
 namespace {
 
-Reply error(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
-
 QString bearerToken(const QHttpServerRequest& request)
 {
     const QByteArray auth = request.value("Authorization");

@@ -19,6 +19,8 @@ struct Reply {
     QByteArray bytes;     // a raw body, sent with `contentType`
     QByteArray contentType;
 };
+// A refusal: its status and {"message": message}.
+inline Reply error(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
 
 // One part of a multipart/form-data body.
 struct Part {
