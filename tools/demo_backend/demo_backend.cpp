@@ -29,13 +29,6 @@ QString text(const Json& v, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-// "http://127.0.0.1:<port>" as the client addressed this server.
-QString originOf(const QHttpServerRequest& request)
-{
-    const QUrl url = request.url();
-    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
-}
-
 // The branches a request names: the "branchId" of its query, a branch in its
 // path (".../branches/<id>/..."), and the "branchId" and "branchIds" of its body.
 QStringList namedBranches(const QHttpServerRequest& request, const Json& body)
@@ -63,6 +56,13 @@ QStringList namedBranches(const QHttpServerRequest& request, const Json& body)
 }
 
 } // namespace
+
+// "http://127.0.0.1:<port>" as the client addressed this server.
+QString originOf(const QHttpServerRequest& request)
+{
+    const QUrl url = request.url();
+    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
+}
 
 DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QObject* parent)
     : QAbstractHttpServer(parent)

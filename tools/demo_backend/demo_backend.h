@@ -21,6 +21,10 @@ struct Reply {
 };
 // A refusal: its status and {"message": message}.
 inline Reply error(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
+// "http://127.0.0.1:<port>" as the client addressed this server.
+QString originOf(const QHttpServerRequest& request);
+// An order's status in capitals, as the routes compare it.
+QString statusOf(const Json& order);
 
 // One part of a multipart/form-data body.
 struct Part {
