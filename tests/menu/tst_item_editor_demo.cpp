@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString gulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
-const QString dha = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02");
-
 // The price the menu of `branchId` shows for `name`.
 qint64 priceIn(const QString& branchId, const QString& name)
 {
@@ -52,7 +49,7 @@ private slots:
     void aBranchPriceOfASeededPizza()
     {
         testsupport::DemoConsole demo;
-        testsupport::storeSelectedBranch(gulberg);
+        testsupport::storeSelectedBranch(demo::gulbergBranchId);
         menutest::runTask(AdminSession::instance().hydrateIfNeeded());
 
         EditMenuState list;
@@ -79,8 +76,8 @@ private slots:
         menutest::runTask(editor.save());
         QCOMPARE(saved.size(), 1);
 
-        QCOMPARE(priceIn(gulberg, "Margherita"), 1099);
-        QCOMPARE(priceIn(dha, "Margherita"), 999);
+        QCOMPARE(priceIn(demo::gulbergBranchId, "Margherita"), 1099);
+        QCOMPARE(priceIn(demo::dhaBranchId, "Margherita"), 999);
 
         // Opened again from the reloaded list, the groups read back as saved.
         menutest::runTask(list.loadData());
@@ -102,8 +99,8 @@ private slots:
         QSignalSpy deleted(&deleting, &EditMenuItemState::deleted);
         menutest::runTask(deleting.deleteItem());
         QCOMPARE(deleted.size(), 1);
-        QCOMPARE(priceIn(gulberg, "Margherita"), -1);
-        QCOMPARE(priceIn(dha, "Margherita"), -1);
+        QCOMPARE(priceIn(demo::gulbergBranchId, "Margherita"), -1);
+        QCOMPARE(priceIn(demo::dhaBranchId, "Margherita"), -1);
     }
 
     // An item added with a picture opens again showing that picture, and can
@@ -112,7 +109,7 @@ private slots:
     void anAddedItemOpensWithItsPictureAndIsDeleted()
     {
         testsupport::DemoConsole demo;
-        testsupport::storeSelectedBranch(gulberg);
+        testsupport::storeSelectedBranch(demo::gulbergBranchId);
         menutest::runTask(AdminSession::instance().hydrateIfNeeded());
         EditMenuState list;
         menutest::runTask(list.loadData());

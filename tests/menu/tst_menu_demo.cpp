@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString gulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
-
 std::optional<MenuStockItem> named(const MenuStockState& s, const QString& name)
 {
     for (const MenuStockItem& i : s.items()) {
@@ -35,7 +33,7 @@ private slots:
     void anOwnerTriesTheMenuPages()
     {
         testsupport::DemoConsole demo;
-        testsupport::storeSelectedBranch(gulberg);
+        testsupport::storeSelectedBranch(demo::gulbergBranchId);
         menutest::runTask(AdminSession::instance().hydrateIfNeeded());
 
         // Edit Menu: the categories by their names and orders, the duplicate.
@@ -74,7 +72,7 @@ private slots:
         QVERIFY(!named(stock, "Cola")->isFeatured);
         // The other branch keeps its own flags.
         bool availableElsewhere = false;
-        for (const Json& item : demo.backend.store().menuFor(QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02"), QString()))
+        for (const Json& item : demo.backend.store().menuFor(demo::dhaBranchId, QString()))
             availableElsewhere = availableElsewhere || (item["name"] == "Margherita" && item["available"] == true);
         QVERIFY(availableElsewhere);
 

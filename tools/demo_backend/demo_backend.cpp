@@ -13,8 +13,6 @@ namespace demo {
 
 namespace {
 
-Reply error(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
-
 QString bearerToken(const QHttpServerRequest& request)
 {
     const QByteArray auth = request.value("Authorization");
@@ -29,13 +27,6 @@ QString text(const Json& v, const char* key)
     if (it == v.end() || !it->is_string())
         return {};
     return QString::fromStdString(it->get<std::string>());
-}
-
-// "http://127.0.0.1:<port>" as the client addressed this server.
-QString originOf(const QHttpServerRequest& request)
-{
-    const QUrl url = request.url();
-    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
 }
 
 // The branches a request names: the "branchId" of its query, a branch in its
@@ -65,6 +56,13 @@ QStringList namedBranches(const QHttpServerRequest& request, const Json& body)
 }
 
 } // namespace
+
+// "http://127.0.0.1:<port>" as the client addressed this server.
+QString originOf(const QHttpServerRequest& request)
+{
+    const QUrl url = request.url();
+    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
+}
 
 DemoBackend::DemoBackend(const QString& tenantId, const QString& stateFolder, QObject* parent)
     : QAbstractHttpServer(parent)

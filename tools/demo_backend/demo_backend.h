@@ -19,6 +19,18 @@ struct Reply {
     QByteArray bytes;     // a raw body, sent with `contentType`
     QByteArray contentType;
 };
+// A refusal: its status and {"message": message}.
+inline Reply error(int status, const char* message)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = Json{{"message", message}};
+    return reply;
+}
+// "http://127.0.0.1:<port>" as the client addressed this server.
+QString originOf(const QHttpServerRequest& request);
+// An order's status in capitals, as the routes compare it.
+QString statusOf(const Json& order);
 
 // One part of a multipart/form-data body.
 struct Part {

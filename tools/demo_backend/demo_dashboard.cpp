@@ -76,8 +76,6 @@ QDateTime createdAt(const Json& order)
     return QDateTime::fromString(QString::fromStdString(it->get<std::string>()), Qt::ISODateWithMs).toLocalTime();
 }
 
-QString statusOf(const Json& order) { return QString::fromStdString(order.value("status", std::string())).toUpper(); }
-
 bool ofBranch(const Json& order, const QString& branchId)
 {
     return QString::fromStdString(order.value("branchId", std::string())) == branchId;

@@ -18,8 +18,6 @@ namespace demo {
 
 namespace {
 
-Reply failure(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
-
 // How many delivered orders of each of the first two branches are reviewed.
 constexpr std::array<int, 2> kReviewedOrders = {140, 26};
 
@@ -110,7 +108,7 @@ void DemoBackend::installFeedbackRoutes()
     addRoute(M::Get, QStringLiteral("/api/v1/admin/reviews/branches/([^/]+)"), true, [this](RequestContext& c) {
         const QString branchId = c.match.captured(1);
         if (!m_store.branch(branchId))
-            return failure(404, "Branch not found");
+            return error(404, "Branch not found");
         const QUrlQuery query(c.request.url());
         bool pageOk = false;
         bool sizeOk = false;
@@ -118,7 +116,7 @@ void DemoBackend::installFeedbackRoutes()
         const int size = query.queryItemValue(QStringLiteral("size")).toInt(&sizeOk);
         if ((!query.queryItemValue(QStringLiteral("page")).isEmpty() && (!pageOk || page < 0))
             || (!query.queryItemValue(QStringLiteral("size")).isEmpty() && (!sizeOk || size < 1)))
-            return failure(400, "Invalid page or size");
+            return error(400, "Invalid page or size");
 
         int branchIndex = -1;
         for (int b = 0; b < int(m_store.branches.size()); ++b) {

@@ -26,8 +26,6 @@ const std::string seasonal = "8a3f1c20-5b6d-4e7f-9a8b-0c1d2e3f4a05";
 const std::string coldDrinks = "8a3f1c20-5b6d-4e7f-9a8b-0c1d2e3f4a06";
 const std::string platters = "8a3f1c20-5b6d-4e7f-9a8b-0c1d2e3f4a07";
 
-Reply error(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
-
 // A 720 x 720 picture of a dish: a tinted table, a white plate with a rim,
 // and the food in the item's colour with a lighter highlight. Drawn without
 // a GUI library.

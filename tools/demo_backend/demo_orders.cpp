@@ -135,12 +135,13 @@ QStringList statusesOfBucket(const QString& bucket)
     return {b};
 }
 
+} // namespace
+
+// An order's status in capitals, as the routes compare it.
 QString statusOf(const Json& order)
 {
     return QString::fromStdString(order.value("status", std::string())).trimmed().toUpper();
 }
-
-} // namespace
 
 Json DemoStore::makeOrder(const std::string& branchId, const char* status, qint64 minutesAgo, Json items,
     const char* payment, const char* customer, const std::string& address, const std::string& notes)

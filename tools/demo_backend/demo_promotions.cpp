@@ -14,14 +14,6 @@ namespace demo {
 
 namespace {
 
-Reply failure(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
-
-QString originOf(const QHttpServerRequest& request)
-{
-    const QUrl url = request.url();
-    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
-}
-
 // A 1536 × 1024 banner: a colour field with the title in white.
 QByteArray drawBanner(const QString& title, const QColor& colour)
 {
@@ -107,7 +99,7 @@ void DemoBackend::installPromotionRoutes()
     addRoute(M::Get, QStringLiteral("/demo/banners/([A-Za-z0-9_-]+)\\.png"), false, [this](RequestContext& c) {
         const QByteArray png = m_store.bannerImage(c.match.captured(1));
         if (png.isEmpty())
-            return failure(404, "Not found");
+            return error(404, "Not found");
         Reply reply;
         reply.bytes = png;
         reply.contentType = "image/png";
@@ -117,7 +109,7 @@ void DemoBackend::installPromotionRoutes()
     addRoute(M::Get, QStringLiteral("/api/v1/menu/banners/manage"), true, [this](RequestContext& c) {
         const QString branchId = c.request.query().queryItemValue(QStringLiteral("branchId"), QUrl::FullyDecoded);
         if (!m_store.branch(branchId))
-            return failure(404, "Branch not found");
+            return error(404, "Branch not found");
         Json list = Json::array();
         for (const Json& b : m_store.banners) {
             if (b.value("branchId", "") == branchId.toStdString() || b.value("applyToAllBranches", false))
@@ -130,10 +122,10 @@ void DemoBackend::installPromotionRoutes()
     const auto applyUpload = [this](Json& banner, const std::vector<Part>& parts) -> std::optional<Reply> {
         const Part* data = partNamed(parts, "data");
         if (!data)
-            return failure(400, "The data part is required");
+            return error(400, "The data part is required");
         const Json fields = Json::parse(data->bytes.constBegin(), data->bytes.constEnd(), nullptr, false);
         if (!fields.is_object())
-            return failure(400, "The data part must be a JSON object");
+            return error(400, "The data part must be a JSON object");
         for (const char* key : {"title", "subtitle", "actionType", "actionTargetId", "actionUrl", "displayOrder",
                  "isActive", "startsAt", "endsAt"}) {
             if (fields.contains(key))
@@ -141,7 +133,7 @@ void DemoBackend::installPromotionRoutes()
         }
         if (const Part* image = partNamed(parts, "image")) {
             if (!image->bytes.startsWith("\x89PNG"))
-                return failure(400, "The image must be a PNG");
+                return error(400, "The image must be a PNG");
             const QString key = QStringLiteral("%1-v%2").arg(QString::fromStdString(banner["id"]))
                                     .arg(++m_store.bannerUploadSerial);
             m_store.bannerImages.insert(key, image->bytes);
@@ -153,12 +145,12 @@ void DemoBackend::installPromotionRoutes()
     addRoute(M::Post, QStringLiteral("/api/v1/menu/banners"), true, [this, applyUpload](RequestContext& c) {
         const std::vector<Part> parts = multipartParts(c.request);
         if (!partNamed(parts, "image"))
-            return failure(400, "An image is required");
+            return error(400, "An image is required");
         const Part* data = partNamed(parts, "data");
         const Json fields = data ? Json::parse(data->bytes.constBegin(), data->bytes.constEnd(), nullptr, false) : Json();
         const QString branchId = fields.is_object() ? QString::fromStdString(fields.value("branchId", "")) : QString();
         if (!m_store.branch(branchId))
-            return failure(404, "Branch not found");
+            return error(404, "Branch not found");
         Json banner{{"id", "bn-" + std::to_string(++m_store.bannerUploadSerial)}, {"branchId", branchId.toStdString()},
             {"applyToAllBranches", false}};
         if (auto refused = applyUpload(banner, parts))
@@ -179,7 +171,7 @@ void DemoBackend::installPromotionRoutes()
             b = updated;
             return Reply{200, withImageOrigin(b, originOf(c.request))};
         }
-        return failure(404, "Banner not found");
+        return error(404, "Banner not found");
     });
     addRoute(M::Delete, bannerPath, true, [this](RequestContext& c) {
         Json kept = Json::array();
@@ -192,7 +184,7 @@ void DemoBackend::installPromotionRoutes()
                 kept.push_back(b);
         }
         if (!found)
-            return failure(404, "Banner not found");
+            return error(404, "Banner not found");
         m_store.banners = kept;
         Reply reply;
         reply.status = 204;
@@ -203,7 +195,7 @@ void DemoBackend::installPromotionRoutes()
         [this](RequestContext& c) {
             const std::string branchId = c.match.captured(1).toStdString();
             if (!c.body.is_object() || !c.body.value("bannerIds", Json()).is_array())
-                return failure(400, "bannerIds is required");
+                return error(400, "bannerIds is required");
             int position = 1;
             for (const Json& bannerId : c.body["bannerIds"]) {
                 for (Json& b : m_store.banners) {

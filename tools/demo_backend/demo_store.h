@@ -13,6 +13,10 @@
 
 namespace demo {
 
+// The two seeded branches, as tests name them.
+inline const QString gulbergBranchId = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
+inline const QString dhaBranchId = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02");
+
 using Json = nlohmann::ordered_json;
 
 struct Account {

@@ -10,8 +10,6 @@ namespace demo {
 
 namespace {
 
-Reply error(int status, const char* message) { return Reply{status, Json{{"message", message}}}; }
-
 std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 std::string textAt(const Json& body, const char* key)
