@@ -46,20 +46,27 @@ private slots:
         QCOMPARE(backend.requests().size(), 5);
     }
 
-    void delayedAnswerDoesNotHoldOthers()
+    // A held answer waits for its gate and holds up no other; once the gate
+    // is released, later answers on it go out at once.
+    void heldAnswerDoesNotHoldOthers()
     {
         FakeBackend backend;
         ConfigGuard guard;
         BuildConfig::current().apiBaseUrl = backend.baseUrl();
-        backend.on("GET", "/slow", FakeResponse::text(200, "slow").after(400));
+        testsupport::FakeGate gate;
+        backend.on("GET", "/slow", FakeResponse::text(200, "slow").held(gate));
         backend.on("GET", "/fast", FakeResponse::text(200, "fast"));
         ApiHandler api;
         SharedTask<HttpResponse> slow(api.get(api.uri(QStringLiteral("/slow")), {}));
         SharedTask<HttpResponse> fast(api.get(api.uri(QStringLiteral("/fast")), {}));
-        QVERIFY(testsupport::spinUntil([&] { return fast.isDone(); }, 3000));
+        QVERIFY(testsupport::spinUntil([&] { return fast.isDone() && gate.holding() == 1; }));
         QVERIFY(!slow.isDone());
-        QVERIFY(testsupport::spinUntil([&] { return slow.isDone(); }, 3000));
+        QVERIFY(!backend.requestsTo("GET", "/slow").first().ended());
+        gate.release();
+        QVERIFY(testsupport::spinUntil([&] { return slow.isDone(); }));
         QCOMPARE(slow.resultNow().body, QByteArray("slow"));
+        QCOMPARE(gate.holding(), 0);
+        QCOMPARE(runTask(api.get(api.uri(QStringLiteral("/slow")), {})).body, QByteArray("slow"));
     }
 
     void tokensAndStaffAuth()

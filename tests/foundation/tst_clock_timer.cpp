@@ -111,6 +111,17 @@ private slots:
         QCOMPARE(ran, 0);
         QVERIFY(clock.settle());
         QCOMPARE(ran, 1);
+
+        // One that never settles stops the clock instead of being skipped.
+        ClockTimer busy;
+        busy.start(0);
+        clock.setSettleLimit(50);
+        QVERIFY(!clock.settle(50));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, clock.advance(10));
+        QCOMPARE(clock.monotonicMs(), 1000000);
+        busy.stop();
+        clock.advance(10);
+        QCOMPARE(clock.monotonicMs(), 1000010);
     }
 
     // A test clock that goes hands its timers over to the real one, due as

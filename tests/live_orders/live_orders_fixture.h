@@ -29,6 +29,7 @@ namespace livetest {
 
 namespace seed = testsupport::admin_seed;
 using testsupport::FakeRequest;
+using testsupport::FakeGate;
 using testsupport::FakeResponse;
 using testsupport::spin;
 using testsupport::spinUntil;
@@ -76,6 +77,8 @@ struct LiveWorld : orderstest::OrdersWorld {
     // none lets the fixture answer.
     std::function<std::optional<FakeResponse>(const FakeRequest&)> listOverride;
     int listDelayMs = 0;
+    // When set, lists are answered only once it is released.
+    std::optional<FakeGate> listGate;
     std::unique_ptr<LiveOrdersState> state;
     // Plays the page's list for the state: while set, the list's end shows
     // after every change of the stage content (a list shorter than the page).
@@ -99,6 +102,8 @@ struct LiveWorld : orderstest::OrdersWorld {
             Json content = Json::array();
             for (qsizetype i = qsizetype(page) * size; i < matching.size() && i < qsizetype(page + 1) * size; ++i)
                 content.push_back(matching.at(i));
+            if (listGate)
+                return FakeResponse::json(200, {{"content", content}}).held(*listGate);
             return FakeResponse::json(200, {{"content", content}}).after(listDelayMs);
         });
         testsupport::runTask(BranchService::instance().ensureSelectedBranchLoaded());

@@ -531,15 +531,26 @@ void FakeBackend::processBuffer(QTcpSocket* socket)
             r->held = true;
         return;
     }
+    QPointer<QTcpSocket> guard = socket;
+    FakeResponse later = response;
+    later.gate.reset(); // the gate keeps what it holds: no copy of itself in there
+    const auto answerLater = [this, guard, later, keepAlive] {
+        if (guard && m_connections.contains(guard.data()))
+            answer(guard.data(), later, keepAlive);
+    };
+    if (response.gate) {
+        QPointer<FakeBackend> self = this;
+        response.gate->whenReleased([self, answerLater] {
+            if (self)
+                answerLater();
+        });
+        return;
+    }
     if (response.delayMs <= 0) {
         answer(socket, response, keepAlive);
         return;
     }
-    QPointer<QTcpSocket> guard = socket;
-    QTimer::singleShot(response.delayMs, this, [this, guard, response, keepAlive] {
-        if (guard && m_connections.contains(guard.data()))
-            answer(guard.data(), response, keepAlive);
-    });
+    QTimer::singleShot(response.delayMs, this, answerLater);
 }
 
 FakeResponse FakeBackend::dispatch(const FakeRequest& request)

@@ -17,6 +17,9 @@
 //   // Answers can be delayed (without blocking the event loop), never sent,
 //   // or replaced by a closed connection:
 //   FakeResponse::json(200, {}).after(300); FakeResponse::hang(); FakeResponse::closeConnection();
+//   // Or held until the test lets them go, however slow the machine:
+//   FakeGate gate; backend.on("GET", "/x", FakeResponse::json(200, {}).held(gate));
+//   ... the request is in flight ...; gate.release();
 //
 //   // Bearer tokens: routes added with requireToken answer 401 unless the
 //   // request carries "Bearer <token>" of a token issued here and not expired.
@@ -49,8 +52,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -93,6 +98,45 @@ struct FakeRequest {
     const FakePart* part(const QByteArray& name) const;
 };
 
+// Holds the answers given with FakeResponse::held() until the test releases
+// it; once released, later answers on it go out at once. Copies share one gate.
+class FakeGate {
+public:
+    FakeGate()
+        : m_state(std::make_shared<State>())
+    {
+    }
+    void release()
+    {
+        if (m_state->released)
+            return;
+        m_state->released = true;
+        const std::vector<std::function<void()>> waiting = std::move(m_state->waiting);
+        m_state->waiting.clear();
+        for (const auto& answer : waiting)
+            answer();
+    }
+    bool isReleased() const { return m_state->released; }
+    // Answers held on it now.
+    int holding() const { return int(m_state->waiting.size()); }
+
+    // For the backend: runs `answer` at the release (now when released).
+    void whenReleased(std::function<void()> answer) const
+    {
+        if (m_state->released)
+            answer();
+        else
+            m_state->waiting.push_back(std::move(answer));
+    }
+
+private:
+    struct State {
+        bool released = false;
+        std::vector<std::function<void()>> waiting;
+    };
+    std::shared_ptr<State> m_state;
+};
+
 struct FakeResponse {
     enum class Action { Respond, CloseConnection, Hang, RespondThenClose };
 
@@ -102,6 +146,7 @@ struct FakeResponse {
     int delayMs = 0;
     Action action = Action::Respond;
     bool omitLength = false;
+    std::optional<FakeGate> gate; // held until it is released
 
     static FakeResponse status(int statusCode);
     static FakeResponse json(int statusCode, const Json& body);
@@ -119,6 +164,13 @@ struct FakeResponse {
     FakeResponse after(int ms) &&
     {
         delayMs = ms;
+        return std::move(*this);
+    }
+    // Held until `gate` is released: the request stays in flight as long
+    // as the test needs, whatever the machine's speed.
+    FakeResponse held(const FakeGate& gate) &&
+    {
+        this->gate = gate;
         return std::move(*this);
     }
     FakeResponse withHeader(const QByteArray& name, const QByteArray& value) &&

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace testsupport {
@@ -43,11 +44,13 @@ public:
     qint64 nowMsSinceEpoch() const override { return m_wall; }
     qint64 monotonicMs() const override { return m_mono; }
 
-    // Moves time on by `ms`, firing every timeout due within it.
+    // Moves time on by `ms`, firing every timeout due within it. Throws
+    // (failing the test) when the zero-delay timers never settle: moving time
+    // on past them would test an order of events the product never meets.
     void advance(qint64 ms)
     {
         const qint64 target = m_mono + ms;
-        settle();
+        settleOrThrow();
         for (;;) {
             auto next = m_timers.end();
             for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
@@ -66,14 +69,14 @@ public:
             }
             fireTimer(timer); // a single shot leaves the list through cancelTimer
             QCoreApplication::processEvents();
-            settle();
+            settleOrThrow();
         }
         move(target - m_mono);
     }
 
     // Runs the event loop until the zero-delay timers started on this clock
     // have fired (at most `limitMs` of real time); whether none is left.
-    bool settle(int limitMs = 5000)
+    [[nodiscard]] bool settle(int limitMs = 5000)
     {
         QDeadlineTimer deadline(limitMs);
         while (std::any_of(m_timers.begin(), m_timers.end(), [](const Entry& e) { return e.onEventLoop; })) {
@@ -84,6 +87,8 @@ public:
         return true;
     }
     void setWall(qint64 msSinceEpoch) { m_wall = msSinceEpoch; }
+    // The real time advance() gives the zero-delay timers to settle.
+    void setSettleLimit(int ms) { m_settleLimitMs = ms; }
 
     // Timers running on this clock's time (not the zero-delay ones).
     int pendingTimers() const
@@ -121,6 +126,11 @@ public:
     }
 
 private:
+    void settleOrThrow()
+    {
+        if (!settle(m_settleLimitMs))
+            throw std::runtime_error("FakeClock: zero-delay timers still pending; time was not moved on");
+    }
     struct Entry {
         ClockTimer* timer;
         qint64 due;
@@ -139,6 +149,7 @@ private:
     qint64 m_mono = 1000000;
     std::vector<Entry> m_timers;
     quint64 m_order = 0;
+    int m_settleLimitMs = 5000;
 };
 
 } // namespace testsupport

@@ -83,6 +83,8 @@ void OrderFixture::installOn(FakeBackend& backend)
         (*target)["status"] = stdText(*next);
         if (body && body->contains("cancelReason"))
             (*target)["cancelReason"] = (*body)["cancelReason"];
+        if (statusGate)
+            return FakeResponse::json(200, *target).held(*statusGate);
         return FakeResponse::json(200, *target).after(statusDelayMs);
     });
 }

@@ -22,6 +22,7 @@
 // placed now.
 
 #include "helpers/json.h"
+#include "support/fake_backend.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,8 +32,6 @@
 
 namespace testsupport {
 
-class FakeBackend;
-struct FakeRequest;
 
 class OrderFixture {
 public:
@@ -46,6 +45,10 @@ public:
     void installOn(FakeBackend& backend);
     // How long a status change takes to answer (it is made when it arrives).
     int statusDelayMs = 0;
+    // When set, status changes are answered only once it is released (the
+    // change is made when it arrives): the action stays in flight as long as
+    // the test needs.
+    std::optional<FakeGate> statusGate;
 
     // A plain row: `id`, `orderNumber`, `status`, `createdAt` (`ageMinutes`
     // before now), `branchId`, `branchName`, `customerName`, `paymentMethod`,
