@@ -4,6 +4,8 @@
 #include "helpers/clock.h"
 #include "helpers/jwt_helper.h"
 
+#include <limits>
+
 ApiHandler::ApiHandler(HttpClient* client)
     : m_client(client ? client : &HttpClient::api())
 {
@@ -111,9 +113,13 @@ QCoro::Task<HttpResponse> ApiHandler::del(QUrl url, HttpHeaders headers)
 
 QCoro::Task<HttpResponse> ApiHandler::sendMultipart(MultipartRequest request)
 {
-    request.limits.transferTimeoutMs = Timings::current().multipartAttemptTimeoutMs;
+    const int attemptMs = Timings::current().multipartAttemptTimeoutMs;
+    // The attempt's limit is the client's precise timer alone. Qt's transfer
+    // limit may end a request up to 5% early, so it sits a quarter above the
+    // attempt's: it ends only a body that stalls once the response started.
+    request.limits.transferTimeoutMs = int(qMin<qint64>(qint64(attemptMs) + attemptMs / 4, std::numeric_limits<int>::max()));
     request.limits.maxBodyBytes = HttpLimits::apiAnswerCapBytes;
-    return m_client->sendMultipart(std::move(request), Timings::current().multipartAttemptTimeoutMs);
+    return m_client->sendMultipart(std::move(request), attemptMs);
 }
 
 HttpHeaders ApiHandler::authHeaders(const QString& accessToken, bool json) const

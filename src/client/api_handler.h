@@ -63,7 +63,8 @@ public:
     // Sends a prepared multipart request, waiting at most
     // Timings::multipartAttemptTimeoutMs for the response to start
     // (TimeoutError after that; not retried here), then reads the whole body
-    // (the same limit between bytes, the API answer cap; request.limits.scope kept).
+    // (a quarter more than that limit between bytes, the API answer cap;
+    // request.limits.scope kept).
     QCoro::Task<HttpResponse> sendMultipart(MultipartRequest request);
 
     // "Authorization": "Bearer " + token (as given); "X-TenantID" when a tenant

@@ -110,7 +110,8 @@ struct WaitAwaiter {
         state->waiters.push_back({h, fired, &timedOut});
         if (timeoutMs >= 0) {
             bool* flag = &timedOut;
-            QTimer::singleShot(timeoutMs, [fired, h, flag] {
+            // Precise: from 2 s on Qt's default timer may end a limit up to 5% early.
+            QTimer::singleShot(timeoutMs, Qt::PreciseTimer, [fired, h, flag] {
                 if (*fired)
                     return;
                 *fired = true;

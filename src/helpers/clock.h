@@ -38,7 +38,10 @@ struct Timings {
     int apiCallTimeoutMs = 30000;           // one JSON call incl. refresh and retry
     int multipartAttemptTimeoutMs = 60000;  // per multipart attempt, until the response starts
     int loginAttemptTimeoutMs = 30000;
-    int apiTransferTimeoutMs = 30000;       // per request: no bytes moving for this long ends it
+    // Per request: no bytes moving for this long ends it. Above the call and
+    // login limits (Qt's transfer limit may end up to 5% early), which end a
+    // call first with their own time-out.
+    int apiTransferTimeoutMs = 40000;
 
     // Session
     int tokenRefreshLeadMs = 20000;         // refresh when the token expires within this

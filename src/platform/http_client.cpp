@@ -426,7 +426,9 @@ QCoro::Task<HttpResponse> HttpClient::sendMultipart(MultipartRequest request, in
     watchReply(reply.get(), watch);
     const ScopeRegistration registration(request.limits.scope, reply.get(), watch);
     QPointer<QNetworkReply> guard = reply.get();
-    QTimer::singleShot(qMax(0, responseStartTimeoutMs), reply.get(), [guard, watch] {
+    // A precise timer: a coarse one (Qt's choice from 2 s on) may end the
+    // attempt up to 5% before its limit.
+    QTimer::singleShot(qMax(0, responseStartTimeoutMs), Qt::PreciseTimer, reply.get(), [guard, watch] {
         if (!guard || guard->isFinished())
             return;
         if (guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -436,8 +438,8 @@ QCoro::Task<HttpResponse> HttpClient::sendMultipart(MultipartRequest request, in
     });
     if (!reply->isFinished())
         co_await reply.get();
-    // The transfer limit equals the wait for the response start: whichever
-    // fired first, a response that never started is that time-out.
+    // A response that never started is the attempt's time-out, even when the
+    // transfer limit (set above the attempt's) or a late abort ended it.
     const QNetworkReply::NetworkError error = reply->error();
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !watch->canceled
         && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError))

@@ -50,6 +50,8 @@ public:
         connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::onReadyRead);
         connect(m_reply, &QNetworkReply::finished, this, &Transfer::onFinished);
         m_timer.setSingleShot(true);
+        // The response and stall limits are promised times; a coarse timer may end them 5% early.
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, &Transfer::onTimeout);
         m_timer.start(qMax(0, options.responseTimeoutMs));
     }

@@ -21,6 +21,7 @@ const QString thingsPath = QStringLiteral("/api/v1/things");
 // What the session callbacks did.
 struct Recovery {
     int refreshCalls = 0;
+    int refreshesEnded = 0;
     int logoutCalls = 0;
     int logoutsCompleted = 0;
     std::optional<QString> fixedToken;
@@ -45,6 +46,7 @@ QCoro::Task<std::optional<QString>> refreshFixed(std::shared_ptr<Recovery> rec)
     ++rec->refreshCalls;
     co_await holdRefresh(rec);
     co_await delayMs(rec->refreshDelayMs);
+    ++rec->refreshesEnded;
     co_return rec->fixedToken;
 }
 
@@ -276,17 +278,38 @@ private slots:
         QCOMPARE(rec->logoutsCompleted, 1);
     }
 
-    // One limit over the first try, the refresh and the retry; the work goes on.
+    // One limit over the first try, the refresh and the retry: whichever of
+    // them the backend or the session holds, the call ends at the limit with
+    // the time-out while it is still held; the work goes on.
+    void overallLimitCoversRefreshAndRetry_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("first try") << QStringLiteral("first try");
+        QTest::newRow("refresh") << QStringLiteral("refresh");
+        QTest::newRow("retry") << QStringLiteral("retry");
+    }
     void overallLimitCoversRefreshAndRetry()
     {
-        Timings::current().apiCallTimeoutMs = 600;
-        backend->onSequence("GET", thingsPath.toLatin1(),
-                            {FakeResponse::json(401, {{"message", "expired"}}).after(250),
-                             FakeResponse::json(401, {{"message", "expired"}}).after(250)});
+        QFETCH(QString, held);
+        // Long enough that what is not held (one exchange with the local
+        // backend, a refresh of no time) ends well within it on a busy machine.
+        const int limitMs = 1000;
+        Timings::current().apiCallTimeoutMs = limitMs;
+        testsupport::FakeGate gate;
+        const FakeResponse refused = FakeResponse::json(401, {{"message", "expired"}});
+        FakeResponse first = FakeResponse(refused);
+        FakeResponse retry = FakeResponse(refused);
+        if (held == QLatin1String("first try"))
+            first = std::move(first).held(gate);
+        if (held == QLatin1String("retry"))
+            retry = std::move(retry).held(gate);
+        backend->onSequence("GET", thingsPath.toLatin1(), {first, retry});
         ApiProbe api;
         auto rec = std::make_shared<Recovery>();
         rec->fixedToken = QStringLiteral("fresh");
-        rec->refreshDelayMs = 250;
+        rec->refreshDelayMs = 0;
+        if (held == QLatin1String("refresh"))
+            rec->holdRefreshUntil = [gate] { return gate.isReleased(); };
         useFixedRefresh(api, rec);
 
         QElapsedTimer clock;
@@ -299,39 +322,48 @@ private slots:
         } catch (const TimeoutError& e) {
             QVERIFY(QString::fromUtf8(e.what()).contains(QLatin1String("timeout"), Qt::CaseInsensitive));
         }
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(rec->logoutCalls, 0);
-        // The refresh that had started runs to its end; the retry in flight
-        // when the caller gave up is aborted, so it leads to no sign-out.
-        QCOMPARE(rec->refreshCalls, 1);
-        QVERIFY(spinUntil([&] { return backend->requestsTo("GET", thingsPath.toLatin1()).size() == 2; }, 3000));
-        // The retry's exchange has ended (given up by the client) before the sign-outs are counted.
-        QVERIFY(spinUntil([&] { return backend->exchangesEnded("GET", thingsPath.toLatin1()); }));
+        // The limit ended it, never early, and not the held work (still held).
+        QVERIFY2(clock.elapsed() >= limitMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!gate.isReleased());
+        const qsizetype sent = backend->requestsTo("GET", thingsPath.toLatin1()).size();
+        QCOMPARE(sent, held == QLatin1String("retry") ? 2 : 1);
+        QCOMPARE(rec->refreshCalls, held == QLatin1String("first try") ? 0 : 1);
+
+        // What was held goes on to its end; a retry in flight when the caller
+        // gave up was aborted, so its refusal leads to no sign-out.
+        gate.release();
+        if (held == QLatin1String("retry"))
+            QVERIFY(spinUntil([&] { return backend->exchangesEnded("GET", thingsPath.toLatin1()); }));
+        if (held == QLatin1String("refresh"))
+            QVERIFY(spinUntil([&] { return rec->refreshesEnded == 1; }));
         testsupport::flushEvents();
         QCOMPARE(rec->logoutCalls, 0);
+        QCOMPARE(rec->refreshCalls, held == QLatin1String("first try") ? 0 : 1);
     }
 
     void multipartAttemptWithoutResponseStartTimesOut_data()
     {
-        QTest::addColumn<int>("answerAfterMs"); // -1: never
-        QTest::newRow("no answer") << -1;
-        QTest::newRow("answer too late") << 800;
+        QTest::addColumn<bool>("answeredLater"); // false: never
+        QTest::newRow("no answer") << false;
+        QTest::newRow("answer after the limit") << true;
     }
     void multipartAttemptWithoutResponseStartTimesOut()
     {
-        QFETCH(int, answerAfterMs);
+        QFETCH(bool, answeredLater);
         Timings::current().multipartAttemptTimeoutMs = 200;
         Timings::current().apiCallTimeoutMs = 100; // JSON limit; must not apply here
+        testsupport::FakeGate gate;
         backend->on("POST", "/api/v1/menu/items",
-                    answerAfterMs < 0 ? FakeResponse::hang()
-                                      : FakeResponse::json(200, {{"id", "m1"}}).after(answerAfterMs));
+                    answeredLater ? FakeResponse::json(200, {{"id", "m1"}}).held(gate) : FakeResponse::hang());
         ApiProbe api;
         MultipartCall call{QStringLiteral("POST"), QStringLiteral("/api/v1/menu/items"), Json{{"name", "Tea"}},
                            std::nullopt, QString(), QStringLiteral("token")};
         QElapsedTimer clock;
         clock.start();
         QVERIFY_THROWS_EXCEPTION(TimeoutError, runTask(api.sendMultipartForObject(call)));
-        QVERIFY2(clock.elapsed() >= 190 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 200 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        gate.release(); // an answer after the limit changes nothing
+        testsupport::flushEvents();
         // Never sent twice. (On a loaded machine the attempt may be given up
         // before the backend has read the whole upload: then it has none.)
         QVERIFY(backend->requests().size() <= 1);

@@ -114,7 +114,9 @@ private slots:
 
     void loginGivenUpAtItsLimitSaysSo()
     {
-        Timings::current().loginAttemptTimeoutMs = 150;
+        // Long enough that the login reaches the backend before it ends,
+        // however busy the machine: only then is "one attempt" shown.
+        Timings::current().loginAttemptTimeoutMs = 1000;
         client.backend->on("POST", loginPath, FakeResponse::hang());
         ApiProbe api;
         try {

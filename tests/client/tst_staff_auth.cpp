@@ -183,7 +183,8 @@ private slots:
         else if (kind == QLatin1String("closed"))
             client.backend->on("POST", loginPath, FakeResponse::closeConnection());
         else if (kind == QLatin1String("timeout")) {
-            Timings::current().loginAttemptTimeoutMs = 300;
+            // Long enough that the login reaches the backend first, however busy the machine.
+            Timings::current().loginAttemptTimeoutMs = 1000;
             client.backend->on("POST", loginPath, FakeResponse::hang());
         }
         BuildConfig::current().apiBaseUrl = base;

@@ -5,6 +5,7 @@
 #include "helpers/app_logger.h"
 #include "helpers/async.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,22 @@ namespace {
 QCoro::Task<int> slowValue(int ms, int value, std::shared_ptr<int> finished)
 {
     co_await delayMs(ms);
+    ++*finished;
+    co_return value;
+}
+
+// Work that ends only when the test says so.
+class Release : public QObject {
+    Q_OBJECT
+public:
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+QCoro::Task<int> heldValue(Release* release, int value, std::shared_ptr<int> finished)
+{
+    co_await qCoro(release, &Release::opened);
     ++*finished;
     co_return value;
 }
@@ -83,15 +100,17 @@ private slots:
     void withTimeoutRaisesAndTheWorkGoesOn()
     {
         auto finished = std::make_shared<int>(0);
+        Release release;
         bool timedOut = false;
         try {
-            testsupport::runTask(withTimeout(slowValue(300, 7, finished), 30));
+            testsupport::runTask(withTimeout(heldValue(&release, 7, finished), 30));
         } catch (const TimeoutError& e) {
             timedOut = true;
             QVERIFY(QString::fromUtf8(e.what()).contains(QLatin1String("timeout"), Qt::CaseInsensitive));
         }
         QVERIFY(timedOut);
         QCOMPARE(*finished, 0);
+        release.open();
         QVERIFY(testsupport::spinUntil([&] { return *finished == 1; }));
     }
 
@@ -216,10 +235,12 @@ private slots:
     void limitedAwaiterLeavesOthersWaiting()
     {
         auto runs = std::make_shared<int>(0);
-        SharedTask<int> shared(slowValue(150, 5, runs));
+        Release release;
+        SharedTask<int> shared(heldValue(&release, 5, runs));
         SharedTask<int> patient(awaitShared(shared));
         QVERIFY_THROWS_EXCEPTION(TimeoutError, testsupport::runTask(shared.get(20)));
         QVERIFY(!patient.isDone());
+        release.open();
         QVERIFY(testsupport::spinUntil([&] { return patient.isDone(); }));
         QCOMPARE(patient.resultNow(), 5);
         QCOMPARE(*runs, 1);
