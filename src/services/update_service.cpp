@@ -9,6 +9,7 @@
 #include "services/admin_session.h"
 #include "helpers/app_logger.h"
 #include "helpers/clock.h"
+#include "helpers/clock_timer.h"
 #include "helpers/version_helper.h"
 
 #include "client/app_version_api_handler.h"
@@ -99,8 +100,8 @@ QCoro::Task<void> UpdateDialogModel::download()
         // The installer (or the website) has started: the console makes way
         // for it. The dialog stays as it is until then.
         AppLogger::i(QStringLiteral("Update started; the console exits"));
-        QTimer::singleShot(Timings::current().exitAfterInstallerMs, qApp,
-                           [] { ProcessControl::current().exitProcess(0); });
+        ClockTimer::singleShot(Timings::current().exitAfterInstallerMs, qApp,
+                               [] { ProcessControl::current().exitProcess(0); });
         co_return;
     }
     AppLogger::e(QStringLiteral("Update download failed"), describeException(failure));

@@ -1,5 +1,6 @@
 #include "appservices_fixture.h"
 #include "support/fake_backend.h"
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 #include "support/widget_driving.h"
 #include "support/temp_home.h"
@@ -41,6 +42,10 @@ QByteArray installerBytes(int size)
 class TestUpdateService : public QObject {
     Q_OBJECT
     std::unique_ptr<TempHome> home;
+    // The console's exit after a started installer is scheduled on the
+    // clock: the test moves it past that time, so the exit lands (or is
+    // seen not to) in this test's fake process control.
+    std::unique_ptr<FakeClock> clock;
     std::unique_ptr<FakeBackend> backend;
     std::unique_ptr<AppNavigator> nav;
     std::unique_ptr<FakeProcessControl> process;
@@ -81,6 +86,7 @@ private slots:
     void init()
     {
         home = std::make_unique<TempHome>();
+        clock = std::make_unique<FakeClock>();
         // Downloads go to a temporary folder of this run's own: other runs
         // of the suite on the machine use the same folder name.
         QDir(home->path()).mkpath(QStringLiteral("tmp"));
@@ -106,16 +112,13 @@ private slots:
         UpdateDialog::installPresenter();
         QDir(UpdateService::updatesFolder()).removeRecursively();
     }
-    // Real time, kept on purpose: the console's exit after a started
-    // installer is scheduled on a real timer; this waits past it, so that
-    // the exit lands in this test's fake process control.
-    static void waitPastScheduledExit() { spin(Timings::current().exitAfterInstallerMs + 50); }
+    void movePastScheduledExit() { clock->advance(Timings::current().exitAfterInstallerMs); }
 
     void cleanup()
     {
         if (nav)
             closeAllDialogs(nav.get());
-        waitPastScheduledExit();
+        movePastScheduledExit();
         UpdateDialogPresenter::install(nullptr);
         AppNavigator::setRoot(nullptr);
         nav.reset();
@@ -125,6 +128,7 @@ private slots:
         backend.reset();
         BuildConfig::current() = saved;
         UpdateService::resetForTests();
+        clock.reset();
         home.reset();
         Timings::reset();
     }
@@ -303,9 +307,10 @@ private slots:
         QVERIFY(!backend->requests().last().header("X-TenantID"));
 
         QVERIFY(process->exits.isEmpty());
-        QVERIFY(spinUntil([&] { return !process->exits.isEmpty(); }, 2000));
+        clock->advance(149);
+        QVERIFY(process->exits.isEmpty());
+        clock->advance(1);
         QCOMPARE(process->exits, QList<int>{0});
-        QVERIFY2(process->exitAtMs - process->startedAtMs >= 140, qPrintable(QString::number(process->exitAtMs - process->startedAtMs)));
     }
 
     void launchDependsOnTheFileKind_data()
@@ -354,7 +359,7 @@ private slots:
         QCOMPARE(d->errorLabel()->text(), QString("Download failed with HTTP 500."));
         QVERIFY(process->started.isEmpty());
         QVERIFY(!QFile::exists(QDir(UpdateService::updatesFolder()).filePath("a.msi")));
-        waitPastScheduledExit();
+        movePastScheduledExit();
         QVERIFY(process->exits.isEmpty());
     }
 
@@ -368,7 +373,7 @@ private slots:
         QVERIFY(!model->downloading());
         QVERIFY(process->started.isEmpty());
         QVERIFY(QFile::exists(QDir(UpdateService::updatesFolder()).filePath("a.exe"))); // kept
-        waitPastScheduledExit();
+        movePastScheduledExit();
         QVERIFY(process->exits.isEmpty());
     }
 
@@ -421,7 +426,9 @@ private slots:
         downloadAndWait(*model);
         QVERIFY(!model->errorText());
         QCOMPARE(launcher->opened, QList<QUrl>{QUrl("https://ovenlark.example/update")});
-        QVERIFY(spinUntil([&] { return process->exits == QList<int>{0}; }, 2000));
+        QVERIFY(process->exits.isEmpty());
+        clock->advance(50);
+        QCOMPARE(process->exits, QList<int>{0});
     }
 
     void stalledDownloadTimesOut()
