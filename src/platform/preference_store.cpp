@@ -78,7 +78,6 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 } // namespace
 
 void PreferenceStore::setWritesFailForTests(bool fail) { writesFail() = fail; }
-bool PreferenceStore::writesFailForTests() { return writesFail(); }
 int PreferenceStore::fileWritesForTests() { return fileWrites.load(); }
 
 bool PreferenceStore::writeFileObject(const QString& path, const Json& object)

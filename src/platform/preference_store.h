@@ -70,7 +70,6 @@ public:
     // folder does not stop a process running as root. Process-wide; tests
     // that set it clear it again (ScopedPreferenceWriteFailure does).
     static void setWritesFailForTests(bool fail);
-    static bool writesFailForTests();
     // How many times this process has replaced a preference file (each an
     // atomic replace with a flush to disk).
     static int fileWritesForTests();

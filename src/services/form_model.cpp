@@ -138,18 +138,6 @@ bool FormModel::isRequired(const QString& field) const
     return false;
 }
 
-std::optional<QString> FormModel::runRules(const QString& field) const
-{
-    const QVariant v = value(field);
-    for (const FormRule& r : m_rules) {
-        if (r.field != field || !r.validator.check)
-            continue;
-        if (std::optional<QString> failure = r.validator.check(v, *this))
-            return failure;
-    }
-    return std::nullopt;
-}
-
 bool FormModel::validate()
 {
     m_errors.clear();
@@ -164,25 +152,6 @@ bool FormModel::validate()
     }
     emit errorsChanged();
     return m_errorOrder.isEmpty();
-}
-
-std::optional<QString> FormModel::validateField(const QString& field)
-{
-    const std::optional<QString> failure = runRules(field);
-    m_errorOrder.removeAll(field);
-    m_errors.remove(field);
-    if (failure) {
-        m_errors.insert(field, *failure);
-        // Keep rule order among the recorded failures.
-        QStringList order;
-        for (const FormRule& r : m_rules) {
-            if (!order.contains(r.field) && (r.field == field || m_errorOrder.contains(r.field)))
-                order.append(r.field);
-        }
-        m_errorOrder = order;
-    }
-    emit errorsChanged();
-    return failure;
 }
 
 QList<FormError> FormModel::errors() const

@@ -76,8 +76,6 @@ public:
 
     // Runs every rule and records each field's first failure; true when none failed.
     bool validate();
-    // Runs the rules of one field only; its message, or none.
-    std::optional<QString> validateField(const QString& field);
 
     // The recorded message of a field ("" when it passed).
     QString error(const QString& field) const { return m_errors.value(field); }
@@ -95,8 +93,6 @@ signals:
     void errorsChanged();
 
 private:
-    std::optional<QString> runRules(const QString& field) const;
-
     QHash<QString, QVariant> m_values;
     QList<FormRule> m_rules;
     QHash<QString, QString> m_errors;

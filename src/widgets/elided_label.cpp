@@ -47,32 +47,12 @@ void ElidedLabel::setFullText(const QString& text)
     relayout();
 }
 
-void ElidedLabel::setMaxLines(int lines)
-{
-    m_maxLines = qMax(1, lines);
-    updateGeometry();
-    relayout();
-}
-
-void ElidedLabel::setTextFont(const QFont& font)
-{
-    setFont(font);
-    updateGeometry();
-    relayout();
-}
-
 void ElidedLabel::setTextColor(const QColor& color) { ::setTextColor(this, color); }
 
 void ElidedLabel::setFullTextTip(bool on)
 {
     m_fullTextTip = on;
     setToolTip(on ? plainToolTip(m_full) : QString());
-}
-
-void ElidedLabel::setMaximumTextWidth(int width)
-{
-    m_maxTextWidth = qMax(0, width);
-    updateGeometry();
 }
 
 void ElidedLabel::setFixedBoxHeight(int height)
@@ -101,9 +81,7 @@ int ElidedLabel::heightForWidth(int width) const { return heightOfLines(int(line
 
 QSize ElidedLabel::sizeHint() const
 {
-    int w = QFontMetrics(font()).horizontalAdvance(flattened(m_full)) + 2;
-    if (m_maxTextWidth > 0)
-        w = qMin(w, m_maxTextWidth);
+    const int w = QFontMetrics(font()).horizontalAdvance(flattened(m_full)) + 2;
     return QSize(w, heightOfLines(m_lineCount));
 }
 

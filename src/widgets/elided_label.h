@@ -18,14 +18,10 @@ public:
 
     void setFullText(const QString& text);
     const QString& fullText() const { return m_full; }
-    void setMaxLines(int lines);
     int maxLines() const { return m_maxLines; }
-    void setTextFont(const QFont& font);
     void setTextColor(const QColor& color);
     // The whole text as the tooltip (off by default).
     void setFullTextTip(bool on);
-    // Asks for no more than this width however long the text (0: no limit).
-    void setMaximumTextWidth(int width);
     // Keeps this height whatever the number of lines (0: the lines' own).
     void setFixedBoxHeight(int height);
 
@@ -47,7 +43,6 @@ private:
     QString m_full;
     int m_maxLines = 1;
     int m_lineCount = 1;
-    int m_maxTextWidth = 0;
     int m_boxHeight = 0;
     bool m_fullTextTip = false;
 };

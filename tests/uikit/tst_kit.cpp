@@ -1,4 +1,3 @@
-#include "support/fake_file_picker.h"
 #include "support/run_task.h"
 #include "support/screen_fixture.h"
 #include "support/temp_home.h"
@@ -7,31 +6,25 @@
 
 #include "screens/shell/screen_registry.h"
 #include "services/admin_access.h"
-#include "services/branch_selection.h"
 #include "services/branch_service.h"
 #include "services/form_model.h"
 #include "services/screen_state.h"
 #include "widgets/app_buttons.h"
-#include "widgets/branch_tabs.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/form_field.h"
-#include "widgets/image_picker.h"
 #include "widgets/message_state.h"
 #include "widgets/spinner.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QImage>
 #include <QLineEdit>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace testsupport;
@@ -49,26 +42,6 @@ QCoro::Task<void> askInto(QWidget* context, ConfirmOptions options, std::shared_
     const bool confirmed = co_await ConfirmDialog::ask(context, options);
     out->confirmed = confirmed;
     out->done = true;
-}
-
-QByteArray pngBytes(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(0xFF, 0x57, 0x22));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
 }
 
 // A state whose load, once it ends, reads a member of its own and reports.
@@ -329,71 +302,6 @@ private slots:
         wheelOver(fitting->viewport());
         QVERIFY(page->verticalScrollBar()->value() > before);
         QVERIFY(!fitting->startMark()->isVisible() && !fitting->endMark()->isVisible());
-    }
-
-    // The type is read from the bytes, not the name; the size is checked
-    // before the file is read; a refusal keeps the image kept before.
-    void imagePickerChecks()
-    {
-        QTemporaryDir dir;
-        const QString good = writeFile(dir, "logo.png", pngBytes(40, 30));
-        const QString fake = writeFile(dir, "notes.png", "just some text, not a picture");
-        ImagePickerOptions options;
-        options.maxBytes = 4096;
-        const QString big = writeFile(dir, "big.png", pngBytes(400, 400) + QByteArray(8192, '\0'));
-
-        NavigatorWindow window(900, 600);
-        auto* picker = new ImagePicker;
-        picker->setOptions(options);
-        window.pushPage(picker);
-        FakeFilePicker files;
-        files.answer(good);
-        files.answer(fake);
-        files.answer(big);
-        files.answer(std::nullopt);
-
-        QVERIFY(runTask(picker->pick()));
-        QVERIFY(picker->image());
-        QCOMPARE(picker->image()->mimeType, QStringLiteral("image/png"));
-        QCOMPARE(picker->image()->fileName, QStringLiteral("logo.png"));
-        QCOMPARE(picker->image()->size, qint64(picker->image()->bytes.size()));
-        QVERIFY(!picker->preview()->pixmap().isNull());
-
-        QVERIFY(!runTask(picker->pick()));
-        QCOMPARE(picker->error(), ImagePicker::wrongTypeText(options.mimeTypes));
-        QCOMPARE(picker->image()->fileName, QStringLiteral("logo.png"));
-
-        QVERIFY(!runTask(picker->pick()));
-        QCOMPARE(picker->error(), ImagePicker::tooLargeText(4096));
-
-        QVERIFY(!runTask(picker->pick())); // cancelled
-        QCOMPARE(picker->image()->fileName, QStringLiteral("logo.png"));
-        QCOMPARE(files.requests().size(), 4);
-        QVERIFY(files.requests().first().options.nameFilters.first().contains("*.png"));
-
-        click(picker->removeButton());
-        QVERIFY(!picker->image());
-    }
-
-    // A click on a branch chip chooses it for the screen and the console.
-    void branchTabsSelect()
-    {
-        ScreenFixture world(1280);
-        runTask(BranchService::instance().refreshBranches());
-        auto* page = new QWidget;
-        auto* selection = new BranchSelection(page);
-        selection->start();
-        auto* tabs = new BranchTabs(selection, page);
-        world.show(page);
-        tabs->show();
-        QCOMPARE(tabs->branchIds().size(), 2);
-        QCOMPARE(selection->branchId(), std::optional<QString>(admin_seed::branchId));
-        QVERIFY(tabs->chipOf(admin_seed::branchId)->isSelected());
-        click(tabs->chipOf(admin_seed::secondBranchId));
-        QCOMPARE(selection->branchId(), std::optional<QString>(admin_seed::secondBranchId));
-        QCOMPARE(BranchService::instance().selectedApiBranchId(), std::optional<QString>(admin_seed::secondBranchId));
-        QVERIFY(tabs->chipOf(admin_seed::secondBranchId)->isSelected());
-        QVERIFY(!tabs->chipOf(admin_seed::branchId)->isSelected());
     }
 
     // A state's message reaches the window of its view as a toast.

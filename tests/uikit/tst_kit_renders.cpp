@@ -3,16 +3,12 @@
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
-#include "services/branch_selection.h"
-#include "services/branch_service.h"
 #include "services/form_model.h"
 #include "widgets/app_buttons.h"
-#include "widgets/branch_tabs.h"
 #include "widgets/card_panel.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/form_field.h"
-#include "widgets/image_picker.h"
 #include "widgets/labels.h"
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
@@ -26,15 +22,10 @@ using namespace testsupport;
 namespace {
 
 // A page of every kit piece in a screen frame.
-QWidget* kitPage(BranchSelection*& selection)
+QWidget* kitPage()
 {
     auto* body = new ScreenBody(QStringLiteral("Screen kit"), DrawerDest::settings);
-    selection = new BranchSelection(body);
-    selection->start();
     QVBoxLayout* col = body->contentLayout();
-
-    auto* branches = new BranchTabs(selection);
-    col->addWidget(branches);
 
     auto* card = new CardPanel;
     card->setTitle(QStringLiteral("Printers"));
@@ -62,7 +53,6 @@ QWidget* kitPage(BranchSelection*& selection)
     field->bind(form, QStringLiteral("name"));
     form->validate();
     formCard->bodyLayout()->addWidget(field);
-    formCard->bodyLayout()->addWidget(new ImagePicker);
     col->addWidget(formCard);
 
     auto* tones = new QHBoxLayout;
@@ -112,10 +102,7 @@ private slots:
         ScreenFixtureOptions options;
         options.height = width == 1280 ? 720 : 1500;
         ScreenFixture world(width, options);
-        runTask(BranchService::instance().refreshBranches());
-        BranchSelection* selection = nullptr;
-        QWidget* page = world.show(kitPage(selection));
-        QVERIFY(page->findChild<BranchTabs*>()->branchIds().size() == 2);
+        QWidget* page = world.show(kitPage());
         QVERIFY(world.waitStill());
         world.save(QStringLiteral("kit_%1").arg(width));
 

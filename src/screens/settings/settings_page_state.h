@@ -99,7 +99,6 @@ public:
 private:
     QList<ScreenState*> cards() const;
     void onBranches(const QList<Branch>& branches, bool delivered);
-    void followSelectedBranch(const QList<Branch>& branches);
     void adoptFirstBranch();
     QCoro::Task<bool> saveBranchSettings();
 
