@@ -1,3 +1,4 @@
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 #include "support/widget_driving.h"
 #include "support/test_metatypes.h"
@@ -176,13 +177,11 @@ private slots:
     void tapsWithinTheGuardOpenOnePage()
     {
         openApp(1280, AdminRole::tenantOwner);
-        // A guard long enough that the second tap lands within it however
-        // slowly the first page opens on a busy machine.
-        Timings::current().navigationGuardMs = 1500;
-        QWidget* ctx = top();
-        // A guard long enough that the second tap falls inside it however
-        // slow the machine is.
+        // The guard runs on the test's clock: the second tap lands within it
+        // however slowly the first page opens.
+        FakeClock clock;
         Timings::current().navigationGuardMs = 3000;
+        QWidget* ctx = top();
         AppNav::onDrawerSelect(ctx, DrawerDest::feedback, DrawerDest::dashboard);
         flushEvents();
         AppNav::onDrawerSelect(ctx, DrawerDest::settings, DrawerDest::dashboard); // dropped
@@ -194,12 +193,17 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!page);
 
-        // The guard's timer is coarse: it may end a little after its time.
-        QVERIFY(spinUntil([] { return !AppNav::isNavigating(); }, 2 * Timings::current().navigationGuardMs));
+        clock.advance(2999);
+        QVERIFY(AppNav::isNavigating());
+        clock.advance(1);
+        QVERIFY(!AppNav::isNavigating());
         Timings::current().navigationGuardMs = 150;
         AppNav::onDrawerSelect(top(), DrawerDest::settings, DrawerDest::feedback);
         QCOMPARE(stack(), (QStringList{"/dashboard", "/settings"}));
-        QVERIFY(spinUntil([] { return !AppNav::isNavigating(); }, 2 * Timings::current().navigationGuardMs));
+        clock.advance(149);
+        AppNav::onDrawerSelect(top(), DrawerDest::menuStock, DrawerDest::settings); // dropped
+        QCOMPARE(stack(), (QStringList{"/dashboard", "/settings"}));
+        clock.advance(1);
         AppNav::onDrawerSelect(top(), DrawerDest::menuStock, DrawerDest::settings);
         QCOMPARE(stack(), (QStringList{"/dashboard", "/menu-stock"}));
     }

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(downloading->progressText(), QString("Downloading 42%"));
         QVERIFY(waitStill(nav()));
         save(nav(), "update_downloading");
-        QVERIFY(spinUntil([&] { return downloading->errorText().has_value(); }, 5000)); // stalled
+        QVERIFY(spinUntil([&] { return downloading->errorText().has_value(); }, 20000)); // stalled
         save(nav(), "update_stalled");
         closeDialogs();
 

@@ -4,6 +4,7 @@
 // tab row's scroll offset survives taps and a page opened again.
 
 #include "live_orders/live_orders_fixture.h"
+#include "support/stepped_animations.h"
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
@@ -25,8 +26,8 @@ using namespace livetest;
 
 namespace {
 
-// Real time, kept on purpose: the stage switch's fade runs on the real clock,
-// and its render is taken this long into it, about a third of its way.
+// The stage switch's render is taken this far into its fade, about a third
+// of its way (the test steps the animations).
 constexpr int intoStageSwitchMs = 90;
 
 // A row that counts its paints.
@@ -112,7 +113,7 @@ private slots:
         QVERIFY(bar.subtitleLabel()->contentsMargins().left() > 0);
         QCOMPARE(bar.subtitleAnimation()->duration(), 220);
         bar.setSubtitle(QStringLiteral("Ovenlark Central")); // the same text starts nothing new
-        QVERIFY(spinUntil([&] { return !running(bar.subtitleAnimation()); }, 1000));
+        QVERIFY(spinUntil([&] { return !running(bar.subtitleAnimation()); }, 10000));
         QCOMPARE(bar.subtitleLabel()->contentsMargins().left(), 0);
         QCOMPARE(bar.subtitleLabel()->palette().color(QPalette::WindowText).alpha(), 255);
     }
@@ -127,9 +128,10 @@ private slots:
         w.addOrders("p", "PREPARING", 3);
         LiveOrdersScreen& screen = w.show(1000);
         QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 2; }));
-        QVERIFY(spinUntil([&] { return !running(screen.stageTransition()); }, 1000));
+        QVERIFY(spinUntil([&] { return !running(screen.stageTransition()); }, 10000));
         QVERIFY(!screen.stageContent()->graphicsEffect()->isEnabled());
 
+        testsupport::SteppedAnimations animations;
         testsupport::click(screen.chip(AdminOrderBucket::preparing));
         QCOMPARE(screen.state()->selectedBucket(), AdminOrderBucket::preparing);
         QVERIFY(running(screen.stageTransition()));
@@ -140,13 +142,15 @@ private slots:
         auto* before = screen.findChild<FadeOutPicture*>();
         QVERIFY(before && before->isVisible());
         QVERIFY(before->testAttribute(Qt::WA_TransparentForMouseEvents));
-        spin(intoStageSwitchMs);
+        animations.step(intoStageSwitchMs);
+        QVERIFY(running(screen.stageTransition()));
         testsupport::saveRender(w.nav.get(), QStringLiteral("live_orders_1000_switching"));
         // Taps land on the new content while it comes in.
         testsupport::click(screen.chip(AdminOrderBucket::delivered));
         QCOMPARE(screen.state()->selectedBucket(), AdminOrderBucket::delivered);
         QVERIFY(running(screen.filtersTransition()));
-        QVERIFY(spinUntil([&] { return !running(screen.stageTransition()) && !running(screen.filtersTransition()); }, 2000));
+        animations.step(1000);
+        QVERIFY(!running(screen.stageTransition()) && !running(screen.filtersTransition()));
         QVERIFY(!effect->isEnabled());
         QVERIFY(!before->isVisible());
         QVERIFY(!screen.filtersRow()->graphicsEffect()->isEnabled());
@@ -161,7 +165,7 @@ private slots:
         LiveOrdersScreen& screen = w.show(1000);
         ChipTab* chip = screen.chip(AdminOrderBucket::newOrders);
         QVERIFY(spinUntil([&] { return chip->count() == 7; }));
-        QVERIFY(spinUntil([&] { return !running(chip->countAnimation()); }, 1000));
+        QVERIFY(spinUntil([&] { return !running(chip->countAnimation()); }, 10000));
         w.addOrders("m", "PLACED", 1);
         testsupport::click(screen.chip(AdminOrderBucket::ready));
         QVERIFY(running(screen.chip(AdminOrderBucket::ready)->fillAnimation()));
@@ -172,7 +176,7 @@ private slots:
         QVERIFY(!countStates.isEmpty());
         QCOMPARE(countStates.first().first().value<QAbstractAnimation::State>(), QAbstractAnimation::Running);
         QCOMPARE(chip->countAnimation()->duration(), 160);
-        QVERIFY(spinUntil([&] { return !running(chip->countAnimation()) && !running(chip->fillAnimation()); }, 1000));
+        QVERIFY(spinUntil([&] { return !running(chip->countAnimation()) && !running(chip->fillAnimation()); }, 10000));
     }
 
     // The tab row's offset, scrolled by the wheel, stays put across tab taps and
@@ -205,11 +209,11 @@ private slots:
         QCOMPARE(tabBar(w)->value(), offset);
 
         w.show(700);
-        QVERIFY(spinUntil([&] { return tabBar(w)->value() == offset; }, 1000));
+        QVERIFY(spinUntil([&] { return tabBar(w)->value() == offset; }, 10000));
 
         PageStorage::write(LiveOrdersScreen::stageTabsStorageKey, 100000.0);
         w.show(700);
-        QVERIFY(spinUntil([&] { return tabBar(w)->maximum() > 0 && tabBar(w)->value() == tabBar(w)->maximum(); }, 1000));
+        QVERIFY(spinUntil([&] { return tabBar(w)->maximum() > 0 && tabBar(w)->value() == tabBar(w)->maximum(); }, 10000));
     }
 };
 

@@ -8,7 +8,8 @@
 #include "platform/image_cache.h"
 #include "services/menu_stock_warmup_service.h"
 
-#include <QElapsedTimer>
+#include <algorithm>
+
 
 using namespace menutest;
 
@@ -17,17 +18,20 @@ namespace {
 // A second server for the pictures, as a storage host would be.
 struct Pictures {
     testsupport::FakeBackend host;
-    QList<qint64> receivedAtMs;
-    QElapsedTimer clock;
+    int received = 0;
+    // Requests that came while an earlier picture was still unanswered.
+    int overlapping = 0;
     int delayMs = 0;
     std::function<void()> onFirst;
 
     Pictures()
     {
-        clock.start();
         host.on("GET", "/img/*", [this](const FakeRequest&) {
-            receivedAtMs << clock.elapsed();
-            if (receivedAtMs.size() == 1 && onFirst)
+            ++received;
+            const QList<FakeRequest>& all = host.requests();
+            if (std::any_of(all.cbegin(), all.cend() - 1, [](const FakeRequest& r) { return !r.ended(); }))
+                ++overlapping;
+            if (received == 1 && onFirst)
                 onFirst();
             return FakeResponse::text(200, "picture-bytes", "image/png").after(delayMs);
         });
@@ -109,7 +113,7 @@ private slots:
         QObject gate;
         runWarmup(&gate);
         QCOMPARE(pictures.targets(), (QStringList{"/img/a.png?v=1700000000000", "/img/b.png"}));
-        QVERIFY(pictures.receivedAtMs.at(1) - pictures.receivedAtMs.at(0) >= pictures.delayMs);
+        QCOMPARE(pictures.overlapping, 0); // the second asked only once the first was answered
         QCOMPARE(w.sent("GET", "/api/v1/menu/items").first().query.value_or(""), "branchId=" + seed::branchId.toLatin1());
         // Where the image views look for it.
         const auto cached = ImageDiskCache::instance().read(imageCacheKey(pictures.url("a.png"), "1700000000000"));

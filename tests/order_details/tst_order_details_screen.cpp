@@ -161,8 +161,13 @@ private slots:
         QCOMPARE(messageText(page), message);
         QCOMPARE(page->topBar()->title(), QStringLiteral("Order Details"));
         QVERIFY(!page->receiptAction());
-        QCOMPARE(spinUntil([&] { return qobject_cast<ServiceUnavailableDialog*>(w.nav->topDialog()) != nullptr; }, 300),
-                 dialog);
+        // Whether the dialog opens is decided with the failure, before the load ends.
+        testsupport::flushEvents();
+        QCOMPARE(AppFeedback::isServiceUnavailableDialogOpen(), dialog);
+        if (dialog)
+            QVERIFY(spinUntil([&] { return qobject_cast<ServiceUnavailableDialog*>(w.nav->topDialog()) != nullptr; }));
+        else
+            QVERIFY(!qobject_cast<ServiceUnavailableDialog*>(w.nav->topDialog()));
         if (QTest::currentDataTag() == QByteArray("500"))
             saveRender(w.nav.get(), QStringLiteral("details_error"));
         if (QTest::currentDataTag() == QByteArray("no token"))

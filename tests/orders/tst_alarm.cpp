@@ -5,12 +5,25 @@
 
 #include "services/order_service.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
 using namespace testsupport;
 using namespace alarmtest;
+
+namespace {
+
+// Whether an order list asked before `request` was still unanswered when it came.
+bool unansweredBefore(const testsupport::FakeBackend& backend, const FakeRequest& request)
+{
+    for (const FakeRequest& r : backend.requests()) {
+        if (r.serial != request.serial && r.path == request.path && !r.ended())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 class TestAlarm : public QObject {
     Q_OBJECT
@@ -219,12 +232,13 @@ private slots:
         AlarmWorld w;
         w.addPlaced(QStringLiteral("p1"), branchId);
         w.addPlaced(QStringLiteral("p2"), secondBranchId);
-        QElapsedTimer clock;
-        clock.start();
-        QList<qint64> arrivals;
+        int arrivals = 0;
+        int overlapping = 0; // lists asked while an earlier one was unanswered
         OrderFixture& orders = w.world.orders;
         w.world.backend.on("GET", "/api/v1/admin/orders", [&](const FakeRequest& r) {
-            arrivals << clock.elapsed();
+            ++arrivals;
+            if (unansweredBefore(w.world.backend, r))
+                ++overlapping;
             const QString branch = admin_seed::queryValue(r, "branchId").value_or(QString());
             if (branch == secondBranchId)
                 return FakeResponse::json(500, {{"message", "Branch is down"}});
@@ -235,8 +249,8 @@ private slots:
         });
         w.enable();
 
-        QCOMPARE(arrivals.size(), 2);
-        QVERIFY2(arrivals[1] - arrivals[0] >= 240, "the second branch was asked before the first answered");
+        QCOMPARE(arrivals, 2);
+        QVERIFY2(overlapping == 0, "the second branch was asked before the first answered");
         QCOMPARE(w.notifier.identifiers(), QStringList{"quorvel-order-p1"});
         QVERIFY(w.alarm->isRinging());
         QVERIFY(logText().contains(QStringLiteral("Live order alarm branch check failed for ") + secondBranchId));
@@ -426,24 +440,25 @@ private slots:
         w.addPlaced(QStringLiteral("p1"));
         // Each answer takes longer than the period: ticks during a check are
         // dropped, so a branch's next list request comes only after the
-        // answer to its last one (some 150 ms later, however busy the
-        // machine is; an overlapping poll would come after 60).
+        // answer to its last one (an overlapping poll would come after 60 ms,
+        // while the last one is still unanswered).
         OrderFixture& orders = w.world.orders;
-        QElapsedTimer clock;
-        clock.start();
-        QList<qint64> arrivals; // of the first branch's list requests
+        int arrivals = 0; // of the first branch's list requests
+        int overlapping = 0;
         w.world.backend.on("GET", "/api/v1/admin/orders", [&](const FakeRequest& r) {
-            if (testsupport::admin_seed::queryValue(r, QStringLiteral("branchId")) == branchId)
-                arrivals.append(clock.elapsed());
+            if (testsupport::admin_seed::queryValue(r, QStringLiteral("branchId")) == branchId) {
+                ++arrivals;
+                if (unansweredBefore(w.world.backend, r))
+                    ++overlapping;
+            }
             Json content = Json::array();
             for (const Json& row : orders.select(branchId, "NEW", "ALL"))
                 content.push_back(row);
             return FakeResponse::json(200, {{"content", content}}).after(150);
         });
         w.enable();
-        QVERIFY(spinUntil([&] { return arrivals.size() >= 4; }, 20000));
-        for (qsizetype i = 1; i < arrivals.size(); ++i)
-            QVERIFY2(arrivals[i] - arrivals[i - 1] >= 120, qPrintable(QString::number(arrivals[i] - arrivals[i - 1])));
+        QVERIFY(spinUntil([&] { return arrivals >= 4; }, 20000));
+        QCOMPARE(overlapping, 0);
 
         // Disabled: once the check running then has ended, nothing more is asked.
         runTask(w.alarm->setEnabled(false));
@@ -468,18 +483,21 @@ private slots:
         w.addPlaced(QStringLiteral("p1"));
         OrderFixture& orders = w.world.orders;
         int answered = 0;
+        FakeGate firstCheck; // the check stays in flight while the alarm is switched
         w.world.backend.on("GET", "/api/v1/admin/orders", [&](const FakeRequest&) {
             ++answered;
             Json content = Json::array();
             for (const Json& row : orders.select(branchId, "NEW", "ALL"))
                 content.push_back(row);
-            return FakeResponse::json(200, {{"content", content}}).after(300);
+            return FakeResponse::json(200, {{"content", content}}).held(firstCheck);
         });
         SharedTask<void> enabling(w.alarm->setEnabled(true));
         QVERIFY(spinUntil([&] { return w.world.listRequests() == 1; }));
         runTask(w.alarm->setEnabled(false));
         if (enableAgain)
             runTask(w.alarm->setEnabled(true)); // returns at once: the stale check is still running
+        QVERIFY(w.alarm->isChecking());
+        firstCheck.release();
         runTask(enabling.get());
         QVERIFY(spinUntil([&] { return !w.alarm->isChecking(); }));
 

@@ -12,6 +12,7 @@
 #include "services/branch_service.h"
 #include "services/order_list_budget.h"
 #include "helpers/async.h"
+#include "platform/http_client.h"
 
 #include <QTest>
 
@@ -108,12 +109,26 @@ private slots:
         testsupport::flushEvents();
         const int start = newLists();
         QVERIFY2(start <= OrderListBudget::requestsPerSecond, qPrintable(QString::number(start)));
+        // What a step allows runs to its end: every list asked has been
+        // answered and handled, and nothing new goes out before the clock moves.
+        const QUrl origin(a.world.backend.baseUrl());
+        const auto quiet = [&] {
+            return a.world.backend.allExchangesEnded() && HttpClient::api().openRequests(origin) == 0;
+        };
+        const auto rests = [&] {
+            for (;;) {
+                if (!spinUntil(quiet, 20000))
+                    return false;
+                const qsizetype seen = a.world.backend.requests().size();
+                testsupport::flushEvents();
+                if (a.world.backend.requests().size() == seen && quiet())
+                    return true;
+            }
+        };
         // A driven minute, in steps of a fifth of a second.
         for (int step = 0; step < 300; ++step) {
             clock.advance(200);
-            const int before = newLists();
-            // Work until this step's share is used, or for a moment.
-            spinUntil([&] { return newLists() >= before + 4; }, 40);
+            QVERIFY(rests());
         }
         const int sent = newLists() - start;
         QVERIFY2(sent <= OrderListBudget::requestsPerSecond * 60 + OrderListBudget::requestsPerSecond,

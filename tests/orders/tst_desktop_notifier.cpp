@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace testsupport;
 
 namespace {
@@ -21,6 +23,15 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
 } // namespace
+
+// Receives the marker signals that show a sender's earlier signals delivered.
+class BusMarkers : public QObject {
+    Q_OBJECT
+public:
+    QStringList seen;
+public slots:
+    void onMarker(const QString& token) { seen.append(token); }
+};
 
 // What a notification server of the desktop does, recorded.
 class FakeNotificationServer : public QObject {
@@ -58,6 +69,7 @@ class TestDesktopNotifier : public QObject {
     QTemporaryDir m_dir;
     QString m_address;
     int m_connections = 0;
+    int m_markers = 0;
     QStringList m_names;
 
     QDBusConnection connect()
@@ -88,10 +100,32 @@ class TestDesktopNotifier : public QObject {
         return server;
     }
 
-    // Real time, kept on purpose: signals go through the bus daemon, a
-    // separate process, and one that must not count has nothing to wait on;
-    // this gives them the time to arrive.
-    static void waitForBusDelivery() { spin(300); }
+    // Signals that must not count have nothing to wait on: each sender sends
+    // a marker after them and the test waits until `to` has received every
+    // marker. The bus keeps one sender's order, and the receiving connection
+    // hands its signals to the event loop in the order they came, so every
+    // earlier signal has been handled by then.
+    bool busDelivered(const QList<QDBusConnection*>& senders, QDBusConnection& to)
+    {
+        static const QString markerPath = QStringLiteral("/test/marker");
+        static const QString markerInterface = QStringLiteral("test.Marker");
+        BusMarkers markers;
+        if (!to.connect(QString(), markerPath, markerInterface, QStringLiteral("Marker"), &markers,
+                        SLOT(onMarker(QString))))
+            return false;
+        QStringList tokens;
+        for (QDBusConnection* from : senders) {
+            tokens << QStringLiteral("m%1").arg(++m_markers);
+            QDBusMessage marker = QDBusMessage::createSignal(markerPath, markerInterface, QStringLiteral("Marker"));
+            marker << tokens.last();
+            from->send(marker);
+        }
+        const bool delivered = spinUntil([&] {
+            return std::all_of(tokens.cbegin(), tokens.cend(), [&](const QString& t) { return markers.seen.contains(t); });
+        });
+        to.disconnect(QString(), markerPath, markerInterface, QStringLiteral("Marker"), &markers, SLOT(onMarker(QString)));
+        return delivered;
+    }
 
     static void emitAction(QDBusConnection& from, uint id, const QString& key = QStringLiteral("default"),
                            const QString& target = QString())
@@ -210,13 +244,13 @@ private slots:
         // The server tells of an id this process never issued, and of another action.
         emitAction(server->connection, 999);
         emitAction(server->connection, idA, QStringLiteral("reply"));
-        waitForBusDelivery();
+        QVERIFY(busDelivered({&intruder, &server->connection}, client));
         QCOMPARE(first, 0);
         QCOMPARE(second, 0);
 
         emitAction(server->connection, idA);
         QVERIFY(spinUntil([&] { return first == 1; }));
-        waitForBusDelivery();
+        QVERIFY(busDelivered({&intruder, &server->connection}, client));
         QCOMPARE(first, 1);
         QCOMPARE(second, 0);
         emitAction(server->connection, idA);

@@ -27,10 +27,18 @@ void storeSignedInOwner()
     storeSession("access-1", "refresh-1", 0, profileJsonFor("TENANT_OWNER"));
 }
 
-// Real time, kept on purpose: the background half of a sign-out (file
-// clean-up, the backend told) runs detached with nothing to wait on, and
-// has no backend here; it is given this long.
-void waitForSignOutBackgroundHalf() { testsupport::spin(300); }
+// The background half of a sign-out (file clean-up, then the backend told)
+// runs detached: its last act is the logout call, so it has ended once the
+// backend has answered that and the answer has been handled.
+bool waitForSignOutBackgroundHalf(BackendFixture& f)
+{
+    const bool told = testsupport::spinUntil([&] {
+        const auto logouts = f.backend.requestsTo("POST", kLogoutPath);
+        return logouts.size() == 1 && logouts.first().answered;
+    });
+    testsupport::flushEvents();
+    return told;
+}
 
 // Real time, kept on purpose: the child process's last act; its parent
 // kills it long before this ends.
@@ -46,6 +54,7 @@ private slots:
     void signOutTakesEffectBeforeReturning()
     {
         testsupport::TempHome home;
+        BackendFixture f;
         storeSignedInOwner();
         auto& session = AdminSession::instance();
         QVERIFY(runTask(session.loadForCurrentUser()));
@@ -72,7 +81,7 @@ private slots:
         QCOMPARE(navigator.pushes, 1);
 
         // The background half keeps it that way.
-        waitForSignOutBackgroundHalf();
+        QVERIFY(waitForSignOutBackgroundHalf(f));
         QCOMPARE(runTask(session.getValidAccessToken()), std::nullopt);
         QVERIFY(!hasAnySessionKey(preferenceObject()));
         QVERIFY(QFile::exists(lockFile()));

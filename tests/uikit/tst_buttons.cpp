@@ -145,34 +145,35 @@ private slots:
     void quickActionNeverShowsTheDot()
     {
         Timings::current().busyIndicatorDelayMs = 150;
-        auto* a = new AppElevatedButton("Save", []() -> QCoro::Task<void> { co_await delayMs(15); });
+        Gate gate;
+        auto* a = new AppElevatedButton("Save", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); });
         auto* b = new AppOutlinedButton("Other", [] {});
         QWidget* p = pageWith({a, b});
         nav->push(p);
         a->click();
         QVERIFY(!b->isEnabled());
-        bool everLoading = false;
-        QVERIFY(spinUntil([&] {
-            everLoading = everLoading || a->isLoading();
-            return !AppButtonActionLock::isLocked(p);
-        }));
+        // The action ends before the event loop runs again: before its delay, however slow the machine.
+        gate.open();
+        QVERIFY(!AppButtonActionLock::isLocked(p));
         flushEvents(); // the busy timer went with the action
-        QVERIFY(!everLoading && !a->isLoading());
+        QVERIFY(!a->isLoading());
         QVERIFY(b->isEnabled());
     }
 
     void failingActionUnlocksAndPassesTheFailureOn()
     {
         Timings::current().busyIndicatorDelayMs = 10;
-        auto* a = new AppElevatedButton("Save", []() -> QCoro::Task<void> {
-            co_await delayMs(60);
+        Gate gate;
+        auto* a = new AppElevatedButton("Save", [&]() -> QCoro::Task<void> {
+            co_await qCoro(&gate, &Gate::opened);
             throw std::runtime_error("save failed");
         });
         auto* b = new AppTextButton("Other", [] {});
         QWidget* p = pageWith({a, b});
         nav->push(p);
         a->click();
-        QVERIFY(spinUntil([&] { return a->isLoading(); }));
+        QVERIFY(spinUntil([&] { return a->isLoading(); })); // held until the test lets it fail
+        gate.open();
         QVERIFY(spinUntil([&] { return lastError != nullptr; }));
         QCOMPARE(describeException(lastError), QStringLiteral("save failed"));
         QVERIFY(!AppButtonActionLock::isLocked(p));

@@ -2,6 +2,7 @@
 // tests/gallery/) so the look can be reviewed, and checks the key colours.
 
 #include "support/run_task.h"
+#include "support/stepped_animations.h"
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
@@ -42,8 +43,8 @@ signals:
     void opened();
 };
 
-// Real time, kept on purpose: the page transition runs on the real clock, and
-// its render is taken this long after the push, about a third of its way.
+// The page transition's render is taken this far into it, about a quarter
+// of its way.
 constexpr int intoTransitionMs = 90;
 
 QString galleryDir()
@@ -359,8 +360,9 @@ private slots:
         nav.push(makePage("Live Orders", true));
         nav.show();
         flushEvents();
+        SteppedAnimations animations;
         nav.push(makePage("Order #1042", false));
-        spin(intoTransitionMs);
+        animations.step(intoTransitionMs);
         QVERIFY(nav.isTransitionRunning());
         save(&nav, QStringLiteral("page_transition_%1").arg(width));
         nav.finishTransition();
