@@ -67,6 +67,8 @@ private slots:
         card.state.selectRange(RevenueRange::week);
         QVERIFY(card.waitLoads(2));
         card.state.selectRange(RevenueRange::month);
+        QVERIFY(card.waitLoads(2));
+        weekAnswer.release();
         QVERIFY(card.waitLoads(3));
         QStringList targets;
         for (const FakeRequest& r : w.requests("/api/v1/admin/orders"))
@@ -166,9 +168,10 @@ private slots:
     void quickRangeSwitchShowsTheCurrentRange()
     {
         DashWorld w;
-        w.fx.backend.on("GET", "/api/v1/admin/orders", [](const FakeRequest& r) {
+        FakeGate weekAnswer; // the week's answer comes after the month's
+        w.fx.backend.on("GET", "/api/v1/admin/orders", [weekAnswer](const FakeRequest& r) {
             if (queryOf(r, "time") == "WEEK")
-                return FakeResponse::json(200, deliveredPage(2)).after(250);
+                return FakeResponse::json(200, deliveredPage(2)).held(weekAnswer);
             return FakeResponse::json(200, deliveredPage(5));
         });
         Card<RevenueHeatMapState> card;
@@ -186,14 +189,16 @@ private slots:
     void loadOutlivesTheCard()
     {
         DashWorld w;
+        FakeGate answered; // the answer comes once the card has closed
         w.fx.backend.on("GET", "/api/v1/admin/dashboard/top-sellers",
-            FakeResponse::json(200, {{"data", Json::array({Json{{"itemName", "Tea"}, {"units", 3}}})}}).after(100));
+            FakeResponse::json(200, {{"data", Json::array({Json{{"itemName", "Tea"}, {"units", 3}}})}}).held(answered));
         {
             Card<TopSellersState> card;
             card.state.start();
             QVERIFY(spinUntil([&] { return !w.requests("/api/v1/admin/dashboard/top-sellers").isEmpty(); }));
             card.state.close();
         }
+        answered.release();
         QVERIFY(spinUntil([&] { return TopSellersState::cache().contains(CA + "|today"); }));
         QCOMPARE(TopSellersState::cache().find(CA + "|today")->value.first().itemName, "Tea");
     }

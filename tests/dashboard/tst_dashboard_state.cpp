@@ -172,7 +172,8 @@ private slots:
     void nothingAfterClose()
     {
         DashWorld w;
-        w.fx.backend.on("GET", "/api/v1/admin/dashboard/summary", FakeResponse::json(200, summaryOf(A)).after(150));
+        FakeGate answered; // the summary answers once the page has closed
+        w.fx.backend.on("GET", "/api/v1/admin/dashboard/summary", FakeResponse::json(200, summaryOf(A)).held(answered));
         Timings::current().dashboardRefreshMs = 20;
         DashboardState state;
         state.start();
@@ -183,6 +184,7 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!state.refreshTimer()->isActive());
         const int asked = w.summaryCount();
+        answered.release();
         // The load under way ends (cut off or answered), and many periods pass.
         QVERIFY(spinUntil([&] {
             const auto all = w.fx.backend.requests();
@@ -220,13 +222,16 @@ private slots:
         older["ordersToday"] = 1;
         Json newer = summaryOf(A);
         newer["ordersToday"] = 2;
+        FakeGate olderAnswer; // the older answer comes after the newer one
         w.fx.backend.onSequence("GET", "/api/v1/admin/dashboard/summary",
-            {FakeResponse::json(200, older).after(250), FakeResponse::json(200, newer)});
+            {FakeResponse::json(200, older).held(olderAnswer), FakeResponse::json(200, newer)});
         DashboardState state;
         QSignalSpy done(&state, &DashboardState::loadFinished);
         state.start();
         QVERIFY(spinUntil([&] { return w.summaryCount() == 1; }));
         spawnDetached(state.loadSummary(false));
+        QVERIFY(waitCount(done, 1)); // the newer one
+        olderAnswer.release();
         QVERIFY(waitCount(done, 2));
         QCOMPARE(state.metrics().at(1).value, "2");
         QCOMPARE(DashboardState::summaryCacheByBranch().find(A)->value.value("ordersToday", 0), 2);

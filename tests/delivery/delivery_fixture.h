@@ -25,6 +25,7 @@ namespace deliverytest {
 
 namespace seed = testsupport::admin_seed;
 using testsupport::FakeRequest;
+using testsupport::FakeGate;
 using testsupport::FakeResponse;
 using testsupport::runTask;
 using testsupport::spin;

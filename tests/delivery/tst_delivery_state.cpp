@@ -21,13 +21,16 @@ Json queueRow(const char* id, const char* number)
     return row;
 }
 
-// A queue route answering per branch: `slow` answers after `delayMs`.
-void queuePerBranch(testsupport::FakeBackend& backend, const QString& slow, int delayMs)
+// A queue route answering per branch: `slow` answers once `gate` is released.
+void queuePerBranch(testsupport::FakeBackend& backend, const QString& slow, const FakeGate& gate)
 {
-    backend.on("GET", "/api/v1/admin/deliveries/queue", [slow, delayMs](const FakeRequest& r) {
+    backend.on("GET", "/api/v1/admin/deliveries/queue", [slow, gate](const FakeRequest& r) {
         const QString branch = query(r, "branchId");
         const Json rows = Json::array({queueRow(("o-" + branch.left(4)).toUtf8().constData(), "1")});
-        return FakeResponse::json(200, {{"content", rows}}).after(branch == slow ? delayMs : 0);
+        FakeResponse answer = FakeResponse::json(200, {{"content", rows}});
+        if (branch == slow)
+            return std::move(answer).held(gate);
+        return answer;
     });
 }
 
@@ -82,10 +85,14 @@ private slots:
     void theFirstFailureToArriveShows()
     {
         DeliveryWorld world;
+        FakeGate late; // the summary's failure arrives after the queue's
         world.backend.on("GET", "/api/v1/admin/deliveries/summary",
-            FakeResponse::json(404, {{"message", "late"}}).after(300));
+            FakeResponse::json(404, {{"message", "late"}}).held(late));
         world.backend.on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::json(500, {{"message", "Queue down"}}));
-        DeliveryManagementState& state = world.open();
+        DeliveryManagementState& state = world.open(false);
+        QVERIFY(spinUntil([&] { return !world.messages.isEmpty(); }));
+        late.release();
+        QVERIFY(world.waitLoaded());
         QCOMPARE(world.messageTexts(), QStringList({"Queue down"}));
         QVERIFY(state.queue().isEmpty());
         QCOMPARE(state.riders().size(), 2); // the others still show
@@ -114,12 +121,14 @@ private slots:
     void anOlderLoadEndingLaterIsDropped()
     {
         DeliveryWorld world;
-        queuePerBranch(world.backend, seed::branchId, 400);
+        FakeGate firstBranch; // its answer comes after the second branch's
+        queuePerBranch(world.backend, seed::branchId, firstBranch);
         DeliveryManagementState& state = world.open(false);
         QVERIFY(spinUntil([&] { return world.count("GET", "/api/v1/admin/deliveries/queue") == 1; }));
         const Branch second(seed::secondBranchId, "Harbour", "", 0, 0, "", "", true, 0, 0, Json::object(), std::nullopt);
         runTask(state.selectBranch(second));
         QCOMPARE(orderIds(state.queue()), QStringList({"o-" + seed::secondBranchId.left(4)}));
+        firstBranch.release();
         // The first branch's answer comes afterwards and changes nothing.
         QVERIFY(spinUntil([&] { return world.deskRequests().size() >= 14; }));
         QVERIFY(spinUntil([&] { return world.backend.exchangesEnded("GET", "/api/v1/admin/deliveries/queue"); }));
@@ -128,10 +137,12 @@ private slots:
         QVERIFY(!state.isLoading());
 
         // A reload started after a view change wins over an older one.
-        queuePerBranch(world.backend, seed::secondBranchId, 300);
+        FakeGate older;
+        queuePerBranch(world.backend, seed::secondBranchId, older);
         SharedTask<void> slow(state.selectQueueView("ACTIVE"));
         world.backend.on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::json(200, {{"content", Json::array()}}));
         runTask(state.selectQueueView("DELAYED"));
+        older.release();
         QVERIFY(spinUntil([&] { return slow.isDone(); }));
         QVERIFY(state.queue().isEmpty());
         QCOMPARE(state.queueView(), QStringLiteral("DELAYED"));

@@ -272,8 +272,9 @@ private slots:
     void overtakenLoadAppliesNothing()
     {
         FeedbackWorld world;
+        testsupport::FakeGate firstAnswer; // A answers once B's list is shown
         world.backend.on("GET", kReviewsPrefix + seed::branchId.toUtf8(),
-            FakeResponse::json(200, {{"content", Json::array({review("A", 5, 5)})}}).after(500));
+            FakeResponse::json(200, {{"content", Json::array({review("A", 5, 5)})}}).held(firstAnswer));
         world.backend.on("GET", kReviewsPrefix + seed::secondBranchId.toUtf8(),
             FakeResponse::json(200, {{"content", Json::array({review("B", 4, 4)})}}));
         FeedbackState state;
@@ -282,6 +283,7 @@ private slots:
         BranchService::instance().setSelectedBranchIdForApi(seed::secondBranchId);
         emit BranchService::instance().branchesStream()->published(BranchService::instance().branches());
         QVERIFY(spinUntil([&] { return world.reviewRequests() >= 2 && !state.isLoading(); }));
+        firstAnswer.release();
         // A's answer arrives (its request ends) and is dropped.
         QVERIFY(spinUntil([&] { return state.requests().pendingCount() == 0; }));
         QCoreApplication::processEvents();
@@ -303,12 +305,14 @@ private slots:
     void closedPage()
     {
         FeedbackWorld world;
-        world.backend.on("GET", kReviewsPattern, FakeResponse::json(200, {{"content", Json::array({review("a", 5, 5)})}}).after(200));
+        testsupport::FakeGate answer; // answered once the page has closed
+        world.backend.on("GET", kReviewsPattern, FakeResponse::json(200, {{"content", Json::array({review("a", 5, 5)})}}).held(answer));
         FeedbackState state;
         world.watch(state);
         SharedTask<void> loading(state.load());
         QVERIFY(spinUntil([&] { return world.reviewRequests() == 1; }));
         state.close();
+        answer.release();
         QVERIFY(spinUntil([&] { return loading.isDone(); })); // dropped with the page
         testsupport::flushEvents();
         QVERIFY(state.reviews().isEmpty());

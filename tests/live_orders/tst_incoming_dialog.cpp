@@ -223,9 +223,11 @@ private slots:
         IncomingWorld w;
         w.addWaiting(seed::branchId, "a", "PLACED", 3);
         w.addWaiting(seed::secondBranchId, "b", "PLACED", 4);
-        w.listDelayMs = 400;
+        // Answers slow enough that one after the other would come two seconds
+        // apart, against together within one second however busy the machine.
+        w.listDelayMs = 2000;
         w.openIncoming();
-        QVERIFY(spinUntil([&] { return w.offered.size() == 2; }, 8000));
+        QVERIFY(spinUntil([&] { return w.offered.size() == 2; }, 20000));
         qint64 first = -1, second = -1;
         for (const auto& a : w.newListArrivals) {
             if (a.branch == seed::secondBranchId && second < 0)
@@ -236,7 +238,7 @@ private slots:
             if (a.branch == seed::branchId && qAbs(a.atMs - second) < qAbs(first - second))
                 first = a.atMs;
         }
-        QVERIFY2(qAbs(second - first) < 200, qPrintable(QStringLiteral("%1 ms apart").arg(qAbs(second - first))));
+        QVERIFY2(qAbs(second - first) < 1000, qPrintable(QStringLiteral("%1 ms apart").arg(qAbs(second - first))));
     }
 
     // A list repeating its orders (within a branch and across branches)
@@ -344,12 +346,13 @@ private slots:
         IncomingWorld w;
         w.addWaiting(seed::branchId, "o1", "PLACED", 3);
         w.answers = {answer};
-        // The status change answers late: the order must not move before it.
-        w.backend.on("PUT", "/api/v1/admin/orders/*/status", [&w](const FakeRequest& r) {
+        // The status change answers when the test lets it: the order must not move before it.
+        FakeGate changed;
+        w.backend.on("PUT", "/api/v1/admin/orders/*/status", [&w, changed](const FakeRequest& r) {
             const QString next = r.json().value_or(Json())["action"] == "ACCEPT" ? "ACCEPTED" : "CANCELLED";
             Json row = *w.orders.row("o1");
             row["status"] = next.toStdString();
-            return FakeResponse::json(200, row).after(300);
+            return FakeResponse::json(200, row).held(changed);
         });
         LiveOrdersState& s = w.openIncoming();
         QVERIFY(w.waitReady());
@@ -365,6 +368,7 @@ private slots:
         QVERIFY(s.optimisticTransitions().isEmpty());
         QCOMPARE(shownStatus(), QStringLiteral("PLACED"));
         const int countsBefore = w.listCount("PREPARING");
+        changed.release();
         QVERIFY(spinUntil([&] { return reports.plain.size() == 1; }));
         QCOMPARE(reports.plain.first(), toast);
         // Accepted stays among the new orders with its new status; a rejected
@@ -819,13 +823,15 @@ private slots:
         online["paymentScreenshotUrl"] = "https://img.example/p.png";
         w.waiting[seed::branchId].append(online);
         w.orders.add(online);
-        w.orders.statusDelayMs = 300;
+        FakeGate accepted; // the acceptance runs while the second press comes
+        w.orders.statusGate = accepted;
         testsupport::NavigatorWindow window(1440, 900);
         auto* page = window.pushPage(new LiveOrdersScreen);
         QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
         auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
         QVERIFY(graceOver(dialog));
         testsupport::doubleClick(dialog->primaryButton());
+        accepted.release();
         QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Order #O9 accepted."); }));
         QCOMPARE(w.statusBodies("o9").size(), 1);
         // The online order is answered from its card.

@@ -289,12 +289,14 @@ private slots:
         w.addOrders("r", "READY", 1);
         w.addOrders("x", "DISPATCHED", 1);
         w.addOrders("d", "DELIVERED", 14);
-        w.listDelayMs = 600;
+        FakeGate lists; // the page shows its placeholders until the lists are let go
+        w.listGate = lists;
         LiveOrdersScreen& screen = w.show(width);
         w.save("live_orders_" + tag + "_placeholders");
+        lists.release();
+        w.listGate.reset();
         QVERIFY(w.ready());
         QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 3; }));
-        w.listDelayMs = 0;
         w.save("live_orders_" + tag + "_new");
         for (AdminOrderBucket stage : {AdminOrderBucket::preparing, AdminOrderBucket::ready, AdminOrderBucket::dispatched}) {
             click(screen.chip(stage));

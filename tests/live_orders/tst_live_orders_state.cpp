@@ -527,7 +527,8 @@ private slots:
         LiveOrdersState& s = w.open();
         QVERIFY(w.waitReady());
         QVERIFY(w.settle());
-        w.orders.statusDelayMs = 400;
+        FakeGate accepted; // the action runs while the page switches and closes
+        w.orders.statusGate = accepted;
         const Json row = s.rowsModel()->rowAt(0);
         const QString id = order_record::orderId(row);
         bool acted = false;
@@ -560,6 +561,8 @@ private slots:
             return std::all_of(loads.cbegin(), loads.cend(), [](const FakeRequest& r) { return r.aborted; });
         }));
         // The action completes on the backend; its result changes nothing here.
+        QVERIFY(!acted);
+        accepted.release();
         QVERIFY(spinUntil([&] { return acted; }));
         const auto puts = w.backend.requestsTo("PUT", "/api/v1/admin/orders/" + id.toUtf8() + "/status");
         QCOMPARE(puts.size(), 1);

@@ -204,7 +204,8 @@ private slots:
     {
         ScreenWorld w;
         w.addOrders("n", "PLACED", 2);
-        w.orders.statusDelayMs = 300;
+        FakeGate accepted; // the acceptance runs while the card is pressed again
+        w.orders.statusGate = accepted;
         w.show(1440);
         QVERIFY(spinUntil([&] { return w.card("n-000") != nullptr; }));
         LiveOrderCard* card = w.card("n-000");
@@ -222,6 +223,8 @@ private slots:
         QVERIFY(!w.card("n-001")->primaryButton()->isBusy()); // other orders go on
         testsupport::doubleClick(card->primaryButton());
         spawnDetached(w.s().orderActions().handleStatusAction("START_COOKING", "ACCEPTED", "n-000", card->source()));
+        QVERIFY(w.s().actions().isBusy("n-000"));
+        accepted.release();
 
         QVERIFY(spinUntil([&] { return !w.s().actions().isBusy("n-000"); }));
         QVERIFY(spinUntil([&] { return w.card("n-000") && !w.card("n-000")->primaryButton()->isBusy(); }));

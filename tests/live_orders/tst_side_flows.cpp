@@ -269,14 +269,15 @@ private slots:
             QVERIFY(w.waitReady());
             QVERIFY(spinUntil([&] { return s.bucketCounts().size() == 6 && !s.countsFlight().isRunning(); }));
         }
+        FakeGate answered; // the backend answers once the test has looked
         if (answer == "refused")
-            w.backend.on("PUT", "/api/v1/admin/orders/*/status", FakeResponse::json(500, {{"message", "db down"}}).after(200));
+            w.backend.on("PUT", "/api/v1/admin/orders/*/status", FakeResponse::json(500, {{"message", "db down"}}).held(answered));
         else if (answer == "ok")
             w.backend.on("PUT", "/api/v1/admin/orders/o1/status", [&](const FakeRequest& r) {
                 Json o = *w.orders.row("o1");
                 o["status"] = "CANCELLED";
                 o["cancelReason"] = (*r.json())["cancelReason"];
-                return FakeResponse::json(200, o).after(200);
+                return FakeResponse::json(200, o).held(answered);
             });
         s.orderActions().cancelReasonPrompt = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Custom why"); };
         Said said(s);
@@ -294,6 +295,7 @@ private slots:
         QVERIFY(spinUntil([&] { return done || !w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").isEmpty(); }));
         QCOMPARE(w.shownIds(), QStringList{"o1"}); // not moved while the call runs
         QVERIFY(s.optimisticTransitions().isEmpty());
+        answered.release();
         QVERIFY(spinUntil([&] { return done; }));
         if (answer == "ok") {
             const auto puts = w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status");
@@ -575,10 +577,11 @@ private slots:
     {
         LiveWorld w;
         w.orders.add(testsupport::OrderFixture::order("a1", seed::branchId, "PLACED"));
+        FakeGate accepted; // answered once the page has closed
         w.backend.on("PUT", "/api/v1/admin/orders/a1/status", [&](const FakeRequest&) {
             Json o = *w.orders.row("a1");
             o["status"] = "ACCEPTED";
-            return FakeResponse::json(200, o).after(150);
+            return FakeResponse::json(200, o).held(accepted);
         });
         FakeReceiptServices fake;
         fake.printers << printer("Kitchen");
@@ -589,6 +592,7 @@ private slots:
         spawnDetached(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "a1", s.rowsModel()->rowAt(0)));
         QVERIFY(spinUntil([&] { return !w.backend.requestsTo("PUT", "/api/v1/admin/orders/a1/status").isEmpty(); }));
         w.state.reset(); // closed before the backend answered
+        accepted.release();
         QVERIFY(spinUntil([&] { return fake.jobNames.size() == 1 && fake.sent.size() == 1; }));
         QCOMPARE(fake.jobNames, QStringList{"Receipt_A1.pdf"});
     }
@@ -657,12 +661,13 @@ private slots:
                 QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')), seed::branchId, "PLACED", 5 + i)));
         QStringList read;
         bool failR03 = true;
+        FakeGate reads; // the reads stay in flight while the passes are looked at
         w.backend.on("GET", "/api/v1/admin/orders/*", [&](const FakeRequest& r) {
             const QString id = r.pathSegments().value(4);
             read << id;
             if (id == "r03" && failR03)
-                return FakeResponse::json(500, {{"message", "busy"}}).after(100);
-            return FakeResponse::json(200, testsupport::OrderFixture::order(id, seed::branchId, "PLACED")).after(100);
+                return FakeResponse::json(500, {{"message", "busy"}}).held(reads);
+            return FakeResponse::json(200, testsupport::OrderFixture::order(id, seed::branchId, "PLACED")).held(reads);
         });
         // The stage counts fail, so the page rebuilds only when this test says.
         w.listOverride = [](const FakeRequest& r) -> std::optional<FakeResponse> {
@@ -685,6 +690,7 @@ private slots:
         QCOMPARE(s.orderCardDetailsLoading, ids(24));
         s.scheduleOrderCardDetailsPrefetch(rows);
         QCOMPARE(s.orderCardDetailsLoading, ids(24)); // rows 25 to 30 never
+        reads.release();
         // Every read ends; the failed one is not cached.
         QVERIFY(spinUntil([&] { return s.orderCardDetailsLoading.isEmpty() && s.orderCardDetails().size() == 23; }));
         QVERIFY(w.settle());

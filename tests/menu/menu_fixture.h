@@ -30,6 +30,7 @@
 namespace menutest {
 
 using testsupport::FakeRequest;
+using testsupport::FakeGate;
 using testsupport::FakeResponse;
 using testsupport::runTask;
 using testsupport::spinUntil;

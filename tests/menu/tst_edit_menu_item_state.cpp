@@ -303,8 +303,9 @@ private slots:
     void overlappingTemplateLoadsEachEndTheFlag()
     {
         World w;
+        testsupport::FakeGate firstAnswer; // the first load runs until the second has started
         w.backend.onSequence("GET", "/api/v1/menu/addon-groups",
-            {FakeResponse::json(200, {{"groups", jsonOf(R"([{"id":"first"}])")}}).after(150),
+            {FakeResponse::json(200, {{"groups", jsonOf(R"([{"id":"first"}])")}}).held(firstAnswer),
                 FakeResponse::json(200, {{"groups", jsonOf(R"([{"id":"second"}])")}})});
         EditMenuItemState s(argsFor(std::nullopt));
         QStringList applied; // the list each time a load ends
@@ -315,6 +316,7 @@ private slots:
         QCoro::Task<void> one = s.addOnGroups().loadAddOnGroups();
         QVERIFY(spinUntil([&] { return w.count("GET", "/api/v1/menu/addon-groups") == 1; }));
         QCoro::Task<void> two = s.addOnGroups().loadAddOnGroups();
+        firstAnswer.release();
         runTask(std::move(one));
         runTask(std::move(two));
         QCOMPARE(applied.size(), 2);

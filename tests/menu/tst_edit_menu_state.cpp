@@ -181,9 +181,10 @@ private slots:
     void anOlderLoadNeverReplacesANewerOne()
     {
         World w;
-        w.backend.on("GET", "/api/v1/menu/items", [](const FakeRequest& r) {
+        FakeGate olderAnswer; // the older load answers after the newer one has ended
+        w.backend.on("GET", "/api/v1/menu/items", [olderAnswer](const FakeRequest& r) {
             if (r.query.value_or("").contains(seed::branchId.toLatin1()))
-                return FakeResponse::json(200, {{"content", Json::array({item("a", "Central Tea", "d")})}}).after(1500);
+                return FakeResponse::json(200, {{"content", Json::array({item("a", "Central Tea", "d")})}}).held(olderAnswer);
             return FakeResponse::json(200, {{"content", Json::array({item("b", "Harbour Tea", "d")})}});
         });
         EditMenuState s;
@@ -192,7 +193,8 @@ private slots:
         BranchService::instance().setSelectedBranchId(seed::secondBranchId);
         runTask(s.loadData(true));
         QCOMPARE(names(s.items()), QStringList{"Harbour Tea"});
-        QVERIFY(spinUntil([&] { return older.isDone(); }, 10000));
+        olderAnswer.release();
+        QVERIFY(spinUntil([&] { return older.isDone(); }));
         QCOMPARE(names(s.items()), QStringList{"Harbour Tea"});
         QCOMPARE(s.branchId().value_or(QString()), seed::secondBranchId);
     }

@@ -81,7 +81,8 @@ private slots:
     {
         World w;
         w.serveItems(Json::array({item("i1", "Tea", "drinks", Json{{"available", true}, {"featured", true}})}));
-        w.backend.on("PUT", "/api/v1/menu/items/*/featured", FakeResponse::json(200, Json::object()).after(300));
+        testsupport::FakeGate featured; // the second call runs while the flags are looked at
+        w.backend.on("PUT", "/api/v1/menu/items/*/featured", FakeResponse::json(200, Json::object()).held(featured));
         MenuStockState s;
         runTask(s.loadData());
         w.backend.clearRequests();
@@ -89,6 +90,7 @@ private slots:
         QVERIFY(spinUntil([&] { return w.count("PUT", flagPath("i1", "featured")) == 1; }));
         QVERIFY(s.isAvailabilityBusy("i1"));
         QVERIFY(s.isFeaturedBusy("i1"));
+        featured.release();
         QVERIFY(spinUntil([&] { return running.isDone(); }));
         const QString branch = seed::branchId;
         QCOMPARE(w.calls(), (QStringList{

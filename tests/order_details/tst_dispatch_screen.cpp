@@ -220,7 +220,8 @@ private slots:
     {
         Window w(1100, 800);
         w.world.orders.seed();
-        w.world.orders.statusDelayMs = 300;
+        testsupport::FakeGate dispatched; // the action runs while the card is looked at
+        w.world.orders.statusGate = dispatched;
         auto* page = open(w);
         QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
         auto* action = card(page, "b1-ready")->findChild<AppButtonBase*>("action");
@@ -228,6 +229,7 @@ private slots:
         QVERIFY(page->state()->actions().isBusy("b1-ready"));
         QVERIFY(action->isVisible());
         QVERIFY(!action->isEnabled());
+        dispatched.release();
         QVERIFY(spinUntil([] { return toastText() == QStringLiteral("Dispatch done."); }));
         QCOMPARE(w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status").size(), 1);
         QVERIFY(!page->state()->actions().isBusy("b1-ready"));
@@ -295,7 +297,8 @@ private slots:
     {
         Window w(1100, 800);
         w.world.orders.seed();
-        w.world.orders.statusDelayMs = 300;
+        testsupport::FakeGate dispatched; // answered once the page has gone
+        w.world.orders.statusGate = dispatched;
         w.world.backend.on("GET", listPath, FakeResponse::hang());
         QPointer<DispatchScreen> page = w.pushPage(new DispatchScreen());
         QVERIFY(spinUntil([&] { return !w.world.backend.requestsTo("GET", listPath).isEmpty(); }));
@@ -308,6 +311,7 @@ private slots:
         QVERIFY(spinUntil([&] { return w.world.backend.requestsTo("PUT", "/api/v1/admin/orders/b1-ready/status").size() == 1; }));
         w.closeNavigator(); // the page goes
         QVERIFY(page.isNull());
+        dispatched.release();
         QVERIFY(spinUntil([&] {
             const auto lists = w.world.backend.requestsTo("GET", listPath);
             return std::all_of(lists.cbegin(), lists.cend(), [](const testsupport::FakeRequest& r) { return r.aborted; });

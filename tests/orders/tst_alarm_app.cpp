@@ -164,17 +164,19 @@ private slots:
         // the member signs out.
         w.addPlaced(QStringLiteral("p2"), branchId, 0);
         OrderFixture& orders = w.world.orders;
+        testsupport::FakeGate late; // answered only once the member has signed out
         w.world.backend.on("GET", "/api/v1/admin/orders", [&](const FakeRequest&) {
             Json content = Json::array();
             for (const Json& row : orders.select(branchId, "NEW", "ALL"))
                 content.push_back(row);
-            return FakeResponse::json(200, {{"content", content}}).after(400);
+            return FakeResponse::json(200, {{"content", content}}).held(late);
         });
         const int before = w.world.listRequests();
         spawnDetached(LiveOrderAlarmService::instance().refreshNow());
         QVERIFY(spinUntil([&] { return w.world.listRequests() == before + 1; }));
         QVERIFY(w.alarm->isChecking());
         runTask(AdminSession::instance().signOutAndNavigateToAuthGate());
+        late.release();
         QVERIFY(spinUntil([&] { return !w.alarm->isEnabled(); }));
         QVERIFY(spinUntil([&] { return !w.alarm->isChecking(); }));
         flushEvents();

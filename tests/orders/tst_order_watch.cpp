@@ -142,9 +142,10 @@ private slots:
         world.orders.seed();
         FakeClock clock;
         Timings::current().orderWatchPeriodMs = 50;
+        testsupport::FakeGate answer; // the fetch stays in flight until the watch is stopped
         if (duringFetch) {
-            world.backend.on("GET", "/api/v1/admin/orders", [](const FakeRequest&) {
-                return FakeResponse::json(200, {{"content", Json::array()}}).after(150);
+            world.backend.on("GET", "/api/v1/admin/orders", [answer](const FakeRequest&) {
+                return FakeResponse::json(200, {{"content", Json::array()}}).held(answer);
             });
         }
         auto watch = watchNew();
@@ -163,6 +164,7 @@ private slots:
             watch.reset();
         else
             watch->stop();
+        answer.release();
         // The fetch running at the stop ends (cut off or answered) and
         // delivers nothing; no period brings another.
         QVERIFY(spinUntil([&] {

@@ -120,9 +120,10 @@ private slots:
     {
         PrintWorld world;
         world.savePrinters({printer("1", "Front Desk", "front"), printer("2", "Kitchen", "kitchen")});
-        // A slow answer, to see the page while it loads.
+        // An answer held, to see the page while it loads.
+        testsupport::FakeGate loaded;
         world.backend.on("GET", "/api/v1/admin/orders/" + orderId.toUtf8(),
-                         FakeResponse::json(200, *world.orders.row(orderId)).after(400));
+                         FakeResponse::json(200, *world.orders.row(orderId)).held(loaded));
         auto* screen = new OrderReceiptPrintScreen(orderId, std::nullopt);
         QCOMPARE(screen->topBar()->title(), QStringLiteral("Receipt"));
         world.pushPage(screen);
@@ -130,6 +131,7 @@ private slots:
         QVERIFY(screen->content()->findChild<QWidget*>("receiptSkeleton"));
         QVERIFY(!screen->printerBar());
         saveRender(world.nav.get(), "receipt_print_loading");
+        loaded.release();
 
         QVERIFY(spinUntil([&] { return !chips(screen).isEmpty(); }));
         QCOMPARE(screen->topBar()->title(), QStringLiteral("Receipt #ORD-77"));

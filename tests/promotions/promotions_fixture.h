@@ -31,6 +31,7 @@ namespace promotest {
 
 namespace seed = testsupport::admin_seed;
 using testsupport::FakeRequest;
+using testsupport::FakeGate;
 using testsupport::FakeResponse;
 using testsupport::runTask;
 using testsupport::spin;

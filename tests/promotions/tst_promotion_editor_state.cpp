@@ -261,15 +261,16 @@ private slots:
     void targets()
     {
         PromoWorld world;
+        FakeGate targets; // both lists load until the test has looked
         world.backend.on("GET", "/api/v1/menu/items",
             FakeResponse::json(200, {{"content", Json::array({Json{{"id", "i2"}, {"name", "zinger"}},
                                                      Json{{"id", "i1"}, {"name", "Apple pie"}}, Json{{"id", "i3"}},
                                                      Json{{"id", " "}, {"name", "No id"}}})}})
-                .after(300));
+                .held(targets));
         world.backend.on("GET", "/api/v1/menu/categories",
             FakeResponse::json(200, {{"categories", Json::array({Json{{"id", "c1"}, {"name", "Burgers"}},
                                                         Json{{"id", "c2"}, {"name", ""}}})}})
-                .after(300));
+                .held(targets));
         PromotionEditState state(std::nullopt);
         state.start();
         QVERIFY(state.isLoadingTargets());
@@ -277,6 +278,7 @@ private slots:
             return world.count("GET", "/api/v1/menu/items") == 1 && world.count("GET", "/api/v1/menu/categories") == 1;
         }));
         QVERIFY(state.isLoadingTargets());
+        targets.release();
         QVERIFY(spinUntil([&] { return !state.isLoadingTargets(); }));
         QCOMPARE(state.itemOptions(), (QList<PromoActionOption>{{"i1", "Apple pie"}, {"i3", "Unnamed Item"}, {"i2", "zinger"}}));
         QCOMPARE(state.categoryOptions(), (QList<PromoActionOption>{{"c1", "Burgers"}, {"c2", "Unnamed Category"}}));
@@ -347,7 +349,8 @@ private slots:
     void closedEditorStaysQuiet()
     {
         PromoWorld world;
-        world.backend.on("DELETE", "/api/v1/menu/branches/*/banners/*", FakeResponse::status(204).after(200));
+        FakeGate deleted; // answered once the editor has gone
+        world.backend.on("DELETE", "/api/v1/menu/branches/*/banners/*", FakeResponse::status(204).held(deleted));
         auto state = std::make_unique<PromotionEditState>(storedItemPromotion());
         world.watch(*state);
         QSignalSpy finished(state.get(), &PromotionEditState::finished);
@@ -355,6 +358,7 @@ private slots:
         QVERIFY(spinUntil([&] { return world.count("DELETE", "/api/v1/menu/branches/") == 1; }));
         state->close();
         state.reset();
+        deleted.release();
         QVERIFY(spinUntil([&] { return world.backend.exchangesEnded("DELETE", "/api/v1/menu/branches/"); }));
         testsupport::flushEvents();
         QVERIFY(world.messages.list.isEmpty());

@@ -176,7 +176,8 @@ private slots:
     {
         PromoWorld world;
         world.answerBanners(Json::array({banner("a", 1), banner("b", 2), banner("c", 3)}));
-        world.backend.on("PATCH", kBulkPattern, FakeResponse::status(204).after(400));
+        FakeGate orderSaved;
+        world.backend.on("PATCH", kBulkPattern, FakeResponse::status(204).held(orderSaved));
         PromotionsState state;
         runTask(state.loadPromos());
 
@@ -188,6 +189,7 @@ private slots:
         QVERIFY(spinUntil([&] { return world.bulkCount() == 1; }));
         QVERIFY(!state.drop(0, 3));
         QCOMPARE(idsOf(state.promos()), (QStringList{"c", "a", "b"}));
+        orderSaved.release();
         QVERIFY(spinUntil([&] { return !state.isSavingOrder(); }));
         QCOMPARE(world.bulkCount(), 1);
         QCOMPARE(idsOf(state.promos()), (QStringList{"c", "a", "b"}));
@@ -291,12 +293,14 @@ private slots:
         PromotionsState state;
         world.watch(state);
         runTask(state.loadPromos());
-        world.backend.on("PATCH", kBulkPattern, FakeResponse::status(204).after(200));
+        FakeGate orderSaved; // answered once the page has closed
+        world.backend.on("PATCH", kBulkPattern, FakeResponse::status(204).held(orderSaved));
         world.backend.on("GET", kManagePath, FakeResponse::hang());
         QVERIFY(state.drop(1, 0));
         QVERIFY(spinUntil([&] { return world.bulkCount() == 1; }));
         spawnDetached(state.loadPromos());
         state.close();
+        orderSaved.release();
         // The order's save runs to its end; its answer is in before anything is looked at.
         QVERIFY(spinUntil([&] { return !state.isSavingOrder(); }));
         testsupport::flushEvents();

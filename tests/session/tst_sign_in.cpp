@@ -237,6 +237,7 @@ private slots:
         // or both when it keeps the choice.
         const bool nextSeesBoth = expected == kUuid1;
         bool slowFirst = false;
+        testsupport::FakeGate late; // the first member's answer, let go once the next member is in
         f.backend.on("GET", "/api/v1/menu/branches/me", [&](const testsupport::FakeRequest& r) {
             Json list = Json::array();
             if (r.bearerToken() == first.accessToken || nextSeesBoth)
@@ -245,7 +246,7 @@ private slots:
                 list.push_back(Json{{"id", kUuid2.toStdString()}, {"name", "DHA Phase 5"}});
             FakeResponse answer = FakeResponse::json(200, {{"branches", list}});
             if (r.bearerToken() == first.accessToken && slowFirst)
-                return std::move(answer).after(300);
+                return std::move(answer).held(late);
             return answer;
         });
         auto& session = AdminSession::instance();
@@ -272,6 +273,7 @@ private slots:
             published << ids;
         });
         runTask(session.signInWithApi(next));
+        late.release();
         // The choice is settled before any page could read it.
         QCOMPARE(branches.selectedBranchIdForApi(), std::optional<QString>(expected));
         QCOMPARE(PreferenceStore::instance().readString(BranchService::selectedApiBranchKey),

@@ -6,6 +6,7 @@
 
 #include "client/admin_api_service.h"
 #include "client/branch_api_handler.h"
+#include "platform/http_client.h"
 
 #include <QTest>
 
@@ -81,12 +82,20 @@ private slots:
         const AdminAuthResponse auth = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1));
         runTask(session.signInWithApi(auth));
         f.backend.on("GET", "/api/v1/menu/branches", FakeResponse::json(401, {{"message", "expired"}}));
-        f.backend.on("POST", kRefreshPath, FakeResponse::json(401, {{"message", "expired"}}).after(300));
+        testsupport::FakeGate refused; // the refresh answers once all three calls wait for it
+        f.backend.on("POST", kRefreshPath, FakeResponse::json(401, {{"message", "expired"}}).held(refused));
         RecordingNavigator navigator;
 
         QList<SharedTask<QList<Json>>> calls;
         for (int i = 0; i < 3; ++i)
             calls << SharedTask<QList<Json>>(BranchApiHandler::instance().fetchBranches(auth.accessToken));
+        // Each refusal has been handed back to its call (only the refresh is open).
+        QVERIFY(testsupport::spinUntil([&] {
+            return f.count("GET", "/api/v1/menu/branches") == 3 && f.count("POST", kRefreshPath) == 1
+                && HttpClient::api().openRequests(QUrl(f.backend.baseUrl())) == 1;
+        }));
+        testsupport::flushEvents();
+        refused.release();
         for (const auto& call : calls) {
             try {
                 runTask(call.get());

@@ -62,12 +62,14 @@ private slots:
         testsupport::FakeClock clock;
         auto& session = AdminSession::instance();
         runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kUuid1))));
-        f.backend.on("POST", kRefreshPath, FakeResponse::json(200, f.refreshAnswer(BackendFixture::user("DISPATCHER"))).after(300));
+        testsupport::FakeGate refreshed; // answered once the sign-out has begun
+        f.backend.on("POST", kRefreshPath, FakeResponse::json(200, f.refreshAnswer(BackendFixture::user("DISPATCHER"))).held(refreshed));
 
         clock.advance((3600 - 15) * 1000);
         SharedTask<std::optional<QString>> caller(session.getValidAccessToken());
         QVERIFY(testsupport::spinUntil([&] { return f.count("POST", kRefreshPath) == 1; }));
         session.beginSignOutForNavigation();
+        refreshed.release();
         QCOMPARE(runTask(caller.get()), std::nullopt);
         // The held refresh's answer and the sign-out's own call have come and gone.
         QVERIFY(testsupport::spinUntil([&] {
@@ -190,15 +192,19 @@ private slots:
         const AdminAuthResponse b = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1), 3600, QStringLiteral("tB"));
         runTask(session.signInWithApi(a));
         bool refuseAll = false;
+        testsupport::FakeGate refused; // the old token's refusal comes once the new member is in
         f.backend.on("GET", "/api/v1/menu/categories", [&](const testsupport::FakeRequest& r) {
-            if (refuseAll || r.bearerToken() == a.accessToken)
-                return FakeResponse::json(401, {{"message", "expired"}}).after(refuseAll ? 0 : 300);
+            if (refuseAll)
+                return FakeResponse::json(401, {{"message", "expired"}});
+            if (r.bearerToken() == a.accessToken)
+                return FakeResponse::json(401, {{"message", "expired"}}).held(refused);
             return FakeResponse::json(200, {{"categories", Json::array({{{"id", "c1"}}})}});
         });
 
         const SharedTask<QList<Json>> call(AdminApiService::instance().fetchCategories(a.accessToken));
         QVERIFY(testsupport::spinUntil([&] { return f.count("GET", "/api/v1/menu/categories") == 1; }));
         runTask(session.signInWithApi(b));
+        refused.release();
         QCOMPARE(runTask(call.get()).size(), 1);
 
         const auto calls = f.backend.requestsTo("GET", "/api/v1/menu/categories");

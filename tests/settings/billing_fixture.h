@@ -21,6 +21,7 @@ namespace billingtest {
 
 namespace seed = testsupport::admin_seed;
 using testsupport::FakeRequest;
+using testsupport::FakeGate;
 using testsupport::FakeResponse;
 using testsupport::runTask;
 using testsupport::ScreenFixture;

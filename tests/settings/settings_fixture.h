@@ -25,6 +25,7 @@
 namespace settingstest {
 
 using testsupport::FakeRequest;
+using testsupport::FakeGate;
 using testsupport::FakeResponse;
 using testsupport::runTask;
 using testsupport::spinUntil;

@@ -153,8 +153,9 @@ private slots:
     {
         ScreenFixture world;
         MessageLog log;
+        FakeGate refused; // the save runs while the editor is used
         world.backend.on("PUT", "/api/v1/admin/order-charges/*",
-            FakeResponse::json(500, {{"message", "Database down"}}).after(200));
+            FakeResponse::json(500, {{"message", "Database down"}}).held(refused));
         ChargeEditorState s(storedRule(chargeRow("r1", "GST", "TAX", true)), seededBranches(), seed::branchId);
         log.watch(&s);
         QSignalSpy finished(&s, &ChargeEditorState::finished);
@@ -165,6 +166,8 @@ private slots:
         s.toggleBranch(seed::secondBranchId);
         runTask(s.save());
         runTask(s.deleteRule());
+        QVERIFY(s.isSaving());
+        refused.release();
         runTask(std::move(save));
         QCOMPARE(world.count("PUT", kChargesPath), 1);
         QCOMPARE(world.count("DELETE", kChargesPath), 0);

@@ -326,8 +326,9 @@ private slots:
     void closingMidSave()
     {
         SettingsWorld world;
-        world.backend.on("PUT", "/api/v1/admin/branches/*/opening-slots", [](const FakeRequest& r) {
-            return FakeResponse::json(200, {{"slots", r.json()->value("slots", Json::array())}}).after(200);
+        FakeGate slotsSaved; // answered once the page has closed
+        world.backend.on("PUT", "/api/v1/admin/branches/*/opening-slots", [slotsSaved](const FakeRequest& r) {
+            return FakeResponse::json(200, {{"slots", r.json()->value("slots", Json::array())}}).held(slotsSaved);
         });
         auto* l = new Loaded;
         QVERIFY(l->waitLoaded());
@@ -337,6 +338,7 @@ private slots:
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.slotsPath()).size() == 1; }));
         l->state.close();
         const int before = int(l->messages.size());
+        slotsSaved.release();
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.settingsPath()).size() == 1; }));
         // The save has run to its end: anything it had to say would be said by now.
         QVERIFY(spinUntil([&] { return saving.isDone(); }));
@@ -487,7 +489,8 @@ private slots:
 
         // Failing: inactive during the call, active again after.
         reason = QStringLiteral("  staff  ");
-        world.backend.on("PUT", put, FakeResponse::json(500, {}).after(200));
+        FakeGate failing;
+        world.backend.on("PUT", put, FakeResponse::json(500, {}).held(failing));
         bool done = false;
         auto run = [&]() -> QCoro::Task<void> {
             co_await l.state.toggleSelectedBranchActive();
@@ -498,6 +501,7 @@ private slots:
         QVERIFY(!l.state.selectedBranch()->isActive());
         QCOMPARE(l.state.selectedBranch()->inactiveReason(), QStringLiteral("staff"));
         QVERIFY(l.state.isBranchToggleBusy());
+        failing.release();
         QVERIFY(spinUntil([&] { return done; }));
         QVERIFY(l.state.selectedBranch()->isActive());
         QCOMPARE(l.lastText(), kGeneric);
@@ -521,7 +525,8 @@ private slots:
         Loaded l;
         QVERIFY(l.waitLoaded());
         const QByteArray put = "/api/v1/menu/branches/" + seed::branchId.toUtf8();
-        world.backend.on("PUT", put, FakeResponse::json(200, {}).after(400));
+        FakeGate saved;
+        world.backend.on("PUT", put, FakeResponse::json(200, {}).held(saved));
         l.state.deactivateReasonPrompt = [](QString) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("maintenance");
         };
@@ -530,6 +535,7 @@ private slots:
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("GET", "/api/v1/menu/branches/me").size() > lists + 1; }));
         QVERIFY(l.state.isBranchToggleBusy());
         QVERIFY(!l.state.selectedBranch()->isActive());
+        saved.release();
         QVERIFY(spinUntil([&] { return !l.state.isBranchToggleBusy(); }));
     }
 

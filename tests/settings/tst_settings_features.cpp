@@ -469,7 +469,8 @@ private slots:
     void broadcastWhileSendingAndFailing()
     {
         SettingsWorld world;
-        world.backend.on("POST", kAlertsPath.toUtf8(), FakeResponse::json(500, {{"message", "down"}}).after(300));
+        FakeGate answer;
+        world.backend.on("POST", kAlertsPath.toUtf8(), FakeResponse::json(500, {{"message", "down"}}).held(answer));
         OpenSettings open(1440);
         QVERIFY(open.waitLoaded());
         SettingsBroadcastDialog* dialog = open.openBroadcast();
@@ -481,6 +482,8 @@ private slots:
         QVERIFY(!dialog->sendButton()->isEnabled());
         runTask(SettingsBroadcastDialog::open(open.screen, &open.screen->state()->broadcast()));
         QCOMPARE(open.win.nav->openDialogCount(), 1);
+        QVERIFY(open.screen->state()->broadcast().isSending());
+        answer.release();
         QVERIFY(spinUntil([&] { return testsupport::toastText() == UserMessage::genericFailureText; }));
         QVERIFY(spinUntil([&] { return dialog->sendButton()->isEnabled() && dialog->cancelButton()->isEnabled(); }));
         QCOMPARE(dialog->messageField()->toPlainText(), QStringLiteral("Hello"));
@@ -494,7 +497,8 @@ private slots:
     void broadcastAfterClose()
     {
         SettingsWorld world;
-        world.backend.on("POST", kAlertsPath.toUtf8(), FakeResponse::json(204, {}).after(300));
+        FakeGate answer;
+        world.backend.on("POST", kAlertsPath.toUtf8(), FakeResponse::json(204, {}).held(answer));
         Loaded l;
         QVERIFY(l.waitLoaded());
         bool done = false;
@@ -506,7 +510,9 @@ private slots:
         spawnDetached(run());
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("POST", kAlertsPath.toUtf8()).size() == 1; }));
         l.state.close();
+        testsupport::flushEvents();
         QVERIFY(!done); // not aborted with the page's loads (an abort ends it at once)
+        answer.release();
         QVERIFY(spinUntil([&] { return done; }));
         QVERIFY(!sent);
         QVERIFY(l.messages.isEmpty());
@@ -523,7 +529,8 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         SettingsWorld world;
-        world.backend.on("POST", kAlertsPath.toUtf8(), FakeResponse::json(204, {}).after(3000));
+        FakeGate sending; // the send stays in flight until its picture is taken
+        world.backend.on("POST", kAlertsPath.toUtf8(), FakeResponse::json(204, {}).held(sending));
         sessiontest::RecordingAlarm alarm;
         OpenSettings open(width, height);
         QVERIFY(open.waitLoaded());
@@ -557,7 +564,9 @@ private slots:
         testsupport::waitPastBusyDelay(); // the busy look shows only after its delay
         QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_broadcast_sending_%1").arg(width));
-        QVERIFY(spinUntil([&] { return open.win.nav->openDialogCount() == 0; }, 6000));
+        QVERIFY(state->broadcast().isSending());
+        sending.release();
+        QVERIFY(spinUntil([&] { return open.win.nav->openDialogCount() == 0; }));
     }
 };
 

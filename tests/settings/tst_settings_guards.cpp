@@ -162,10 +162,11 @@ private slots:
     {
         using PayField = TaxPaymentSettingsState::Field;
         SettingsWorld world;
-        world.backend.on("POST", "/api/v1/admin/payment-method-settings", [](const FakeRequest& r) {
+        FakeGate created; // the save runs while the field is edited
+        world.backend.on("POST", "/api/v1/admin/payment-method-settings", [created](const FakeRequest& r) {
             Json body = r.json().value_or(Json::object());
             body["id"] = "pay-online";
-            return FakeResponse::json(200, body).after(400);
+            return FakeResponse::json(200, body).held(created);
         });
         world.backend.on("PUT", "/api/v1/admin/payment-method-settings/*", [](const FakeRequest& r) {
             return FakeResponse::json(200, r.json().value_or(Json::object()));
@@ -192,6 +193,8 @@ private slots:
         open.reveal(iban);
         click(iban);
         QTest::keyClicks(iban, QStringLiteral("PK36"));
+        QVERIFY(card->state()->isSaving());
+        created.release();
         QVERIFY(spinUntil([&] { return !open.screen->state()->isSaving(); }));
         QCOMPARE(open.screen->saveStatus()->text(), QStringLiteral("You have unsaved changes."));
         QVERIFY(open.screen->saveButton()->isEnabled());

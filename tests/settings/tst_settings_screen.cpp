@@ -269,8 +269,9 @@ private slots:
             testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_empty_%1").arg(width));
         }
         SettingsWorld world;
+        FakeGate saving; // the save stays in flight until its picture is taken
         world.backend.on("PUT", "/api/v1/admin/branches/*/opening-slots",
-                         FakeResponse::json(200, {{"slots", Json::array()}}).after(2000));
+                         FakeResponse::json(200, {{"slots", Json::array()}}).held(saving));
         OpenSettings open(width, height);
         QVERIFY(open.waitLoaded());
         QVERIFY(testsupport::waitStill(open.win.nav.get()));
@@ -292,7 +293,9 @@ private slots:
         testsupport::waitPastBusyDelay(); // the busy look shows only after its delay
         QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_saving_%1").arg(width));
-        QVERIFY(spinUntil([&] { return !open.screen->state()->isSaving(); }, 5000));
+        QVERIFY(open.screen->state()->isSaving());
+        saving.release();
+        QVERIFY(spinUntil([&] { return !open.screen->state()->isSaving(); }));
         if (!open.screen->hoursCard()->isTableLayout()) {
             click(open.find("hoursShowAllButton"));
             QVERIFY(testsupport::waitStill(open.win.nav.get()));

@@ -203,9 +203,10 @@ private slots:
         MessageLog log;
         auto* screen = openTaxes(world);
         log.watch(screen->state());
+        FakeGate earlierAnswer; // the earlier load answers after the later one has ended
         const FakeResponse earlier = laterFails
-            ? FakeResponse::json(200, {{"rules", Json::array({chargeRow("old", "Old", "TAX", true)})}}).after(300)
-            : FakeResponse::json(500, {{"message", "Earlier failed"}}).after(300);
+            ? FakeResponse::json(200, {{"rules", Json::array({chargeRow("old", "Old", "TAX", true)})}}).held(earlierAnswer)
+            : FakeResponse::json(500, {{"message", "Earlier failed"}}).held(earlierAnswer);
         const FakeResponse later = laterFails
             ? FakeResponse::json(403, {{"message", "Forbidden"}})
             : FakeResponse::json(200, {{"rules", Json::array({chargeRow("new", "New", "FEE", true)})}});
@@ -214,6 +215,7 @@ private slots:
         QCoro::Task<void> first = screen->state()->loadCharges(true);
         QVERIFY(spinUntil([&] { return world.count("GET", kChargesPath) == before + 1; }));
         runTask(screen->state()->loadCharges(true));
+        earlierAnswer.release();
         runTask(std::move(first));
         if (laterFails) {
             QCOMPARE(screen->state()->body(), TaxManagementState::Body::error);

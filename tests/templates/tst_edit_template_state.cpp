@@ -255,7 +255,8 @@ private slots:
     void leavingDuringASaveLetsItFinishQuietly()
     {
         World w;
-        w.backend.on("PUT", "/api/v1/menu/addon-groups/g1", FakeResponse::json(200, {{"id", "g1"}}).after(200));
+        FakeGate saved; // answered once the editor has gone
+        w.backend.on("PUT", "/api/v1/menu/addon-groups/g1", FakeResponse::json(200, {{"id", "g1"}}).held(saved));
         w.backend.on("GET", addonOptionsPath, optionsAnswer(Json::array({option("a", "A", 1, 1), option("b", "B", 2, 2)})));
         auto s = open(existingGroup());
         w.backend.clearRequests();
@@ -266,6 +267,7 @@ private slots:
         QVERIFY(spinUntil([&] { return w.backend.requests().size() == 1; }));
         s->close();
         s.reset();
+        saved.release();
         QVERIFY(spinUntil([&] { return saving.isDone(); }));
         QCOMPARE(w.calls(), (QStringList{"PUT /api/v1/menu/addon-groups/g1", "PUT /api/v1/menu/addon-groups/options/a",
                                 "DELETE /api/v1/menu/addon-groups/options/b"}));

@@ -85,11 +85,14 @@ private slots:
             {{"templates", Json::array({Json{{"id", "v1"}, {"name", "Pizza Size"}, {"selectionTitle", "Choose a size"}},
                                Json{{"id", "v2"}, {"name", "Crust"}, {"description", "Thin or thick"}},
                                Json{{"id", "v3"}, {"name", "Drink Size"}}})}}));
+        templatestest::FakeGate groups; // the list is still loading while its skeleton is taken
         world.backend.on("GET", "/api/v1/menu/addon-groups", templatestest::FakeResponse::json(200,
-            {{"groups", Json::array()}}).after(400));
+            {{"groups", Json::array()}}).held(groups));
         auto* screen = world.show(new TemplateScreen(0));
         const QString tag = row;
+        QVERIFY(screen->state()->loading());
         world.save("templates_skeleton_" + tag);
+        groups.release();
         QVERIFY(spinUntil([&] { return !screen->state()->loading(); }));
         testsupport::flushLayouts();
         QCOMPARE(screen->isCompact(), width >= 768);
@@ -215,8 +218,9 @@ private slots:
     void aFailedDeletionKeepsTheTile()
     {
         ScreenFixture world(1440);
+        templatestest::FakeGate refused; // the deletion runs until its picture is taken
         world.backend.on("DELETE", "/api/v1/menu/variation-templates/*",
-            templatestest::FakeResponse::json(500, {{"message", "x"}}).after(300));
+            templatestest::FakeResponse::json(500, {{"message", "x"}}).held(refused));
         auto* screen = openList(world);
         TemplateTile* tile = screen->tile("Pizza size");
         world.click(tile->deleteButton());
@@ -227,6 +231,7 @@ private slots:
         QVERIFY(!tile->deleteButton()->isEnabled());
         QVERIFY(tile->deleteSpinner()->isVisible());
         world.save("templates_delete_running_1440");
+        refused.release();
         QVERIFY(spinUntil([&] { return !tile->isDeleting(); }));
         QCOMPARE(screen->tiles().size(), 1);
         QVERIFY(spinUntil([&] { return tile->deleteButton()->isEnabled(); }));
@@ -245,13 +250,15 @@ private slots:
         QFETCH(int, width);
         const QString tag = QString::number(width);
         ScreenFixture world(width);
+        templatestest::FakeGate firstLoad; // loading until its picture is taken
         world.backend.onSequence("GET", "/api/v1/menu/addon-groups/*/options",
-            {templatestest::FakeResponse::json(500, {{"message", "x"}}).after(300),
+            {templatestest::FakeResponse::json(500, {{"message", "x"}}).held(firstLoad),
                 templatestest::optionsAnswer(Json::array({templatestest::option("o1", "Ranch", 60, 1),
                     templatestest::option("o2", "Chipotle", 70, 2)}))});
         auto* editor = world.show(new EditTemplateScreen(EditTemplateArgs{TemplateKind::addonGroup, "g1", "Dips", "", "", 0, 2, 1}));
         QVERIFY(editor->loadingSpinner()->isVisible());
         world.save("editor_addon_loading_" + tag);
+        firstLoad.release();
         QVERIFY(spinUntil([&] { return editor->retryButton()->isVisible(); }));
         QVERIFY(editor->noOptionsLabel()->isVisible());
         world.save("editor_addon_failed_" + tag);
@@ -263,13 +270,15 @@ private slots:
         QCOMPARE(editor->hasTwoColumns(), width >= 1000); // a body of 900 or more
         world.save("editor_addon_existing_" + tag);
 
-        world.backend.on("PUT", "/api/v1/menu/addon-groups/g1", templatestest::FakeResponse::json(200, {{"id", "g1"}}).after(400));
+        templatestest::FakeGate saved; // the save runs until its picture is taken
+        world.backend.on("PUT", "/api/v1/menu/addon-groups/g1", templatestest::FakeResponse::json(200, {{"id", "g1"}}).held(saved));
         world.click(editor->saveButton());
         QVERIFY(spinUntil([&] { return editor->state()->saving(); }));
         QCOMPARE(editor->saveButton()->text(), QStringLiteral("Saving..."));
         QVERIFY(editor->saveButton()->hasIconSkeleton());
         QVERIFY(editor->nameField()->isReadOnly());
         world.save("editor_addon_saving_" + tag);
+        saved.release();
     }
 
     void theDefaultVariationOption()
