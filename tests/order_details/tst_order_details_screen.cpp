@@ -148,7 +148,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, dialog);
         Window w(1100, 800, signedIn);
-        w.world.backend.on("GET", detailsPath, FakeResponse::json(status, *json::parse(body)).after(150));
+        testsupport::FakeGate answer; // the page shows its loading look until the test has seen it
+        w.world.backend.on("GET", detailsPath, FakeResponse::json(status, *json::parse(body)).held(answer));
         auto* page = w.pushPage(new OrderDetailsScreen(QStringLiteral("o-1")));
         QVERIFY(page->state()->loading() || !signedIn);
         if (page->state()->loading()) {
@@ -156,6 +157,7 @@ private slots:
             QVERIFY(!page->receiptAction());
             QCOMPARE(page->content()->objectName(), QStringLiteral("orderDetailsSkeleton"));
         }
+        answer.release();
         QVERIFY(spinUntil([&] { return !page->state()->loading(); }));
         QVERIFY(!page->state()->order());
         QCOMPARE(messageText(page), message);
