@@ -67,8 +67,6 @@ private slots:
         card.state.selectRange(RevenueRange::week);
         QVERIFY(card.waitLoads(2));
         card.state.selectRange(RevenueRange::month);
-        QVERIFY(card.waitLoads(2));
-        weekAnswer.release();
         QVERIFY(card.waitLoads(3));
         QStringList targets;
         for (const FakeRequest& r : w.requests("/api/v1/admin/orders"))
@@ -178,6 +176,8 @@ private slots:
         card.state.start();
         card.state.selectRange(RevenueRange::week);
         card.state.selectRange(RevenueRange::month);
+        QVERIFY(card.waitLoads(2));
+        weekAnswer.release();
         QVERIFY(card.waitLoads(3));
         QCOMPARE(card.state.range(), RevenueRange::month);
         QCOMPARE(card.state.result()->label, "This month");
