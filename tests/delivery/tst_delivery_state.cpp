@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include "models/delivery_readers.h"
+#include "platform/http_client.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -90,7 +91,11 @@ private slots:
             FakeResponse::json(404, {{"message", "late"}}).held(late));
         world.backend.on("GET", "/api/v1/admin/deliveries/queue", FakeResponse::json(500, {{"message", "Queue down"}}));
         DeliveryManagementState& state = world.open(false);
-        QVERIFY(spinUntil([&] { return !world.messages.isEmpty(); }));
+        // Every other call has ended and been handed back: only the summary is open.
+        QVERIFY(spinUntil([&] {
+            return late.holding() == 1 && HttpClient::api().openRequests(QUrl(world.backend.baseUrl())) == 1;
+        }));
+        testsupport::flushEvents();
         late.release();
         QVERIFY(world.waitLoaded());
         QCOMPARE(world.messageTexts(), QStringList({"Queue down"}));
