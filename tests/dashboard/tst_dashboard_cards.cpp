@@ -112,6 +112,7 @@ private slots:
         QVERIFY(!RevenueHeatMapState::cache().contains(CA + "|week"));
         QCOMPARE(*card.state.result(), today);
         QVERIFY(!card.state.isLoading());
+        QVERIFY(card.state.loadFailed()); // today's result no longer stands for the week
     }
 
     // A range filed by one card shows at once in another; an unloaded range

@@ -5,10 +5,13 @@
 #include "screens/dashboard/revenue_heat_map_card.h"
 #include "screens/dashboard/sales_by_category_card.h"
 #include "screens/dashboard/top_sellers_live_card.h"
+#include "widgets/app_buttons.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/chip_tab_bar.h"
+#include "widgets/message_state.h"
 #include "widgets/metric_card.h"
+#include "widgets/plain_label.h"
 #include "widgets/screen_body.h"
 
 #include <QCursor>
@@ -200,6 +203,78 @@ private slots:
             cards);
     }
 
+    // A failed Week load never leaves today's chart and total under the
+    // Week pill: the card shows its failure with Retry, and Retry or the
+    // page's next refresh loads Week.
+    void revenueFailedRangeShowsItsFailure_data()
+    {
+        QTest::addColumn<bool>("byRefresh");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Retry, 1280") << false << 1280;
+        QTest::newRow("the next refresh, 700") << true << 700;
+    }
+    void revenueFailedRangeShowsItsFailure()
+    {
+        QFETCH(bool, byRefresh);
+        QFETCH(int, width);
+        DashWorld w(width);
+        w.fx.resize(width, width >= 1280 ? 720 : 600);
+        installCardData(w.fx.backend);
+        auto* screen = w.fx.show(new DashboardScreen);
+        QVERIFY(spinUntil([&] { return settled(screen); }));
+        RevenueHeatMapCard* revenue = screen->revenueCard();
+        QCOMPARE(revenue->state()->result()->label, "Today's total");
+        const auto shownAmounts = [&] {
+            QStringList out;
+            for (PlainLabel* l : revenue->findChildren<PlainLabel*>("revenueTotalAmount"))
+                if (l->isVisible())
+                    out << l->text();
+            return out;
+        };
+        QVERIFY(!shownAmounts().isEmpty());
+
+        w.fx.backend.on("GET", "/api/v1/admin/orders", FakeResponse::json(500, {{"message", "down"}}));
+        bringIntoView(screen, revenue->pills());
+        w.fx.click(w.fx.find<ChipTab>("revenuePillWeek"));
+        QVERIFY(spinUntil([&] { return revenue->state()->loadFailed() && !revenue->state()->isLoading(); }));
+        QCOMPARE(revenue->pills()->currentIndex(), dashboard::indexOf(RevenueRange::week));
+        auto* explanation = revenue->findChild<PlainLabel*>("revenueExplanation");
+        QVERIFY(explanation && explanation->isVisible());
+        QCOMPARE(explanation->text(), "Daily revenue from week start to today.");
+        QVERIFY(revenue->loadError()->isVisible());
+        QCOMPARE(revenue->loadError()->text(), RevenueHeatMapCard::loadFailedText);
+        QVERIFY(revenue->loadError()->isRetryShown());
+        QVERIFY(!revenue->chart()->isVisible() && revenue->chart()->points().isEmpty());
+        QVERIFY(shownAmounts().isEmpty()); // no "Today's total" under Week
+        bringIntoView(screen, revenue->loadError());
+        saveSettled(w.fx, screen, QStringLiteral("dashboard_revenue_week_failed_%1").arg(width));
+
+        installCardData(w.fx.backend); // the backend is back
+        const int weekReads = int(w.requests("/api/v1/admin/orders").size());
+        if (byRefresh) {
+            Timings::current().dashboardRefreshMs = 20;
+            screen->state()->refreshTimer()->start(Timings::current().dashboardRefreshMs);
+            w.clock.advance(20);
+        } else {
+            w.fx.click(revenue->loadError()->retryButton());
+        }
+        QVERIFY(spinUntil([&] { return !revenue->state()->loadFailed() && !revenue->state()->isLoading(); }));
+        QCOMPARE(int(w.requests("/api/v1/admin/orders").size()), weekReads + 1);
+        QCOMPARE(queryOf(w.requests("/api/v1/admin/orders").last(), "time"), "WEEK");
+        QCOMPARE(revenue->state()->result()->label, "This week");
+        QVERIFY(revenue->chart()->isVisible() && !revenue->loadError()->isVisible());
+        QCOMPARE(revenue->chart()->points().size(), 4);
+        QCOMPARE(shownAmounts().size(), 1);
+
+        // With Week shown, the refresh leaves the chart alone again.
+        Timings::current().dashboardRefreshMs = 20;
+        screen->state()->refreshTimer()->start(Timings::current().dashboardRefreshMs);
+        const int summaries = w.summaryCount();
+        w.clock.advance(20);
+        QVERIFY(spinUntil([&] { return w.summaryCount() > summaries; }));
+        QCOMPARE(int(w.requests("/api/v1/admin/orders").size()), weekReads + 1);
+    }
+
     // The grid and the insights by width.
     void layoutByWidth_data()
     {
@@ -338,7 +413,8 @@ private slots:
     }
 
     // Placeholders while nothing has come, then the zero state: a failed
-    // summary and empty cards, with their texts.
+    // summary and empty cards, with their texts; the failed heat map reads
+    // as a failure, not as a day without revenue.
     void skeletonAndZeroStates_data()
     {
         QTest::addColumn<int>("width");
@@ -372,10 +448,11 @@ private slots:
         for (MetricCard* tile : screen->metricCards())
             values << tile->value();
         QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
-        QVERIFY(w.fx.find<CardPanel>("revenueEmpty"));
+        QVERIFY(!w.fx.find<CardPanel>("revenueEmpty"));
+        QCOMPARE(w.fx.find<MessageState>("revenueLoadError")->text(), RevenueHeatMapCard::loadFailedText);
+        QVERIFY(!w.fx.find<PlainLabel>("revenueTotalAmount"));
         QVERIFY(w.fx.find<CardPanel>("salesEmpty"));
         QVERIFY(w.fx.find<CardPanel>("topSellersEmpty"));
-        QCOMPARE(w.fx.find<PlainLabel>("revenueTotalAmount")->text(), "PKR 0");
         saveSettled(w.fx, screen, QStringLiteral("dashboard_zero_%1").arg(width));
     }
 };

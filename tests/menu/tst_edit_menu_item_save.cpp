@@ -3,6 +3,7 @@
 // save's guards.
 
 #include "menu/item_editor_fixture.h"
+#include "support/test_metatypes.h"
 
 using namespace itemtest;
 using testsupport::FakePart;
@@ -101,7 +102,7 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::newRow("owner, switch on: restaurant update")
             << "TENANT_OWNER" << true << "PUT" << QString(itemPath)
-            << R"({"categoryId":"CAT","name":"Margherita","description":null,"basePrice":950,"discountPercent":10,"itemType":"PIZZA","isFeatured":true,"displayOrder":0,"isActive":false,"variationGroups":[],"addOnGroups":[]})";
+            << R"({"categoryId":"CAT","name":"Margherita","description":null,"basePrice":950,"discountPercent":10,"itemType":"PIZZA","isFeatured":true,"displayOrder":1,"isActive":true,"variationGroups":[],"addOnGroups":[]})";
         QTest::newRow("owner, switch off: the branch's override")
             << "TENANT_OWNER" << false << "PUT" << QString(overridePath)
             << R"({"categoryId":"CAT","priceOverride":950,"discountPercent":10,"isAvailable":false,"isFeatured":true,"reason":"Admin menu update","name":"Margherita","displayOrder":1,"variationGroups":[],"addOnGroups":[]})";
@@ -130,6 +131,117 @@ private slots:
         if (path == QLatin1String(overridePath))
             QVERIFY(sent.first().parts.isEmpty()); // a JSON body without picture
         QCOMPARE(w.count("POST", "/api/v1/menu/items"), 0);
+    }
+
+    // The edited item was read for the viewed branch, whose availability,
+    // featured state and order are its own: the restaurant-wide update carries
+    // the restaurant-wide record's, read just before the write, and says so
+    // after the write when the viewed branch keeps values of its own.
+    void restaurantWideUpdateKeepsEveryBranchsFlags_data()
+    {
+        QTest::addColumn<Json>("branchView");      // the edited item, as the list read it for the branch
+        QTest::addColumn<Json>("restaurantWide");  // the item read without a branch
+        QTest::addColumn<Json>("branchAfter");     // the branch's read after the write (null: it fails)
+        QTest::addColumn<QString>("flags");        // "isFeatured,displayOrder,isActive" sent
+        QTest::addColumn<QString>("note");
+        QTest::newRow("branch off and featured, restaurant on")
+            << Json{{"isAvailable", false}, {"isFeatured", true}, {"displayOrder", 0}}
+            << Json{{"isAvailable", true}, {"isFeatured", false}, {"displayOrder", 4}}
+            << Json{{"name", "Gulberg Lava"}, {"basePrice", 750}, {"priceOverride", 700}, {"discountPercent", 10}}
+            << "false,4,true" << "Ovenlark Central keeps its own price and name.";
+        QTest::newRow("restaurant off and featured at order 0, branch on")
+            << Json{{"isAvailable", true}, {"isFeatured", false}, {"displayOrder", 7}}
+            << Json{{"isAvailable", false}, {"isFeatured", true}, {"displayOrder", 0}}
+            << Json{{"name", "Margherita"}, {"basePrice", 750}, {"discountPercent", 0}, {"description", "Own"}}
+            << "true,0,false" << "Ovenlark Central keeps its own description and discount.";
+        QTest::newRow("branch without values of its own")
+            << Json{{"isAvailable", false}} << Json{{"isAvailable", true}, {"isFeatured", true}, {"displayOrder", 2}}
+            << Json{{"name", "Margherita"}, {"basePrice", 750}, {"discountPercent", 10}} << "true,2,true" << "";
+        QTest::newRow("branch read fails after the write")
+            << Json{{"isAvailable", false}} << Json{{"isAvailable", true}, {"isFeatured", false}, {"displayOrder", 3}}
+            << Json() << "false,3,true" << "";
+    }
+    void restaurantWideUpdateKeepsEveryBranchsFlags()
+    {
+        QFETCH(Json, branchView);
+        QFETCH(Json, restaurantWide);
+        QFETCH(Json, branchAfter);
+        QFETCH(QString, flags);
+        QFETCH(QString, note);
+        World w;
+        runTask(BranchService::instance().refreshBranches());
+        EditMenuItemState s(argsFor(pizza(branchView)));
+        openPizza(s);
+        const auto item = [](const Json& fields) {
+            Json map{{"id", seed::menuItemId.toStdString()}, {"name", "Margherita"}, {"basePrice", 700},
+                {"discountPercent", 10}, {"description", "Tomato"}, {"categoryId", pizzasId.toStdString()}};
+            for (auto it = fields.begin(); it != fields.end(); ++it)
+                map[it.key()] = it.value();
+            return map;
+        };
+        w.backend.on("GET", "/api/v1/menu/items/*", [&](const FakeRequest& r) {
+            if (!r.query || r.query->isEmpty())
+                return FakeResponse::json(200, item(restaurantWide));
+            if (branchAfter.is_null())
+                return FakeResponse::json(500, {{"message", "down"}});
+            return FakeResponse::json(200, item(branchAfter));
+        });
+        w.backend.clearRequests();
+        QSignalSpy saved(&s, &EditMenuItemState::saved);
+        s.setAvailableForAllBranches(true);
+        s.setPriceText("750");
+        runTask(s.save());
+        QCOMPARE(saved.size(), 1);
+
+        const QString branchRead = "GET " + QString(itemPath) + "?branchId=" + seed::branchId;
+        QStringList calls;
+        for (const FakeRequest& r : w.backend.requests()) {
+            if (r.path.startsWith("/api/v1/menu/items"))
+                calls << QString::fromUtf8(r.method + ' ' + r.target);
+        }
+        QCOMPARE(calls, (QStringList{"GET " + QString(itemPath), "PUT " + QString(itemPath), branchRead}));
+        const Json body = *json::parse(sentBody(w.sent("PUT", itemPath).first()));
+        const QString sentFlags = QStringLiteral("%1,%2,%3")
+                                      .arg(body.at("isFeatured").get<bool>() ? "true" : "false")
+                                      .arg(body.at("displayOrder").get<qint64>())
+                                      .arg(body.at("isActive").get<bool>() ? "true" : "false");
+        QCOMPARE(sentFlags, flags);
+        QCOMPARE(body.at("basePrice").get<qint64>(), 750);
+        QCOMPARE(s.savedNote(), note);
+    }
+
+    void aFailedRestaurantWideReadSendsNoUpdate()
+    {
+        World w;
+        EditMenuItemState s(argsFor(pizza()));
+        openPizza(s);
+        Messages messages(s);
+        QSignalSpy saved(&s, &EditMenuItemState::saved);
+        w.backend.on("GET", "/api/v1/menu/items/*", FakeResponse::json(500, {{"message", "down"}}));
+        s.setAvailableForAllBranches(true);
+        runTask(s.save());
+        QCOMPARE(saved.size(), 0);
+        QCOMPARE(messages.texts(), QStringList{EditMenuItemState::genericFailureText});
+        QVERIFY(messages.list.first().isFailure());
+        QCOMPARE(w.count("PUT", itemPath), 0);
+        QVERIFY(!s.saving());
+    }
+
+    void keptNoteNamesTheFields_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("none") << "Gulberg" << QStringList{} << "";
+        QTest::newRow("one") << "Gulberg" << QStringList{"price"} << "Gulberg keeps its own price.";
+        QTest::newRow("three, unnamed branch") << " " << QStringList{"price", "name", "discount"}
+                                               << "The selected branch keeps its own price, name and discount.";
+    }
+    void keptNoteNamesTheFields()
+    {
+        QFETCH(QString, branch);
+        QFETCH(QStringList, kept);
+        QTEST(EditMenuItemState::keptNote(branch, kept), "note");
     }
 
     void theOverrideCarriesAPickedPicture()

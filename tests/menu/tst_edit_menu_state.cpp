@@ -304,24 +304,29 @@ private slots:
     {
         QTest::addColumn<bool>("newItem");
         QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("added") << true << true << EditMenuState::itemAddedText;
-        QTest::newRow("updated") << false << true << EditMenuState::itemUpdatedText;
-        QTest::newRow("back") << false << false << QString();
+        QTest::newRow("added") << true << true << "" << EditMenuState::itemAddedText;
+        QTest::newRow("updated") << false << true << "" << EditMenuState::itemUpdatedText;
+        QTest::newRow("updated, the branch keeps its own")
+            << false << true << "Gulberg keeps its own price and name."
+            << "Item updated. Gulberg keeps its own price and name.";
+        QTest::newRow("back") << false << false << "" << QString();
     }
     void theEditorsAnswerDecidesTheReloadAndTheToast()
     {
         QFETCH(bool, newItem);
         QFETCH(bool, saved);
+        QFETCH(QString, note);
         QFETCH(QString, toast);
         World w;
         EditMenuState s;
         Messages messages(s);
         runTask(s.loadData());
         std::optional<EditMenuItemArgs> opened;
-        s.setOpenEditor([&](EditMenuItemArgs args) -> QCoro::Task<bool> {
+        s.setOpenEditor([&](EditMenuItemArgs args) -> QCoro::Task<EditorOutcome> {
             opened = std::move(args);
-            co_return saved;
+            co_return EditorOutcome{saved, note};
         });
         if (newItem)
             runTask(s.openNewItem());

@@ -93,6 +93,39 @@ private slots:
         QVERIFY(card.applyToAllBranches);
     }
 
+    // Card comes from the demo's all-branches record: switched off for DHA
+    // alone, DHA gets a record of its own and Gulberg keeps card payment.
+    void cardSwitchedOffForOneBranchOnly()
+    {
+        testsupport::TempHome home;
+        sessiontest::resetSingletons();
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        signInToDemo(backend, "owner@ovenlark.demo", "TENANT_OWNER");
+
+        TaxPaymentSettingsState s;
+        s.configure(demo::dhaBranchId, true);
+        QVERIFY(testsupport::spinUntil([&] { return !s.isLoading(); }));
+        QCOMPARE(s.card().id, std::optional<QString>(QStringLiteral("pay-2")));
+        QVERIFY(s.card().enabled && s.card().applyToAllBranches);
+        s.toggleScope(QStringLiteral("CARD"));
+        s.toggleEnabled(QStringLiteral("CARD"));
+        QVERIFY(testsupport::runTask(s.saveAll()));
+
+        const auto cardOf = [](const QString& branch) {
+            return TaxPaymentSettingsState::draftsFrom(
+                testsupport::runTask(BillingSettingsService::instance().fetchPaymentSettings(branch)))
+                .at(1);
+        };
+        const TaxPaymentSettingsState::Draft dha = cardOf(demo::dhaBranchId);
+        QVERIFY(!dha.enabled && !dha.applyToAllBranches);
+        QVERIFY(dha.id != std::optional<QString>(QStringLiteral("pay-2")));
+        const TaxPaymentSettingsState::Draft gulberg = cardOf(demo::gulbergBranchId);
+        QCOMPARE(gulberg.id, std::optional<QString>(QStringLiteral("pay-2")));
+        QVERIFY(gulberg.enabled && gulberg.applyToAllBranches);
+    }
+
     void refusedManagerGets403()
     {
         testsupport::TempHome home;

@@ -9,6 +9,8 @@
 #include "screens/settings/tax_payment_settings_card.h"
 #include "screens/settings/tax_payment_settings_state.h"
 #include "widgets/active_toggle_pill.h"
+#include "widgets/app_buttons.h"
+#include "widgets/message_state.h"
 #include "widgets/plain_label.h"
 
 #include <QCheckBox>
@@ -182,23 +184,181 @@ private slots:
         QVERIFY(spinUntil([&] { return !card->fieldsInPairs(); }));
     }
 
-    void failedLoadOfAnotherBranchEmptiesTheDrafts()
+    // The branch's own switches come back only from its own read: after a
+    // failed one the card shows the failure with "Retry", sends nothing, and
+    // works again once Retry (or the next load) reads the branch.
+    void failedLoadShowsItsFailureUntilRetryReadsTheBranch()
     {
-        ScreenFixture world;
-        TaxPaymentSettingsState s;
-        loadFor(s, seed::branchId);
-        QCOMPARE(s.card().id, std::optional<QString>(QStringLiteral("pay-card")));
+        ScreenFixture world(1280);
+        world.resize(1280, 720);
+        auto* card = new TaxPaymentSettingsCard;
+        world.show(card);
+        TaxPaymentSettingsState& s = *card->state();
+        card->setConfiguration(seed::branchId, true);
+        QVERIFY(spinUntil([&] { return !s.isLoading(); }));
+        QVERIFY(!card->loadError()->isVisible());
         s.toggleEnabled(QStringLiteral("CARD"));
         QVERIFY(s.isDirty());
+
         world.backend.on("GET", kPaymentPath, FakeResponse::json(500, {{"message", "down"}}));
-        s.configure(seed::secondBranchId, true);
-        QVERIFY(spinUntil([&] { return !s.isLoading() && !s.shownBranchId(); }));
-        QVERIFY(!s.card().id && !s.card().enabled);
-        QVERIFY(!s.isDirty());
-        QVERIFY(!s.fieldsEditable());
+        card->setConfiguration(seed::secondBranchId, true);
+        QVERIFY(spinUntil([&] { return s.loadFailed(); }));
+        QVERIFY(!s.isLoading() && !s.shownBranchId());
+        QVERIFY(!s.isDirty()); // the first branch's edit never moves to this one
+        QVERIFY(card->loadError()->isVisible());
+        QCOMPARE(card->loadError()->text(), TaxPaymentSettingsState::loadFailedText);
+        QVERIFY(card->loadError()->isRetryShown());
+        QVERIFY(!card->toggle(QStringLiteral("CARD"))->isVisible());
+        testsupport::flushLayouts();
+        world.save(QStringLiteral("payment_load_failed_1280"));
+        world.resize(700, 600);
+        world.save(QStringLiteral("payment_load_failed_700"));
         s.toggleEnabled(QStringLiteral("CARD"));
+        QVERIFY(!s.isDirty());
         QVERIFY(runTask(s.saveAll()));
         QCOMPARE(world.count("PUT", kPaymentPath) + world.count("POST", kPaymentPath), 0);
+
+        // A retry that fails again keeps the failure.
+        world.click(card->loadError()->retryButton());
+        QVERIFY(spinUntil([&] { return world.count("GET", kPaymentPath) == 3 && !s.isLoading(); }));
+        QVERIFY(s.loadFailed() && card->loadError()->isVisible());
+
+        answerPayments(world, Json::array({Json{{"id", "pay-b2"}, {"paymentMethod", "CARD"}, {"isEnabled", true},
+            {"applyToAllBranches", false}, {"branchId", seed::secondBranchId.toStdString()}}}));
+        world.click(card->loadError()->retryButton());
+        QVERIFY(spinUntil([&] { return !s.loadFailed() && !s.isLoading(); }));
+        QVERIFY(!card->loadError()->isVisible());
+        QCOMPARE(s.shownBranchId(), std::optional<QString>(seed::secondBranchId));
+        ActiveTogglePill* cardToggle = card->toggle(QStringLiteral("CARD"));
+        QVERIFY(cardToggle->isVisible() && cardToggle->isActive() && cardToggle->isEnabled());
+        world.click(cardToggle);
+        QVERIFY(s.isDirty());
+        QVERIFY(runTask(s.saveAll()));
+        const QList<FakeRequest> puts = sent(world, "PUT", kPaymentPath);
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().target, QByteArray("/api/v1/admin/payment-method-settings/pay-b2"));
+        QVERIFY(puts.first().body.contains("\"isEnabled\":false"));
+
+        // The next load of another branch also brings the card back.
+        world.backend.on("GET", kPaymentPath, FakeResponse::json(500, {{"message", "down"}}));
+        card->setConfiguration(seed::branchId, true);
+        QVERIFY(spinUntil([&] { return s.loadFailed(); }));
+        answerPayments(world, Json::array());
+        card->setConfiguration(seed::secondBranchId, true);
+        QVERIFY(spinUntil([&] { return !s.loadFailed() && !s.isLoading(); }));
+        QVERIFY(s.fieldsEditable());
+    }
+
+    // Every change of scope against a backend that keeps the records: a
+    // record of all branches (pay-all, card on) and, where the row says, one
+    // of the first branch (pay-own). Narrowing creates the branch's own
+    // record and leaves pay-all as it was; the other changes update the
+    // record the card shows.
+    void changesOfScopeReachOnlyTheChosenBranches_data()
+    {
+        QTest::addColumn<int>("ownRecord");   // -1 none, 0 stored off, 1 stored on
+        QTest::addColumn<bool>("flipScope");
+        QTest::addColumn<bool>("flipSwitch");
+        QTest::addColumn<QByteArray>("request"); // method and target
+        QTest::addColumn<bool>("sentAll");
+        QTest::addColumn<bool>("sentEnabled");
+        QTest::addColumn<bool>("firstOn");
+        QTest::addColumn<bool>("secondOn");
+        QTest::addColumn<bool>("allKept");
+        QTest::newRow("all -> one, switched off")
+            << -1 << true << true << QByteArray("POST /api/v1/admin/payment-method-settings") << false << false
+            << false << true << true;
+        QTest::newRow("all -> one, scope only")
+            << -1 << true << false << QByteArray("POST /api/v1/admin/payment-method-settings") << false << true
+            << true << true << true;
+        QTest::newRow("all -> all, switched off")
+            << -1 << false << true << QByteArray("PUT /api/v1/admin/payment-method-settings/pay-all") << true
+            << false << false << false << false;
+        QTest::newRow("one -> all, switched on")
+            << 0 << true << true << QByteArray("PUT /api/v1/admin/payment-method-settings/pay-own") << true << true
+            << true << true << true;
+        QTest::newRow("one -> one, switched off")
+            << 1 << false << true << QByteArray("PUT /api/v1/admin/payment-method-settings/pay-own") << false
+            << false << false << true << true;
+    }
+    void changesOfScopeReachOnlyTheChosenBranches()
+    {
+        QFETCH(int, ownRecord);
+        QFETCH(bool, flipScope);
+        QFETCH(bool, flipSwitch);
+        QFETCH(QByteArray, request);
+        QFETCH(bool, sentAll);
+        ScreenFixture world;
+        const Json allRecord{{"id", "pay-all"}, {"paymentMethod", "CARD"}, {"isEnabled", true},
+            {"applyToAllBranches", true}, {"branchId", nullptr}};
+        QList<Json> store{allRecord};
+        if (ownRecord >= 0) {
+            store << Json{{"id", "pay-own"}, {"paymentMethod", "CARD"}, {"isEnabled", ownRecord == 1},
+                {"applyToAllBranches", false}, {"branchId", seed::branchId.toStdString()}};
+        }
+        const auto forBranch = [&store](const QString& branch) {
+            QList<Json> out;
+            for (const Json& r : store) {
+                if (TaxPaymentSettingsState::boolValue(json::find(r, "applyToAllBranches"))
+                    || json::trimmedText(json::find(r, "branchId")) == branch)
+                    out << r;
+            }
+            return out;
+        };
+        world.backend.on("GET", kPaymentPath, [&](const FakeRequest& r) {
+            const QString query = QString::fromUtf8(r.query.value_or(QByteArray()));
+            const QString branch = query.section(QLatin1Char('='), 1);
+            Json list = Json::array();
+            for (const Json& record : forBranch(branch))
+                list.push_back(record);
+            return FakeResponse::json(200, {{"settings", list}});
+        });
+        world.backend.on("POST", kPaymentPath, [&](const FakeRequest& r) {
+            Json record = *r.json();
+            record["id"] = "pay-new";
+            store << record;
+            return FakeResponse::json(201, record);
+        });
+        world.backend.on("PUT", kPaymentPath + "/*", [&](const FakeRequest& r) {
+            Json record = *r.json();
+            record["id"] = r.pathSegments().last().toStdString();
+            for (Json& stored : store) {
+                if (json::trimmedText(json::find(stored, "id")) == r.pathSegments().last())
+                    stored = record;
+            }
+            return FakeResponse::json(200, record);
+        });
+
+        TaxPaymentSettingsState s;
+        loadFor(s, seed::branchId);
+        if (flipScope)
+            s.toggleScope(QStringLiteral("CARD"));
+        if (flipSwitch)
+            s.toggleEnabled(QStringLiteral("CARD"));
+        QVERIFY(runTask(s.saveAll()));
+
+        QList<FakeRequest> writes = sent(world, "POST", kPaymentPath) + sent(world, "PUT", kPaymentPath);
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().method + ' ' + writes.first().target, request);
+        const Json body = *writes.first().json();
+        QCOMPARE(body.value("applyToAllBranches", !sentAll), sentAll);
+        QTEST(body.value("isEnabled", false), "sentEnabled");
+        QCOMPARE(body.value("branchId", Json()).is_null(), sentAll);
+
+        const auto cardOn = [&](const QString& branch) {
+            return TaxPaymentSettingsState::draftsFrom(forBranch(branch)).at(1).enabled;
+        };
+        QTEST(cardOn(seed::branchId), "firstOn");
+        QTEST(cardOn(seed::secondBranchId), "secondOn");
+        QTEST(store.first() == allRecord, "allKept");
+
+        // The card now names the record it wrote: saving again updates it.
+        s.toggleEnabled(QStringLiteral("CARD"));
+        QVERIFY(runTask(s.saveAll()));
+        const QList<FakeRequest> puts = sent(world, "PUT", kPaymentPath);
+        QVERIFY(!puts.isEmpty());
+        const QByteArray written = request.startsWith("POST") ? QByteArray("pay-new") : request.split('/').last();
+        QCOMPARE(puts.last().target, "/api/v1/admin/payment-method-settings/" + written);
     }
 
     void editDuringSaveStaysDirty()

@@ -354,6 +354,48 @@ private slots:
         QVERIFY(value() != start);
     }
 
+    // The payment settings unread: the payment card shows its failure with
+    // Retry, and the save bar still saves the groups that did load, sending
+    // nothing for payments.
+    void failedPaymentsLeaveTheOtherGroupsSavable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280") << 1280 << 720;
+        QTest::newRow("700") << 700 << 600;
+    }
+    void failedPaymentsLeaveTheOtherGroupsSavable()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        SettingsWorld world;
+        const QByteArray payments = "/api/v1/admin/payment-method-settings";
+        world.backend.on("GET", payments, FakeResponse::json(500, {{"message", "down"}}));
+        OpenSettings open(width, height);
+        QVERIFY(spinUntil([&] { return guardsSettled(open); }));
+        TaxPaymentSettingsCard* card = open.screen->paymentCard();
+        QVERIFY(spinUntil([&] { return card->state()->loadFailed(); }));
+        open.reveal(card->loadError());
+        QVERIFY(card->loadError()->isVisible() && card->loadError()->isRetryShown());
+        auto* scroll = open.find<QScrollArea>("settingsScroll");
+        scroll->verticalScrollBar()->setValue(card->y() - 12);
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_failed_%1").arg(width));
+
+        QSlider* slider = open.screen->radiusSlider();
+        open.reveal(slider);
+        click(slider);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        QVERIFY(open.screen->saveButton()->isEnabled());
+        click(open.screen->saveButton());
+        QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.settingsPath()).size() == 1; }));
+        QVERIFY(spinUntil([&] { return !open.screen->state()->isDirty() && open.screen->saveButton()->text() != "Saving..."; }));
+        for (const FakeRequest& r : world.backend.requests())
+            QVERIFY2(r.method == "GET" || !r.path.startsWith(payments), r.target.constData());
+        QVERIFY(card->state()->loadFailed());
+    }
+
     // Pictures: both groups unread (their errors with Retry), the delivery
     // cards and the feature cards in order, the payment card with its boxes
     // ticked.

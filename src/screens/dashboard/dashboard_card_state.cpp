@@ -41,6 +41,7 @@ void DashboardCardState::selectRange(RevenueRange range)
     const QString key = cacheKey(range);
     const bool cached = cacheHas(key);
     m_range = range;
+    m_failedKey.clear(); // a new choice starts without the old failure
     selectionReset();
     if (cached) {
         showCached(key);
@@ -63,11 +64,13 @@ void DashboardCardState::setBranchId(const std::optional<QString>& branchId)
     if (!m_started || key == before)
         return;
     const bool cached = cacheHas(key);
+    m_failedKey.clear();
     selectionReset();
     if (cached) {
         showCached(key);
     } else {
         dropResult();
+        m_shownKey.clear();
     }
     m_loading = !cached;
     emit changed();
@@ -103,12 +106,29 @@ bool DashboardCardState::takesResult(const QString& key, quint64 serial)
     if (key != cacheKey() || serial <= m_shownSerial.value(key))
         return false;
     m_shownSerial[key] = serial;
+    m_shownKey = key;
     return true;
 }
 
 void DashboardCardState::noteShown(const QString& key, quint64 serial)
 {
     m_shownSerial[key] = qMax(m_shownSerial.value(key), serial);
+    m_shownKey = key;
+}
+
+bool DashboardCardState::loadFailed() const
+{
+    const QString key = cacheKey();
+    return m_failedKey == key && m_shownKey != key;
+}
+
+QCoro::Task<void> DashboardCardState::retry()
+{
+    if (!loadFailed() || m_loading || isClosed())
+        co_return;
+    m_loading = true;
+    emit changed();
+    co_await loadResult(false);
 }
 
 void DashboardCardState::finishLoad(const QString& key, quint64 serial)
@@ -121,9 +141,12 @@ void DashboardCardState::finishLoad(const QString& key, quint64 serial)
 
 void DashboardCardState::failLoad(const QString& key, quint64 serial, std::exception_ptr error)
 {
-    // Only a bad gateway is shown (the shared dialog); the card keeps what it shows.
+    // Only a bad gateway is shown (the shared dialog); the card keeps what it
+    // shows, but a result of another range no longer stands for this one.
     if (UserFeedback::isServiceUnavailableError(error))
         report(UserMessage::failure(QString(), error));
+    if (key == cacheKey() && serial >= m_latestSerial.value(key))
+        m_failedKey = key;
     finishLoad(key, serial);
 }
 

@@ -46,9 +46,15 @@ public:
     virtual bool hasResult() const = 0;
     // The placeholders stand in for the content: loading, without a result.
     bool showsSkeleton() const { return m_loading && !hasResult(); }
+    // The latest load of the current branch and range failed and no result
+    // of theirs is shown: what is shown (if anything) is another range's.
+    bool loadFailed() const;
 
     // One load of the current branch and range.
     QCoro::Task<void> loadResult(bool showSkeleton);
+    // After a failed load of the current branch and range: loads it again
+    // (nothing otherwise, nor while a load of it runs).
+    QCoro::Task<void> retry();
 
 signals:
     // A load ended while the card was open (shown or not).
@@ -85,6 +91,9 @@ private:
     bool m_started = false;
     QHash<QString, quint64> m_shownSerial;
     QHash<QString, quint64> m_latestSerial;
+    // The key of the result shown ("" without one), and of the last failed load.
+    QString m_shownKey;
+    QString m_failedKey;
 };
 
 // A card state over a result type, with the cache of that type.

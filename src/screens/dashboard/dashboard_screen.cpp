@@ -6,6 +6,7 @@
 #include "screens/dashboard/sales_by_category_card.h"
 #include "screens/dashboard/top_sellers_live_card.h"
 #include "theme/app_theme.h"
+#include "helpers/async.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_skeleton.h"
@@ -83,6 +84,10 @@ DashboardScreen::DashboardScreen(QWidget* parent)
     content->addWidget(insights);
 
     connect(m_state, &DashboardState::changed, this, &DashboardScreen::refresh);
+    // The chart's figures change only on a choice, except after its chosen
+    // range failed to load: the page's refresh tries that range again.
+    RevenueHeatMapState* revenue = m_revenue->state();
+    connect(m_state->refreshTimer(), &ClockTimer::timeout, revenue, [revenue] { spawnDetached(revenue->retry()); });
     connect(m_state, &DashboardState::branchChanged, this, [this](const std::optional<QString>& id) {
         m_revenue->state()->setBranchId(id);
         m_sales->state()->setBranchId(id);

@@ -8,6 +8,8 @@
 #include "widgets/chip_tab_bar.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
+#include "helpers/async.h"
 #include "helpers/money_format.h"
 #include "theme/glyphs/dashboard_glyphs.h"
 
@@ -390,6 +392,7 @@ RevenueHeatMapCard::RevenueHeatMapCard(const std::optional<QString>& branchId, Q
     QVBoxLayout* column = buildContent(
         m_state, ui::label(QStringLiteral("Revenue Heat Map"), ui::cardTitleStyle()), QStringLiteral("revenue"));
     m_explanation = ui::label(QString(), ui::mutedStyle());
+    m_explanation->setObjectName(QStringLiteral("revenueExplanation"));
     column->addWidget(m_explanation);
 
     m_scroll = new QScrollArea;
@@ -406,6 +409,15 @@ RevenueHeatMapCard::RevenueHeatMapCard(const std::optional<QString>& branchId, Q
     m_empty = dashboard::emptyBox(QStringLiteral("No revenue data available for this range."), chartHeight());
     m_empty->setObjectName(QStringLiteral("revenueEmpty"));
     column->addWidget(m_empty);
+    m_loadError = new MessageState;
+    m_loadError->setObjectName(QStringLiteral("revenueLoadError"));
+    m_loadError->setMinimumHeight(chartHeight());
+    QPointer<RevenueHeatMapState> state = m_state;
+    connect(m_loadError, &MessageState::retryRequested, m_loadError, [state] {
+        if (state)
+            spawnDetached(state->retry());
+    });
+    column->addWidget(m_loadError);
 
     m_hint = ui::label(QString(), ui::captionStyle());
     m_hint->setObjectName(QStringLiteral("revenueHint"));
@@ -464,6 +476,7 @@ void RevenueHeatMapCard::widthChanged()
     const double w = windowWidth();
     m_totalWide->findChild<CardPanel*>(QStringLiteral("revenueTotalBox"))->setMaximumWidth(w >= 1180 ? 390 : 340);
     m_empty->setFixedHeight(chartHeight());
+    m_loadError->setMinimumHeight(chartHeight());
     refresh();
 }
 
@@ -494,11 +507,19 @@ void RevenueHeatMapCard::refresh()
     showState();
     const RevenueRange range = m_state->range();
     m_explanation->setText(explanation(range));
-    const auto& result = m_state->result();
+    // A result of another range never stands under this range's pill.
+    const bool failed = m_state->loadFailed();
+    const auto& result = failed ? std::optional<RevenueResult>() : m_state->result();
     const bool hasPoints = result && !result->points.isEmpty();
     m_chart->setSeries(result ? result->points : QList<RevenuePoint>(), range);
-    m_scroll->setVisible(hasPoints);
-    m_empty->setVisible(!hasPoints);
+    m_scroll->setVisible(!failed && hasPoints);
+    m_empty->setVisible(!failed && !hasPoints);
+    m_loadError->setVisible(failed);
+    if (failed && m_state->isLoading())
+        m_loadError->showLoading();
+    else if (failed)
+        m_loadError->showError(loadFailedText);
+    m_hint->setVisible(!failed);
     m_hint->setText(m_state->isLoading() ? QStringLiteral("Refreshing latest data...")
                                          : QStringLiteral("Tap chart to inspect values."));
     const QString label = result ? result->label : QStringLiteral("Total");
@@ -508,7 +529,7 @@ void RevenueHeatMapCard::refresh()
     m_totalRowLabel->setText(label);
     m_totalRowAmount->setText(amount);
     const bool wide = windowWidth() >= 768;
-    m_totalWide->setVisible(wide);
-    m_totalRow->setVisible(!wide);
+    m_totalWide->setVisible(!failed && wide);
+    m_totalRow->setVisible(!failed && !wide);
     placeChart();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ChipTabBar;
+class MessageState;
 class PlainLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -88,6 +89,10 @@ public:
 
     RevenueHeatMapState* state() const { return m_state; }
     RevenueChart* chart() const { return m_chart; }
+    // In place of the chart and the total while the chosen range could not be loaded.
+    MessageState* loadError() const { return m_loadError; }
+
+    static inline const QString loadFailedText = QStringLiteral("Could not load the revenue for this range.");
 
     static QString explanation(RevenueRange range);
     int chartHeight() const { return isDesktop() ? 196 : 250; }
@@ -105,6 +110,7 @@ private:
     QScrollArea* m_scroll;
     RevenueChart* m_chart;
     CardPanel* m_empty;
+    MessageState* m_loadError;
     PlainLabel* m_hint;
     QWidget* m_totalWide;
     PlainLabel* m_totalWideLabel;

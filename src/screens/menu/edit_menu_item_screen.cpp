@@ -61,12 +61,16 @@ EditMenuItemScreen::EditMenuItemScreen(EditMenuItemArgs args, QWidget* parent)
 
     AppFeedback::follow(this, m_state);
     connect(m_state, &EditMenuItemState::changed, this, &EditMenuItemScreen::refresh);
-    const auto close = [this] {
+    const auto close = [this](const QVariant& result) {
         if (AppNavigator* nav = AppNavigator::of(this); nav && nav->currentPage() == this)
-            nav->pop(QVariant(true));
+            nav->pop(result);
     };
-    connect(m_state, &EditMenuItemState::saved, this, close);
-    connect(m_state, &EditMenuItemState::deleted, this, close);
+    // A note for the list's message travels as the page's result.
+    connect(m_state, &EditMenuItemState::saved, this, [this, close] {
+        const QString note = m_state->savedNote();
+        close(note.isEmpty() ? QVariant(true) : QVariant(note));
+    });
+    connect(m_state, &EditMenuItemState::deleted, this, [close] { close(QVariant(true)); });
     build();
     m_state->start();
 }

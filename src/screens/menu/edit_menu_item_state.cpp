@@ -213,7 +213,31 @@ QCoro::Task<void> EditMenuItemState::save()
         reportFailure(genericFailureText, failure);
         co_return;
     }
+    m_savedNote.clear();
+    if (!progress->keptByViewedBranch.isEmpty()) {
+        // The switch writes the restaurant's item only: a branch with values
+        // of its own keeps showing them, which the owner is told.
+        const std::optional<QString> viewed = item_save::branchForItem(
+            BranchService::instance().selectedBranchIdForApi(), profileBranchId());
+        QString name;
+        for (const Branch& branch : BranchService::instance().branches()) {
+            if (viewed && branch.id() == *viewed)
+                name = branch.name().trimmed();
+        }
+        m_savedNote = keptNote(name, progress->keptByViewedBranch);
+    }
     emit saved();
+}
+
+QString EditMenuItemState::keptNote(const QString& branchName, const QStringList& kept)
+{
+    if (kept.isEmpty())
+        return {};
+    QString fields = kept.last();
+    if (kept.size() > 1)
+        fields = QStringList(kept.mid(0, kept.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") + fields;
+    const QString who = branchName.trimmed().isEmpty() ? QStringLiteral("The selected branch") : branchName.trimmed();
+    return who + QStringLiteral(" keeps its own ") + fields + QLatin1Char('.');
 }
 
 // ---- Category -----------------------------------------------------------------------------

@@ -42,15 +42,20 @@ class QWidget;
 
 // What a save learnt from the backend, kept by the save's run even when the
 // editor has gone meanwhile: the backend ids of templates that groups named
-// by a local id ("local_...").
+// by a local id ("local_..."), and after a restaurant-wide update what the
+// viewed branch still shows of its own ("price", "name", "description",
+// "discount"; empty when it shows what was saved, or could not be read).
 struct ItemSaveProgress {
     QHash<QString, QString> resolvedTemplateIds;
+    QStringList keptByViewedBranch;
 };
 
 namespace item_save {
 
 // Resolves the templates of the planned groups (found by name, else created
-// with their options), then sends the item write. Every call runs outside
+// with their options), then sends the item write (a restaurant-wide update
+// after reading the restaurant-wide record's flags, and followed by a read
+// of the viewed branch's item). Every call runs outside
 // any screen's scope, one after another; the first failure ends the run and
 // is raised.
 QCoro::Task<void> run(QString accessToken, ItemSavePlan plan, std::optional<QByteArray> imageBytes,
@@ -171,6 +176,12 @@ public:
     // Checks, then writes; emits saved() when the item was written.
     QCoro::Task<void> save();
 
+    // After a save: what the list adds to its success message (the viewed
+    // branch keeps values of its own over the restaurant-wide update), or "".
+    QString savedNote() const { return m_savedNote; }
+    // "Gulberg keeps its own price and name."; "" when nothing is kept.
+    static QString keptNote(const QString& branchName, const QStringList& kept);
+
 signals:
     // The drafts were replaced (by a read of the item's groups).
     void groupsChanged();
@@ -198,6 +209,7 @@ private:
     bool m_loadingVariations = false;
     bool m_variationsLoaded = false;
     bool m_availableForAllBranches = false;
+    QString m_savedNote;
     ItemEditorPrompts m_prompts;
     ItemVariationsState* m_variationGroups = nullptr;
     ItemAddOnsState* m_addOnGroups = nullptr;

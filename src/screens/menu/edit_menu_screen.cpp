@@ -397,10 +397,12 @@ void EditMenuScreen::resizeEvent(QResizeEvent* event)
     arrange();
 }
 
-QCoro::Task<bool> EditMenuScreen::openEditor(EditMenuItemArgs args)
+QCoro::Task<EditorOutcome> EditMenuScreen::openEditor(EditMenuItemArgs args)
 {
     const QVariant result = co_await AppNav::pushWithTransition(this, new EditMenuItemScreen(std::move(args)));
-    co_return result.typeId() == QMetaType::Bool && result.toBool();
+    if (result.typeId() == QMetaType::QString)
+        co_return EditorOutcome{true, result.toString()};
+    co_return EditorOutcome{result.typeId() == QMetaType::Bool && result.toBool(), QString()};
 }
 
 QCoro::Task<void> EditMenuScreen::openTemplates()

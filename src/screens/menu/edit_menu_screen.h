@@ -106,7 +106,7 @@ private:
     void arrange();
     void refresh();
     void rebuildSkeleton();
-    QCoro::Task<bool> openEditor(EditMenuItemArgs args);
+    QCoro::Task<EditorOutcome> openEditor(EditMenuItemArgs args);
     QCoro::Task<void> openTemplates();
 
     EditMenuState* m_state = nullptr;

@@ -136,13 +136,14 @@ QCoro::Task<void> EditMenuState::openEditor(std::optional<MenuItemRecord> item)
     QPointer self = this;
     const bool isNew = !item.has_value();
     EditMenuItemArgs args{std::move(item), m_items, categories()};
-    const bool saved = co_await m_openEditor(std::move(args));
-    if (!self || isClosed() || !saved)
+    const EditorOutcome outcome = co_await m_openEditor(std::move(args));
+    if (!self || isClosed() || !outcome.changed)
         co_return;
     co_await loadData(true);
     if (!self || isClosed())
         co_return;
-    reportSuccess(isNew ? itemAddedText : itemUpdatedText);
+    const QString text = isNew ? itemAddedText : itemUpdatedText;
+    reportSuccess(outcome.note.isEmpty() ? text : text + QLatin1Char(' ') + outcome.note);
 }
 
 QCoro::Task<void> EditMenuState::openTemplateManager()

@@ -22,6 +22,13 @@ struct EditMenuItemArgs {
     QList<MenuCategory> categories;
 };
 
+// How the item editor closed: whether it saved or deleted, and what the
+// success message adds (the viewed branch keeps values of its own).
+struct EditorOutcome {
+    bool changed = false;
+    QString note;
+};
+
 // One row of the list: the item and the name of its category.
 struct MenuItemRow {
     MenuItemRecord item;
@@ -42,8 +49,8 @@ public:
     static inline const QString itemAddedText = QStringLiteral("Item added.");
     static inline const QString itemUpdatedText = QStringLiteral("Item updated.");
 
-    // Opens the item editor and completes with whether it saved or deleted.
-    using OpenEditor = std::function<QCoro::Task<bool>(EditMenuItemArgs)>;
+    // Opens the item editor and completes with how it closed.
+    using OpenEditor = std::function<QCoro::Task<EditorOutcome>(EditMenuItemArgs)>;
     // Opens the template manager and completes when it has closed.
     using OpenTemplates = std::function<QCoro::Task<void>()>;
 
@@ -77,8 +84,8 @@ public:
     QList<MenuItemRecord> visibleItems() const;
     MenuItemListModel* model() { return &m_model; }
 
-    // The editor for a new item, or for `item`. On true: a silent reload,
-    // then "Item added." or "Item updated.".
+    // The editor for a new item, or for `item`. When it changed the item: a
+    // silent reload, then "Item added." or "Item updated." (and its note).
     QCoro::Task<void> openNewItem();
     QCoro::Task<void> openItem(MenuItemRecord item);
     // The template manager on its first tab; a silent reload whenever it closes.

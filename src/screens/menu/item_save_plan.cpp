@@ -329,6 +329,8 @@ void writePayload(ItemSavePlan& plan, const ItemSaveInput& input, CheckedItem ch
         return;
     }
     plan.path = ItemSavePlan::Path::update;
+    if (UuidHelper::isUuid(branch))
+        plan.viewedBranchId = *branch;
     body["categoryId"] = text(categoryId);
     body["name"] = text(name);
     body["description"] = descriptionValue;

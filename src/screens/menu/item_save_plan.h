@@ -9,7 +9,10 @@
 //
 // The variation groups go into the body only after their templates have
 // been resolved (buildApiVariationGroups), so the planned body holds an
-// empty "variationGroups" in its place.
+// empty "variationGroups" in its place. Likewise the restaurant-wide
+// update's "isFeatured", "displayOrder" and "isActive" are the restaurant-
+// wide record's own, read just before the write: the edited item was read
+// for the selected branch, whose flags belong to that branch alone.
 
 #include "helpers/json.h"
 #include "models/admin_role.h"
@@ -55,6 +58,9 @@ struct ItemSavePlan {
     Json payload = Json::object();
     QString itemId;
     QString branchId;      // the override's branch
+    // The restaurant-wide update: the branch the console shows (a UUID), whose
+    // own values the backend keeps over the restaurant's; "" without one.
+    QString viewedBranchId;
     QString imageFileName; // "<slug of the name>.png"
 
     bool isNew() const { return path == Path::create; }

@@ -2,6 +2,7 @@
 
 #include "client/admin_api_exception.h"
 #include "client/menu_api_handler.h"
+#include "client/menu_requests.h"
 #include "client/template_api_handler.h"
 #include "helpers/number_helper.h"
 #include "screens/menu/item_group_maps.h"
@@ -84,6 +85,33 @@ QCoro::Task<void> syncTemplates(QString accessToken, QList<Json>& groups, ItemSa
     }
 }
 
+// What the viewed branch still shows of its own after the restaurant-wide
+// update: the backend keeps a branch's override over the restaurant's
+// values. The update is done whatever this read gives, so a failed read
+// only leaves the note out.
+QCoro::Task<QStringList> keptByBranch(QString accessToken, const ItemSavePlan& plan)
+{
+    const MenuItemLookup lookup{plan.itemId, plan.viewedBranchId};
+    const Json& sent = plan.payload;
+    QStringList kept;
+    try {
+        const auto read = [&] { return MenuApiHandler::instance().fetchMenuItemById(accessToken, lookup); };
+        const Json shownMap = co_await ScreenState::write(read);
+        const MenuItemRecord shown = MenuItemRecord::fromMap(shownMap);
+        if (shown.price != NumberHelper::toInt(json::find(sent, "basePrice"), 0))
+            kept << QStringLiteral("price");
+        if (shown.name.trimmed() != json::trimmedText(json::find(sent, "name")))
+            kept << QStringLiteral("name");
+        if (shown.description.trimmed() != json::trimmedText(json::find(sent, "description")))
+            kept << QStringLiteral("description");
+        if (shown.discountPercent != NumberHelper::toInt(json::find(sent, "discountPercent"), 0))
+            kept << QStringLiteral("discount");
+    } catch (...) {
+        kept.clear();
+    }
+    co_return kept;
+}
+
 } // namespace
 
 QList<VariationTemplateSummary> item_save::variationTemplatesFrom(const QList<Json>& maps)
@@ -113,9 +141,20 @@ QCoro::Task<void> item_save::run(QString accessToken, ItemSavePlan plan, std::op
         break;
     }
     case ItemSavePlan::Path::update: {
+        // The restaurant-wide record keeps its own availability, featured
+        // state and order: the edited item's were read for one branch.
+        const MenuItemLookup restaurantWide{plan.itemId, QString()};
+        const auto read = [&] { return api.fetchMenuItemById(accessToken, restaurantWide); };
+        const Json storedMap = co_await ScreenState::write(read);
+        const MenuItemRecord stored = MenuItemRecord::fromMap(storedMap);
+        plan.payload["isFeatured"] = stored.isFeatured;
+        plan.payload["displayOrder"] = stored.displayOrder;
+        plan.payload["isActive"] = stored.isAvailable;
         const MenuItemUpdate update{plan.itemId, plan.payload, imageBytes, fileName};
         const auto send = [&] { return api.updateMenuItemMultipart(accessToken, update); };
         co_await ScreenState::write(send);
+        if (!plan.viewedBranchId.isEmpty())
+            progress->keptByViewedBranch = co_await keptByBranch(accessToken, plan);
         break;
     }
     case ItemSavePlan::Path::branchOverride: {

@@ -1,6 +1,7 @@
 #include "screens/settings/tax_payment_settings_card.h"
 
 #include "screens/settings/charge_widgets.h"
+#include "helpers/async.h"
 #include "theme/app_theme.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -9,6 +10,7 @@
 #include "widgets/form_field.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "widgets/message_state.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 #include "theme/glyphs/billing_glyphs.h"
@@ -260,8 +262,21 @@ QWidget* TaxPaymentSettingsCard::buildContent()
     cash->bodyLayout()->addLayout(cashRow);
     col->addWidget(cash);
 
-    col->addWidget(methodRow(QStringLiteral("ONLINE")));
-    col->addWidget(methodRow(QStringLiteral("CARD")));
+    for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
+        m_methodRows << methodRow(method);
+        col->addWidget(m_methodRows.last());
+    }
+
+    // In place of the switches while the branch's settings could not be read.
+    m_loadError = new MessageState;
+    m_loadError->setObjectName(QStringLiteral("paymentLoadError"));
+    QPointer<TaxPaymentSettingsState> state = m_state;
+    connect(m_loadError, &MessageState::retryRequested, m_loadError, [state] {
+        if (state)
+            spawnDetached(state->retry());
+    });
+    m_loadError->hide();
+    col->addWidget(m_loadError);
     return page;
 }
 
@@ -381,6 +396,12 @@ void TaxPaymentSettingsCard::refresh()
     const TaxPaymentSettingsState& s = *m_state;
     m_stack->setCurrentWidget(s.isLoading() ? m_skeleton : m_content);
     m_locked->setVisible(s.isLocked());
+    const bool failed = s.loadFailed();
+    for (QWidget* row : std::as_const(m_methodRows))
+        row->setVisible(!failed);
+    m_loadError->setVisible(failed);
+    if (failed && m_loadError->kind() != MessageState::Kind::error)
+        m_loadError->showError(TaxPaymentSettingsState::loadFailedText);
     const bool fields = s.fieldsEditable();
     for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
         const TaxPaymentSettingsState::Draft& d = s.draft(method);

@@ -14,6 +14,7 @@
 #include <optional>
 
 class ActiveTogglePill;
+class MessageState;
 class PlainLabel;
 class QCheckBox;
 class QGridLayout;
@@ -37,6 +38,7 @@ public:
     QCheckBox* scopeBox(const QString& method) const { return m_scopes.value(method); }
     QLineEdit* field(TaxPaymentSettingsState::Field field) const { return m_fields.value(int(field)); }
     PlainLabel* lockedLine() const { return m_locked; }
+    MessageState* loadError() const { return m_loadError; }
     bool showsSkeleton() const;
     // Whether the account fields sit two to a line.
     bool fieldsInPairs() const { return m_pairs; }
@@ -60,6 +62,8 @@ private:
     QWidget* m_skeleton = nullptr;
     QWidget* m_content = nullptr;
     PlainLabel* m_locked = nullptr;
+    QList<QWidget*> m_methodRows;
+    MessageState* m_loadError = nullptr;
     QHash<QString, ActiveTogglePill*> m_toggles;
     QHash<QString, QCheckBox*> m_scopes;
     QHash<int, QLineEdit*> m_fields;

@@ -206,6 +206,7 @@ QList<TaxPaymentSettingsState::Draft> TaxPaymentSettingsState::draftsFrom(const 
             draft.id = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
             draft.enabled = boolValue(eitherKey(best, "isEnabled", "enabled"));
             draft.applyToAllBranches = boolValue(json::find(best, "applyToAllBranches"));
+            draft.storedForAllBranches = draft.applyToAllBranches;
             draft.accountMethodName = json::textOf(json::find(best, "accountMethodName"));
             draft.accountTitle = json::textOf(json::find(best, "accountTitle"));
             draft.accountNumber = json::textOf(json::find(best, "accountNumber"));
@@ -242,6 +243,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
                 for (Draft& d : m_drafts)
                     d.reset();
                 m_shownBranchId.reset();
+                m_loadFailed = true;
                 clearDirty();
             }
             emit changed();
@@ -259,6 +261,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
             m_applying = false;
             clearDirty();
             m_loading = false;
+            m_loadFailed = false;
             m_shownBranchId = id;
             emit changed();
         };
@@ -268,9 +271,17 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
     if (isClosed() || seq != m_loadSeq)
         co_return;
     m_loading = false;
+    m_loadFailed = false;
     m_shownBranchId.reset();
     emit changed();
     clearDirty();
+}
+
+QCoro::Task<void> TaxPaymentSettingsState::retry()
+{
+    if (!m_loadFailed || m_loading || isClosed())
+        co_return;
+    co_await load();
 }
 
 QCoro::Task<bool> TaxPaymentSettingsState::saveAll()
@@ -329,7 +340,10 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
         input.accountNumber = d.accountNumber;
         input.bankName = d.bankName;
         input.iban = d.iban;
-        input.settingId = d.id;
+        // Narrowed from all branches: this branch gets a record of its own,
+        // and the other branches keep theirs.
+        const bool narrowed = d.storedForAllBranches && !d.applyToAllBranches;
+        input.settingId = narrowed ? std::nullopt : d.id;
         inputs.append(input);
         methods.append(d.method);
     }
@@ -342,8 +356,10 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
             if (!self)
                 continue;
             const QString newId = json::trimmedText(json::find(answer, "id"));
-            if (Draft* d = mutableDraft(methods[i]); d && !newId.isEmpty())
+            if (Draft* d = mutableDraft(methods[i]); d && !newId.isEmpty()) {
                 d->id = newId;
+                d->storedForAllBranches = input.applyToAllBranches;
+            }
         }
     } catch (...) {
         failure = std::current_exception();

@@ -7,9 +7,13 @@
 //
 // Payment settings never move between branches: when a load for a branch
 // other than the one shown fails, the drafts are emptied and the card shows
-// no branch (its controls stay disabled, there is nothing to save) until a
-// load for its branch succeeds. A save marks clean only what it sent: an
-// edit made while it runs keeps the card dirty.
+// its failure with "Retry" (its controls stay disabled, there is nothing to
+// save) until a load for its branch succeeds. A save marks clean only what
+// it sent: an edit made while it runs keeps the card dirty.
+//
+// A method may come from a record of all branches. Narrowing it to this
+// branch creates the branch's own record and leaves that one to the other
+// branches; only a record of this branch is updated in place.
 
 #include "helpers/json.h"
 #include "services/screen_state.h"
@@ -29,6 +33,8 @@ public:
     struct Draft {
         QString method; // "ONLINE" or "CARD"
         std::optional<QString> id;
+        // The record `id` names applies to all branches.
+        bool storedForAllBranches = false;
         bool enabled = false;
         bool applyToAllBranches = false;
         QString accountMethodName;
@@ -57,7 +63,11 @@ public:
     bool fieldsEditable() const;
     bool switchesEditable() const { return fieldsEditable() && !m_saving; }
 
+    static inline const QString loadFailedText = QStringLiteral("Could not load the payment settings.");
+
     bool isLoading() const { return m_loading; }
+    // The last load of the page's branch failed: nothing of it is shown.
+    bool loadFailed() const { return m_loadFailed; }
     bool isSaving() const { return m_saving; }
     bool isDirty() const { return m_dirty; }
     const std::optional<QString>& shownBranchId() const { return m_shownBranchId; }
@@ -78,6 +88,8 @@ public:
     QCoro::Task<bool> saveAll();
     QCoro::Task<bool> savePayments();
     QCoro::Task<void> load();
+    // Loads the page's branch again after a failed load (nothing otherwise).
+    QCoro::Task<void> retry();
 
     // The drafts a list of settings gives (ONLINE, then CARD).
     static QList<Draft> draftsFrom(const QList<Json>& settings);
@@ -97,6 +109,7 @@ private:
     bool m_configured = false;
     QList<Draft> m_drafts;
     bool m_loading = true;
+    bool m_loadFailed = false;
     bool m_saving = false;
     bool m_dirty = false;
     bool m_applying = false;
