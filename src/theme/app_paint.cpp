@@ -119,12 +119,18 @@ QString boxShadowKey(const char* kind, const QSize& size, qreal radius, const QC
 
 void paintFocusFrame(QPainter* painter, const QRectF& box, qreal radius)
 {
+    // A dark ring with a white line inside it: whatever the control's own
+    // fill (white, yellow, green, red) and the page beside it, one of the two
+    // stands out from it by far more than 3:1.
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(AppColors::withAlpha(AppColors::primary, 0.55), 2));
     painter->setBrush(Qt::NoBrush);
-    const qreal inner = qMax<qreal>(0, radius - 1);
-    painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), inner, inner);
+    painter->setPen(QPen(AppColors::text, 2));
+    const qreal outer = qMax<qreal>(0, radius - 1);
+    painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), outer, outer);
+    painter->setPen(QPen(Qt::white, 1.5));
+    const qreal inner = qMax<qreal>(0, radius - 2.75);
+    painter->drawRoundedRect(box.adjusted(2.75, 2.75, -2.75, -2.75), inner, inner);
     painter->restore();
 }
 
