@@ -274,7 +274,7 @@ void AppIcon::paint(QPainter* painter, const QRectF& box, const QColor& color) c
         m_icon.paint(painter, box.toAlignedRect());
 }
 
-QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, int maxLines)
+QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, int maxLines, LineBreaks breaks)
 {
     QStringList lines;
     if (maxLines <= 0)
@@ -285,7 +285,8 @@ QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, i
     const QString text = whole.size() > most ? whole.left(most) : whole;
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(breaks == LineBreaks::betweenWordsOnly ? QTextOption::WordWrap
+                                                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     while (true) {
@@ -293,7 +294,9 @@ QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, i
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
+        // A word wider than the line: this line is the last, cut where it must be.
+        const bool overlong = breaks == LineBreaks::betweenWordsOnly && line.naturalTextWidth() > width + 0.5;
+        if (lines.size() == maxLines - 1 || overlong) {
             // Everything left goes on the last line.
             const QString rest = text.mid(line.textStart()).simplified();
             lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
