@@ -119,12 +119,18 @@ QString boxShadowKey(const char* kind, const QSize& size, qreal radius, const QC
 
 void paintFocusFrame(QPainter* painter, const QRectF& box, qreal radius)
 {
+    // A dark ring with a white line inside it: whatever the control's own
+    // fill (white, yellow, green, red) and the page beside it, one of the two
+    // stands out from it by far more than 3:1.
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(AppColors::withAlpha(AppColors::primary, 0.55), 2));
     painter->setBrush(Qt::NoBrush);
-    const qreal inner = qMax<qreal>(0, radius - 1);
-    painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), inner, inner);
+    painter->setPen(QPen(AppColors::text, 2));
+    const qreal outer = qMax<qreal>(0, radius - 1);
+    painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), outer, outer);
+    painter->setPen(QPen(Qt::white, 1.5));
+    const qreal inner = qMax<qreal>(0, radius - 2.75);
+    painter->drawRoundedRect(box.adjusted(2.75, 2.75, -2.75, -2.75), inner, inner);
     painter->restore();
 }
 
@@ -268,7 +274,7 @@ void AppIcon::paint(QPainter* painter, const QRectF& box, const QColor& color) c
         m_icon.paint(painter, box.toAlignedRect());
 }
 
-QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, int maxLines)
+QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, int maxLines, LineBreaks breaks)
 {
     QStringList lines;
     if (maxLines <= 0)
@@ -279,7 +285,8 @@ QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, i
     const QString text = whole.size() > most ? whole.left(most) : whole;
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(breaks == LineBreaks::betweenWordsOnly ? QTextOption::WordWrap
+                                                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     while (true) {
@@ -287,7 +294,9 @@ QStringList wrappedLines(const QString& whole, const QFont& font, qreal width, i
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
+        // A word wider than the line: this line is the last, cut where it must be.
+        const bool overlong = breaks == LineBreaks::betweenWordsOnly && line.naturalTextWidth() > width + 0.5;
+        if (lines.size() == maxLines - 1 || overlong) {
             // Everything left goes on the last line.
             const QString rest = text.mid(line.textStart()).simplified();
             lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);

@@ -57,7 +57,12 @@ private:
     QIcon m_icon;
 };
 
-// `text` broken into at most `maxLines` lines of `width` (at word boundaries,
-// else anywhere), the last one holding the rest cut with an ellipsis. Empty
-// for an empty text.
-QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines);
+// Where a line may end: between words, else anywhere (a word wider than the
+// line is split), or between words only (such a word is cut with an ellipsis
+// and ends the text: a name reads "Cheesec…", never "Cheesec" / "ake").
+enum class LineBreaks { wordsThenAnywhere, betweenWordsOnly };
+
+// `text` broken into at most `maxLines` lines of `width`, the last one
+// holding the rest cut with an ellipsis. Empty for an empty text.
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines,
+                         LineBreaks breaks = LineBreaks::wordsThenAnywhere);

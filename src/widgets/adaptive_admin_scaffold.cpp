@@ -3,16 +3,23 @@
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/wheel_guard.h"
 #include "theme/glyphs/actions_glyphs.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QDialog>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 
@@ -129,6 +136,47 @@ protected:
 private:
     std::function<void()> m_onTap;
     qreal m_opacity = 0;
+};
+
+// Tab pressed while no control holds the focus goes to the window itself,
+// which would walk the window's focus chain (the order widgets were made
+// in): the page on show takes it instead, and starts from its first stop
+// in reading order.
+class TabFromNowhere final : public QObject {
+public:
+    using QObject::QObject;
+    static void install()
+    {
+        static QPointer<TabFromNowhere> filter;
+        if (filter || !qApp)
+            return;
+        filter = new TabFromNowhere(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || QApplication::focusWidget())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!window->isWindow() || !tab || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        // A dialog over the page keeps its own keys.
+        for (QDialog* dialog : window->findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                return false;
+        }
+        AdaptiveAdminScaffold* page = nullptr;
+        for (AdaptiveAdminScaffold* s : window->findChildren<AdaptiveAdminScaffold*>()) {
+            if (s->isVisible())
+                page = s;
+        }
+        const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        return page && page->moveFocus(next);
+    }
 };
 
 // The menu button of narrow windows; hidden from 768 px.
@@ -249,6 +297,7 @@ AdaptiveAdminScaffold::AdaptiveAdminScaffold(QWidget* body, QWidget* parent)
 {
     // Controls on the pages and dialogs shown here change only when aimed at.
     WheelGuard::install();
+    TabFromNowhere::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_frame = new BodyFrame(this);
     m_frame->hide();
@@ -291,6 +340,9 @@ void AdaptiveAdminScaffold::setBody(QWidget* body)
         m_body->deleteLater();
     m_body = body;
     static_cast<BodyHost*>(m_bodyHost)->setBody(body);
+    // A body that is itself a scroll area scrolls the page.
+    if (auto* area = qobject_cast<QScrollArea*>(body))
+        setPageScrollArea(area);
 }
 
 void AdaptiveAdminScaffold::setBottomNavigationBar(QWidget* bar)
@@ -318,6 +370,68 @@ void AdaptiveAdminScaffold::setDrawerBuilder(DrawerBuilder builder)
     m_drawerBuilder = std::move(builder);
     m_mode.reset();
     relayout();
+}
+
+void AdaptiveAdminScaffold::setPageScrollArea(QAbstractScrollArea* area)
+{
+    m_pageScroll = area;
+    if (!area)
+        return;
+    // The area only holds the page: as a tab stop it would take the focus
+    // and show none (the wheel and the keys of its controls still scroll it).
+    area->setFocusPolicy(Qt::NoFocus);
+    QScrollBar* own = area->verticalScrollBar();
+    if (!m_edgeBar) {
+        m_edgeBar = new QScrollBar(Qt::Vertical, this);
+        m_edgeBar->setObjectName(QStringLiteral("pageEdgeScrollBar"));
+        m_edgeBar->setFocusPolicy(Qt::NoFocus);
+        m_edgeBar->hide();
+    }
+    // The edge bar only stands for the area's own bar: one range, one value.
+    m_edgeBar->setRange(own->minimum(), own->maximum());
+    m_edgeBar->setPageStep(own->pageStep());
+    m_edgeBar->setValue(own->value());
+    connect(own, &QScrollBar::rangeChanged, m_edgeBar, [this, own](int min, int max) {
+        m_edgeBar->setRange(min, max);
+        m_edgeBar->setPageStep(own->pageStep());
+        m_edgeBar->setSingleStep(own->singleStep());
+        layoutEdgeScrollBar();
+    });
+    connect(own, &QScrollBar::valueChanged, m_edgeBar, &QScrollBar::setValue);
+    connect(m_edgeBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    // A drag or click on the edge bar is the person's own scrolling, as on the area's bar.
+    connect(m_edgeBar, &QScrollBar::actionTriggered, own, [own](int action) { emit own->actionTriggered(action); });
+    area->installEventFilter(this);
+    layoutEdgeScrollBar();
+}
+
+void AdaptiveAdminScaffold::layoutEdgeScrollBar()
+{
+    if (!m_edgeBar)
+        return;
+    QAbstractScrollArea* area = m_pageScroll;
+    // The edge bar is used where the body is held narrower than the frame.
+    const QRect inHost = static_cast<BodyHost*>(m_bodyHost)->bodyRect();
+    const bool held = area && m_bodyHost->isVisible() && inHost.right() + 8 < m_bodyHost->width();
+    if (area) {
+        const Qt::ScrollBarPolicy policy = held ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        if (area->verticalScrollBarPolicy() != policy)
+            area->setVerticalScrollBarPolicy(policy);
+    }
+    const bool shown = held && area->isVisibleTo(this) && m_edgeBar->maximum() > m_edgeBar->minimum();
+    if (shown) {
+        const int barWidth = qMax(8, m_edgeBar->sizeHint().width());
+        const QPoint areaTop = area->mapTo(this, QPoint(0, 0));
+        const QPoint hostTop = m_bodyHost->mapTo(this, QPoint(0, 0));
+        // Clear of the frame's rounded corner at the bottom.
+        const int inset = m_mode && *m_mode ? int(sidePanelMetrics(windowWidthOf(this)).bodyRadius / 2) : 0;
+        const int bottom = qMin(areaTop.y() + area->height(), hostTop.y() + m_bodyHost->height() - inset);
+        m_edgeBar->setGeometry(hostTop.x() + m_bodyHost->width() - barWidth - 2, areaTop.y(), barWidth,
+                               qMax(0, bottom - areaTop.y()));
+        m_edgeBar->raise();
+    }
+    if (m_edgeBar->isVisible() != shown)
+        m_edgeBar->setVisible(shown);
 }
 
 void AdaptiveAdminScaffold::setTabletMaxWidth(qreal w)
@@ -378,15 +492,20 @@ void AdaptiveAdminScaffold::relayout()
     const bool sidePanel = usesSidePanel(w, bool(m_drawerBuilder));
     ensureLayoutMode(sidePanel);
 
+    const SidePanelMetrics metrics = sidePanelMetrics(w);
+    // The panel stays in place while one page replaces another: it runs the
+    // window's full height, and a page's app bar and bottom bar (each page's
+    // own height) sit over and under the page's own column, never the panel.
+    const int pageX = sidePanel ? int(metrics.outerGap) + int(metrics.panelWidth) : 0;
     int top = 0, bottom = height();
     if (m_appBar) {
         const int h = m_appBar->sizeHint().height();
-        m_appBar->setGeometry(0, 0, width(), h);
+        m_appBar->setGeometry(pageX, 0, width() - pageX, h);
         top = h;
     }
     if (m_bottomBar) {
         const int h = m_bottomBar->sizeHint().height();
-        m_bottomBar->setGeometry(0, height() - h, width(), h);
+        m_bottomBar->setGeometry(pageX, height() - h, width() - pageX, h);
         bottom = height() - h;
     }
     const QRect content(0, top, width(), qMax(0, bottom - top));
@@ -409,11 +528,11 @@ void AdaptiveAdminScaffold::relayout()
         ->setLimits(adaptiveBodyWidth(w, m_desktopMaxWidth, m_tabletMaxWidth), adaptivePagePadding(w));
 
     if (sidePanel) {
-        const SidePanelMetrics m = sidePanelMetrics(w);
+        const SidePanelMetrics& m = metrics;
         const int gap = int(m.outerGap);
         if (m_panel)
-            m_panel->setGeometry(gap, content.top() + gap, int(m.panelWidth), qMax(0, content.height() - 2 * gap));
-        const int frameX = gap + int(m.panelWidth);
+            m_panel->setGeometry(gap, gap, int(m.panelWidth), qMax(0, height() - 2 * gap));
+        const int frameX = pageX;
         m_frame->setGeometry(frameX, content.top(), qMax(0, width() - frameX), content.height());
         auto* frame = static_cast<BodyFrame*>(m_frame);
         frame->setMetrics(m.outerGap, m.bodyRadius);
@@ -425,6 +544,7 @@ void AdaptiveAdminScaffold::relayout()
     } else {
         m_bodyHost->setGeometry(content);
     }
+    layoutEdgeScrollBar();
     if (m_fab) {
         const QSize s = m_fab->sizeHint();
         m_fab->setGeometry(width() - 16 - s.width(), bottom - 16 - s.height(), s.width(), s.height());
@@ -458,9 +578,13 @@ void AdaptiveAdminScaffold::openDrawer()
     m_drawerAnim->start();
     layoutDrawer();
     // The keyboard goes with the drawer: the page under the scrim takes no keys.
+    // Where the focus was is kept, so that closing the drawer gives it back.
     const QList<QWidget*> stops = drawerTabStops();
-    if (!stops.isEmpty() && !m_drawer->isAncestorOf(QApplication::focusWidget()))
+    QWidget* focused = QApplication::focusWidget();
+    if (!stops.isEmpty() && !m_drawer->isAncestorOf(focused)) {
+        m_focusBeforeDrawer = focused;
         stops.first()->setFocus(Qt::TabFocusReason);
+    }
 }
 
 QList<QWidget*> AdaptiveAdminScaffold::drawerTabStops() const
@@ -468,19 +592,41 @@ QList<QWidget*> AdaptiveAdminScaffold::drawerTabStops() const
     QList<QWidget*> stops;
     if (!m_drawer)
         return stops;
-    for (QWidget* w = m_drawer->nextInFocusChain(); w && w != m_drawer; w = w->nextInFocusChain()) {
-        if (!m_drawer->isAncestorOf(w))
-            break;
-        if (w->isVisibleTo(m_drawer) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+    for (QWidget* w : keyboard_habits::tabStopsInReadingOrder(m_drawer)) {
+        if (w->isVisibleTo(m_drawer) && w->isEnabled())
             stops.append(w);
     }
     return stops;
 }
 
+QList<QWidget*> AdaptiveAdminScaffold::pageTabStops() const
+{
+    // Reading order: the app bar, the side panel down its length, the page,
+    // then its bottom bar and floating button. The window's own focus chain
+    // is the order widgets were made in, and a screen makes and reuses them
+    // in any order (a new order's card at the top, a card moved into a row).
+    QList<QWidget*> stops;
+    const QList<QWidget*> parts{m_appBar.data(), m_panel.data(), m_bodyHost, m_bottomBar.data(), m_fab.data()};
+    for (QWidget* part : parts) {
+        if (!part)
+            continue;
+        if (part->focusPolicy() & Qt::TabFocus)
+            stops << part;
+        else
+            stops << keyboard_habits::tabStopsInReadingOrder(part);
+    }
+    return stops;
+}
+
+bool AdaptiveAdminScaffold::moveFocus(bool next)
+{
+    return focusNextPrevChild(next);
+}
+
 bool AdaptiveAdminScaffold::focusNextPrevChild(bool next)
 {
     if (!isDrawerOpen())
-        return QWidget::focusNextPrevChild(next);
+        return keyboard_habits::focusNextOf(pageTabStops(), next) || QWidget::focusNextPrevChild(next);
     const QList<QWidget*> stops = drawerTabStops();
     if (stops.isEmpty())
         return true;
@@ -500,6 +646,27 @@ void AdaptiveAdminScaffold::closeDrawer()
     m_drawerAnim->setStartValue(m_drawerProgress);
     m_drawerAnim->setEndValue(0.0);
     m_drawerAnim->start();
+    // The keys go back to where the person was before the drawer took them,
+    // unless a control outside the drawer has taken the focus meanwhile.
+    QWidget* focused = QApplication::focusWidget();
+    const QPointer<QWidget> before = std::exchange(m_focusBeforeDrawer, nullptr);
+    if (focused && !m_drawer->isAncestorOf(focused))
+        return;
+    if (before && before->isVisible() && before->isEnabled())
+        before->setFocus(Qt::PopupFocusReason);
+    else if (focused)
+        focused->clearFocus();
+}
+
+void AdaptiveAdminScaffold::keyPressEvent(QKeyEvent* event)
+{
+    // Escape leaves the slide-in drawer as a click on the dimmed page does.
+    if (isDrawerOpen() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeDrawer();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AdaptiveAdminScaffold::layoutDrawer()
@@ -523,4 +690,19 @@ void AdaptiveAdminScaffold::paintEvent(QPaintEvent* e)
     p.fillRect(e->rect(), AppColors::background);
 }
 
-bool AdaptiveAdminScaffold::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
+bool AdaptiveAdminScaffold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pageScroll) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            layoutEdgeScrollBar();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QAbstractScrollArea;
+class QScrollBar;
 class QVariantAnimation;
 
 // Metrics of the side-panel layout for one width class.
@@ -65,6 +67,12 @@ public:
     // Accepted for compatibility; the page background stays the theme's.
     void setBackgroundColor(const QColor&) {}
     void setResizeToAvoidBottomInset(bool on) { m_resizeToAvoidBottomInset = on; }
+    // The body's scroll area that scrolls the page. Where the body is held
+    // narrower than the frame, its scroll bar is shown at the frame's right
+    // edge instead of in the middle of the page.
+    void setPageScrollArea(QAbstractScrollArea* area);
+    // The bar at the frame's edge (shown only while it stands for the page's own).
+    QScrollBar* edgeScrollBar() const { return m_edgeBar; }
     void setTabletMaxWidth(qreal w);
     void setDesktopMaxWidth(qreal w);
     qreal tabletMaxWidth() const { return m_tabletMaxWidth; }
@@ -93,12 +101,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void relayout();
     void ensureLayoutMode(bool sidePanel);
     void layoutDrawer();
+    void layoutEdgeScrollBar();
 
     QPointer<QWidget> m_appBar;
     QPointer<QWidget> m_body;
@@ -113,12 +123,21 @@ private:
     QWidget* m_frame = nullptr;      // the rounded body frame of the wide layout
     QPointer<QWidget> m_panel;       // the side panel (wide layout)
     QList<QWidget*> drawerTabStops() const;
+public:
+    // The page's tab stops in reading order (those hidden or disabled included).
+    QList<QWidget*> pageTabStops() const;
+    // Moves the focus to the next (previous) stop as Tab (Backtab) does.
+    bool moveFocus(bool next);
+private:
 
     QPointer<QWidget> m_drawer;      // the slide-in drawer (narrow layout)
+    QPointer<QWidget> m_focusBeforeDrawer; // where the keys went before the drawer opened
     QWidget* m_scrim = nullptr;      // dims the page under the open drawer
     QVariantAnimation* m_drawerAnim = nullptr;
     qreal m_drawerProgress = 0;      // 0 closed .. 1 open
     bool m_drawerOpen = false;
+    QPointer<QAbstractScrollArea> m_pageScroll;
+    QScrollBar* m_edgeBar = nullptr;
     std::optional<bool> m_mode;      // the layout built last (true: side panel)
     qreal m_appliedScale = -1;
 };

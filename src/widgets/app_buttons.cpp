@@ -387,9 +387,7 @@ void AppButtonBase::paintEvent(QPaintEvent*)
         p.fillPath(shape, layer);
     }
     if (hasFocus() && m_focusRing && !m_loading && enabled) {
-        p.setPen(QPen(AppColors::withAlpha(AppColors::primary, 0.55), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMax<qreal>(0, radius - 1), qMax<qreal>(0, radius - 1));
+        paintFocusFrame(&p, r, radius);
     }
 
     const QMargins pad = *st.padding;

@@ -166,11 +166,8 @@ protected:
             p.setPen(QPen(AppColors::border, 1));
         }
         p.drawRoundedRect(card, m_s.entryRadius, m_s.entryRadius);
-        if (hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(alpha(AppColors::secondary, 0.9), 1.5));
-            p.drawRoundedRect(card.adjusted(1, 1, -1, -1), m_s.entryRadius - 1, m_s.entryRadius - 1);
-        }
+        if (hasFocus())
+            paintFocusFrame(&p, card, m_s.entryRadius);
 
         qreal x = card.left() + m_s.entryPad;
         const qreal cy = card.center().y();
@@ -236,8 +233,10 @@ protected:
         const QRectF card = QRectF(rect()).adjusted(m_s.entryMarginH + 0.5, m_s.entryMarginV + 0.5,
                                                     -m_s.entryMarginH - 0.5, -m_s.entryMarginV - 0.5);
         p.setBrush(alpha(AppColors::error, underMouse() ? 0.12 : 0.08));
-        p.setPen(QPen(alpha(AppColors::error, hasFocus() ? 0.5 : 0.18), 1));
+        p.setPen(QPen(alpha(AppColors::error, 0.18), 1));
         p.drawRoundedRect(card, m_s.entryRadius, m_s.entryRadius);
+        if (hasFocus())
+            paintFocusFrame(&p, card, m_s.entryRadius);
         const qreal glyph = 20;
         const qreal x = card.left() + m_s.logoutPadH;
         paintGlyph(&p, glyph::Logout, QRectF(x, card.center().y() - glyph / 2, glyph, glyph), AppColors::error);
@@ -300,6 +299,9 @@ AppDrawer::AppDrawer(DrawerDest current, SelectHandler onSelect, QList<DrawerDes
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list only holds the entries: it is no tab stop of its own, which
+    // would take the focus and show none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(list);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);

@@ -145,13 +145,7 @@ void ChipTab::paintEvent(QPaintEvent*)
         p.drawPath(path);
     }
     if (hasFocus()) {
-        if (look.focusFrame) {
-            paintFocusFrame(&p, r, radius);
-        } else {
-            p.setPen(QPen(AppColors::primary, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(path);
-        }
+        paintFocusFrame(&p, r, radius);
     }
     qreal labelX = r.left() + look.labelStart;
     paintGlyphPart(&p, r, &labelX);
@@ -379,6 +373,8 @@ ChipRowScroll::ChipRowScroll(QWidget* row, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
+    // The chips are the stops; the row itself would take the focus and show none.
+    setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     if (row)
         setWidget(row);

@@ -56,8 +56,6 @@ struct ChipTabLook {
     qreal shadowBlur = 6;
     // The border darkens under the pointer.
     bool hoverBorder = true;
-    // The keyboard focus as the console's focus frame (else a primary ring).
-    bool focusFrame = false;
     // Motion: the fill follows the selection over this many ms, and a new
     // count scales and fades in over this many (0: at once).
     int fillMs = 0;

@@ -61,11 +61,18 @@ void ElidedLabel::setFixedBoxHeight(int height)
     updateGeometry();
 }
 
+void ElidedLabel::setLineBreaks(LineBreaks breaks)
+{
+    m_breaks = breaks;
+    updateGeometry();
+    relayout();
+}
+
 QStringList ElidedLabel::linesFor(int width) const
 {
     if (width <= 0)
         return {};
-    return wrappedLines(flattened(m_full), font(), width, m_maxLines);
+    return wrappedLines(flattened(m_full), font(), width, m_maxLines, m_breaks);
 }
 
 int ElidedLabel::heightOfLines(int count) const

@@ -5,6 +5,7 @@
 // layout gives it, the last line cut with an ellipsis. It asks for the height
 // of the lines it shows, never for the width of its whole text.
 
+#include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/plain_label.h"
 
@@ -24,6 +25,8 @@ public:
     void setFullTextTip(bool on);
     // Keeps this height whatever the number of lines (0: the lines' own).
     void setFixedBoxHeight(int height);
+    // Where lines may end (between words, else anywhere, by default).
+    void setLineBreaks(LineBreaks breaks);
 
     // The lines shown at `width`: none for an empty text.
     QStringList linesFor(int width) const;
@@ -45,6 +48,7 @@ private:
     int m_lineCount = 1;
     int m_boxHeight = 0;
     bool m_fullTextTip = false;
+    LineBreaks m_breaks = LineBreaks::wordsThenAnywhere;
 };
 
 } // namespace ui

@@ -75,6 +75,7 @@ void ScreenBody::build(const QString& title, std::optional<DrawerDest> dest)
         m_bar->setLeading(new AppBackButton());
     }
     m_scaffold->setAppBar(m_bar);
+    m_scaffold->setPageScrollArea(m_scroll);
     outer->addWidget(m_scaffold);
     resetContent();
 }

@@ -17,6 +17,7 @@
 #include "widgets/app_navigator.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace testsupport;
@@ -281,6 +282,35 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(stack(), (QStringList{"/dashboard", "/edit-menu"}));
+    }
+
+    // Escape leaves the drawer without opening anything, and the keys go
+    // back to the control that had them before it opened.
+    void escapeClosesTheDrawerAndGivesTheFocusBack()
+    {
+        openApp(700, AdminRole::tenantOwner);
+        QApplication::setActiveWindow(nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(nav.get()));
+        auto* field = new QLineEdit(top()->body());
+        field->setGeometry(10, 10, 200, 30);
+        field->show();
+        click(field);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        AppDrawer* drawer = openSlideInDrawer();
+        QVERIFY(drawer->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!top()->isDrawerOpen());
+        QVERIFY(waitMotionEnds(top()));
+        QVERIFY(!drawer->isVisible());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(stack(), QStringList{"/dashboard"});
+
+        // Escape on the page itself with the drawer closed changes nothing.
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!top()->isDrawerOpen());
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     void refusedDestinationIsReported()

@@ -62,6 +62,20 @@ PromotionEditScreen* currentEditor(ScreenFixture& world)
 
 // Drags the tile at `from` by its handle and lets go at the middle of row
 // `to`'s lower half (below the last row when `to` is the row count).
+// True when `field` draws some of its text in the text colour (a chosen
+// value), not only in the grey of an empty hint.
+bool drawsTextColour(QWidget* field)
+{
+    const QImage image = field->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 0x30 && c.green() < 0x30 && c.blue() < 0x40)
+                return true;
+        }
+    return false;
+}
+
 void dragRow(ReorderList* list, int from, int to)
 {
     auto* tile = qobject_cast<PromoTile*>(list->rowWidget(from));
@@ -159,9 +173,11 @@ private slots:
             }
             QVERIFY(spinUntil([&] { return !world.nav()->topDialog(); }));
         };
+        auto* typeField = world.find<PromoPickerField>("actionTypeField");
         chooseType("Category");
         QCOMPARE(editor->state()->selectedActionType(), PromotionEditState::categoryType);
         QVERIFY(world.find<QWidget>("categoryTargetField"));
+        QVERIFY2(drawsTextColour(typeField->box()), "the chosen type is drawn as a hint");
         chooseType("External URL");
 
         world.typeInto(world.find<QLineEdit>("actionUrlField"), "ovenlark.example/offers");
@@ -190,6 +206,8 @@ private slots:
         auto* editor = world.show(new PromotionEditScreen(stored));
         QVERIFY(spinUntil([&] { return !editor->state()->isLoadingTargets(); }));
         QCOMPARE(world.find<PromoPickerField>("itemTargetField")->shownText(), QStringLiteral("Zinger Burger"));
+        QVERIFY2(drawsTextColour(world.find<PromoPickerField>("itemTargetField")->box()), "the target is drawn as a hint");
+        QVERIFY(drawsTextColour(world.find<PromoPickerField>("actionTypeField")->box()));
         world.click(world.find<PromoPickerField>("itemTargetField")->box());
         auto* sheet = world.topDialog<ChoiceSheet>();
         QVERIFY(sheet && sheet->searchField());

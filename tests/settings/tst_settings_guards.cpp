@@ -248,6 +248,56 @@ private slots:
         QCOMPARE(formatTime12(*answer), shown);
     }
 
+    // The typed time is taken by Return and by Enter as by OK, and Tab
+    // leaves the field for Cancel and then OK, where Space answers it.
+    void keysAnswerWithTheTypedTime_data()
+    {
+        QTest::addColumn<QString>("finish");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("keypad Enter") << "Enter";
+        QTest::newRow("Tab to OK, Space") << "Tab";
+    }
+    void keysAnswerWithTheTypedTime()
+    {
+        QFETCH(QString, finish);
+        testsupport::NavigatorWindow win(1280, 720);
+        QApplication::setActiveWindow(win.nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(win.nav.get()));
+        QPointer<QWidget> page = win.pushPage(new QWidget);
+        std::optional<TimeOfDay> answer;
+        bool done = false;
+        auto ask = [&]() -> QCoro::Task<void> {
+            const TimeOfDay initial{10, 0};
+            answer = co_await SettingsTimePicker::ask(page, initial);
+            done = true;
+        };
+        spawnDetached(ask());
+        QVERIFY(spinUntil([&] { return qobject_cast<SettingsTimePicker*>(win.nav->topDialog()); }));
+        auto* picker = qobject_cast<SettingsTimePicker*>(win.nav->topDialog());
+        QVERIFY(picker->timeField()->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == picker->timeField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("11:15 AM"));
+        if (finish == QLatin1String("Return")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (finish == QLatin1String("Enter")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            QList<QWidget*> visited;
+            for (int i = 0; i < 8 && QApplication::focusWidget() != picker->okButton(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                if (!visited.contains(QApplication::focusWidget()))
+                    visited << QApplication::focusWidget();
+            }
+            QCOMPARE(QApplication::focusWidget(), picker->okButton());
+            const qsizetype cancelAt = visited.indexOf(picker->cancelButton());
+            QVERIFY2(cancelAt >= 0 && cancelAt < visited.indexOf(picker->okButton()), "Tab skipped Cancel");
+            QTest::keyClick(picker->okButton(), Qt::Key_Space);
+        }
+        QVERIFY(spinUntil([&] { return done; }));
+        QVERIFY(answer.has_value());
+        QCOMPARE(answer->minutes(), 11 * 60 + 15);
+    }
+
     // "930p" typed on the page is shown and saved as 21:30.
     void typedPmTimeIsSaved()
     {

@@ -5,16 +5,24 @@
 #include "app/main.h"
 #include "screens/shell/admin_auth_gate.h"
 #include "screens/shell/admin_login_screen.h"
+#include "screens/menu/menu_stock_screen.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_top_bar.h"
 #include "support/widget_driving.h"
 #include "services/branch_service.h"
+#include "helpers/clock.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_drawer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace shelltest;
 using testsupport::spinUntil;
@@ -27,6 +35,155 @@ void saveShot(QWidget& window, const QString& name)
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(folder);
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The pages of the side panel an owner opens, in drawer order.
+struct PanelPage {
+    DrawerDest dest;
+    const char* screen;
+};
+const QList<PanelPage> kOwnerPages = {
+    {DrawerDest::dashboard, "DashboardScreen"},   {DrawerDest::liveOrders, "LiveOrdersScreen"},
+    {DrawerDest::feedback, "FeedbackScreen"},     {DrawerDest::deliveries, "DeliveryManagementScreen"},
+    {DrawerDest::menuStock, "MenuStockScreen"},   {DrawerDest::editMenu, "EditMenuScreen"},
+    {DrawerDest::dispatch, "DispatchScreen"},     {DrawerDest::settings, "SettingsScreen"},
+};
+
+// Signs the demo owner in, as a user does, at the window's size.
+bool signInAsOwner(OvenlarkAdminApp& app)
+{
+    if (!spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }))
+        return false;
+    auto* login = app.findChild<AdminLoginScreen*>();
+    QTest::mouseClick(login->emailField(), Qt::LeftButton);
+    QTest::keyClicks(login->emailField(), QStringLiteral("owner@ovenlark.demo"));
+    QTest::mouseClick(login->passwordField(), Qt::LeftButton);
+    QTest::keyClicks(login->passwordField(), QStringLiteral("demo1234"));
+    QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+    return spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000);
+}
+
+AppDrawer* sidePanelOf(OvenlarkAdminApp& app)
+{
+    QWidget* page = app.navigator()->currentPage();
+    for (auto* scaffold : page->findChildren<AdaptiveAdminScaffold*>())
+        if (auto* panel = qobject_cast<AppDrawer*>(scaffold->sidePanel()); panel && panel->isVisible())
+            return panel;
+    return nullptr;
+}
+
+// Opens `page` with a click on its side-panel entry and waits until it stands still.
+bool openFromPanel(OvenlarkAdminApp& app, const PanelPage& page)
+{
+    if (shownScreen(app) != QLatin1String(page.screen)) {
+        AppDrawer* panel = sidePanelOf(app);
+        if (!panel || !panel->entryFor(page.dest))
+            return false;
+        QTest::mouseClick(panel->entryFor(page.dest), Qt::LeftButton);
+        if (!spinUntil([&] { return shownScreen(app) == QLatin1String(page.screen); }, 15000))
+            return false;
+    }
+    return spinUntil([&] { return !app.navigator()->isTransitionRunning(); }) && testsupport::waitStill(&app);
+}
+
+// Where each entry of the side panel and its Logout lie in the window.
+QList<QRect> panelGeometry(OvenlarkAdminApp& app)
+{
+    QList<QRect> out;
+    AppDrawer* panel = sidePanelOf(app);
+    if (!panel)
+        return out;
+    QList<QWidget*> entries;
+    for (DrawerDest d : panel->listedDests())
+        entries << panel->entryFor(d);
+    entries << panel->logoutEntry();
+    // The part of each that shows: an entry half under Logout counts half.
+    for (QWidget* e : entries)
+        out << e->visibleRegion().boundingRect().translated(e->mapTo(&app, QPoint(0, 0)));
+    return out;
+}
+
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// How far the look of `w` with the keyboard focus stands out from its look
+// without: the highest contrast ratio between a pixel with the focus and the
+// same pixel without (1: nothing changes).
+double focusContrast(QWidget* window, QWidget* w)
+{
+    const QRect around = QRect(w->mapTo(window, QPoint(0, 0)), w->size()).adjusted(-4, -4, 4, 4).intersected(window->rect());
+    testsupport::flushLayouts();
+    const QImage with = window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+    w->clearFocus();
+    QCoreApplication::processEvents();
+    const QImage without = window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+    w->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    double best = 1;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
+            if (a == b)
+                continue;
+            const double la = luminance(a), lb = luminance(b);
+            best = std::max(best, (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05));
+        }
+    }
+    return best;
+}
+
+QString describeStop(QWidget* w)
+{
+    QString label;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        label = b->text();
+    if (label.isEmpty())
+        label = w->accessibleName();
+    if (label.isEmpty())
+        label = w->toolTip();
+    if (label.isEmpty())
+        label = w->objectName();
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), label.simplified().left(40));
+}
+
+struct TabStop {
+    QWidget* widget;
+    QString line;
+    bool shown; // on screen and drawn: its focus stands out at least 3:1
+};
+
+// Tabs from nowhere through every stop of the page until the first comes round again.
+QList<TabStop> walkTabStops(OvenlarkAdminApp& app)
+{
+    QList<TabStop> stops;
+    if (QWidget* f = QApplication::focusWidget())
+        f->clearFocus();
+    for (int i = 0; i < 160; ++i) {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : static_cast<QWidget*>(&app), Qt::Key_Tab);
+        testsupport::flushLayouts();
+        QWidget* w = QApplication::focusWidget();
+        const bool again = std::any_of(stops.cbegin(), stops.cend(), [w](const TabStop& s) { return s.widget == w; });
+        if (!w || again)
+            break;
+        const QRect at(w->mapTo(&app, QPoint(0, 0)), w->size());
+        const bool onScreen = w->isVisible() && !w->visibleRegion().isEmpty() && app.rect().intersects(at);
+        const double contrast = onScreen ? focusContrast(&app, w) : 1;
+        const QString ring = !onScreen ? QStringLiteral("HIDDEN")
+            : contrast < 1.05          ? QStringLiteral("NO RING")
+            : contrast < 3             ? QStringLiteral("FAINT %1:1").arg(contrast, 0, 'f', 1)
+                                       : QStringLiteral("ring %1:1").arg(contrast, 0, 'f', 1);
+        stops.append({w, QStringLiteral("%1 at %2,%3 %4x%5: %6")
+                             .arg(describeStop(w)).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(ring),
+                      onScreen && contrast >= 3});
+    }
+    return stops;
 }
 
 } // namespace
@@ -160,6 +317,136 @@ private slots:
         QCOMPARE(bar->subtitle(), QStringLiteral("DHA Phase 5"));
         QCOMPARE(BranchService::instance().selectedBranchIdForApi(),
                  std::optional<QString>(QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c02")));
+    }
+
+    // The side panel stays where it is while one page replaces another: each
+    // entry and Logout lie at the same place and size on every page, so a
+    // click aimed where Settings is never lands on Logout.
+    void sidePanelStaysInPlaceOnEveryPage_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("1000 x 700") << QSize(1000, 700);
+    }
+    void sidePanelStaysInPlaceOnEveryPage()
+    {
+        QFETCH(QSize, window);
+        testsupport::TempHome home;
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        Timings::current().navigationGuardMs = 0;
+        OvenlarkAdminApp app;
+        app.resize(window);
+        app.show();
+        QVERIFY(signInAsOwner(app));
+        QVERIFY(openFromPanel(app, kOwnerPages.first()));
+        const QList<QRect> first = panelGeometry(app);
+        QCOMPARE(first.size(), kOwnerPages.size() + 1);
+        for (const QRect& r : first)
+            QVERIFY2(r.height() >= 30, "an entry is squeezed or covered");
+        for (const PanelPage& page : kOwnerPages) {
+            QVERIFY2(openFromPanel(app, page), page.screen);
+            saveShot(app, QStringLiteral("page_%1_%2x%3").arg(page.screen).arg(window.width()).arg(window.height()));
+            QCOMPARE(panelGeometry(app), first);
+        }
+        Timings::reset();
+    }
+
+    // At 700 x 600 every page opens from the slide-in drawer, and Escape
+    // leaves the drawer for the page without opening anything.
+    void everyPageFromTheSlideInDrawer()
+    {
+        testsupport::TempHome home;
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        Timings::current().navigationGuardMs = 0;
+        OvenlarkAdminApp app;
+        app.resize(700, 600);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QVERIFY(signInAsOwner(app));
+        const auto scaffold = [&] {
+            AdaptiveAdminScaffold* found = nullptr;
+            for (auto* s : app.navigator()->currentPage()->findChildren<AdaptiveAdminScaffold*>())
+                if (s->isVisible())
+                    found = s;
+            return found;
+        };
+        const auto openDrawer = [&] {
+            QWidget* menu = nullptr;
+            for (auto* b : app.navigator()->currentPage()->findChildren<AppIconButton*>())
+                if (b->isVisible() && b->mapTo(&app, QPoint(0, 0)).x() < 60 && b->mapTo(&app, QPoint(0, 0)).y() < 60)
+                    menu = b;
+            if (!menu)
+                return static_cast<AppDrawer*>(nullptr);
+            QTest::mouseClick(menu, Qt::LeftButton);
+            testsupport::waitMotionEnds(scaffold());
+            return qobject_cast<AppDrawer*>(scaffold()->slideInDrawer());
+        };
+        AppDrawer* drawer = openDrawer();
+        QVERIFY(drawer && scaffold()->isDrawerOpen());
+        saveShot(app, QStringLiteral("slide_in_drawer_700x600"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!scaffold()->isDrawerOpen());
+        QCOMPARE(shownScreen(app), QStringLiteral("DashboardScreen"));
+        for (const PanelPage& page : kOwnerPages) {
+            if (shownScreen(app) != QLatin1String(page.screen)) {
+                drawer = openDrawer();
+                QVERIFY2(drawer && drawer->entryFor(page.dest), page.screen);
+                QTest::mouseClick(drawer->entryFor(page.dest), Qt::LeftButton);
+                QVERIFY2(spinUntil([&] { return shownScreen(app) == QLatin1String(page.screen); }, 15000), page.screen);
+            }
+            QVERIFY(spinUntil([&] { return !app.navigator()->isTransitionRunning(); }));
+            QVERIFY(testsupport::waitStill(&app));
+            saveShot(app, QStringLiteral("page_%1_700x600").arg(page.screen));
+        }
+        Timings::reset();
+    }
+
+    // Tab goes through every page's controls, each stop on screen and its
+    // focus drawn; the list is written out for review.
+    void focusWalkThroughEveryPage()
+    {
+        testsupport::TempHome home;
+        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
+        backend.setOrderIntervalSeconds(0);
+        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
+        Timings::current().navigationGuardMs = 0;
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QVERIFY(signInAsOwner(app));
+        QStringList report, unseen;
+        for (const PanelPage& page : kOwnerPages) {
+            QVERIFY2(openFromPanel(app, page), page.screen);
+            // A new order's dialog keeps the keys while it is open; the walk is of the page.
+            testsupport::closeAllDialogs(app.navigator());
+            report << QString::fromLatin1(page.screen);
+            int n = 0;
+            for (const TabStop& stop : walkTabStops(app)) {
+                report << QStringLiteral("  %1. %2").arg(++n).arg(stop.line);
+                if (!stop.shown)
+                    unseen << QString::fromLatin1(page.screen) + QStringLiteral(": ") + stop.line;
+            }
+            if (auto* stock = qobject_cast<MenuStockScreen*>(app.navigator()->currentPage())) {
+                // Four tiles a row: names break between words.
+                QTest::mouseClick(stock->layoutButton(MenuLayoutMode::grid4), Qt::LeftButton);
+                QVERIFY(testsupport::waitStill(&app));
+                saveShot(app, QStringLiteral("menu_stock_4_per_row_1280x720"));
+            }
+        }
+        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+        QDir().mkpath(folder);
+        QFile out(QDir(folder).filePath(QStringLiteral("focus_walk.txt")));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(report.join(QLatin1Char('\n')).toUtf8() + "\n");
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QLatin1Char('\n'))));
+        Timings::reset();
     }
 };
 

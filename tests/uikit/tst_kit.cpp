@@ -11,6 +11,7 @@
 #include "services/screen_state.h"
 #include "widgets/app_buttons.h"
 #include "widgets/chip_tab_bar.h"
+#include "widgets/elided_label.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/message_state.h"
@@ -124,6 +125,43 @@ private slots:
 
     // Rules run in the order they were added, across fields; each field
     // keeps its first failure.
+    // A label set to break between words only never splits a word: a word
+    // too wide for the line is cut with an ellipsis and nothing follows it.
+    void labelBreaksBetweenWordsOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fits");    // the widest text one line must hold
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two words") << "Chocolate Cheesecake" << "Cheesecake" << QStringList{"Chocolate", "Cheesecake"};
+        QTest::newRow("long word cut") << "Chocolate Cheesecake" << "Chocolate" << QStringList{"Chocolate", "Cheese…"};
+        QTest::newRow("first word cut, rest dropped") << "Cheesecake Deluxe" << "Cheese" << QStringList{"Chees…"};
+    }
+    void labelBreaksBetweenWordsOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fits);
+        QFETCH(QStringList, lines);
+        ui::ElidedLabel label(appFont(14, 800), AppColors::text, 2);
+        label.setLineBreaks(LineBreaks::betweenWordsOnly);
+        label.setFullText(text);
+        const int width = QFontMetrics(label.font()).horizontalAdvance(fits) + 2;
+        const QStringList shown = label.linesFor(width);
+        for (const QString& line : shown)
+            QVERIFY2(QFontMetricsF(label.font()).horizontalAdvance(line) <= width, qPrintable(line));
+        // Each line is whole words, but for the one cut at its end.
+        for (const QString& line : shown) {
+            const QString words = line.endsWith(QChar(0x2026)) ? line.chopped(1) : line;
+            QVERIFY2(text.startsWith(words) || text.contains(QLatin1Char(' ') + words), qPrintable(line));
+        }
+        if (!lines.last().endsWith(QChar(0x2026)))
+            QCOMPARE(shown, lines);
+        else {
+            QCOMPARE(shown.size(), lines.size());
+            QVERIFY(shown.last().endsWith(QChar(0x2026)));
+            QVERIFY(!shown.last().contains(QLatin1Char(' ')));
+        }
+    }
+
     void formRulesRunInOrder_data()
     {
         QTest::addColumn<QString>("name");

@@ -229,6 +229,8 @@ void CategoryLegendRow::paintEvent(QPaintEvent*)
     p.setPen(QPen(AppColors::border, 1));
     p.setBrush(m_picked ? AppColors::skeleton : QColor(Qt::white));
     p.drawRoundedRect(r, 10, 10);
+    if (hasFocus())
+        paintFocusFrame(&p, r, 10);
     p.setPen(Qt::NoPen);
     p.setBrush(m_color);
     p.drawEllipse(QPointF(r.left() + 16, r.center().y()), 5, 5);

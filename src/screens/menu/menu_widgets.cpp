@@ -179,6 +179,9 @@ QString MenuSearchField::text() const { return m_edit->text(); }
 ui::ElidedLabel* menuText(const QFont& font, const QColor& color, int maxLines)
 {
     auto* label = new ui::ElidedLabel(font, color, maxLines);
+    // Names and descriptions of dishes break between words; a word too long
+    // for a narrow tile is cut with an ellipsis rather than split.
+    label->setLineBreaks(LineBreaks::betweenWordsOnly);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setFullTextTip(true);
     return label;

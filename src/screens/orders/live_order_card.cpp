@@ -79,10 +79,14 @@ qreal layoutCardBody(QPainter* p, const live_orders::OrderCardView& v, bool dens
 
     // Header
     const qreal tile = dense ? 38 : 42;
-    const qreal badgeMax = dense ? 130 : 150;
+    // The status reads in words ("Awaiting pickup", not the backend's
+    // AWAITING_PICKUP), and the badge takes the room its words need, up to
+    // half the card, before anything is cut.
+    const QString shownStatus = v.statusText;
     const QFont badgeFont = appFont(11.5, 800);
     const QFontMetricsF bfm(badgeFont);
-    const qreal badgeW = qMin(badgeMax, bfm.horizontalAdvance(v.status.isEmpty() ? v.statusText : v.status) + 40);
+    const qreal badgeMax = qMax<qreal>(dense ? 130 : 150, w / 2);
+    const qreal badgeW = qMin(badgeMax, std::ceil(bfm.horizontalAdvance(shownStatus)) + 40);
     const qreal badgeH = 26;
     if (p) {
         QPainterPath t;
@@ -99,9 +103,8 @@ qreal layoutCardBody(QPainter* p, const live_orders::OrderCardView& v, bool dens
         paintGlyph(p, live_orders::stageGlyph(v.stage), QRectF(badge.left() + 9, badge.center().y() - 7, 14, 14), glyph);
         p->setFont(badgeFont);
         p->setPen(AppColors::text);
-        const QString shown = v.status.trimmed().isEmpty() ? v.statusText : QString(v.status).replace('_', ' ');
         p->drawText(QRectF(badge.left() + 27, badge.top(), badge.width() - 35, badgeH), Qt::AlignVCenter | Qt::AlignLeft,
-            bfm.elidedText(shown, Qt::ElideRight, badge.width() - 35));
+            bfm.elidedText(shownStatus, Qt::ElideRight, badge.width() - 35));
     }
     const qreal textX = tile + 12;
     const qreal textW = qMax<qreal>(20, w - textX - badgeW - 8);

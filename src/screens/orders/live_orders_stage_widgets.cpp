@@ -45,7 +45,6 @@ ChipTabLook live_orders::stageChipLook(bool compact)
     look.shadowOffset = QPointF(0, 3);
     look.shadowBlur = 8;
     look.hoverBorder = false;
-    look.focusFrame = true;
     look.fillMs = chipFillMs;
     look.countMs = chipCountMs;
     return look;

@@ -261,10 +261,13 @@ void PromoPickerField::restyle()
 {
     const bool hasValue = !m_value.trimmed().isEmpty();
     m_text->setText(hasValue ? m_value : m_hint);
-    setTextColor(m_text, hasValue && isEnabled() ? AppColors::text : AppColors::iconGrey);
-    m_box->setStyleSheet(QStringLiteral("#pickerBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+    // The colour goes into the box's style sheet: a palette set on the text
+    // would be put back to the one it had when the sheet was applied before.
+    const QColor colour = hasValue && isEnabled() ? AppColors::text : AppColors::iconGrey;
+    m_box->setStyleSheet(QStringLiteral("#pickerBox { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                        " #pickerBox QLabel { color: %3; }")
                              .arg(isEnabled() ? QStringLiteral("#FFFFFF") : QStringLiteral("#F9FAFB"),
-                                 isEnabled() ? QStringLiteral("#D1D5DB") : QStringLiteral("#E5E7EB")));
+                                  isEnabled() ? QStringLiteral("#D1D5DB") : QStringLiteral("#E5E7EB"), colour.name()));
     m_box->setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }

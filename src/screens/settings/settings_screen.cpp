@@ -118,6 +118,7 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     m_bar = new AppTopBar(QStringLiteral("Settings"));
     m_bar->setLeading(AdaptiveAdminScaffold::drawerLeading());
     scaffold->setAppBar(m_bar);
+    scaffold->setPageScrollArea(m_loadedPage->findChild<QScrollArea*>(QStringLiteral("settingsScroll")));
     layout->addWidget(scaffold);
 
     connect(m_state, &ScreenState::changed, this, &SettingsScreen::refresh);

@@ -68,6 +68,13 @@ bool SettingsTimePicker::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
         return false;
+    // Return and Enter answer with the time typed, as OK does: the field
+    // would only take the text in and let the key go to no one.
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (!key->isAutoRepeat())
+            accept();
+        return true;
+    }
     // "a" and "p" set the half of the day at once, from any section, so a
     // typed "930p" is 9:30 PM; the "m" that may follow changes nothing.
     if (key->key() == Qt::Key_A || key->key() == Qt::Key_P) {

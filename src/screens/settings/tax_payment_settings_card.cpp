@@ -131,7 +131,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2.75, 2.75, -2.75, -2.75);
         if (hasFocus()) {
-            p.setPen(QPen(QColor(0xE0, 0xB8, 0x00), 1.5));
+            // Dark, as every focus ring: the box's own yellow would not show on white.
+            p.setPen(QPen(AppColors::text, 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
         }
