@@ -531,11 +531,20 @@ void FakeBackend::processBuffer(QTcpSocket* socket)
             r->held = true;
         return;
     }
+    QPointer<QTcpSocket> guard = socket;
+    if (response.gate && !response.gate->isReleased()) {
+        FakeResponse later = response;
+        later.gate.reset();
+        connect(response.gate.get(), &FakeGate::released, this, [this, guard, later, keepAlive] {
+            if (guard && m_connections.contains(guard.data()))
+                answer(guard.data(), later, keepAlive);
+        }, Qt::QueuedConnection);
+        return;
+    }
     if (response.delayMs <= 0) {
         answer(socket, response, keepAlive);
         return;
     }
-    QPointer<QTcpSocket> guard = socket;
     QTimer::singleShot(response.delayMs, this, [this, guard, response, keepAlive] {
         if (guard && m_connections.contains(guard.data()))
             answer(guard.data(), response, keepAlive);

@@ -17,6 +17,9 @@
 //   // Answers can be delayed (without blocking the event loop), never sent,
 //   // or replaced by a closed connection:
 //   FakeResponse::json(200, {}).after(300); FakeResponse::hang(); FakeResponse::closeConnection();
+//   // or held until the test releases them:
+//   auto gate = std::make_shared<testsupport::FakeGate>();
+//   backend.on("GET", "/api/v1/x", FakeResponse::json(200, {}).heldBy(gate)); ... gate->release();
 //
 //   // Bearer tokens: routes added with requireToken answer 401 unless the
 //   // request carries "Bearer <token>" of a token issued here and not expired.
@@ -49,6 +52,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -93,6 +97,28 @@ struct FakeRequest {
     const FakePart* part(const QByteArray& name) const;
 };
 
+// Holds the answers given with it (FakeResponse::heldBy) until the test
+// releases it: an answer that comes exactly when the test says, never a
+// delay that races the console.
+class FakeGate : public QObject {
+    Q_OBJECT
+public:
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        emit released();
+    }
+    bool isReleased() const { return m_released; }
+
+signals:
+    void released();
+
+private:
+    bool m_released = false;
+};
+
 struct FakeResponse {
     enum class Action { Respond, CloseConnection, Hang, RespondThenClose };
 
@@ -121,6 +147,14 @@ struct FakeResponse {
         delayMs = ms;
         return std::move(*this);
     }
+    // Answered once `gate` is released (at once when it already is); the
+    // answer is the one made when the request arrived.
+    FakeResponse heldBy(std::shared_ptr<FakeGate> heldGate) &&
+    {
+        gate = std::move(heldGate);
+        return std::move(*this);
+    }
+    std::shared_ptr<FakeGate> gate;
     FakeResponse withHeader(const QByteArray& name, const QByteArray& value) &&
     {
         headers.append(std::pair<QByteArray, QByteArray>(name, value));
