@@ -11,8 +11,10 @@ const Json* addOnsFirstOf(const Json& object, std::initializer_list<const char*>
     return json::firstPresent(object, keys);
 }
 
-void addOnsReadList(const Json& list, QList<item_add_ons::Group>& groups, QStringList& untitled)
+void addOnsReadList(const Json& list, item_add_ons::Reading reading, QList<item_add_ons::Group>& groups,
+                    QStringList& untitled)
 {
+    const bool receipt = reading == item_add_ons::Reading::receipt;
     using item_add_ons::valueText;
     for (const Json& entry : list) {
         if (!entry.is_object()) {
@@ -30,14 +32,29 @@ void addOnsReadList(const Json& list, QList<item_add_ons::Group>& groups, QStrin
                     values << text;
             }
             if (!values.isEmpty()) {
-                const Json* group = addOnsFirstOf(entry, {"groupName", "name", "title"});
+                const Json* group = receipt ? addOnsFirstOf(entry, {"groupName", "groupTitle", "selectionTitle", "name", "title"})
+                                            : addOnsFirstOf(entry, {"groupName", "name", "title"});
                 groups.append({group ? json::textOf(*group).trimmed() : QString(), values});
                 continue;
             }
         }
-        const QString text = valueText(
-            addOnsFirstOf(entry, {"optionName", "selectedOptionName", "modifierName", "name", "title", "label"}));
-        const QString group = valueText(addOnsFirstOf(entry, {"groupName", "modifierGroupName", "groupTitle"}));
+        QString text;
+        QString group;
+        if (!receipt) {
+            text = valueText(
+                addOnsFirstOf(entry, {"optionName", "selectedOptionName", "modifierName", "name", "title", "label"}));
+            group = valueText(addOnsFirstOf(entry, {"groupName", "modifierGroupName", "groupTitle"}));
+        } else if (const Json* named = addOnsFirstOf(entry, {"groupName", "modifierGroupName", "groupTitle", "selectionTitle"})) {
+            // The group is named: a "title" can only be the option's.
+            group = valueText(named);
+            text = valueText(addOnsFirstOf(
+                entry, {"optionName", "selectedOptionName", "modifierName", "name", "label", "value", "title"}));
+        } else {
+            // {"title": "Dip", "label": "Garlic"}: the title is the group's; a
+            // title alone names no option and prints nothing.
+            group = valueText(addOnsFirstOf(entry, {"title"}));
+            text = valueText(addOnsFirstOf(entry, {"optionName", "selectedOptionName", "modifierName", "name", "label", "value"}));
+        }
         if (!text.isEmpty() && !group.isEmpty())
             groups.append({group, {text}});
         else if (!text.isEmpty())
@@ -76,7 +93,7 @@ QString valueText(const Json* value)
     return json::textOf(*value).trimmed();
 }
 
-QList<Group> read(const Json& item)
+QList<Group> read(const Json& item, Reading reading)
 {
     QList<Group> groups;
     if (!item.is_object())
@@ -86,7 +103,7 @@ QList<Group> read(const Json& item)
         if (!value || !value->is_array())
             continue;
         QStringList untitled;
-        addOnsReadList(*value, groups, untitled);
+        addOnsReadList(*value, reading, groups, untitled);
         if (!untitled.isEmpty())
             groups.append({QString(), untitled});
     }

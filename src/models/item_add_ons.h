@@ -24,12 +24,18 @@ struct Group {
     bool operator==(const Group&) const = default;
 };
 
+// How an option map names its option and its group. The card reads a bare
+// "title" as the option's name. The receipt reads it as the group's title
+// (its option then comes under "label" or "value"), and reads the group's
+// title under "selectionTitle" too: every key either reading knows.
+enum class Reading { card, receipt };
+
 // The item's add-ons. Under each key a list of: plain names; option maps
 // ({"optionName"/"name"/... , "groupName"}); or group maps whose options are
 // under "selectedOptions", "options", "items" or "children". The options of
 // a key without a group come together in one untitled group after the
 // groups of that key. Groups of the same title (case aside) are one.
-QList<Group> read(const Json& item);
+QList<Group> read(const Json& item, Reading reading = Reading::card);
 
 // The text of one option or value: a name, a number, the name of an option
 // map, or the names of a list joined with ", "; "" when it has none.

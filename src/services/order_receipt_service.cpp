@@ -121,10 +121,12 @@ public:
         }
     }
 
-    // Every key and shape the order card reads (item_add_ons).
+    // Every key and shape the order card reads, and the receipt's own keys
+    // besides (item_add_ons): a paid extra the card shows is never left off
+    // the ticket.
     void addAddOns(const Json& item)
     {
-        for (const item_add_ons::Group& group : item_add_ons::read(item)) {
+        for (const item_add_ons::Group& group : item_add_ons::read(item, item_add_ons::Reading::receipt)) {
             const QString title = group.title.trimmed();
             add(title.isEmpty() ? QStringLiteral("Add-ons") : title, group.options.join(QStringLiteral(", ")));
         }

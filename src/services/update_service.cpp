@@ -345,7 +345,17 @@ QCoro::Task<void> UpdateService::downloadAndLaunchWindowsInstaller(AdminAppVersi
     const std::optional<QUrl> website = websiteUrl(info);
     if (!website)
         throw UpdateError(missingUrlText);
-    UrlLauncher::current().openUrl(*website); // its answer is not checked
+    // The console ends only once the website is in the system's hands: on a
+    // machine with no handler for links it would otherwise end at every
+    // start, and the person would never learn where the update is.
+    bool opened = false;
+    try {
+        opened = UrlLauncher::current().openUrl(*website);
+    } catch (...) {
+        AppLogger::e(QStringLiteral("Opening the update website failed"), describeException(std::current_exception()));
+    }
+    if (!opened)
+        throw UpdateError(websiteNotOpenedText.arg(website->toString()));
 }
 
 QString UpdateService::safeUpdateFileName(const AdminAppVersionInfo& info, const QUrl& address)

@@ -104,6 +104,9 @@ public:
     static inline const QString fallbackFileName = QStringLiteral("quorvel_admin_update.exe");
     static inline const QString invalidUrlText = QStringLiteral("Windows update URL is invalid.");
     static inline const QString missingUrlText = QStringLiteral("Windows update download URL is missing.");
+    // %1: the website's address, shown so that it can be opened by hand.
+    static inline const QString websiteNotOpenedText
+        = QStringLiteral("The update website could not be opened. Open %1 in a browser to download the update.");
 
     static UpdateService& instance();
     // A fresh service (tests only).

@@ -199,6 +199,8 @@ UpdateDialog::UpdateDialog(std::shared_ptr<UpdateDialogModel> model, double w, Q
     m_error->setFont(appFont(12.5, 700));
     setTextColor(m_error, AppColors::error);
     m_error->setContentsMargins(0, 10, 0, 0);
+    // A failure may name an address to open by hand: it can be copied.
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     col->addWidget(m_error);
 
     auto* notConfigured = new PlainLabel(UpdateDialogModel::notConfiguredText);

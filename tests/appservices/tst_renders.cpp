@@ -169,6 +169,40 @@ private slots:
         closeDialogs();
         QVERIFY(process.started.isEmpty());
     }
+
+    // A forced update whose website did not open: the dialog stays with the
+    // address to open by hand.
+    void updateDialogWebsiteNotOpened_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void updateDialogWebsiteNotOpened()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        FakeUrlLauncher links;
+        links.defaultAnswer = FakeUrlLauncher::Answer::refuse;
+        FakeProcessControl process;
+        nav()->resize(width, height);
+        waitResized(nav());
+        auto model = std::make_shared<UpdateDialogModel>(
+            true, AdminAppVersionInfo("2.0.0", "2.0.0", {}, "https://ovenlark.example/admin/update", {}, {}, false));
+        auto* d = new UpdateDialog(model, width);
+        renderDialog(d, QStringLiteral("update_website_not_opened_before_%1").arg(width));
+        click(d->downloadButton());
+        QVERIFY(spinUntil([&] { return model->errorText().has_value(); }));
+        // The frame sizes the dialog again for the message (after the event
+        // that asks for it).
+        QVERIFY(spinUntil([&] { return d->height() >= d->preferredHeightForWidth(d->width()); }));
+        QVERIFY(waitStill(nav()));
+        save(nav(), QStringLiteral("update_website_not_opened_%1").arg(width));
+        QVERIFY(d->downloadButton()->isEnabled());
+        closeDialogs();
+        QVERIFY(process.exits.isEmpty());
+    }
 };
 OVENLARK_TEST(TestRenders)
 #include "tst_renders.moc"

@@ -419,16 +419,55 @@ private slots:
         QVERIFY(process->started.isEmpty());
     }
 
-    void websiteIsOpenedWithoutInstaller()
+    // Without an installer the forced update opens its website, and the
+    // console ends only when the website was handed to the system. A link
+    // that does not open keeps the dialog with the address to open by hand;
+    // a second press tries again.
+    void websiteFallbackEndsOnlyWhenTheWebsiteOpened_data()
     {
-        Timings::current().exitAfterInstallerMs = 50;
-        auto model = modelFor(QString(), "https://ovenlark.example/update");
-        downloadAndWait(*model);
-        QVERIFY(!model->errorText());
-        QCOMPARE(launcher->opened, QList<QUrl>{QUrl("https://ovenlark.example/update")});
+        QTest::addColumn<int>("answerValue"); // a FakeUrlLauncher::Answer
+        QTest::newRow("opened") << int(FakeUrlLauncher::Answer::open);
+        QTest::newRow("no handler for the link") << int(FakeUrlLauncher::Answer::refuse);
+        QTest::newRow("the handler fails") << int(FakeUrlLauncher::Answer::raise);
+    }
+    void websiteFallbackEndsOnlyWhenTheWebsiteOpened()
+    {
+        QFETCH(int, answerValue);
+        const auto answer = FakeUrlLauncher::Answer(answerValue);
+        const QString site = QStringLiteral("https://ovenlark.example/update");
+        launcher->answer(site, answer);
+        serveRecord({{"minimumVersion", "2.0.0"}, {"websiteUrl", site.toStdString()}});
+        backend->on("GET", kManifestPath, FakeResponse::status(404));
+        auto check = startCheck();
+        QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
+        UpdateDialog* d = dialog();
+        QVERIFY(!d->laterButton()); // forced
+        testsupport::click(d->downloadButton());
+        QVERIFY(spinUntil([&] { return launcher->opened.size() == 1; }));
+        QCOMPARE(launcher->opened.first(), QUrl(site));
+        if (answer == FakeUrlLauncher::Answer::open) {
+            QVERIFY(spinUntil([&] {
+                movePastScheduledExit();
+                return process->exits == QList<int>{0};
+            }, 2000));
+            return;
+        }
+        QVERIFY(spinUntil([&] { return d->downloadButton()->isEnabled(); }));
+        const QString message = UpdateService::websiteNotOpenedText.arg(site);
+        QCOMPARE(d->model()->errorText().value_or(QString()), message);
+        QVERIFY(d->errorLabel()->isVisibleTo(d));
+        QCOMPARE(d->errorLabel()->text(), message);
+        movePastScheduledExit();
         QVERIFY(process->exits.isEmpty());
-        clock->advance(50);
-        QCOMPARE(process->exits, QList<int>{0});
+        QCOMPARE(dialog(), d); // still open
+
+        launcher->answer(site, FakeUrlLauncher::Answer::open);
+        testsupport::click(d->downloadButton());
+        QVERIFY(spinUntil([&] {
+                movePastScheduledExit();
+                return process->exits == QList<int>{0};
+            }, 2000));
+        QCOMPARE(launcher->opened.size(), 2);
     }
 
     void stalledDownloadTimesOut()

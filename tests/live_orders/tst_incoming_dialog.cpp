@@ -10,9 +10,11 @@
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
+#include "screens/orders/cancel_reason_dialog.h"
 #include "screens/orders/incoming_order_dialog.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/orders/online_payment_review_dialog.h"
+#include "helpers/async.h"
 #include "services/admin_session.h"
 #include "services/order_alert_settings_service.h"
 #include "widgets/elided_label.h"
@@ -946,6 +948,190 @@ private slots:
         click(review->acceptButton());
         QVERIFY(spinUntil([&] { return asked.isDone(); }));
         QVERIFY(asked.resultNow());
+    }
+
+    // ---- an order handled meanwhile ------------------------------------------------------------
+
+    // The dialog's first read of an order is answered once the person has
+    // begun handling that order on its card: its payment review, its cancel,
+    // or its acceptance (whose answer is still on its way). The dialog is
+    // not offered, neither then nor by the next check once the card has
+    // moved the order on; only the card's action reaches the backend.
+    void orderHandledOnItsCardIsNotOffered_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("payment reviewed and accepted") << "review" << "ACCEPT" << "ACCEPTED";
+        QTest::newRow("cancelled") << "cancel" << "CANCEL" << "CANCELLED";
+        QTest::newRow("accepted, in flight") << "accept" << "ACCEPT" << "ACCEPTED";
+    }
+    void orderHandledOnItsCardIsNotOffered()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, action);
+        QFETCH(QString, status);
+        LiveWorld w;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        Timings::current().incomingCheckPeriodMs = 5000;
+        testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
+        testsupport::runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(true));
+        Json row = testsupport::OrderFixture::order("o1", seed::branchId, "PLACED", 3);
+        if (way == "review") {
+            row["paymentMethod"] = "bank_transfer";
+            row["paymentScreenshotUrl"] = "https://img.example/p.png";
+        }
+        w.orders.add(row);
+        testsupport::FakeGate firstRead;
+        int reads = 0;
+        w.backend.on("GET", "/api/v1/admin/orders/o1", [&](const FakeRequest&) {
+            FakeResponse answer = FakeResponse::json(200, *w.orders.row("o1"));
+            return ++reads == 1 ? std::move(answer).held(firstRead) : answer;
+        });
+        // The card's acceptance is answered when the test says; the status
+        // changes as it arrives.
+        testsupport::FakeGate statusAnswer;
+        if (way == "accept") {
+            w.backend.on("PUT", "/api/v1/admin/orders/o1/status", [&](const FakeRequest&) {
+                Json changed = *w.orders.row("o1");
+                changed["status"] = "ACCEPTED";
+                w.orders.remove("o1");
+                w.orders.add(changed);
+                return FakeResponse::json(200, changed).held(statusAnswer);
+            });
+        }
+        testsupport::NavigatorWindow window(1280, 720);
+        auto* page = window.pushPage(new LiveOrdersScreen);
+        LiveOrdersState& s = *page->state();
+        QVERIFY(spinUntil([&] { return reads == 1; })); // the check found the order
+        LiveOrderCard* card = nullptr;
+        QVERIFY(spinUntil([&] { return (card = page->grid()->revealCard("o1")) != nullptr; }));
+        if (way == "cancel") {
+            click(card->cancelButton());
+            QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(window.nav->topDialog()) != nullptr; }));
+        } else {
+            click(card->primaryButton());
+            if (way == "review")
+                QVERIFY(spinUntil([&] { return qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog()) != nullptr; }));
+            else
+                QVERIFY(spinUntil([&] { return w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").size() == 1; }));
+        }
+        QVERIFY(s.actions().isBusy("o1"));
+
+        firstRead.release();
+        QVERIFY(spinUntil([&] { return !s.incoming().incomingCheckRunning; }));
+        QVERIFY(!s.incoming().shownIncomingOrderIds.contains("o1")); // offered later only if it still waits
+        if (way == "cancel")
+            click(qobject_cast<CancelReasonDialog*>(window.nav->topDialog())->confirmButton());
+        else if (way == "review")
+            click(qobject_cast<OnlinePaymentReviewDialog*>(window.nav->topDialog())->acceptButton());
+        else
+            statusAnswer.release();
+        QVERIFY(spinUntil([&] { return w.orders.statusOf("o1") == status && !s.actions().isBusy("o1"); }));
+
+        // The next check finds the order moved on.
+        const int lists = w.listCount("NEW");
+        clock.advance(5000);
+        QVERIFY(spinUntil([&] {
+            return w.listCount("NEW") > lists && !s.incoming().incomingCheckRunning && w.backend.allExchangesEnded();
+        }));
+        QCOMPARE(window.nav->openDialogCount(), 0);
+        const QList<Json> bodies = w.statusBodies("o1");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(json::textAt(bodies.first(), {"action"}), action);
+        QVERIFY(json::textAt(bodies.first(), {"cancelReason"}) != rejectReason);
+        window.closeNavigator();
+    }
+
+    // An order that another console takes while the person uses a dialog of
+    // their own is read again once that dialog closes, and not offered.
+    void orderTakenWhileThePersonsDialogIsOpenIsNotOffered()
+    {
+        LiveWorld w;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        Timings::current().incomingCheckPeriodMs = 5000;
+        testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
+        testsupport::runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(true));
+        w.orders.add(testsupport::OrderFixture::order("a-1", seed::branchId, "ACCEPTED", 8));
+        testsupport::NavigatorWindow window(1280, 720);
+        auto* page = window.pushPage(new LiveOrdersScreen);
+        LiveOrdersState& s = *page->state();
+        LiveOrderCard* card = nullptr;
+        QVERIFY(spinUntil([&] { return (card = page->grid()->revealCard("a-1")) != nullptr; }));
+        QVERIFY(spinUntil([&] { return !s.incoming().incomingCheckRunning; }));
+        click(card->cancelButton());
+        QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* cancel = qobject_cast<CancelReasonDialog*>(window.nav->topDialog());
+
+        Json row = testsupport::OrderFixture::order("o1", seed::branchId, "PLACED", 1);
+        w.orders.add(row);
+        clock.advance(5000);
+        QVERIFY(spinUntil([&] { return s.incoming().waitingForDialogs; }));
+        row["status"] = "ACCEPTED"; // another console accepts it
+        w.orders.remove("o1");
+        w.orders.add(row);
+        click(cancel->backButton());
+        QVERIFY(spinUntil([&] { return !s.incoming().incomingCheckRunning && w.backend.allExchangesEnded(); }));
+        QCOMPARE(window.nav->openDialogCount(), 0);
+        QVERIFY(s.incoming().shownIncomingOrderIds.contains("o1"));
+        QVERIFY(w.statusBodies("o1").isEmpty());
+        QVERIFY(w.statusBodies("a-1").isEmpty());
+        window.closeNavigator();
+    }
+
+    // An answer given while an action of the page on the same order still
+    // runs sends nothing and is told. The order is offered again by a later
+    // check only if it still waits once that action has ended.
+    void answerDuringACardActionIsTold_data()
+    {
+        QTest::addColumn<bool>("cardSucceeds");
+        QTest::newRow("the card's action succeeds") << true;
+        QTest::newRow("the card's action fails") << false;
+    }
+    void answerDuringACardActionIsTold()
+    {
+        QFETCH(bool, cardSucceeds);
+        IncomingWorld w;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        Timings::current().incomingCheckPeriodMs = 5000;
+        w.addWaiting(seed::branchId, "o1", "PLACED", 3);
+        testsupport::FakeGate cardAnswer;
+        w.backend.on("PUT", "/api/v1/admin/orders/o1/status", [&](const FakeRequest&) {
+            if (!cardSucceeds)
+                return FakeResponse::json(500, {{"message", "database is down"}}).held(cardAnswer);
+            Json changed = *w.orders.row("o1");
+            changed["status"] = "ACCEPTED";
+            w.orders.remove("o1");
+            w.orders.add(changed);
+            w.waiting[seed::branchId] = {changed};
+            return FakeResponse::json(200, changed).held(cardAnswer);
+        });
+        w.hold = true;
+        w.answers = {IncomingOrderAnswer::accept, IncomingOrderAnswer::none};
+        LiveOrdersState& s = w.openIncoming();
+        Reports reports(s);
+        QVERIFY(spinUntil([&] { return w.offered.size() == 1; }));
+        // While the dialog shows, the order's card sends its acceptance.
+        spawnDetached(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "o1", *w.orders.row("o1")));
+        QVERIFY(spinUntil([&] { return w.backend.requestsTo("PUT", "/api/v1/admin/orders/o1/status").size() == 1; }));
+        w.hold = false;
+        QVERIFY(spinUntil([&] { return reports.plain.size() == 1; }));
+        QCOMPARE(reports.plain.first(), QStringLiteral("Order #O1 is being updated."));
+        QVERIFY(w.idle());
+        QCOMPARE(w.offered.size(), 1); // not offered again while the card's action runs
+        cardAnswer.release();
+        QVERIFY(spinUntil([&] { return !s.actions().isBusy("o1") && w.backend.allExchangesEnded(); }));
+
+        clock.advance(5000);
+        if (cardSucceeds) {
+            const int lists = w.listCount("NEW");
+            QVERIFY(spinUntil([&] { return w.listCount("NEW") > lists && w.idle() && w.backend.allExchangesEnded(); }));
+            QCOMPARE(w.offered.size(), 1);
+        } else {
+            QVERIFY(spinUntil([&] { return w.offered.size() == 2; }));
+            QCOMPARE(w.offered.last().orderNumber, QStringLiteral("O1"));
+        }
+        QCOMPARE(w.statusBodies("o1").size(), 1); // the card's alone
     }
 
     // ---- renders ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 #include "support/run_task.h"
+#include "support/pdf_fixtures.h"
 
 #include "receipt_fixture.h"
 #include "models/order_details.h"
@@ -9,6 +10,7 @@
 #include "services/restaurant_info.h"
 #include "services/whatsapp_receipt_service.h"
 
+#include <QPdfDocument>
 #include <QTest>
 
 using namespace receipttest;
@@ -178,9 +180,9 @@ private slots:
         QTest::newRow("untitled variation")
             << QByteArray(R"({"selectedVariations":[{"optionName":"Large"}],"variationGroups":"Small"})")
             << "Variation: Large";
-        QTest::newRow("add-on read as the card reads it")
+        QTest::newRow("an add-on's title is its group, a title alone prints nothing")
             << QByteArray(R"({"addons":[{"groupTitle":"Sauce"},{"title":"Dip","label":" Garlic "}]})")
-            << "Add Ons: Dip";
+            << "Dip: Garlic";
         QTest::newRow("a list value")
             << QByteArray(R"({"selections":{"extra_cheese":["a",""," b "],"spice-level":"hot","empty":[],"n":null}})")
             << "Extra Cheese: a, b\nSpice Level: hot";
@@ -279,6 +281,55 @@ private slots:
         QCOMPARE(receipt.items.first().selectionsText, title + QStringLiteral(": ") + options);
         QVERIFY2(WhatsAppReceiptService::instance().buildReceiptMessage(receipt).contains(options),
             qPrintable(WhatsAppReceiptService::instance().buildReceiptMessage(receipt)));
+    }
+
+    // Paid extras under the receipt's own keys and under the card's all
+    // reach the ticket: the record, the printed document and the WhatsApp
+    // text carry the same lines.
+    void addOnShapesOnEveryReceipt_data()
+    {
+        QTest::addColumn<QByteArray>("addOns");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("groupTitle, value") << QByteArray(R"([{"groupTitle":"Sauce","value":"Mint"}])")
+                                           << QStringList{"Sauce: Mint"};
+        QTest::newRow("selectionTitle, optionName") << QByteArray(R"([{"selectionTitle":"Drinks","optionName":"Coke"}])")
+                                                    << QStringList{"Drinks: Coke"};
+        QTest::newRow("title, label") << QByteArray(R"([{"title":"Dip","label":"Garlic"}])") << QStringList{"Dip: Garlic"};
+        QTest::newRow("title, name") << QByteArray(R"([{"name":"Coke","title":"Drinks"}])") << QStringList{"Drinks: Coke"};
+        QTest::newRow("a title alone") << QByteArray(R"([{"title":"Extras"}])") << QStringList{};
+        QTest::newRow("the card's group name, its option under title")
+            << QByteArray(R"([{"groupName":"Extra Toppings","title":"Olives"}])") << QStringList{"Extra Toppings: Olives"};
+        QTest::newRow("the card's option keys")
+            << QByteArray(R"([{"modifierGroupName":"Sides","modifierName":"Fries"},{"selectedOptionName":"Slaw"}])")
+            << QStringList{"Add Ons: Slaw", "Sides: Fries"};
+        QTest::newRow("one title of both key sets is one line")
+            << QByteArray(R"([{"groupTitle":"Sauce","value":"Mint"},{"groupName":"sauce","optionName":"Garlic"},
+                              {"selectionTitle":"Sauce","options":["Chilli"]}])")
+            << QStringList{"Sauce: Mint, Garlic, Chilli"};
+    }
+    void addOnShapesOnEveryReceipt()
+    {
+        QFETCH(QByteArray, addOns);
+        QFETCH(QStringList, lines);
+        Json item{{"name", "Zinger Burger"}, {"quantity", 1}, {"unitPrice", 650}};
+        item["addOns"] = parse(addOns);
+        const Json order{{"id", "o1"}, {"orderNumber", "1042"}, {"items", Json::array({item})}, {"total", 650}};
+        const OrderReceiptData receipt = service.fromOrder(order, "o1");
+        QCOMPARE(receipt.items.value(0).selectionsText, lines.join('\n'));
+
+        QPdfDocument pdf;
+        QVERIFY(testsupport::loadPdf(pdf, testsupport::runTask(service.buildPdf(receipt))));
+        const QString printed = pdf.getAllText(0).text();
+        const QString message = WhatsAppReceiptService::instance().buildReceiptMessage(receipt);
+        QVERIFY2(printed.contains("Zinger Burger"), qPrintable(printed));
+        for (const QString& line : lines) {
+            QVERIFY2(printed.contains(line), qPrintable(printed));
+            QVERIFY2(message.contains(QStringLiteral("   \u2022 ") + line), qPrintable(message));
+        }
+        if (lines.isEmpty()) {
+            QVERIFY2(!printed.contains("Extras") && !printed.contains("Add Ons"), qPrintable(printed));
+            QVERIFY2(!message.contains("Extras") && !message.contains(QStringLiteral("   \u2022 ")), qPrintable(message));
+        }
     }
 
     void moneyAndDetails()

@@ -96,8 +96,8 @@ QCoro::Task<void> LiveOrdersIncomingState::checkAndShowIncomingOrderDialog()
 
     const Json first = candidates->first();
     shownIncomingOrderIds.insert(order_record::orderId(first));
-    co_await showIncomingOrderDialog(first);
-    if (!self)
+    const bool shown = co_await showIncomingOrderDialog(first);
+    if (!self || !shown)
         co_return;
 
     // Answered: the next waiting order is looked for at once.
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<QList<Json>>> LiveOrdersIncomingState::candidatesOf(
     for (int i = 0; i < targets.size(); ++i) {
         for (const Json& row : rowsByTarget.at(i)) {
             const QString id = order_record::orderId(row);
-            if (id.isEmpty() || shownIncomingOrderIds.contains(id))
+            if (id.isEmpty() || shownIncomingOrderIds.contains(id) || handledOnPage(id) != Handled::no)
                 continue;
             const QString status = order_record::statusOf(row);
             if (!status.isEmpty() && !order_record::isApprovalLikeStatus(status))
@@ -183,33 +183,70 @@ QCoro::Task<std::optional<QList<Json>>> LiveOrdersIncomingState::candidatesOf(
     co_return candidates;
 }
 
-QCoro::Task<void> LiveOrdersIncomingState::showIncomingOrderDialog(Json order)
+LiveOrdersIncomingState::Handled LiveOrdersIncomingState::handledOnPage(const QString& id) const
+{
+    if (m_page.actions().isBusy(id))
+        return Handled::inFlight;
+    const auto move = m_page.optimisticTransitions().constFind(id);
+    if (move != m_page.optimisticTransitions().cend() && !order_record::isApprovalLikeStatus(move->status))
+        return Handled::moved;
+    return Handled::no;
+}
+
+QCoro::Task<bool> LiveOrdersIncomingState::showIncomingOrderDialog(Json order)
 {
     const QString id = order_record::orderId(order);
     if (!m_page.isOpen() || incomingDialogOpen || id.isEmpty())
-        co_return;
+        co_return false;
     incomingDialogOpen = true;
     QPointer<LiveOrdersIncomingState> self(this);
     auto open = qScopeGuard([self] {
-        if (self)
+        if (self) {
             self->incomingDialogOpen = false;
+            self->waitingForDialogs = false;
+        }
     });
 
-    std::optional<Json> details;
-    try {
-        const auto read = [&] { return OrderService::instance().fetchOrderDetails(id); };
-        details = co_await scoped(read);
-    } catch (...) {
-        details.reset(); // the dialog shows the row's own data
+    Json source = order;
+    IncomingOrderContent content;
+    // The dialog never opens over a dialog of the person's. What was read
+    // before such a wait is read again after it: meanwhile the person may
+    // have accepted or cancelled the order on its card, or another console
+    // may have taken it.
+    while (true) {
+        std::optional<Json> details;
+        try {
+            const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(id); };
+            details = co_await scoped(fetch);
+        } catch (...) {
+            details.reset(); // the dialog shows what it read before (at first, the row's own data)
+        }
+        if (!self || !m_page.isOpen())
+            co_return false;
+        if (details && details->is_object()) {
+            m_page.keepOrderDetails(id, *details, true);
+            source = *details;
+        }
+        content = incoming_order::readContent(source, order, incomingNow());
+        const Handled handled = handledOnPage(id);
+        if (handled == Handled::inFlight) {
+            // Offered again by a later check only if it still waits then.
+            shownIncomingOrderIds.remove(id);
+            co_return false;
+        }
+        if (handled == Handled::moved || (!content.status.isEmpty() && !order_record::isApprovalLikeStatus(content.status)))
+            co_return false;
+        if (!untilDialogsClosed)
+            break;
+        waitingForDialogs = true;
+        const auto wait = untilDialogsClosed; // outlives a page closed meanwhile
+        const bool waited = co_await wait();
+        if (!self || !m_page.isOpen())
+            co_return false;
+        waitingForDialogs = false;
+        if (!waited)
+            break;
     }
-    if (!self || !m_page.isOpen())
-        co_return;
-    if (details && details->is_object())
-        m_page.keepOrderDetails(id, *details, true);
-    else
-        details.reset();
-    Json source = details ? *details : order;
-    const IncomingOrderContent content = incoming_order::readContent(source, order, incomingNow());
 
     IncomingOrderAnswer answer = IncomingOrderAnswer::none;
     if (incomingPrompt) {
@@ -217,7 +254,7 @@ QCoro::Task<void> LiveOrdersIncomingState::showIncomingOrderDialog(Json order)
         answer = co_await prompt(content);
     }
     if (!self || !m_page.isOpen() || answer == IncomingOrderAnswer::none)
-        co_return;
+        co_return true;
 
     if (!json::present(source, "id"))
         source["id"] = id.toStdString();
@@ -230,10 +267,11 @@ QCoro::Task<void> LiveOrdersIncomingState::showIncomingOrderDialog(Json order)
         const bool accepted = co_await m_page.orderActions().showOnlinePaymentReviewDialog(
             callCustomer, content.orderNumber, content.paymentLabel, content.screenshot, content.total);
         if (!self || !m_page.isOpen() || !accepted)
-            co_return;
+            co_return true;
         answer = IncomingOrderAnswer::accept;
     }
     co_await sendAnswer(answer, id, order, source, content);
+    co_return true;
 }
 
 QCoro::Task<void> LiveOrdersIncomingState::sendAnswer(
@@ -244,10 +282,14 @@ QCoro::Task<void> LiveOrdersIncomingState::sendAnswer(
     const bool accepting = answer == IncomingOrderAnswer::accept;
     const QString action = accepting ? order_record::action::accept : order_record::action::cancel;
     const std::optional<QString> reason = accepting ? std::nullopt : std::optional<QString>(incomingRejectReason);
-    // One action per order: nothing is sent while a card's action on this order runs.
+    // One action per order: nothing is sent while a card's action on this
+    // order runs. The person is told, and the order is offered again by a
+    // later check only if it still waits once that action has ended.
     const ActionGuard::Ticket ticket = m_page.actions().begin(id);
     if (!ticket) {
-        shownIncomingOrderIds.remove(id); // offered again by a later check
+        shownIncomingOrderIds.remove(id);
+        if (m_page.isOpen())
+            reportInfo(beingUpdatedText.arg(content.orderNumber));
         co_return;
     }
     try {

@@ -22,22 +22,33 @@ public:
     // Order lists the incoming-order check has in flight at once.
     static constexpr int incomingRequestsInFlight = 4;
 
+    // Told when the person answers the dialog while an action of the page
+    // on that order still runs (%1: the order number).
+    static inline const QString beingUpdatedText = QStringLiteral("Order #%1 is being updated.");
+
     explicit LiveOrdersIncomingState(LiveOrdersState& page);
 
     // The incoming-order dialog; answers none (closed) while unset.
     std::function<QCoro::Task<IncomingOrderAnswer>(IncomingOrderContent content)> incomingPrompt;
+    // Waits until the person has no dialog of their own open (the dialog
+    // never opens over one); true when there was one to wait for. Unset:
+    // nothing to wait for.
+    std::function<QCoro::Task<bool>()> untilDialogsClosed;
 
     // One incoming check: offers the newest waiting order not offered yet and
     // waits until its dialog has been answered; then checks again.
     QCoro::Task<void> checkAndShowIncomingOrderDialog();
     QCoro::Task<QStringList> targetBranchIdsForApprovalDialog();
     // Shows the dialog of `order` (a waiting row with the check's keys) and
-    // sends its answer.
-    QCoro::Task<void> showIncomingOrderDialog(Json order);
+    // sends its answer. False when the dialog was not shown: the order is
+    // being handled on the page, or no longer waits.
+    QCoro::Task<bool> showIncomingOrderDialog(Json order);
 
     QSet<QString> shownIncomingOrderIds;
     bool incomingDialogOpen = false;
     bool incomingCheckRunning = false;
+    // A dialog's content is ready and waits for the person's own dialogs to close.
+    bool waitingForDialogs = false;
 
 private:
     // The waiting orders of every target branch, one list per target; false
@@ -46,6 +57,11 @@ private:
     // The waiting orders not offered yet, newest first, with their branch's
     // id and name.
     QCoro::Task<std::optional<QList<Json>>> candidatesOf(const QStringList& targets, const QList<QList<Json>>& rowsByTarget);
+    // Why an order is not to be offered now.
+    enum class Handled { no, inFlight, moved };
+    // The page's own doing on order `id`: an action of its card still runs,
+    // or the page has moved the order out of waiting.
+    Handled handledOnPage(const QString& id) const;
     // Sends the dialog's answer on `order`.
     QCoro::Task<void> sendAnswer(IncomingOrderAnswer answer, QString id, Json order, Json source, IncomingOrderContent content);
 

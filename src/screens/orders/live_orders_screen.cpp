@@ -22,6 +22,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
+#include "widgets/app_navigator.h"
 #include "widgets/app_shimmer.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/fade_slide_effect.h"
@@ -40,6 +41,21 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+
+namespace {
+
+// Waits until the person has no dialog open over the window of `context`;
+// true when there was one.
+QCoro::Task<bool> untilPersonsDialogsClosed(QPointer<QWidget> context)
+{
+    QPointer<AppNavigator> nav = context ? AppNavigator::rootOf(context) : AppNavigator::root();
+    if (!nav || nav->openDialogCount() == 0)
+        co_return false;
+    co_await nav->untilNoDialogOpen();
+    co_return true;
+}
+
+} // namespace
 
 // ---- the screen ---------------------------------------------------------------------------
 
@@ -300,6 +316,7 @@ void LiveOrdersScreen::connectState()
     m_state->incoming().incomingPrompt = [self](IncomingOrderContent content) {
         return IncomingOrderDialog::ask(QPointer<QWidget>(self.data()), std::move(content));
     };
+    m_state->incoming().untilDialogsClosed = [self] { return untilPersonsDialogsClosed(QPointer<QWidget>(self.data())); };
     m_state->orderActions().reviewPrompt = [self](std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
                                 QString proof, qint64 total) {
         return OnlinePaymentReviewDialog::ask(QPointer<QWidget>(self.data()), std::move(callCustomer),
