@@ -1,6 +1,7 @@
 #include "models/order_details.h"
 
 #include "models/item_add_ons.h"
+#include "models/order_record.h"
 
 #include "helpers/local_time.h"
 #include "helpers/number_helper.h"
@@ -181,13 +182,12 @@ Json normalizeOrderData(const Json& order)
 
     const Json* addressIn = objectMember(order, "deliveryAddress");
     Json address = addressIn ? *addressIn : Json::object();
-    const Json* phone = json::present(order, "customerPhone");
-    if (!phone)
-        phone = json::present(address, "phone");
+    // Read as every other screen reads it: an order may keep the phone on
+    // itself, on its delivery address or on its customer.
+    const QString phoneText = order_record::callPhone(order);
     const Json* notes = json::present(address, "instructions");
     if (!notes)
         notes = json::present(order, "notes");
-    const QString phoneText = json::textOf(phone).trimmed();
     const QString notesText = json::textOf(notes).trimmed();
     const QString line = trimmedTextAt(address, {"formattedAddress", "line1", "addressLine", "address"});
     const std::optional<double> lat = asDoubleOrNull(json::firstPresent(address, {"lat", "latitude"}));

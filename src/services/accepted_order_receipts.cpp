@@ -1,6 +1,7 @@
 #include "services/accepted_order_receipts.h"
 
 #include "services/printer_settings_service.h"
+#include "helpers/app_logger.h"
 #include "helpers/async.h"
 
 #include <QSet>
@@ -35,6 +36,8 @@ QCoro::Task<WhatsAppReceiptResult> AcceptedOrderReceiptServices::openFormattedRe
 namespace accepted_order_receipts {
 
 namespace {
+
+const QString autoprintFailedLogText = QStringLiteral("Autoprint failed for order ");
 
 QSet<QString>& acceptedReceiptClaims()
 {
@@ -77,7 +80,7 @@ std::optional<Notice> autoprintNotice(int printerCount, const QList<PrinterPrint
     if (ok == 0) {
         if (results.isEmpty())
             return std::nullopt;
-        return Notice{QStringLiteral("Autoprint failed: ") + results.first().message, AppToastType::info, true};
+        return Notice{receiptNotPrintedText, AppToastType::warning, false};
     }
     return Notice{QStringLiteral("Receipt autoprinted on %1 of %2 printers.").arg(ok).arg(printerCount),
         AppToastType::warning, false};
@@ -114,12 +117,10 @@ QCoro::Task<void> autoprint(AcceptedOrder order)
         else
             order.page->report(UserMessage{notice->text, notice->type, {}});
     } catch (...) {
+        AppLogger::e(autoprintFailedLogText + order.orderId, describeException(std::current_exception()));
         // Reported with the failure itself: a bad gateway is decided by its kind.
-        if (order.page) {
-            order.page->report(UserMessage::hidden(
-                QStringLiteral("Autoprint failed: ") + describeException(std::current_exception()), AppToastType::info,
-                std::current_exception()));
-        }
+        if (order.page)
+            order.page->report(UserMessage::warning(receiptNotPrintedText, std::current_exception()));
     }
 }
 

@@ -66,6 +66,11 @@ bool claim(const QString& orderId);
 // Forgets every claim (tests only).
 void resetForTests();
 
+// No auto-print printer took the receipt. The order itself was accepted, so
+// the message is the printing's own, never the generic failure sentence that
+// would read as a failed Accept; why each printer failed goes to the log.
+inline const QString receiptNotPrintedText = QStringLiteral("Order accepted, but its receipt could not be printed.");
+
 // What the page tells the user after printing on the auto-print printers.
 struct Notice {
     QString text;
@@ -74,7 +79,8 @@ struct Notice {
 };
 
 // The notice for `results` of printing on `printerCount` auto-print
-// printers; none when no printer was tried.
+// printers; none when no printer was tried. None printed: the warning
+// receiptNotPrintedText.
 std::optional<Notice> autoprintNotice(int printerCount, const QList<PrinterPrintResult>& results);
 
 } // namespace accepted_order_receipts

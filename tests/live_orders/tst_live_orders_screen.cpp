@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -269,6 +270,58 @@ private slots:
         QVERIFY(screen.ordersList()->verticalScrollBar()->maximum() > LiveOrdersScreen::loadMoreEdgePx);
     }
 
+    // A failed poll reads as a failure while orders wait: the card keeps its
+    // line and says under it that the orders could not be loaded and the
+    // page keeps trying; the stage counts stay. The next successful poll
+    // brings the cards back and the card goes.
+    void failedPollSaysThePageKeepsTrying_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void failedPollSaysThePageKeepsTrying()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const Timings saved = Timings::current();
+        auto restore = qScopeGuard([saved] { Timings::current() = saved; });
+        ScreenWorld w;
+        Timings::current().orderWatchPeriodMs = 150;
+        w.addOrders("n", "PLACED", 5);
+        bool down = false;
+        w.listOverride = [&](const FakeRequest&) -> std::optional<FakeResponse> {
+            if (down)
+                return FakeResponse::json(500, {{"message", "backend down"}});
+            return std::nullopt;
+        };
+        LiveOrdersScreen& screen = w.show(width, height);
+        QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 5 && screen.grid()->isVisible(); }));
+        QVERIFY(spinUntil([&] { return screen.chip(AdminOrderBucket::newOrders)->count() == std::optional<int>(5); }));
+
+        down = true;
+        QVERIFY(spinUntil([&] { return w.s().content().phase == StageContent::Phase::error; }));
+        QVERIFY(spinUntil([&] { return screen.messageCard()->isVisible(); }));
+        QCOMPARE(screen.messageLabel()->text(), QStringLiteral("No orders available right now."));
+        QVERIFY(screen.messageDetail()->isVisible());
+        QCOMPARE(screen.messageDetail()->text(),
+            QStringLiteral("The orders could not be loaded. This page keeps trying."));
+        QVERIFY(!screen.grid()->isVisible());
+        QCOMPARE(screen.chip(AdminOrderBucket::newOrders)->count(), std::optional<int>(5));
+        w.save(QStringLiteral("live_orders_poll_failed_%1x%2").arg(width).arg(height));
+
+        // Still failing: it keeps trying, and says so.
+        const int tried = w.listCount("NEW");
+        QVERIFY(spinUntil([&] { return w.listCount("NEW") >= tried + 2; }));
+        QVERIFY(screen.messageDetail()->isVisible());
+
+        down = false;
+        QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 5 && screen.grid()->isVisible(); }));
+        QVERIFY(!screen.messageCard()->isVisible());
+        QVERIFY(!screen.messageDetail()->isVisible());
+    }
+
     void renders_data()
     {
         QTest::addColumn<int>("width");
@@ -332,6 +385,7 @@ private slots:
         w.save("live_orders_" + tag + "_error");
         QVERIFY(screen.messageCard()->isVisible());
         QCOMPARE(screen.messageLabel()->text(), LiveOrdersState::noOrdersText);
+        QCOMPARE(screen.messageDetail()->text(), LiveOrdersState::pollFailedText);
     }
 };
 

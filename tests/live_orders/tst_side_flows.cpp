@@ -26,6 +26,7 @@
 using namespace livetest;
 using testsupport::click;
 using testsupport::toastText;
+using testsupport::toastType;
 
 namespace {
 
@@ -484,10 +485,11 @@ private slots:
         QTest::newRow("one prints") << 1 << QList<bool>{true} << false
                                     << said("Receipt autoprinted on 1 printer.", AppToastType::info);
         QTest::newRow("all unusable") << 2 << QList<bool>{} << false << "";
+        // The order was accepted: the message is the receipt's, not a failed Accept.
         QTest::newRow("all fail") << 2 << QList<bool>{false, false} << false
-                                  << said("Autoprint failed: Printer offline", AppToastType::info, true);
-        QTest::newRow("printing throws")
-            << 1 << QList<bool>{} << true << said("Autoprint failed: spooler crashed", AppToastType::info, true);
+                                  << said(accepted_order_receipts::receiptNotPrintedText, AppToastType::warning);
+        QTest::newRow("printing throws") << 1 << QList<bool>{} << true
+                                         << said(accepted_order_receipts::receiptNotPrintedText, AppToastType::warning);
         QTest::newRow("no auto-print printer") << 0 << QList<bool>{} << false << "";
     }
     void autoprintMessages()
@@ -647,6 +649,39 @@ private slots:
         QVERIFY(w.settle());
         QCOMPARE(printing.directCalls.size(), 1);
         PrinterSettingsService::instance().resetForTests();
+    }
+
+    // A saved auto-print printer that is gone from the system: the order is
+    // accepted and moves on, and the message says the receipt was not
+    // printed, never the generic failure that reads as a failed Accept.
+    void acceptWithAMissingPrinter_data()
+    {
+        QTest::addColumn<int>("answer"); // how the system takes the job
+        QTest::newRow("printer refused") << int(testsupport::FakePrinting::Answer::refuse);
+        QTest::newRow("printing raised") << int(testsupport::FakePrinting::Answer::fail);
+    }
+    void acceptWithAMissingPrinter()
+    {
+        QFETCH(int, answer);
+        ScreenWorld w;
+        w.orders.add(testsupport::OrderFixture::order("a1", seed::branchId, "PLACED"));
+        testsupport::FakePrinting printing;
+        printing.answer("ipp://gone", testsupport::FakePrinting::Answer(answer), "No such printer");
+        PrinterSettingsService::instance().resetForTests();
+        WhatsAppReceiptService::instance().resetForTests();
+        auto forget = qScopeGuard([] { PrinterSettingsService::instance().resetForTests(); });
+        PrinterSettingsService::instance().upsertPrinter(
+            AdminPrinter::create(QStringLiteral("p1"), "Kitchen", "Kitchen Printer", "ipp://gone", true));
+        w.show(1280, 720);
+        QVERIFY(spinUntil([&] { return w.card("a1") != nullptr; }));
+        click(w.card("a1")->findChild<QWidget*>("orderPrimaryButton"));
+        QVERIFY(spinUntil([&] { return printing.directCalls.size() == 1; }));
+        QVERIFY(spinUntil([&] { return toastText() == accepted_order_receipts::receiptNotPrintedText; }));
+        QCOMPARE(toastType(), AppToastType::warning);
+        QCOMPARE(accepted_order_receipts::receiptNotPrintedText,
+            QStringLiteral("Order accepted, but its receipt could not be printed."));
+        QCOMPARE(w.orders.row("a1")->value("status", ""), std::string("ACCEPTED"));
+        QVERIFY(w.settle());
     }
 
     // ---- the card-details prefetch --------------------------------------------------------

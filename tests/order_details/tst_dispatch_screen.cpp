@@ -363,6 +363,43 @@ private slots:
         QVERIFY(spinUntil([&] { return page->readyToggle()->isEnabled(); }));
     }
 
+    // A failed poll reads as a failure: the card's line, and under it that
+    // the orders could not be loaded and the page keeps trying. The next
+    // successful poll brings the cards back.
+    void failedPollSaysThePageKeepsTrying_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void failedPollSaysThePageKeepsTrying()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const Timings saved = Timings::current();
+        auto restore = qScopeGuard([saved] { Timings::current() = saved; });
+        Timings::current().orderWatchPeriodMs = 150;
+        Window w(width, height);
+        w.world.orders.seed();
+        w.world.backend.on("GET", listPath, FakeResponse::json(500, {{"message", "backend down"}}));
+        auto* page = open(w);
+        QCOMPARE(page->state()->view(), DispatchState::View::error);
+        QVERIFY(testsupport::waitStill(w.nav.get()));
+        QCOMPARE(text(page->ordersArea(), "message"), QStringLiteral("No orders available right now."));
+        QCOMPARE(text(page->ordersArea(), "messageDetail"),
+            QStringLiteral("The orders could not be loaded. This page keeps trying."));
+        saveRender(w.nav.get(), QStringLiteral("dispatch_poll_failed_%1x%2").arg(width).arg(height));
+
+        const qsizetype tried = listQueries(w).size();
+        QVERIFY(spinUntil([&] { return listQueries(w).size() >= tried + 2; }));
+        QCOMPARE(page->state()->view(), DispatchState::View::error);
+
+        w.world.orders.installOn(w.world.backend); // the backend answers again
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        QCOMPARE(text(page->ordersArea(), "messageDetail"), QStringLiteral("<none>"));
+    }
+
     void placeholders()
     {
         {
@@ -386,6 +423,7 @@ private slots:
             auto* page = open(w);
             QCOMPARE(page->state()->view(), DispatchState::View::error);
             QCOMPARE(text(page->ordersArea(), "message"), DispatchState::errorText);
+            QCOMPARE(text(page->ordersArea(), "messageDetail"), DispatchState::pollFailedText);
             saveRender(w.nav.get(), QStringLiteral("dispatch_error"));
             QVERIFY(!w.nav->topDialog());
         }

@@ -29,16 +29,19 @@ class TestOrderDetailsModel : public QObject {
     Q_OBJECT
 
 private slots:
-    // Address fields: first present wins, an empty text ends the chain, and
-    // the address's own "notes" is never read.
+    // Address fields: first present wins, an empty text ends the chain (the
+    // phone, read as every screen reads it, passes a blank on), and the
+    // address's own "notes" is never read.
     void addressChains_data()
     {
         QTest::addColumn<QByteArray>("order");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("line");
-        QTest::newRow("empty customerPhone ends the chain")
-            << QByteArray(R"({"customerPhone":"","deliveryAddress":{"phone":"0300"}})") << "" << "" << "";
+        QTest::newRow("blank customerPhone gives way to the address's")
+            << QByteArray(R"({"customerPhone":"","deliveryAddress":{"phone":"0300"}})") << "0300" << "" << "";
+        QTest::newRow("the customer's phone")
+            << QByteArray(R"({"customer":{"phoneNumber":" 0301 "}})") << "0301" << "" << "";
         QTest::newRow("address phone when no customerPhone")
             << QByteArray(R"({"customerPhone":null,"deliveryAddress":{"phone":" 0300 "}})") << "0300" << "" << "";
         QTest::newRow("address notes are not read")

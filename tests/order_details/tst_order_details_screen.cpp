@@ -1,9 +1,11 @@
 #include "order_details/details_fixture.h"
 #include "support/fake_url_launcher.h"
+#include "support/pdf_fixtures.h"
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
 
 #include "helpers/build_config.h"
+#include "screens/orders/order_details_receipt.h"
 #include "screens/orders/order_details_screen.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_top_bar.h"
@@ -11,6 +13,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPdfDocument>
 #include <QScrollArea>
 
 using detailstest::click;
@@ -237,6 +240,52 @@ private slots:
                            "pill:summaryTotal=PKR 1,500"};
         QTest::newRow("no items") << QByteArray(R"({"id":"o-1"})")
                                   << QStringList{"has:empty:No items found.", "no:row:Branch"};
+        // Statuses in the words the card, the dialog and dispatch use.
+        QTest::newRow("status the console names") << QByteArray(R"({"status":"PREPARING"})")
+                                                  << QStringList{"pill:statusPill=Status: PREPARING"};
+        QTest::newRow("status it has no name for") << QByteArray(R"({"status":"AWAITING_PICKUP"})")
+                                                   << QStringList{"pill:statusPill=Status: Awaiting pickup"};
+    }
+
+    // The page and its receipt show the order's phone wherever the order
+    // keeps it, as the card's Call and the new-order dialog read it.
+    void phoneWhereverTheOrderKeepsIt_data()
+    {
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<QString>("phone"); // "" = none
+        QTest::newRow("customerPhone") << QByteArray(R"({"customerPhone":" 0300 1111111 "})") << "0300 1111111";
+        QTest::newRow("phone") << QByteArray(R"({"phone":"0300 2222222"})") << "0300 2222222";
+        QTest::newRow("address phone") << QByteArray(R"({"deliveryAddress":{"phone":"0300 3333333"}})") << "0300 3333333";
+        QTest::newRow("address customerPhone")
+            << QByteArray(R"({"deliveryAddress":{"customerPhone":"0300 4444444"}})") << "0300 4444444";
+        QTest::newRow("customer phone") << QByteArray(R"({"customer":{"phone":"0300 5555555"}})") << "0300 5555555";
+        QTest::newRow("customer phoneNumber")
+            << QByteArray(R"({"customer":{"phoneNumber":"0300 6666666"}})") << "0300 6666666";
+        QTest::newRow("blank customerPhone gives way")
+            << QByteArray(R"({"customerPhone":"","deliveryAddress":{"phone":"0300 7777777"}})") << "0300 7777777";
+        QTest::newRow("order's own before the address's")
+            << QByteArray(R"({"customerPhone":"0300 8888888","deliveryAddress":{"phone":"0300 9999999"}})")
+            << "0300 8888888";
+        QTest::newRow("none") << QByteArray(R"({"customerName":"Ali","customer":{"name":"Ali"}})") << "";
+    }
+    void phoneWhereverTheOrderKeepsIt()
+    {
+        QFETCH(QByteArray, order);
+        QFETCH(QString, phone);
+        Window w;
+        Json body = *json::parse(order);
+        body["id"] = "o-1";
+        auto* page = openWith(w, body);
+        QVERIFY(page->state()->order());
+        QCOMPARE(valueOf(page->content(), QStringLiteral("Phone")), phone.isEmpty() ? QStringLiteral("<no row>") : phone);
+        QCOMPARE(order_record::callPhone(body), phone); // the one reader the other screens use
+        const order_details_receipt::ReceiptDocument receipt
+            = order_details_receipt::buildReceiptPdf(*page->state()->order(), QStringLiteral("o-1"));
+        QPdfDocument pdf;
+        QVERIFY(testsupport::loadPdf(pdf, receipt.bytes));
+        QVERIFY2(pdf.getAllText(0).text().simplified().contains(
+                     QStringLiteral("Phone ") + (phone.isEmpty() ? QStringLiteral("--") : phone)),
+            qPrintable(pdf.getAllText(0).text().simplified()));
     }
     void view()
     {

@@ -139,8 +139,8 @@ void DemoBackend::installOrderRoutes()
                  if (!c.body.is_object())
                      return error(400, "A JSON body with an action is required");
                  std::optional<QString> reason;
-                 if (c.body.contains("cancelReason") && c.body["cancelReason"].is_string())
-                     reason = QString::fromStdString(c.body["cancelReason"].get<std::string>());
+                 if (const Json given = c.body.value("cancelReason", Json()); given.is_string())
+                     reason = QString::fromStdString(given.get<std::string>());
                  const QString orderId = c.match.captured(1);
                  if (m_statusLatencyMs > 0)
                      QThread::msleep(ulong(m_statusLatencyMs));
@@ -157,6 +157,16 @@ void DemoBackend::addRoute(QHttpServerRequest::Method method, const QString& pat
 {
     m_routes.push_back({method, QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")),
                         authenticated, std::move(handler)});
+}
+
+QList<QPair<QHttpServerRequest::Method, QString>> DemoBackend::routePatterns() const
+{
+    QList<QPair<QHttpServerRequest::Method, QString>> out;
+    for (const Route& route : m_routes) {
+        QString pattern = route.pattern.pattern();
+        out.append({route.method, pattern.mid(1, pattern.size() - 2)}); // without the anchors
+    }
+    return out;
 }
 
 bool DemoBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -186,7 +196,7 @@ bool DemoBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
                 if (!m_store.branch(branchId))
                     continue; // unknown branches are the route's to answer
                 const bool allowed = std::any_of(mine.begin(), mine.end(),
-                    [&](const Json& b) { return b["id"] == branchId.toStdString(); });
+                    [&](const Json& b) { return b.value("id", Json()) == Json(branchId.toStdString()); });
                 if (!allowed) {
                     write(request, socket, error(403, "You do not have access to this branch."));
                     return true;
@@ -271,8 +281,8 @@ void DemoBackend::installRoutes()
         Json* b = m_store.branch(c.match.captured(1));
         if (!b)
             return error(404, "Branch not found");
-        if (c.body.is_object() && c.body.contains("isActive") && c.body["isActive"].is_boolean())
-            (*b)["active"] = c.body["isActive"];
+        if (const Json active = c.body.is_object() ? c.body.value("isActive", Json()) : Json(); active.is_boolean())
+            (*b)["active"] = active;
         m_store.saveBranchState();
         return Reply{200, *b};
     });
@@ -309,11 +319,12 @@ void DemoBackend::installRoutes()
     addRoute(M::Put, QStringLiteral("/api/v1/admin/branches/") + id + QStringLiteral("/opening-slots"), true,
              [this](RequestContext& c) {
                  const QString branchId = c.match.captured(1);
-                 if (!m_store.branch(branchId) || !c.body.is_object() || !c.body["slots"].is_array())
+                 const Json openingSlotList = c.body.is_object() ? c.body.value("slots", Json()) : Json();
+                 if (!m_store.branch(branchId) || !openingSlotList.is_array())
                      return error(400, "Invalid opening slots");
-                 m_store.openingSlots.insert(branchId, c.body["slots"]);
+                 m_store.openingSlots.insert(branchId, openingSlotList);
                  m_store.saveBranchState();
-                 return Reply{200, Json{{"branchId", branchId.toStdString()}, {"slots", c.body["slots"]}}};
+                 return Reply{200, Json{{"branchId", branchId.toStdString()}, {"slots", openingSlotList}}};
              });
 }
 

@@ -72,6 +72,9 @@ public:
     // Adds a route: method, a path pattern (a regular expression matched
     // against the whole path), whether it needs a valid bearer token.
     void addRoute(QHttpServerRequest::Method method, const QString& pattern, bool authenticated, Handler handler);
+    // Every route's method and path pattern, in the order they are tried
+    // (for tests that call each one).
+    QList<QPair<QHttpServerRequest::Method, QString>> routePatterns() const;
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

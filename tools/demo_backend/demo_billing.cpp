@@ -37,34 +37,35 @@ QStringList DemoStore::chargeBranches(const Json& body)
 {
     QStringList out;
     auto add = [&](const Json& item) {
-        const Json& id = item.is_object() ? (item.contains("id") ? item["id"] : item.value("branchId", Json())) : item;
+        const Json& id = item.is_object() ? (item.contains("id") ? item.value("id", Json()) : item.value("branchId", Json())) : item;
         const QString text = billingText(id);
         if (!text.isEmpty() && !out.contains(text))
             out.append(text);
     };
     for (const char* key : {"branchIds", "branches", "branchIdList", "branch_ids"}) {
-        if (!body.is_object() || !body.contains(key) || body[key].is_null())
+        const Json value = body.is_object() ? body.value(key, Json()) : Json();
+        if (value.is_null())
             continue;
-        if (body[key].is_array()) {
-            for (const Json& item : body[key])
+        if (value.is_array()) {
+            for (const Json& item : value)
                 add(item);
         } else {
-            add(body[key]);
+            add(value);
         }
         break;
     }
     if (body.is_object() && body.contains("branchId"))
-        add(body["branchId"]);
+        add(body.value("branchId", Json()));
     return out;
 }
 
 void DemoStore::seedBilling()
 {
-    const std::string gulberg = branches[0]["id"];
-    const std::string dha = branches[1]["id"];
+    const std::string gulberg = branches[0].value("id", "");
+    const std::string dha = branches[1].value("id", "");
     Json everyBranch = Json::array();
     for (const Json& b : branches)
-        everyBranch.push_back(b["id"]);
+        everyBranch.push_back(b.value("id", Json()));
     auto add = [&](Json record, bool all = false) {
         record["id"] = QStringLiteral("charge-%1").arg(nextChargeNumber++).toStdString();
         ChargeRule rule{record, chargeBranches(record), all || record.value("applyToAllBranches", false)};
@@ -168,7 +169,7 @@ void DemoBackend::installBillingRoutes()
         Json out = Json::array();
         for (const Json& s : m_store.paymentSettings) {
             if (branchId.empty() || s.value("applyToAllBranches", false)
-                || (s["branchId"].is_string() && s["branchId"].get<std::string>() == branchId))
+                || s.value("branchId", Json()) == Json(branchId))
                 out.push_back(s);
         }
         return Reply{200, Json{{"settings", out}}};

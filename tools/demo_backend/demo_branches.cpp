@@ -70,16 +70,16 @@ void DemoStore::loadBranchState(const QString& stateFolder)
         return;
     for (auto& b : branches) {
         const std::string id = b.value("id", "");
-        if (!saved.contains(id) || !saved[id].is_object())
+        const Json entry = saved.value(id, Json());
+        if (!entry.is_object())
             continue;
-        const Json& entry = saved[id];
         const QString key = QString::fromStdString(id);
-        if (entry.contains("active") && entry["active"].is_boolean())
-            b["active"] = entry["active"];
-        if (entry.contains("deliverySettings") && entry["deliverySettings"].is_object())
-            deliverySettings.insert(key, entry["deliverySettings"]);
-        if (entry.contains("openingSlots") && entry["openingSlots"].is_array())
-            openingSlots.insert(key, entry["openingSlots"]);
+        if (const Json active = entry.value("active", Json()); active.is_boolean())
+            b["active"] = active;
+        if (const Json settings = entry.value("deliverySettings", Json()); settings.is_object())
+            deliverySettings.insert(key, settings);
+        if (const Json slotList = entry.value("openingSlots", Json()); slotList.is_array())
+            openingSlots.insert(key, slotList);
     }
 }
 

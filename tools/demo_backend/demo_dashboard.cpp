@@ -187,7 +187,7 @@ void DemoStore::seedOrderHistory()
     static constexpr std::array<int, 24> hours
         = {0, 1, 9, 11, 12, 12, 13, 13, 14, 15, 16, 17, 18, 19, 19, 20, 20, 20, 21, 21, 22, 22, 23, 23};
     for (int b = 0; b < int(branches.size()) && b < 2; ++b) {
-        const std::string branchId = branches[b]["id"];
+        const std::string branchId = branches[b].value("id", "");
         for (int daysAgo = 63; daysAgo >= 1; --daysAgo) {
             Sequence seq{quint32(daysAgo * 7919 + b * 104729 + 17)};
             const QDate day = now.date().addDays(-daysAgo);
@@ -266,7 +266,7 @@ void DemoBackend::installDashboardRoutes()
         };
         const Day t = figures(today);
         const Day y = figures(yesterday);
-        const bool first = m_store.branches.size() > 0 && QString::fromStdString(m_store.branches[0]["id"]) == branchId;
+        const bool first = m_store.branches.size() > 0 && QString::fromStdString(m_store.branches[0].value("id", "")) == branchId;
         return Reply{200,
             Json{{"revenueTodayMinor", t.revenue * 100}, {"revenueDeltaPct", pct(t.revenue, y.revenue)},
                 {"ordersToday", t.orders}, {"ordersDeltaPct", pct(t.orders, y.orders)},

@@ -342,26 +342,30 @@ void DemoBackend::installDeliveryRoutes()
         [branchRiders, activeFor, queryValue, listOf](RequestContext& c) {
             Json rows = Json::array();
             for (const Json& r : branchRiders(queryValue(c, "branchId")))
-                rows.push_back(Json{{"riderId", r["id"]}, {"riderName", r["fullName"]},
-                    {"activeDeliveries", activeFor(str(r, "id"))}, {"availabilityStatus", r["availabilityStatus"]}});
+                rows.push_back(Json{{"riderId", r.value("id", Json(""))}, {"riderName", r.value("fullName", Json(""))},
+                    {"activeDeliveries", activeFor(str(r, "id"))},
+                    {"availabilityStatus", r.value("availabilityStatus", Json("OFFLINE"))}});
             return listOf("workload", rows);
         });
     addRoute(M::Get, QStringLiteral("/api/v1/admin/deliveries/riders/performance"), true,
         [branchRiders, queryValue, listOf](RequestContext& c) {
             Json rows = Json::array();
             for (const Json& r : branchRiders(queryValue(c, "branchId")))
-                rows.push_back(Json{{"riderId", r["id"]}, {"riderName", r["fullName"]},
-                    {"deliveriesCompleted", r["deliveriesCompleted"]}, {"totalDistanceKm", r["totalDistanceKm"]}});
+                // A rider added since the demo started has no deliveries yet.
+                rows.push_back(Json{{"riderId", r.value("id", Json(""))}, {"riderName", r.value("fullName", Json(""))},
+                    {"deliveriesCompleted", r.value("deliveriesCompleted", 0)},
+                    {"totalDistanceKm", r.value("totalDistanceKm", 0.0)}});
             return listOf("performance", rows);
         });
     addRoute(M::Get, QStringLiteral("/api/v1/admin/deliveries/map/live"), true,
         [branchRiders, queryValue, listOf](RequestContext& c) {
             Json rows = Json::array();
             for (const Json& r : branchRiders(queryValue(c, "branchId"))) {
-                if (!r.contains("lat"))
+                if (!r.contains("lat") || !r.contains("lng"))
                     continue;
-                rows.push_back(Json{{"riderId", r["id"]}, {"fullName", r["fullName"]}, {"lat", r["lat"]},
-                    {"lng", r["lng"]}, {"availabilityStatus", r["availabilityStatus"]}, {"updatedAt", isoMinutesAgo(1)}});
+                rows.push_back(Json{{"riderId", r.value("id", Json(""))}, {"fullName", r.value("fullName", Json(""))},
+                    {"lat", r.value("lat", Json())}, {"lng", r.value("lng", Json())},
+                    {"availabilityStatus", r.value("availabilityStatus", Json("OFFLINE"))}, {"updatedAt", isoMinutesAgo(1)}});
             }
             return listOf("riders", rows);
         });
@@ -431,9 +435,9 @@ void DemoBackend::installDeliveryRoutes()
             (*d)["view"] = "ACTIVE";
             (*d)["status"] = "ASSIGNED";
             (*d)["riderId"] = riderId.toStdString();
-            (*d)["riderName"] = (*r)["fullName"];
+            (*d)["riderName"] = r->value("fullName", Json(""));
             (*d)["history"].push_back(Json{{"action", "ASSIGNED"}, {"riderId", riderId.toStdString()},
-                {"riderName", (*r)["fullName"]}, {"reason", ""}, {"at", isoMinutesAgo(0)}});
+                {"riderName", r->value("fullName", Json(""))}, {"reason", ""}, {"at", isoMinutesAgo(0)}});
         }
         return Reply{200, Json{{"riderId", riderId.toStdString()}, {"assigned", orderIds}}};
     });
@@ -452,12 +456,12 @@ void DemoBackend::installDeliveryRoutes()
                     const Json* r = m_store.rider(str(c.body, "riderId"));
                     if (!r)
                         return failure(404, QStringLiteral("Rider not found."));
-                    (*d)["riderId"] = (*r)["id"];
-                    (*d)["riderName"] = (*r)["fullName"];
-                    (*d)["history"].push_back(Json{{"action", "REASSIGNED"}, {"riderId", (*r)["id"]},
-                        {"riderName", (*r)["fullName"]}, {"reason", reason}, {"at", isoMinutesAgo(0)}});
+                    (*d)["riderId"] = r->value("id", Json(""));
+                    (*d)["riderName"] = r->value("fullName", Json(""));
+                    (*d)["history"].push_back(Json{{"action", "REASSIGNED"}, {"riderId", r->value("id", Json(""))},
+                        {"riderName", r->value("fullName", Json(""))}, {"reason", reason}, {"at", isoMinutesAgo(0)}});
                 } else {
-                    (*d)["history"].push_back(Json{{"action", "UNASSIGNED"}, {"riderId", (*d)["riderId"]},
+                    (*d)["history"].push_back(Json{{"action", "UNASSIGNED"}, {"riderId", d->value("riderId", Json())},
                         {"riderName", d->value("riderName", "")}, {"reason", reason}, {"at", isoMinutesAgo(0)}});
                     (*d)["view"] = "UNASSIGNED";
                     (*d)["status"] = "READY";

@@ -58,16 +58,16 @@ void applyItemFields(Json& item, const Json& data)
     for (const char* key : {"categoryId", "name", "description", "basePrice", "discountPercent", "itemType",
              "displayOrder"}) {
         if (data.contains(key))
-            item[key] = data[key];
+            item[key] = data.value(key, Json());
     }
     if (data.contains("isActive"))
-        item["available"] = data["isActive"];
+        item["available"] = data.value("isActive", Json());
     if (data.contains("isFeatured"))
-        item["featured"] = data["isFeatured"];
+        item["featured"] = data.value("isFeatured", Json());
     if (data.contains("variationGroups"))
-        item["variationGroups"] = withIds(data["variationGroups"], "variations");
+        item["variationGroups"] = withIds(data.value("variationGroups", Json()), "variations");
     if (data.contains("addOnGroups"))
-        item["addOnGroups"] = withIds(data["addOnGroups"], "options");
+        item["addOnGroups"] = withIds(data.value("addOnGroups", Json()), "options");
     // The restaurant's price is the base price again.
     item.erase("priceOverride");
 }

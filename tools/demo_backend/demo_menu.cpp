@@ -179,14 +179,14 @@ void DemoStore::seedMenu()
     // Restaurant-wide flags, then those of the first branch: five available
     // featured items, and one featured item that is off the menu there.
     for (Json& item : menuItems) {
-        const std::string name = item["name"];
+        const std::string name = item.value("name", "");
         if (name == "Pumpkin Soup")
             item["available"] = false;
     }
     menuBranchFlags.clear();
     const auto setFlag = [&](const std::string& branch, const char* name, const char* flag, bool value) {
         for (const Json& item : menuItems) {
-            if (item["name"] == name)
+            if (item.value("name", "") == name)
                 menuBranchFlags[QString::fromStdString(branch)][idText(item)][flag] = value;
         }
     };
@@ -206,7 +206,7 @@ Json DemoStore::menuFor(const QString& branchId, const QString& origin) const
     for (const Json& item : menuItems) {
         if (!branch.isEmpty()) {
             bool inBranch = false;
-            for (const Json& b : item["branchIds"])
+            for (const Json& b : item.value("branchIds", Json::array()))
                 inBranch = inBranch || b == branch.toStdString();
             if (!inBranch)
                 continue;
@@ -219,7 +219,7 @@ Json DemoStore::menuFor(const QString& branchId, const QString& origin) const
             if (it != flags.end()) {
                 for (const char* flag : {"available", "featured"}) {
                     if (it->contains(flag))
-                        shown[flag] = (*it)[flag];
+                        shown[flag] = it->value(flag, Json());
                 }
             }
         }
@@ -317,11 +317,12 @@ void DemoBackend::installMenuRoutes()
         addRoute(M::Put, QStringLiteral("/api/v1/menu/items/") + id + QLatin1Char('/') + QLatin1String(flag), true,
                  [this, availability](RequestContext& c) {
                      const char* key = availability ? "isAvailable" : "isFeatured";
-                     if (!c.body.is_object() || !c.body.contains(key) || !c.body[key].is_boolean())
+                     const Json given = c.body.is_object() ? c.body.value(key, Json()) : Json();
+                     if (!given.is_boolean())
                          return error(400, availability ? "isAvailable is required" : "isFeatured is required");
                      const QString scope = QString::fromStdString(c.body.value("scope", std::string("TENANT")));
                      const QString branchId = QString::fromStdString(c.body.value("branchId", std::string()));
-                     const bool value = c.body[key].get<bool>();
+                     const bool value = given.get<bool>();
                      const QString itemId = c.match.captured(1);
                      if (const auto refused = m_store.setMenuFlag(
                              itemId, availability ? "available" : "featured", value, scope, branchId))

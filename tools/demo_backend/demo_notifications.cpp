@@ -13,9 +13,10 @@ namespace {
 
 QString textField(const Json& body, const char* key)
 {
-    if (!body.is_object() || !body.contains(key) || !body[key].is_string())
+    const Json value = body.is_object() ? body.value(key, Json()) : Json();
+    if (!value.is_string())
         return {};
-    return QString::fromStdString(body[key].get<std::string>()).trimmed();
+    return QString::fromStdString(value.get<std::string>()).trimmed();
 }
 
 } // namespace

@@ -58,7 +58,7 @@ const char* const kNamesOnlyMarker = "_demoListsItemNamesOnly";
 // so each place the console reads a phone from is tried.
 Json phoneOnlyUnder(Json order, const std::string& key)
 {
-    const Json phone = order["customerPhone"];
+    const Json phone = order.value("customerPhone", Json());
     order.erase("customerPhone");
     order["deliveryAddress"].erase("phone");
     const auto dot = key.find('.');
@@ -148,7 +148,7 @@ Json DemoStore::makeOrder(const std::string& branchId, const char* status, qint6
 {
     std::string branchName;
     for (const auto& b : branches) {
-        if (b["id"] == branchId)
+        if (b.value("id", "") == branchId)
             branchName = b.value("name", "");
     }
     // The bill adds up: the items at their menu prices, plus delivery, less
@@ -183,8 +183,8 @@ Json DemoStore::makeOrder(const std::string& branchId, const char* status, qint6
 void DemoStore::seedOrders()
 {
     orders = Json::array();
-    const std::string gulberg = branches[0]["id"];
-    const std::string dha = branches[1]["id"];
+    const std::string gulberg = branches[0].value("id", "");
+    const std::string dha = branches[1].value("id", "");
     const auto& m = kMenu;
 
     const std::string longAddress
@@ -335,7 +335,7 @@ std::optional<Json> DemoStore::addIncomingOrder(const std::optional<std::string>
         return std::nullopt;
     auto* random = QRandomGenerator::global();
     // New orders go to the two branches that have seeded orders, unless one is asked for.
-    std::string branchId = branches[size_t(random->bounded(int(qMin<size_t>(branches.size(), 2))))]["id"];
+    std::string branchId = branches[size_t(random->bounded(int(qMin<size_t>(branches.size(), 2))))].value("id", "");
     if (wantedBranch) {
         const bool known = std::any_of(branches.begin(), branches.end(),
             [&](const Json& b) { return b.value("id", std::string()) == *wantedBranch; });
@@ -348,7 +348,7 @@ std::optional<Json> DemoStore::addIncomingOrder(const std::optional<std::string>
     for (int i = 0; i < lines; ++i) {
         Json line = item(kMenu[size_t(random->bounded(int(kMenu.size())))], 1 + random->bounded(3),
             random->bounded(4) == 0 ? 10 : 0);
-        if (QString::fromLatin1(line["name"].get<std::string>().c_str()).contains(QLatin1String("Pizza")))
+        if (QString::fromLatin1(line.value("name", "").c_str()).contains(QLatin1String("Pizza")))
             line = withSize(line, random->bounded(2) ? "Large" : "Medium");
         items.push_back(line);
     }
@@ -359,7 +359,7 @@ std::optional<Json> DemoStore::addIncomingOrder(const std::optional<std::string>
     // Every other order paid online comes without a payment screenshot; every
     // other arriving order is listed by its item names only; the phone moves
     // between the places the console reads it from.
-    const qint64 number = QString::fromStdString(order["orderNumber"].get<std::string>()).toLongLong();
+    const qint64 number = QString::fromStdString(order.value("orderNumber", "")).toLongLong();
     if (number % 2 == 1)
         order.erase("paymentScreenshotUrl");
     if (number % 2 == 0)

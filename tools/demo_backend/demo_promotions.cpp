@@ -51,8 +51,8 @@ Json withImageOrigin(Json banner, const QString& origin)
 
 void DemoStore::seedBanners()
 {
-    const std::string first = branches.at(0)["id"];
-    const std::string second = branches.at(1)["id"];
+    const std::string first = branches.at(0).value("id", "");
+    const std::string second = branches.at(1).value("id", "");
     const auto banner = [](const char* id, const std::string& branch, const char* title, int order, bool active,
                             const char* type, const char* target, const char* url) {
         return Json{{"id", id}, {"branchId", branch}, {"title", title}, {"subtitle", nullptr},
@@ -129,12 +129,12 @@ void DemoBackend::installPromotionRoutes()
         for (const char* key : {"title", "subtitle", "actionType", "actionTargetId", "actionUrl", "displayOrder",
                  "isActive", "startsAt", "endsAt"}) {
             if (fields.contains(key))
-                banner[key] = fields[key];
+                banner[key] = fields.value(key, Json());
         }
         if (const Part* image = partNamed(parts, "image")) {
             if (!image->bytes.startsWith("\x89PNG"))
                 return error(400, "The image must be a PNG");
-            const QString key = QStringLiteral("%1-v%2").arg(QString::fromStdString(banner["id"]))
+            const QString key = QStringLiteral("%1-v%2").arg(QString::fromStdString(banner.value("id", "")))
                                     .arg(++m_store.bannerUploadSerial);
             m_store.bannerImages.insert(key, image->bytes);
             banner["imageUrl"] = "/demo/banners/" + key.toStdString() + ".png";
@@ -197,9 +197,9 @@ void DemoBackend::installPromotionRoutes()
             if (!c.body.is_object() || !c.body.value("bannerIds", Json()).is_array())
                 return error(400, "bannerIds is required");
             int position = 1;
-            for (const Json& bannerId : c.body["bannerIds"]) {
+            for (const Json& bannerId : c.body.value("bannerIds", Json::array())) {
                 for (Json& b : m_store.banners) {
-                    if (b["id"] == bannerId && b.value("branchId", "") == branchId)
+                    if (b.value("id", Json()) == bannerId && b.value("branchId", "") == branchId)
                         b["displayOrder"] = position++;
                 }
             }

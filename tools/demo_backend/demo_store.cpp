@@ -184,9 +184,10 @@ std::optional<QString> DemoStore::emailForRefreshToken(const QString& refresh) c
         return std::nullopt;
     const QByteArray bytes = QByteArray::fromBase64(parts[0], QByteArray::Base64UrlEncoding);
     const Json payload = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!payload.is_object() || !payload.contains("email") || !payload["email"].is_string())
+    const Json email = payload.is_object() ? payload.value("email", Json()) : Json();
+    if (!email.is_string())
         return std::nullopt;
-    return QString::fromStdString(payload["email"].get<std::string>());
+    return QString::fromStdString(email.get<std::string>());
 }
 
 void DemoStore::revokeRefreshToken(const QString& refresh) { m_revokedRefreshTokens.insert(refresh); }
@@ -196,12 +197,13 @@ Json DemoStore::branchesFor(const QString& email) const
     const Account* acc = account(email);
     if (!acc)
         return Json::array();
-    const Json& branchId = acc->user["branchId"];
+    // An owner's account names no branch: every branch is theirs.
+    const Json branchId = acc->user.value("branchId", Json());
     if (!branchId.is_string())
         return branches;
     Json out = Json::array();
     for (const auto& b : branches)
-        if (b["id"] == branchId)
+        if (b.value("id", Json()) == branchId)
             out.push_back(b);
     return out;
 }
@@ -209,7 +211,7 @@ Json DemoStore::branchesFor(const QString& email) const
 Json* DemoStore::branch(const QString& id)
 {
     for (auto& b : branches)
-        if (b["id"] == id.toStdString())
+        if (b.value("id", "") == id.toStdString())
             return &b;
     return nullptr;
 }

@@ -150,10 +150,10 @@ void DemoBackend::installTemplateRoutes()
                 const QString ownerId = c.match.captured(1);
                 if (!findById(records, ownerId))
                     return error(404, notFound);
-                if (!c.body.is_object() || !c.body["options"].is_array())
+                if (!c.body.is_object() || !c.body.value("options", Json()).is_array())
                     return error(400, "A list of options is required");
                 Json added = Json::array();
-                for (const Json& given : c.body["options"]) {
+                for (const Json& given : c.body.value("options", Json::array())) {
                     if (textAt(given, "name").empty())
                         return error(400, "Option name is required");
                     added.push_back(optionFrom(given, ownerId.toStdString()));
@@ -187,8 +187,8 @@ void DemoBackend::installTemplateRoutes()
         (*option)["name"] = name;
         (*option)["priceDelta"] = intAt(c.body, "priceDelta", 0);
         (*option)["displayOrder"] = intAt(c.body, "displayOrder", 0);
-        if (c.body.contains("attributes") && c.body["attributes"].is_object())
-            (*option)["attributes"] = c.body["attributes"];
+        if (const Json attributes = c.body.value("attributes", Json()); attributes.is_object())
+            (*option)["attributes"] = attributes;
         return Reply{200, *option};
     });
     addRoute(M::Delete, templates + QStringLiteral("/options/") + id, true, [this](RequestContext& c) {
@@ -213,8 +213,8 @@ void DemoBackend::installTemplateRoutes()
         "Template not found", [](const Json& given, const std::string& templateId) {
             return Json{{"id", newId()}, {"templateId", templateId}, {"name", textAt(given, "name")},
                 {"priceDelta", intAt(given, "priceDelta", 0)}, {"displayOrder", intAt(given, "displayOrder", 0)},
-                {"attributes", given.contains("attributes") && given["attributes"].is_object() ? given["attributes"]
-                                                                                               : Json::object()}};
+                {"attributes", given.value("attributes", Json()).is_object() ? given.value("attributes", Json())
+                                                                              : Json::object()}};
         });
 
     // ---- Add-on groups ----

@@ -178,12 +178,18 @@ void DispatchScreen::rebuildOrders()
         delete item;
     }
     const DispatchState::ListInfo info = DispatchState::infoFor(m_state->selectedBucket());
-    auto messageCard = [&](const QString& text, const QString& name) {
+    auto messageCard = [&](const QString& text, const QString& name, const QString& detail = QString()) {
         CardPanel* c = card();
         c->setObjectName(name);
         auto* l = label(text, 14, 800, AppColors::textMuted);
         l->setObjectName(QStringLiteral("message"));
         c->bodyLayout()->addWidget(l);
+        if (!detail.isEmpty()) {
+            auto* d = label(detail, 13, 600, AppColors::textMuted);
+            d->setObjectName(QStringLiteral("messageDetail"));
+            d->setWordWrap(true);
+            c->bodyLayout()->addWidget(d);
+        }
         m_ordersLayout->addWidget(c);
     };
     switch (m_state->view()) {
@@ -192,7 +198,7 @@ void DispatchScreen::rebuildOrders()
             m_ordersLayout->addWidget(skeletonCard());
         break;
     case DispatchState::View::error:
-        messageCard(DispatchState::errorText, QStringLiteral("dispatchError"));
+        messageCard(DispatchState::errorText, QStringLiteral("dispatchError"), DispatchState::pollFailedText);
         break;
     case DispatchState::View::empty:
         messageCard(info.emptyText(), QStringLiteral("dispatchEmpty"));

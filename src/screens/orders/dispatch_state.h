@@ -6,6 +6,7 @@
 
 #include "models/branch.h"
 #include "models/order_record.h"
+#include "screens/orders/order_poll_failure.h"
 #include "services/branch_selection.h"
 #include "services/screen_state.h"
 
@@ -35,7 +36,9 @@ public:
         QString emptyText() const { return QStringLiteral("No ") + toggleLabel.toLower() + QStringLiteral(" orders right now."); }
     };
     static ListInfo infoFor(AdminOrderBucket bucket);
-    static inline const QString errorText = QStringLiteral("No orders available right now.");
+    // A failed poll: the card's line and the line under it.
+    static inline const QString& errorText = order_poll_failure::title;
+    static inline const QString& pollFailedText = order_poll_failure::detail;
     // The failure of setAction when the call returned no order (nothing was sent).
     static inline const QString notUpdatedText = QStringLiteral("The order was not updated.");
 

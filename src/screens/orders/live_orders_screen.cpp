@@ -228,6 +228,15 @@ QWidget* LiveOrdersScreen::buildStageContent()
         m_messageLabel->setFont(appFont(14, 700));
         setTextColor(m_messageLabel, AppColors::textMuted);
         card->bodyLayout()->addWidget(m_messageLabel);
+        // Only while the poll fails: says the page goes on trying.
+        m_messageDetail = new PlainLabel;
+        m_messageDetail->setObjectName(QStringLiteral("messageDetail"));
+        m_messageDetail->setAlignment(Qt::AlignCenter);
+        m_messageDetail->setWordWrap(true);
+        m_messageDetail->setFont(appFont(13, 600));
+        setTextColor(m_messageDetail, AppColors::textMuted);
+        m_messageDetail->hide();
+        card->bodyLayout()->addWidget(m_messageDetail);
         m_messageCard = card;
     }
     stageCol->addWidget(m_messageCard);
@@ -421,11 +430,14 @@ void LiveOrdersScreen::syncContent()
     m_header->setVisible(!waiting);
     m_header->update();
     QString message;
-    if (c.phase == StageContent::Phase::error)
+    const bool failed = c.phase == StageContent::Phase::error;
+    if (failed)
         message = LiveOrdersState::noOrdersText;
     else if (c.phase == StageContent::Phase::ready)
         message = c.emptyMessage;
     m_messageLabel->setText(message);
+    m_messageDetail->setText(failed ? LiveOrdersState::pollFailedText : QString());
+    m_messageDetail->setVisible(failed);
     m_messageCard->setVisible(!message.isEmpty());
     m_grid->setVisible(c.phase == StageContent::Phase::ready && m_state->rowsModel()->rowCount() > 0);
     m_spinner->setVisible(c.loadingMore);

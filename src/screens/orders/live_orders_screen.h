@@ -39,6 +39,7 @@ public:
     QWidget* stageHeader() const { return m_header; }
     QWidget* placeholders() const { return m_skeleton; }
     PlainLabel* messageLabel() const { return m_messageLabel; }
+    PlainLabel* messageDetail() const { return m_messageDetail; }
     QWidget* messageCard() const { return m_messageCard; }
     PlainLabel* swipeHint() const { return m_hint; }
     AppTextButton* retryButton() const { return m_retry; }
@@ -110,6 +111,7 @@ private:
     QWidget* m_skeleton = nullptr;
     QWidget* m_messageCard = nullptr;
     PlainLabel* m_messageLabel = nullptr;
+    PlainLabel* m_messageDetail = nullptr;
     LiveOrdersGrid* m_grid = nullptr;
     QWidget* m_spinner = nullptr;
     AppTextButton* m_retry = nullptr;

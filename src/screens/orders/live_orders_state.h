@@ -14,6 +14,7 @@
 #include "screens/orders/live_order_actions_state.h"
 #include "screens/orders/live_orders_incoming_state.h"
 #include "screens/orders/live_order_card_readers.h"
+#include "screens/orders/order_poll_failure.h"
 #include "services/accepted_order_receipts.h"
 #include "services/branch_selection.h"
 #include "services/keyed_list_model.h"
@@ -71,7 +72,9 @@ struct StageContent {
 class LiveOrdersState : public ScreenState {
     Q_OBJECT
 public:
-    static inline const QString noOrdersText = QStringLiteral("No orders available right now.");
+    // A failed poll: the card's line and the line under it.
+    static inline const QString& noOrdersText = order_poll_failure::title;
+    static inline const QString& pollFailedText = order_poll_failure::detail;
     static inline const QString retryLoadingText = QStringLiteral("Retry loading more");
     static constexpr int openStageSize = 200;
     static constexpr int closedPageSize = 10;

@@ -4,6 +4,8 @@
 
 #include "screens/orders/order_details_screen.h"
 
+#include "models/order_record.h"
+
 #include "screens/orders/order_details_widgets.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
@@ -252,7 +254,8 @@ QWidget* OrderDetailsScreen::buildSummaryStrip(const od::DetailsValues& v, const
     col->setSpacing(6);
     col->addWidget(label(QStringLiteral("Order Summary"), m.sectionTitleSize, 900));
     auto* pills = new WrapLayout(nullptr, 6);
-    const QString status = v.status.trimmed().isEmpty() ? QStringLiteral("--") : v.status;
+    // In the words the card, the dialog and dispatch use for it.
+    const QString status = v.status.trimmed().isEmpty() ? QStringLiteral("--") : order_record::statusLabel(v.status);
     auto* statusPill = pill(QStringLiteral("Status: ") + status, AppColors::skeleton, QColor(0x37, 0x41, 0x51));
     statusPill->setObjectName(QStringLiteral("statusPill"));
     const QString pay = v.paymentLabel.trimmed().isEmpty() ? QStringLiteral("--") : v.paymentLabel.toUpper();
