@@ -149,7 +149,8 @@ private slots:
         testsupport::click(screen.chip(AdminOrderBucket::delivered));
         QCOMPARE(screen.state()->selectedBucket(), AdminOrderBucket::delivered);
         QVERIFY(running(screen.filtersTransition()));
-        animations.step(1000);
+        for (int ms = 0; ms < 1000 && (running(screen.stageTransition()) || running(screen.filtersTransition())); ms += 16)
+            animations.step(16); // frame by frame, as the screen would
         QVERIFY(!running(screen.stageTransition()) && !running(screen.filtersTransition()));
         QVERIFY(!effect->isEnabled());
         QVERIFY(!before->isVisible());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractAnimation>
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace testsupport {
 
@@ -13,8 +15,12 @@ public:
     SteppedAnimations() { install(); }
     ~SteppedAnimations() override { uninstall(); }
 
+    // Moves the animations on by `ms`. Qt starts an animation on its timer
+    // through a queued call: the events already posted run first, so one
+    // started just before is moved too.
     void step(int ms)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         m_elapsed += ms;
         advance();
     }

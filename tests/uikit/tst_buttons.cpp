@@ -144,7 +144,8 @@ private slots:
 
     void quickActionNeverShowsTheDot()
     {
-        Timings::current().busyIndicatorDelayMs = 150;
+        // A delay no run of the event loop here comes near, however busy the machine.
+        Timings::current().busyIndicatorDelayMs = 5000;
         Gate gate;
         auto* a = new AppElevatedButton("Save", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); });
         auto* b = new AppOutlinedButton("Other", [] {});
@@ -152,10 +153,14 @@ private slots:
         nav->push(p);
         a->click();
         QVERIFY(!b->isEnabled());
-        // The action ends before the event loop runs again: before its delay, however slow the machine.
         gate.open();
-        QVERIFY(!AppButtonActionLock::isLocked(p));
+        bool everLoading = false;
+        QVERIFY(spinUntil([&] {
+            everLoading = everLoading || a->isLoading();
+            return !AppButtonActionLock::isLocked(p);
+        }));
         flushEvents(); // the busy timer went with the action
+        QVERIFY(!everLoading);
         QVERIFY(!a->isLoading());
         QVERIFY(b->isEnabled());
     }
