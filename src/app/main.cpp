@@ -267,6 +267,12 @@ bool OvenlarkAdminApp::showSignInReplacingAll()
     return true;
 }
 
+void OvenlarkAdminApp::showSignInNotice(const QString& notice)
+{
+    if (auto* login = m_navigator ? qobject_cast<AdminLoginScreen*>(m_navigator->currentPage()) : nullptr)
+        login->setNotice(notice);
+}
+
 int ovenlarkMain(int argc, char** argv)
 {
     installErrorHooks();

@@ -74,6 +74,7 @@ public:
 
     // RootNavigator
     bool showSignInReplacingAll() override;
+    void showSignInNotice(const QString& notice) override;
     bool bringRouteToFront(const QString& name) override;
 
 private:

@@ -39,10 +39,19 @@ public:
 
     static inline const QString sessionExpiredMessage = QStringLiteral("Session expired. Please login again.");
     static inline const QString unexpectedFormatMessage = QStringLiteral("Unexpected server response format.");
+    // A session that needed renewing while the backend could not be reached:
+    // the session is kept, only this attempt failed.
+    static inline const QString backendUnreachableMessage = QStringLiteral("Could not reach the backend.");
 
     const QString& message() const { return m_message; }
     std::optional<int> statusCode() const { return m_statusCode; }
     Kind kind() const { return m_kind; }
+    // The backend could not be reached or did not answer in time (a bad
+    // gateway included): trying again later may work, and a session is kept.
+    bool isUnreachable() const
+    {
+        return m_kind == Kind::network || m_kind == Kind::timeout || m_kind == Kind::serviceUnavailable;
+    }
 
     static Kind defaultKind(std::optional<int> statusCode)
     {

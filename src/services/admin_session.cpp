@@ -227,13 +227,22 @@ QCoro::Task<std::optional<QString>> AdminSession::getValidAccessToken()
             const auto fresh = trimmedOrNone(m_accessToken);
             if (fresh && (!m_expiresAt || !(Clock::current().now() > m_expiresAt->addMSecs(-lead))))
                 co_return fresh;
-        } else if (outcome == RefreshOutcome::unavailable || outcome == RefreshOutcome::superseded) {
-            // The backend could not be asked, or the session changed meanwhile:
-            // no token for this call, and nothing is cleared.
+        } else if (outcome == RefreshOutcome::superseded) {
+            // A sign-out or another session came meanwhile: that one decides.
             co_return std::nullopt;
+        } else if (outcome == RefreshOutcome::unavailable) {
+            // The session is kept, but this call has no token: it fails the
+            // way a request to an unreachable backend fails, so that a list
+            // reads as not loaded (never as empty) and a screen offers Retry.
+            throw AdminApiException(AdminApiException::backendUnreachableMessage, m_refreshFailureKind);
         }
     }
-    co_await clearLocalSessionState();
+    // The session cannot be kept: it ends as when the backend refuses it on a
+    // request, so whatever page is open gives way to the sign-in screen
+    // instead of standing empty.
+    if (m_signedOut)
+        co_return std::nullopt;
+    co_await handleUnauthorizedSessionFailure();
     co_return std::nullopt;
 }
 
@@ -476,6 +485,10 @@ QCoro::Task<void> AdminSession::signOutAndNavigateToAuthGate()
 QCoro::Task<void> AdminSession::forceLogoutAfterUnauthorized()
 {
     co_await signOutAndNavigateToAuthGate();
+    // The person did not ask for this sign-out: the sign-in screen says why,
+    // and keeps saying it however long the counter was left alone.
+    if (RootNavigator* navigator = RootNavigator::current())
+        navigator->showSignInNotice(AdminApiException::sessionExpiredMessage);
     // Requests that failed together with this one, in the same turn of the
     // event loop, join this sign-out instead of starting another.
     co_await delayMs(0);

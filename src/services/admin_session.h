@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/admin_api_exception.h"
 #include "models/admin_profile.h"
 #include "helpers/async.h"
 
@@ -69,10 +70,13 @@ public:
 
     // ---- tokens ----
     // A usable access token, refreshed first when it expires within the lead
-    // time; none when signed out or when the session could not be kept.
+    // time; none when signed out or when the session could not be kept (it
+    // then ends as a forced sign-out does). When the refresh could not reach
+    // the backend the session is kept and this raises an AdminApiException
+    // for which isUnreachable() holds.
     QCoro::Task<std::optional<QString>> getValidAccessToken();
     // The same token for a screen's request; raises the session-expired
-    // failure when there is none.
+    // failure when there is none (and the unreachable one as above).
     QCoro::Task<QString> requireAccessToken();
     // The REST client's refresh after a 401; never clears the session itself.
     QCoro::Task<std::optional<QString>> refreshAccessTokenForUnauthorized();
@@ -168,6 +172,8 @@ private:
     std::optional<QDateTime> m_expiresAt;
     SharedTask<RefreshOutcome> m_refreshInFlight;
     quint64 m_refreshId = 0;
+    // Of the last refresh that could not reach the backend.
+    AdminApiException::Kind m_refreshFailureKind = AdminApiException::Kind::network;
     SharedTask<void> m_forcedLogoutInFlight;
     quint64 m_forcedLogoutId = 0;
     bool m_hydrated = false;

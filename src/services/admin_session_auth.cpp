@@ -14,6 +14,8 @@
 #include "client/authentication_api_handler.h"
 #include "client/branch_api_handler.h"
 #include "helpers/app_logger.h"
+#include "helpers/async.h"
+#include "platform/http_client.h"
 #include "helpers/uuid_helper.h"
 
 using namespace session_steps;
@@ -69,6 +71,19 @@ AdminSession::RefreshOutcome refreshFailureOutcome(const AdminApiException& e)
     return Outcome::unavailable;
 }
 
+// The kind a caller sees when a refresh failed without ending the session:
+// the backend was not there (or not itself) for this attempt. A bad gateway
+// stays one, so that its shared dialog is shown.
+AdminApiException::Kind unreachableKindOf(const AdminApiException& e)
+{
+    using Kind = AdminApiException::Kind;
+    if (e.kind() == Kind::serviceUnavailable || e.statusCode() == 502)
+        return Kind::serviceUnavailable;
+    if (e.kind() == Kind::timeout)
+        return Kind::timeout;
+    return Kind::network;
+}
+
 } // namespace
 
 QCoro::Task<AdminSession::RefreshOutcome> AdminSession::refreshAccessToken(QString refreshToken)
@@ -76,17 +91,27 @@ QCoro::Task<AdminSession::RefreshOutcome> AdminSession::refreshAccessToken(QStri
     const quint64 epoch = m_sessionEpoch;
     std::optional<AdminAuthResponse> response;
     RefreshOutcome failure = RefreshOutcome::unavailable;
+    AdminApiException::Kind unreachableKind = AdminApiException::Kind::network;
     try {
         response = co_await AuthenticationApiHandler::instance().refresh(refreshToken);
     } catch (const AdminApiException& e) {
         failure = refreshFailureOutcome(e);
-    } catch (...) {
+        unreachableKind = unreachableKindOf(e);
+    } catch (const HttpError& e) {
         // No connection, a time-out: the session is kept.
+        if (e.kind() == HttpError::Kind::Timeout)
+            unreachableKind = AdminApiException::Kind::timeout;
+    } catch (const TimeoutError&) {
+        unreachableKind = AdminApiException::Kind::timeout;
+    } catch (...) {
     }
     if (m_signedOut || epoch != m_sessionEpoch)
         co_return RefreshOutcome::superseded;
-    if (!response)
+    if (!response) {
+        if (failure == RefreshOutcome::unavailable)
+            m_refreshFailureKind = unreachableKind;
         co_return failure;
+    }
     try {
         co_await applyRefreshedAuth(*response);
         co_return RefreshOutcome::refreshed;

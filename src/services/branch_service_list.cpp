@@ -295,7 +295,7 @@ QCoro::Task<Json> BranchService::getBranchDeliverySettings(QString branchId)
     if (const Json* cached = cachedDeliverySettings(branchId))
         co_return Json(*cached);
     // Defaults shown as a branch's settings would be saved back as its own.
-    throw AdminApiException(QStringLiteral("Session expired. Please sign in again."),
+    throw AdminApiException(AdminApiException::sessionExpiredMessage,
                             AdminApiException::Kind::sessionExpired);
 }
 
@@ -395,7 +395,7 @@ QCoro::Task<void> BranchService::updateBranchSettings(QString branchId, Settings
     const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
     // A save without a session must not look like a save that happened.
     if (isBlank(token))
-        throw AdminApiException(QStringLiteral("Session expired. Please sign in again."),
+        throw AdminApiException(AdminApiException::sessionExpiredMessage,
                                 AdminApiException::Kind::sessionExpired);
 
     if (update.activeHours) {
@@ -449,7 +449,7 @@ QCoro::Task<void> BranchService::setBranchActive(QString branchId, bool active, 
 {
     const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
     if (isBlank(token))
-        throw AdminApiException(QStringLiteral("Session expired. Please sign in again."),
+        throw AdminApiException(AdminApiException::sessionExpiredMessage,
                                 AdminApiException::Kind::sessionExpired);
     co_await BranchApiHandler::instance().updateBranchActive(*token, branchId, active);
     m_inactiveReasons.insert(branchId, (active || !reason) ? QString() : *reason);

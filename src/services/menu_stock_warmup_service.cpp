@@ -63,7 +63,13 @@ QCoro::Task<void> MenuStockWarmupService::warmup(QPointer<QObject> context)
     const auto& profile = AdminSession::instance().profile();
     if (!profile || (profile->role != AdminRole::tenantOwner && profile->role != AdminRole::branchManager))
         co_return;
-    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    std::optional<QString> token;
+    try {
+        token = co_await AdminSession::instance().getValidAccessToken();
+    } catch (const AdminApiException&) {
+        // The backend cannot be reached now: the pictures load when the menu opens.
+        co_return;
+    }
     if (!token || token->trimmed().isEmpty())
         co_return;
     BranchService& branches = BranchService::instance();

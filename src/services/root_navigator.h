@@ -15,6 +15,10 @@ public:
     // navigator cannot take pages yet.
     virtual bool showSignInReplacingAll() = 0;
 
+    // Shows `notice` on the sign-in screen on top: why the person, who did
+    // not ask to sign out, is asked to sign in. Nothing when none is on top.
+    virtual void showSignInNotice(const QString& notice) {}
+
     // After the next frame, brings the page of the named route to the front:
     // nothing when it is on top already, back to it when it is lower in the
     // stack, else the route is pushed (through the route table and its role

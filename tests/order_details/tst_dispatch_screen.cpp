@@ -1,5 +1,6 @@
 #include "order_details/details_fixture.h"
 #include "support/test_registry.h"
+#include "support/fake_clock.h"
 
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/order_details_screen.h"
@@ -149,6 +150,37 @@ private slots:
         QVERIFY(spinUntil([&] { return !page->state()->watch()->isFetching(); }));
         flushEvents();
         QCOMPARE(card(page, "b1-ready"), shown.data());
+    }
+
+    // The token needs renewing while the backend cannot be reached: the list
+    // fails (the error card, not the empty one) and the session is kept; the
+    // first poll once the backend is back shows the orders again.
+    void unreachableRenewalFailsTheList()
+    {
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        Window w(1100, 800);
+        w.world.orders.seed();
+        const Json staff{{"id", "u1"}, {"email", "a@b.c"}, {"role", "TENANT_OWNER"}};
+        const Json claims = Json::object(); // tokens without a tenant claim
+        w.world.backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
+        sessiontest::storeExpiry(clock.nowMsSinceEpoch() + 60000);
+        auto* page = open(w);
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+
+        w.world.backend.on("POST", sessiontest::kRefreshPath, FakeResponse::closeConnection());
+        clock.advance(42000); // the poll at 42 s is inside the renewal lead
+        QVERIFY(spinUntil([&] { return page->state()->view() == DispatchState::View::error; }));
+        QVERIFY(spinUntil([&] { return page->ordersArea()->findChild<QWidget*>("dispatchError") != nullptr; }));
+        QVERIFY(!page->ordersArea()->findChild<QWidget*>("dispatchEmpty"));
+        QVERIFY(AdminSession::instance().accessToken().has_value());
+        QVERIFY(!AdminSession::instance().isSignedOut());
+        QCOMPARE(w.world.count("POST", sessiontest::kLogoutPath), 0);
+
+        w.world.backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
+        clock.advance(6000);
+        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
+        QCOMPARE(page->state()->view(), DispatchState::View::list);
+        QVERIFY(!AdminSession::instance().isSignedOut());
     }
 
     void firstBranchBecomesSelected()

@@ -105,10 +105,19 @@ public:
             ++pushes;
         return mounted;
     }
+    void showSignInNotice(const QString& notice) override { notices << notice; }
     bool mounted;
+    QStringList notices;
     int attempts = 0;
     int pushes = 0;
 };
+
+// The stored access token ends at `epochMs` (for a session not read back yet).
+inline void storeExpiry(qint64 epochMs)
+{
+    PreferenceStore::instance().setInt(AdminSession::expiresAtKey, epochMs);
+    PreferenceStore::instance().invalidate();
+}
 
 // Records what the session asks of the new-order alarm.
 class RecordingAlarm : public LiveOrderAlarmService::Worker {

@@ -82,28 +82,36 @@ private slots:
         QCOMPARE(runTask(session.getValidAccessToken()), std::nullopt);
     }
 
-    // A refusal ends the session everywhere; a backend that cannot be reached
-    // (or fails) leaves the stored session for the next attempt.
+    // A refusal ends the session everywhere, as a forced sign-out does: the
+    // sign-in screen and the session-expired message. A backend that cannot be
+    // reached (or fails) leaves the session for the next attempt, and the call
+    // fails as unreachable, never as "no token".
     void refreshFailures_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("cleared");
-        QTest::newRow("401") << "401" << true;
-        QTest::newRow("400") << "400" << true;
-        QTest::newRow("403") << "403" << true;
-        QTest::newRow("no tokens") << "no-tokens" << true;
-        QTest::newRow("customer role") << "customer" << true;
-        QTest::newRow("connection closed") << "close" << false;
-        QTest::newRow("time-out") << "hang" << false;
-        QTest::newRow("server error") << "500" << false;
+        QTest::addColumn<int>("kind"); // of the failure when kept
+        const int none = -1;
+        const int network = int(AdminApiException::Kind::network);
+        QTest::newRow("401") << "401" << true << none;
+        QTest::newRow("400") << "400" << true << none;
+        QTest::newRow("403") << "403" << true << none;
+        QTest::newRow("no tokens") << "no-tokens" << true << none;
+        QTest::newRow("customer role") << "customer" << true << none;
+        QTest::newRow("connection closed") << "close" << false << network;
+        QTest::newRow("time-out") << "hang" << false << int(AdminApiException::Kind::timeout);
+        QTest::newRow("server error") << "500" << false << network;
+        QTest::newRow("bad gateway") << "502" << false << int(AdminApiException::Kind::serviceUnavailable);
     }
     void refreshFailures()
     {
         QFETCH(QString, answer);
         QFETCH(bool, cleared);
+        QFETCH(int, kind);
         testsupport::TempHome home;
         BackendFixture f;
         testsupport::FakeClock clock;
+        RecordingNavigator navigator;
         Timings::current().apiCallTimeoutMs = 300;
         auto& session = AdminSession::instance();
         const AdminAuthResponse first = f.auth(BackendFixture::user("TENANT_OWNER"));
@@ -123,7 +131,24 @@ private slots:
         f.backend.on("POST", kRefreshPath, response);
 
         clock.advance(3600 * 1000);
-        QCOMPARE(runTask(session.getValidAccessToken()), std::nullopt);
+        if (cleared) {
+            QCOMPARE(runTask(session.getValidAccessToken()), std::nullopt);
+        } else {
+            // Every way of asking for the token tells the same.
+            for (int call = 0; call < 2; ++call) {
+                try {
+                    if (call == 0)
+                        runTask(session.getValidAccessToken());
+                    else
+                        runTask(session.requireAccessToken());
+                    QFAIL("no failure");
+                } catch (const AdminApiException& e) {
+                    QCOMPARE(int(e.kind()), kind);
+                    QVERIFY(e.isUnreachable());
+                    QCOMPARE(e.message(), QStringLiteral("Could not reach the backend."));
+                }
+            }
+        }
         QVERIFY(f.count("POST", kRefreshPath) >= 1); // the network layer may resend once on a dropped connection
         const Json file = preferenceObject();
         if (cleared) {
@@ -132,13 +157,20 @@ private slots:
             QVERIFY(!hasAnySessionKey(file));
             QVERIFY(hasKey(file, "ovenlark.admin_signed_out_marker"));
             QVERIFY(QFile::exists(lockFile()));
+            QVERIFY(session.isSignedOut());
+            QCOMPARE(navigator.pushes >= 1, true);
+            QCOMPARE(navigator.notices, QStringList{QStringLiteral("Session expired. Please login again.")});
         } else {
             QCOMPARE(session.accessToken(), std::optional<QString>(first.accessToken));
             QVERIFY(session.profile());
+            QVERIFY(!session.isSignedOut());
             QVERIFY(hasKey(file, "ovenlark." + AdminSession::accessTokenKey));
             QVERIFY(hasKey(file, "ovenlark." + AdminSession::profileJsonKey));
             QVERIFY(!hasKey(file, "ovenlark.admin_signed_out_marker"));
             QVERIFY(!QFile::exists(lockFile()));
+            QCOMPARE(navigator.attempts, 0);
+            QVERIFY(navigator.notices.isEmpty());
+            QCOMPARE(f.count("POST", kLogoutPath), 0);
         }
     }
 

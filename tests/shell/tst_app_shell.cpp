@@ -8,6 +8,15 @@
 #include "helpers/async.h"
 #include "helpers/local_time.h"
 
+#include "screens/shell/admin_login_screen.h"
+#include "support/fake_admin_routes.h"
+#include "support/fake_clock.h"
+#include "support/signed_in.h"
+#include "support/widget_driving.h"
+#include "widgets/app_buttons.h"
+#include "widgets/message_state.h"
+
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -15,6 +24,7 @@
 
 using namespace shelltest;
 using testsupport::runTask;
+using testsupport::FakeResponse;
 using testsupport::spinUntil;
 
 // The tests of this area run under the console's own application object, so
@@ -86,6 +96,120 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->objectName(), screen);
         QCOMPARE(navigator.settingsOf(page).name, route); // the page keeps the name asked for
+    }
+
+    // The token needs renewing and the backend refuses the renewal: whatever
+    // page is open (or at start-up) the session ends as a forced sign-out
+    // does, on the sign-in screen with the session-expired message; a page
+    // that polls gets there on its own, the others on their next load.
+    void refusedRenewalEndsOnSignIn_data()
+    {
+        QTest::addColumn<QString>("route"); // "" at start-up
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("polls");
+        QTest::newRow("start-up") << "" << "" << false;
+        QTest::newRow("live orders") << "/live-orders" << "LiveOrdersScreen" << true;
+        QTest::newRow("dispatch") << "/dispatch" << "DispatchScreen" << true;
+        QTest::newRow("dashboard") << "/dashboard" << "DashboardScreen" << true;
+        QTest::newRow("menu and stock") << "/menu-stock" << "MenuStockScreen" << false;
+        QTest::newRow("edit menu") << "/edit-menu" << "EditMenuScreen" << false;
+        QTest::newRow("deliveries") << "/deliveries" << "DeliveryManagementScreen" << false;
+    }
+    void refusedRenewalEndsOnSignIn()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, screen);
+        QFETCH(bool, polls);
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        testsupport::TempHome home;
+        testsupport::FakeBackend backend;
+        UseBackend use(backend.baseUrl());
+        backend.installAdminRoutes();
+        testsupport::signInToFakeBackend(backend);
+        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
+        backend.on("POST", sessiontest::kRefreshPath, FakeResponse::json(401, {{"message", "Invalid refresh token"}}));
+        // At start-up the stored token is inside the renewal lead already.
+        sessiontest::storeExpiry(clock.nowMsSinceEpoch() + (route.isEmpty() ? 10000 : 60000));
+
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        if (!route.isEmpty()) {
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
+            if (route != QLatin1String("/dashboard"))
+                spawnDetached(app.navigator()->pushNamed(route));
+            QVERIFY(spinUntil([&] { return shownScreen(app) == screen; }, 15000));
+            QCOMPARE(backend.requestsTo("POST", sessiontest::kRefreshPath).size(), 0);
+            clock.advance(45000); // inside the lead from 40 s on
+            if (!polls) {
+                QCOMPARE(shownScreen(app), screen);
+                QAbstractButton* refresh = nullptr;
+                for (auto* b : app.navigator()->currentPage()->findChildren<QAbstractButton*>())
+                    if (b->toolTip() == QLatin1String("Refresh") && b->isVisible())
+                        refresh = b;
+                QVERIFY(refresh);
+                testsupport::click(refresh);
+            }
+        }
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }, 15000));
+        QCOMPARE(app.navigator()->depth(), 1);
+        auto* login = qobject_cast<AdminLoginScreen*>(app.navigator()->currentPage());
+        QVERIFY(login);
+        QCOMPARE(login->notice(), QStringLiteral("Session expired. Please login again."));
+        QVERIFY(backend.requestsTo("POST", sessiontest::kRefreshPath).size() >= 1);
+        QVERIFY(!sessiontest::hasAnySessionKey(sessiontest::preferenceObject()));
+        if (route == QLatin1String("/live-orders"))
+            testsupport::saveRender(&app, QStringLiteral("session_refused_sign_in"));
+    }
+
+    // Start-up with a stored session whose token needs renewing while the
+    // backend cannot be reached: the console says so and offers to try again
+    // instead of asking for a password; the session stays stored, and trying
+    // again once the backend is back opens the first screen.
+    void unreachableBackendAtStartKeepsTheSession()
+    {
+        testsupport::TempHome home;
+        testsupport::FakeBackend backend;
+        UseBackend use(backend.baseUrl());
+        backend.installAdminRoutes();
+        const Json staff{{"id", "u1"}, {"email", "a@b.c"}, {"role", "TENANT_OWNER"}};
+        const Json claims = Json::object(); // tokens without a tenant claim
+        testsupport::signInToFakeBackend(backend);
+        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
+        sessiontest::storeExpiry(QDateTime::currentMSecsSinceEpoch() + 10000);
+        backend.on("POST", sessiontest::kRefreshPath, FakeResponse::closeConnection());
+
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("BackendUnreachablePage"); }, 15000));
+        auto* message = app.findChild<MessageState*>(QStringLiteral("backendUnreachable"));
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->heading(), QStringLiteral("Could not reach the backend"));
+        QCOMPARE(message->text(), QStringLiteral("You are still signed in. Check the connection, then try again."));
+        QVERIFY(message->isRetryShown());
+        QVERIFY(!app.findChild<AdminLoginScreen*>());
+        const Json stored = sessiontest::preferenceObject();
+        QVERIFY(sessiontest::hasKey(stored, "ovenlark." + AdminSession::accessTokenKey));
+        QVERIFY(!sessiontest::hasKey(stored, "ovenlark." + AdminSession::signedOutMarkerKey));
+        QVERIFY(AdminSession::instance().profile().has_value());
+        QCOMPARE(backend.requestsTo("POST", sessiontest::kLogoutPath).size(), 0);
+        testsupport::waitStill(&app);
+        testsupport::saveRender(&app, QStringLiteral("start_backend_unreachable"));
+        app.resize(700, 600);
+        testsupport::waitStill(&app);
+        testsupport::saveRender(&app, QStringLiteral("start_backend_unreachable_narrow"));
+
+        backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
+        const int asked = int(backend.requestsTo("POST", sessiontest::kRefreshPath).size());
+        testsupport::click(message->retryButton());
+        spinUntil([&] {
+            const QString shown = shownScreen(app);
+            return !shown.isEmpty() && shown != QLatin1String("BackendUnreachablePage");
+        }, 15000);
+        QVERIFY2(int(backend.requestsTo("POST", sessiontest::kRefreshPath).size()) > asked, "no renewal asked");
+        QCOMPARE(shownScreen(app), QStringLiteral("DashboardScreen"));
+        QVERIFY(!AdminSession::instance().isSignedOut());
     }
 
     void titles_data()

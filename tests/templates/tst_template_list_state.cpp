@@ -4,6 +4,7 @@
 #include "templates/templates_fixture.h"
 
 #include "helpers/async.h"
+#include "support/fake_clock.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -116,6 +117,49 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{TemplateListState::genericFailureText});
         QVERIFY(messages.list.first().isFailure());
         QCOMPARE(w.backend.requests().size(), signedIn ? 2 : 0);
+    }
+
+    // The token needs renewing while the backend cannot be reached: the load
+    // fails as unreachable (never as an ended session), the lists and the
+    // session stay, and the next load once the backend is back works.
+    void unreachableRenewalFailsOnlyTheLoad()
+    {
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        World w;
+        const Json staff{{"id", "u1"}, {"email", "a@b.c"}, {"role", "TENANT_OWNER"}};
+        const Json claims = Json::object(); // tokens without a tenant claim
+        w.backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
+        TemplateListState s;
+        Messages messages(s);
+        runTask(s.loadLists());
+        const QStringList shown{"Pizza size", "|", "Extra toppings"};
+        QCOMPARE(listedNames(s), shown);
+
+        w.backend.on("POST", sessiontest::kRefreshPath, FakeResponse::closeConnection());
+        clock.advance((3600 - 15) * 1000); // inside the renewal lead
+        w.backend.clearRequests();
+        runTask(s.loadLists());
+        QVERIFY(!s.loading());
+        QCOMPARE(listedNames(s), shown);
+        QCOMPARE(messages.list.size(), 1);
+        QVERIFY(messages.list.first().isFailure());
+        try {
+            std::rethrow_exception(messages.list.first().error);
+        } catch (const AdminApiException& e) {
+            QVERIFY(e.isUnreachable());
+            QVERIFY(e.message() != AdminApiException::sessionExpiredMessage);
+        }
+        QVERIFY(w.calls().size() >= 1);
+        for (const QString& call : w.calls())
+            QCOMPARE(call, QStringLiteral("POST /api/v1/auth/staff/refresh")); // nothing else was sent
+        QVERIFY(!AdminSession::instance().isSignedOut());
+        QVERIFY(AdminSession::instance().accessToken().has_value());
+
+        w.backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
+        runTask(s.loadLists());
+        QCOMPARE(listedNames(s), shown);
+        QCOMPARE(messages.texts(), QStringList{TemplateListState::genericFailureText});
+        QVERIFY(w.calls().contains("GET /api/v1/menu/variation-templates"));
     }
 
     void theEditorGetsTheRecordsFields()

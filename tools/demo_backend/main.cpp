@@ -1,5 +1,5 @@
 // ovenlark_demo_backend [--port N] [--tenant UUID] [--state FOLDER] [--order-interval SECONDS] [--latency-ms MS]
-//                       [--map-key KEY]
+//                       [--map-key KEY] [--token-seconds SECONDS]
 // Serves the demo restaurant on 127.0.0.1 and prints "DEMO_BACKEND_PORT=<port>".
 #include "demo_backend.h"
 
@@ -35,7 +35,11 @@ int main(int argc, char** argv)
     QCommandLineOption mapKeyOption(QStringLiteral("map-key"),
                                     QStringLiteral("Key that the static map route accepts (none: it refuses all)."),
                                     QStringLiteral("key"));
+    QCommandLineOption tokenOption(QStringLiteral("token-seconds"),
+                                   QStringLiteral("Life of an access token in seconds (a short one shows the renewal)."),
+                                   QStringLiteral("seconds"), QStringLiteral("900"));
     parser.addOption(mapKeyOption);
+    parser.addOption(tokenOption);
     parser.addOption(intervalOption);
     parser.addOption(latencyOption);
     parser.addOption(portOption);
@@ -62,6 +66,13 @@ int main(int argc, char** argv)
         return 1;
     }
     backend.setStatusLatencyMs(latency);
+    bool tokenOk = false;
+    const int tokenSeconds = parser.value(tokenOption).toInt(&tokenOk);
+    if (!tokenOk || tokenSeconds < 1) {
+        QTextStream(stderr) << "demo backend: --token-seconds takes a number of seconds (1 or more)\n";
+        return 1;
+    }
+    backend.store().accessTokenSeconds = tokenSeconds;
     backend.store().mapKey = parser.value(mapKeyOption);
     const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);

@@ -91,9 +91,23 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
 {
     QPointer self = this;
     const int generation = ++m_generation;
-    const std::optional<QString> token = co_await AdminSession::instance().getValidAccessToken();
+    std::optional<QString> token;
+    std::exception_ptr tokenFailure;
+    try {
+        token = co_await AdminSession::instance().getValidAccessToken();
+    } catch (...) {
+        // The backend could not be reached to renew the session: a failed
+        // load like any other, with what was shown kept.
+        tokenFailure = std::current_exception();
+    }
     if (!self || isClosed() || generation != m_generation)
         co_return;
+    if (tokenFailure) {
+        m_loading = false;
+        emit changed();
+        reportFailure(genericFailureText, tokenFailure);
+        co_return;
+    }
     if (!token || token->trimmed().isEmpty()) {
         // Signed out: nothing to show, and no message (the sign-out shows itself).
         setItemMaps({});

@@ -8,6 +8,9 @@
 #include "helpers/async.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_skeleton.h"
+#include "widgets/message_state.h"
+#include "client/admin_api_exception.h"
+#include "theme/glyphs/nav_glyphs.h"
 
 #include <QStackedLayout>
 #include <QTimer>
@@ -59,17 +62,61 @@ void AdminAuthGate::setContent(QWidget* content)
     emit contentChanged(content);
 }
 
+QWidget* AdminAuthGate::unreachablePage()
+{
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch(1);
+    auto* message = new MessageState;
+    message->setObjectName(QStringLiteral("backendUnreachable"));
+    message->setMaximumWidth(520);
+    message->setHeading(unreachableHeading, glyph::WifiOff);
+    message->showError(unreachableText);
+    QPointer<AdminAuthGate> self = this;
+    connect(message, &MessageState::retryRequested, this, [self] {
+        if (!self || self->m_loading)
+            return;
+        self->m_loading = true;
+        self->setContent(loadingPage());
+        spawnDetached(self->load());
+    });
+    layout->addWidget(message, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    auto* page = new AdaptiveAdminScaffold(body);
+    page->setObjectName(QStringLiteral("BackendUnreachablePage"));
+    return page;
+}
+
 QCoro::Task<void> AdminAuthGate::load()
 {
     QPointer<AdminAuthGate> self = this;
     std::optional<AdminProfile> profile;
+    std::exception_ptr failure;
+    bool unreachable = false;
     try {
         profile = co_await AdminSession::instance().loadForCurrentUser();
+    } catch (const AdminApiException& e) {
+        unreachable = e.isUnreachable();
+        failure = std::current_exception();
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (unreachable) {
+        // The stored session needed renewing and the backend is not there: it
+        // is kept, and the person is offered another try, not a password.
+        AppLogger::i(QStringLiteral("Loading the stored session: the backend could not be reached; the session is kept."));
+        if (!self)
+            co_return;
+        m_loading = false;
+        setContent(unreachablePage());
+        co_return;
+    }
+    if (failure) {
         // The gate always ends: a load that fails (a preference write that
         // does not go through, say) is logged and leads to the sign-in screen.
         AppLogger::e(QStringLiteral("Loading the stored session failed; showing the sign-in screen."),
-                     describeException(std::current_exception()), captureStackTrace(1));
+                     describeException(failure), captureStackTrace(1));
         profile.reset();
     }
     if (!self)

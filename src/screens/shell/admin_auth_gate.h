@@ -18,6 +18,10 @@ class AdminAuthGate : public QWidget {
 public:
     explicit AdminAuthGate(QWidget* parent = nullptr);
 
+    static inline const QString unreachableHeading = QStringLiteral("Could not reach the backend");
+    static inline const QString unreachableText =
+        QStringLiteral("You are still signed in. Check the connection, then try again.");
+
     // What the gate shows now (the loading page, the sign-in screen or the first screen).
     QWidget* content() const { return m_content; }
     bool isLoading() const { return m_loading; }
@@ -33,6 +37,7 @@ signals:
 private:
     QCoro::Task<void> load();
     void setContent(QWidget* content);
+    QWidget* unreachablePage();
 
     QStackedLayout* m_stack = nullptr;
     QWidget* m_content = nullptr;

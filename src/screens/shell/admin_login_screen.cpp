@@ -162,6 +162,13 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
     cardLayout->setContentsMargins(24, 26, 24, 24);
     cardLayout->setSpacing(0);
 
+    m_notice = new PlainLabel;
+    m_notice->setObjectName(QStringLiteral("signInNotice"));
+    m_notice->setFont(appFont(14, 700));
+    m_notice->setWordWrap(true);
+    setTextColor(m_notice, AppColors::error);
+    m_notice->hide();
+    cardLayout->addWidget(m_notice);
     cardLayout->addWidget(fieldLabel(QStringLiteral("Email")));
     cardLayout->addSpacing(8);
     m_email = makeField(QStringLiteral("admin@restaurant.com"), glyph::Mail);
@@ -237,6 +244,16 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
 }
 
 AdminLoginScreen::~AdminLoginScreen() = default;
+
+void AdminLoginScreen::setNotice(const QString& notice)
+{
+    m_notice->setText(notice);
+    m_notice->setContentsMargins(0, 0, 0, notice.isEmpty() ? 0 : 16);
+    m_notice->setVisible(!notice.isEmpty());
+    layoutCanvas();
+}
+
+QString AdminLoginScreen::notice() const { return m_notice->isHidden() ? QString() : m_notice->text(); }
 
 void AdminLoginScreen::showEvent(QShowEvent* event)
 {

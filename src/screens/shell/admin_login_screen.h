@@ -12,6 +12,7 @@ class QVariantAnimation;
 class QGraphicsOpacityEffect;
 class LoginHeaderBand;
 class QFrame;
+class PlainLabel;
 
 // The staff sign-in screen: e-mail and password, then a fresh sign-in gate.
 // A view over AdminLoginController, which does the work.
@@ -34,6 +35,11 @@ public:
     AppElevatedButton* signInButton() const { return m_signIn; }
     AppIconButton* visibilityButton() const { return m_visibility; }
 
+    // A line at the top of the card saying why the person is asked to sign
+    // in (a session that ended by itself); "" hides it.
+    void setNotice(const QString& notice);
+    QString notice() const;
+
     // Fraction of the window height the header band takes now (0.48, or 0.40 while a field has focus).
     qreal headerFraction() const { return m_headerFraction; }
 
@@ -53,6 +59,7 @@ private:
     QWidget* m_canvas = nullptr;
     LoginHeaderBand* m_header = nullptr;
     QFrame* m_card = nullptr;
+    PlainLabel* m_notice = nullptr;
     QLineEdit* m_email = nullptr;
     QLineEdit* m_password = nullptr;
     AppIconButton* m_visibility = nullptr;
