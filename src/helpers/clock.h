@@ -69,8 +69,8 @@ struct Timings {
     int serviceUnavailableThrottleMs = 20000;
     int navigationGuardMs = 500;
     // A dialog that opens by itself (not from the person's own click)
-    // ignores presses this long after it appears.
-    int unpromptedDialogGraceMs = 500;
+    // ignores presses and keys until it has been fully shown this long.
+    int unpromptedDialogGraceMs = 1000;
 
     // Menu: category management saves a dragged order this long after the last drop
     int categoryOrderSaveDelayMs = 200;

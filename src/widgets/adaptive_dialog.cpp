@@ -118,7 +118,8 @@ qreal AppDialog::maxWidthFor(double windowWidth) const
 bool AppDialog::focusNextPrevChild(bool next)
 {
     QWidget* start = QApplication::focusWidget();
-    if (!start || !isAncestorOf(start))
+    // The dialog itself holds the focus when it opens without a field.
+    if (!start || (start != this && !isAncestorOf(start)))
         return QDialog::focusNextPrevChild(next);
     // The window's focus chain, walked from the focused control, comes back
     // into the dialog after the page's controls: the first of the dialog's

@@ -139,7 +139,8 @@ void AppButtonBase::setButtonStyle(const AppButtonStyle& style)
 void AppButtonBase::refreshEnabled()
 {
     const bool handler = m_kind == Kind::Text || bool(m_handler);
-    const bool enabled = handler && !m_loading && !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(this));
+    const bool enabled
+        = handler && !m_loading && !m_heldOff && !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(this));
     // A focused widget that is switched off hands the focus to the next one
     // of the page: a button switched off by its own press would pass it to a
     // field (what is typed next lands there) or to another button (a Space
@@ -150,6 +151,14 @@ void AppButtonBase::refreshEnabled()
         setEnabled(enabled);
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
+}
+
+void AppButtonBase::setHeldOff(bool held)
+{
+    if (m_heldOff == held)
+        return;
+    m_heldOff = held;
+    refreshEnabled();
 }
 
 void AppButtonBase::setLoading(bool loading)
@@ -193,17 +202,17 @@ void AppButtonBase::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+// Whatever brought the focus here (Tab, a click, the code that opened a
+// page), the ring shows it: Return and Space press the focused button, so
+// the person must see which one that is.
 void AppButtonBase::focusInEvent(QFocusEvent* event)
 {
-    const auto r = event->reason();
-    m_focusRing = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
     update();
     QAbstractButton::focusInEvent(event);
 }
 
 void AppButtonBase::focusOutEvent(QFocusEvent* event)
 {
-    m_focusRing = false;
     update();
     QAbstractButton::focusOutEvent(event);
 }
@@ -386,7 +395,7 @@ void AppButtonBase::paintEvent(QPaintEvent*)
         layer.setAlphaF(isDown() ? 0.12 : 0.07);
         p.fillPath(shape, layer);
     }
-    if (hasFocus() && m_focusRing && !m_loading && enabled) {
+    if (hasFocus() && !m_loading && enabled) {
         paintFocusFrame(&p, r, radius);
     }
 

@@ -147,6 +147,12 @@ public:
     // Runs a tap as the user's click does.
     void runHandler();
 
+    // Held off, the button looks and acts disabled whatever its handler and
+    // page lock say: a dialog that opened by itself holds its buttons so
+    // while a click meant for the page could still land on them.
+    void setHeldOff(bool held);
+    bool isHeldOff() const { return m_heldOff; }
+
 protected:
     AppButtonBase(Kind kind, QWidget* parent);
     void paintEvent(QPaintEvent* event) override;
@@ -178,7 +184,7 @@ private:
     bool m_loading = false;
     bool m_iconSkeleton = false;
     bool m_hover = false;
-    bool m_focusRing = false; // keyboard focus only
+    bool m_heldOff = false;
 };
 
 // Filled button (the theme's yellow).

@@ -2,16 +2,20 @@
 
 #include "helpers/app_logger.h"
 #include "helpers/clock.h"
+#include "helpers/clock_timer.h"
 #include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
 #include "widgets/dialog_barrier.h"
 #include "widgets/page_transition_layer.h"
 #include "widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
-#include <QElapsedTimer>
-#include <QKeyEvent>
+#include <QAbstractSpinBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStyleHints>
@@ -351,27 +355,54 @@ private:
 
 namespace {
 
-// Eats the presses aimed at `dialog` or a widget inside it, and the keys
-// that would press its focused button, for `graceMs` after it appeared.
+// Eats the presses aimed at a dialog that opened by itself, and the keys
+// aimed at it, from its opening until it has been fully shown for `graceMs`:
+// a click or a key meant for the page it opened over lands on nothing. The
+// count starts at the first frame drawn after the barrier's fade, since a
+// dialog only half drawn is not yet seen; it runs on the product clock and
+// is compared press by press, so no early timer shortens it. Meanwhile the
+// dialog's buttons look disabled, so the person sees why a click did nothing.
 class PressGrace : public QObject {
 public:
-    PressGrace(QWidget* dialog, int graceMs)
+    PressGrace(QDialog* dialog, DialogBarrier* barrier, int graceMs)
         : QObject(dialog)
         , m_dialog(dialog)
+        , m_barrier(barrier)
         , m_graceMs(graceMs)
+        , m_end(new ClockTimer(this))
     {
         setObjectName(QStringLiteral("pressGrace"));
-        m_since.start();
+        m_end->setSingleShot(true);
+        connect(m_end, &ClockTimer::timeout, this, &PressGrace::endWhenDue);
         qApp->installEventFilter(this);
-        QTimer::singleShot(graceMs, this, &QObject::deleteLater);
+        holdButtons(true);
     }
 
-    bool running() const { return m_since.elapsed() < m_graceMs; }
+    // The grace ends when its time is up, whether its timer has fired yet
+    // or not: from then on the buttons look and act enabled.
+    bool running()
+    {
+        if (m_shownAt < 0)
+            return true;
+        if (m_ended)
+            return false;
+        if (Clock::current().monotonicMs() - m_shownAt < m_graceMs)
+            return true;
+        end();
+        return false;
+    }
+    // The count has started: the dialog's first full frame has been drawn.
+    bool counting() const { return m_shownAt >= 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Paint && watched == m_barrier && m_shownAt < 0 && m_barrier->isFullyShown()) {
+            m_shownAt = Clock::current().monotonicMs();
+            m_end->start(m_graceMs);
+            return false;
+        }
         const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
                         || type == QEvent::MouseButtonRelease;
         const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
@@ -380,31 +411,84 @@ protected:
         auto* widget = static_cast<QWidget*>(watched);
         if (widget != m_dialog && !m_dialog->isAncestorOf(widget))
             return false;
-        if (!running())
-            return false;
-        if (key) {
-            const int k = static_cast<QKeyEvent*>(event)->key();
-            return k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space;
-        }
-        return true;
+        return running();
     }
 
 private:
-    QPointer<QWidget> m_dialog;
+    void endWhenDue()
+    {
+        const qint64 left = m_shownAt + m_graceMs - Clock::current().monotonicMs();
+        if (left > 0) {
+            m_end->start(int(left));
+            return;
+        }
+        end();
+    }
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_end->stop();
+        holdButtons(false);
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+    void holdButtons(bool held)
+    {
+        if (!m_dialog)
+            return;
+        const auto buttons = m_dialog->findChildren<AppButtonBase*>();
+        for (AppButtonBase* b : buttons)
+            b->setHeldOff(held);
+    }
+
+    QPointer<QDialog> m_dialog;
+    QPointer<DialogBarrier> m_barrier;
     int m_graceMs;
-    QElapsedTimer m_since;
+    ClockTimer* m_end;
+    qint64 m_shownAt = -1;
+    bool m_ended = false;
 };
+
+PressGrace* pressGraceOf(const QDialog* dialog)
+{
+    if (!dialog)
+        return nullptr;
+    // Only the grace is a child object of that name.
+    return static_cast<PressGrace*>(
+        dialog->findChild<QObject*>(QStringLiteral("pressGrace"), Qt::FindDirectChildrenOnly));
+}
+
+// Where the focus goes when `dialog` opens: its first field to type in, when
+// it has one; otherwise the dialog itself, so the first Return or Space acts
+// on nothing until the person has chosen a button with Tab (the first
+// button is often the one that closes or calls).
+QWidget* firstFocusOf(QDialog* dialog)
+{
+    const auto children = dialog->findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+                        || qobject_cast<QPlainTextEdit*>(w)
+                        || (qobject_cast<QTextEdit*>(w) && !static_cast<QTextEdit*>(w)->isReadOnly());
+        if (field && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled())
+            return w;
+    }
+    return dialog;
+}
 
 } // namespace
 
 bool AppNavigator::isInPressGrace(const QDialog* dialog)
 {
-    if (!dialog)
-        return false;
-    // Only the grace is a child object of that name.
-    const auto* grace = static_cast<const PressGrace*>(
-        dialog->findChild<QObject*>(QStringLiteral("pressGrace"), Qt::FindDirectChildrenOnly));
+    PressGrace* grace = pressGraceOf(dialog);
     return grace && grace->running();
+}
+
+bool AppNavigator::isPressGraceCounting(const QDialog* dialog)
+{
+    PressGrace* grace = pressGraceOf(dialog);
+    return grace && grace->running() && grace->counting();
 }
 
 QCoro::Task<void> AppNavigator::untilNoDialogOpen()
@@ -448,24 +532,19 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
 
     auto state = std::make_shared<RouteResult>();
     QPointer<DialogBarrier> host(barrier);
+    // Where the focus was, to be given back when the dialog closes.
+    QPointer<QWidget> focusBefore = QApplication::focusWidget();
     watchDialog(dialog, barrier, state);
-    if (opening == DialogOpening::byItself)
-        new PressGrace(dialog, Timings::current().unpromptedDialogGraceMs);
     dialog->open();
     barrier->layoutDialog();
     barrier->fadeIn();
+    if (opening == DialogOpening::byItself)
+        new PressGrace(dialog, barrier, Timings::current().unpromptedDialogGraceMs);
     // Keyboard focus moves into the dialog, unless the dialog placed it
     // there itself while opening.
     const QWidget* focused = QApplication::focusWidget();
-    if (!focused || !dialog->isAncestorOf(focused)) {
-        const auto children = dialog->findChildren<QWidget*>();
-        for (QWidget* w : children) {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog)) {
-                w->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-        }
-    }
+    if (!focused || !dialog->isAncestorOf(focused))
+        firstFocusOf(dialog)->setFocus(Qt::OtherFocusReason);
 
     RouteResultAwaiter awaiter{state};
     const QVariant code = co_await awaiter;
@@ -473,12 +552,30 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
         self->m_barriers.removeAll(host);
         self->m_barriers.removeAll(nullptr);
         self->swallowSecondPress();
-        emit self->dialogClosed();
     }
     if (host) {
+        // The focus goes back where it was before the dialog opened, when
+        // that control is still there to take it; Qt would otherwise hand
+        // it to the next control of the window's chain (another order's
+        // button, scrolled into view).
+        QWidget* now = QApplication::focusWidget();
+        if (now && (now == host || host->isAncestorOf(now))) {
+            QDialog* below = self ? self->topDialog() : nullptr;
+            const bool canReturn = focusBefore && focusBefore->isVisible() && focusBefore->isEnabled()
+                                && focusBefore->window() == host->window()
+                                && (!below || below == focusBefore || below->isAncestorOf(focusBefore));
+            if (canReturn)
+                focusBefore->setFocus(Qt::OtherFocusReason);
+            else if (below)
+                firstFocusOf(below)->setFocus(Qt::OtherFocusReason);
+            else
+                now->clearFocus();
+        }
         host->hide();
         host->deleteLater();
     }
+    if (self)
+        emit self->dialogClosed();
     co_return code.toInt();
 }
 
@@ -508,15 +605,7 @@ void AppNavigator::onFocusChanged(QWidget*, QWidget* now)
     for (auto& o : m_overlays)
         if (o && (o == now || o->isAncestorOf(now)))
             return;
-    QTimer::singleShot(0, top, [top] {
-        const auto children = top->findChildren<QWidget*>();
-        for (QWidget* w : children)
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible()) {
-                w->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        top->setFocus(Qt::OtherFocusReason);
-    });
+    QTimer::singleShot(0, top, [top] { firstFocusOf(top)->setFocus(Qt::OtherFocusReason); });
 }
 
 void AppNavigator::resizeEvent(QResizeEvent*)

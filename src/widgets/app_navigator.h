@@ -68,9 +68,9 @@ struct PageTransition {
 enum class DialogPlacement { centred, bottomSheet };
 
 // How a dialog came to open: from the person's own click, or by itself (an
-// order that arrived, a timer). One that opens by itself ignores presses for
-// a short grace after it appears (Timings::unpromptedDialogGraceMs), so a
-// click meant for the page does not answer it.
+// order that arrived, a timer). One that opens by itself ignores presses and
+// keys until it has been fully shown for a grace (Timings::
+// unpromptedDialogGraceMs), so a click meant for the page does not answer it.
 enum class DialogOpening { byPerson, byItself };
 
 namespace app_navigator_detail {
@@ -140,10 +140,14 @@ public:
     QCoro::Task<int> showDialog(QDialog* dialog, bool barrierDismissible = true,
                                 DialogPlacement placement = DialogPlacement::centred,
                                 DialogOpening opening = DialogOpening::byPerson);
-    // Presses (and Return, Enter, Space) aimed at a dialog that opened by
-    // itself do nothing for Timings::unpromptedDialogGraceMs after it appears.
+    // Presses and keys aimed at a dialog that opened by itself do nothing
+    // until it has been fully shown (its first frame drawn after the fade)
+    // for Timings::unpromptedDialogGraceMs, on the product clock; meanwhile
+    // its buttons look disabled.
     // `dialog` opened by itself and its grace has not yet passed.
     static bool isInPressGrace(const QDialog* dialog);
+    // `dialog` is in its grace and the grace's count has started.
+    static bool isPressGraceCounting(const QDialog* dialog);
     // Completes once no dialog is open in this navigator (at once when none
     // is): a dialog that opens by itself waits so, never opening over a
     // dialog the person is using.

@@ -34,6 +34,8 @@ public:
     // Fades the scrim in (and slides a sheet up).
     void fadeIn();
     bool isAnimating() const { return m_fade.state() == QAbstractAnimation::Running; }
+    // The fade has ended: what is drawn now is the dialog as it stays.
+    bool isFullyShown() const { return !isAnimating() && m_opacity >= 1.0; }
     // Puts the dialog in its place for the current size and animation value.
     void layoutDialog();
 

@@ -43,6 +43,11 @@ DialogHeader::DialogHeader(double w, const QString& title, const QString& messag
     m_title = AdaptiveDialog::titleLabel(w, title);
     m_title->setObjectName(QStringLiteral("dialogTitle"));
     col->addWidget(m_title);
+    m_subject = AdaptiveDialog::titleLabel(w, QString());
+    m_subject->setObjectName(QStringLiteral("dialogSubject"));
+    m_subject->setFont(appFont(w >= 768 ? 14 : 15, 800));
+    m_subject->hide();
+    col->addWidget(m_subject);
     m_message = AdaptiveDialog::messageLabel(w, message);
     m_message->setObjectName(QStringLiteral("dialogMessage"));
     col->addSpacing(int(AdaptiveDialog::messageSpacing(w)));
@@ -87,6 +92,14 @@ DialogHeader* DialogHeader::row(double w, const QString& title, QWidget* badge, 
     header->m_message->hide();
     col->addWidget(header->m_message);
     return header;
+}
+
+void DialogHeader::setSubject(const QString& subject)
+{
+    if (!m_subject)
+        return;
+    m_subject->setText(subject);
+    m_subject->setVisible(!subject.isEmpty());
 }
 
 void DialogHeader::setMessage(const QString& message)

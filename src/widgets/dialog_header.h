@@ -43,11 +43,16 @@ public:
     QWidget* closeButton() const { return m_close; }
     QLabel* messageLabel() const { return m_message; }
     void setMessage(const QString& message);
+    // A line under the title naming what the dialog is about (the record it
+    // acts on); hidden when empty.
+    QLabel* subjectLabel() const { return m_subject; }
+    void setSubject(const QString& subject);
 
 private:
     explicit DialogHeader(QWidget* parent);
 
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_subject = nullptr;
     QWidget* m_close = nullptr;
 };

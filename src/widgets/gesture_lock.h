@@ -8,10 +8,17 @@
 // interval has passed, however fast the action ended. Meanwhile the list
 // keeps its rows where they are (see isHeld and released), so nothing moves
 // under the pointer mid-gesture.
+//
+// The interval runs on the product clock (Clock), and its end is checked
+// against the time of the press that acted: a coarse timer may fire a few
+// percent early, which would let the second press of a slow double click
+// act, so an early timeout waits out the rest. The lock is never released
+// before the interval has passed.
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
+
+class ClockTimer;
 
 class GestureLock final : public QObject {
     Q_OBJECT
@@ -26,8 +33,8 @@ public:
     // list was taken within the interval, and the interval starts again;
     // false when the press belongs to the gesture that already acted.
     bool tryAct(const QString& key = QString());
-    // An action was taken within the interval.
-    bool isHeld() const { return m_release.isActive(); }
+    // An action was taken and its interval has not yet ended.
+    bool isHeld() const { return m_held; }
     // The record whose action holds the list ("" when not held).
     QString heldKey() const { return isHeld() ? m_key : QString(); }
 
@@ -36,6 +43,10 @@ signals:
     void released();
 
 private:
-    QTimer m_release;
+    void announceWhenOver();
+
+    ClockTimer* m_release = nullptr;
     QString m_key;
+    qint64 m_actedAt = 0;
+    bool m_held = false;
 };

@@ -164,6 +164,7 @@ ReasonPickerDialog::ReasonPickerDialog(ReasonPickerOptions options, double w, do
     const DialogBadge dialogBadge{reasonPickerAlpha(badge, 0.12), reasonPickerAlpha(badge, 0.25),
                                   m_options.badgeGlyph, badge, true};
     auto* header = new DialogHeader(w, m_options.title, m_options.message, dialogBadge);
+    header->setSubject(m_options.subject);
     if (m_options.alertLayout) {
         const AppTextStyle ts = AdaptiveDialog::alertTitleStyle(w);
         header->titleLabel()->setFont(ts.font());

@@ -28,6 +28,9 @@ struct ReasonPickerOptions {
     QString objectName;      // the dialog's object name
     QString namePrefix;      // object names of its parts: <prefix>Option, Back, Confirm, Body
     QString title;
+    // A line under the title naming what the reason is for (an order's
+    // number); none when empty.
+    QString subject;
     QString message;
     AppGlyph badgeGlyph = glyph::None;
     QColor badgeColor;       // the badge's glyph; its fill and border are tints of it

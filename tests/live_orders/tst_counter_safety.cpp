@@ -11,6 +11,7 @@
 #include "screens/orders/cancel_reason_dialog.h"
 #include "screens/orders/incoming_order_dialog.h"
 #include "screens/orders/live_orders_screen.h"
+#include "screens/orders/online_payment_review_dialog.h"
 #include "services/order_alert_settings_service.h"
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
@@ -19,6 +20,7 @@
 #include "widgets/plain_label.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -55,6 +57,18 @@ QString cardsVersusRows(LiveOrdersScreen& screen)
     if (grid->isVisible() && cards != rows)
         return QStringLiteral("cards [%1], rows [%2]").arg(cards.join(','), rows.join(','));
     return QString();
+}
+
+// The card holding the keyboard focus; nullptr when none does.
+LiveOrderCard* focusInACard(LiveOrdersScreen& screen)
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto* card = qobject_cast<LiveOrderCard*>(w))
+            return card;
+        if (w == &screen)
+            break;
+    }
+    return nullptr;
 }
 
 // The centre of `w` in the navigator's coordinates.
@@ -196,36 +210,178 @@ private slots:
         }
     }
 
-    // A dialog that opens by itself ignores a click within its grace; after
-    // the grace the same click answers it.
+    // A dialog that opens by itself takes no press and no key until it has
+    // been fully shown for a second, counted on the clock from its first
+    // full frame, and its buttons look disabled meanwhile. It opens with the
+    // focus on no button: after the grace a Return does nothing, and the
+    // button the person chooses with Tab answers it.
+    void incomingDialogHasAGrace_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("700x600") << QSize(700, 600);
+    }
     void incomingDialogHasAGrace()
     {
-        Timings::current().unpromptedDialogGraceMs = 2000; // longer than any slow turn of the test
+        QFETCH(QSize, window);
+        const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
         LiveWorld w;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
         testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
         testsupport::runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(true));
         w.addOrders("n", "PLACED", 1);
-        testsupport::NavigatorWindow window(1280, 720);
-        auto* page = window.pushPage(new LiveOrdersScreen);
-        QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(window.nav->topDialog()) != nullptr; }));
-        auto* dialog = qobject_cast<IncomingOrderDialog*>(window.nav->topDialog());
+        testsupport::NavigatorWindow nav(window.width(), window.height());
+        auto* page = nav.pushPage(new LiveOrdersScreen);
+        QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(nav.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<IncomingOrderDialog*>(nav.nav->topDialog());
         QVERIFY(AppNavigator::isInPressGrace(dialog));
-        click(dialog->rejectButton());
-        testsupport::doubleClick(dialog->primaryButton());
+        QVERIFY(spinUntil([&] { return AppNavigator::isPressGraceCounting(dialog); }));
+        const QList<AppButtonBase*> buttons{dialog->closeButton(), dialog->rejectButton(), dialog->primaryButton()};
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog));
+        const auto tryEverything = [&] {
+            click(dialog->rejectButton());
+            testsupport::doubleClick(dialog->primaryButton());
+            click(dialog->closeButton());
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Escape})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            testsupport::flushEvents();
+        };
+        clock.advance(999);
+        QVERIFY(AppNavigator::isInPressGrace(dialog));
+        for (AppButtonBase* b : buttons)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName())); // drawn disabled
+        testsupport::saveRender(nav.nav.get(), QStringLiteral("incoming_dialog_grace_") + size);
+        tryEverything();
         QVERIFY(!page->state()->actions().isBusy("n-000")); // an answer would be under way at once
+        QVERIFY(dialog->isVisible());
+        QVERIFY(w.statusBodies("n-000").isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog)); // Tab did not move it either
+
+        clock.advance(1);
+        QVERIFY(!AppNavigator::isInPressGrace(dialog));
+        for (AppButtonBase* b : buttons)
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        testsupport::saveRender(nav.nav.get(), QStringLiteral("incoming_dialog_after_grace_") + size);
+        // The first Return and Space land on no button.
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTest::keyClick(dialog, Qt::Key_Space);
         testsupport::flushEvents();
         QVERIFY(dialog->isVisible());
         QVERIFY(w.statusBodies("n-000").isEmpty());
-        QVERIFY(graceOver(dialog));
-        click(dialog->rejectButton());
+        for (int i = 0; i < 6 && QApplication::focusWidget() != dialog->rejectButton(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->rejectButton()));
+        QTest::keyClick(dialog->rejectButton(), Qt::Key_Return);
         QVERIFY(spinUntil([&] { return w.statusBodies("n-000").size() == 1; }));
         QCOMPARE(json::textAt(w.statusBodies("n-000").first(), {"action"}), QStringLiteral("CANCEL"));
         QVERIFY(spinUntil([&] { return !page->state()->incoming().incomingCheckRunning; }));
-        window.closeNavigator();
+        nav.closeNavigator();
+    }
+
+    // After a card's action, whatever became of the card, the focus is on no
+    // other order's control and the list has not moved (nor while a dialog
+    // of the action is open): a Space or Return then acts on nothing.
+    void focusLandsOnNoOtherOrder_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("how"); // the card's primary button, its review, or its cancel
+        QTest::newRow("accept") << "PLACED" << "cod" << "primary";
+        QTest::newRow("start cooking") << "ACCEPTED" << "cod" << "primary";
+        QTest::newRow("mark ready") << "PREPARING" << "cod" << "primary";
+        QTest::newRow("dispatch") << "READY" << "cod" << "primary";
+        QTest::newRow("mark delivered") << "DISPATCHED" << "cod" << "primary";
+        QTest::newRow("review payment, accept") << "PLACED" << "bank_transfer" << "review";
+        QTest::newRow("cancel") << "ACCEPTED" << "cod" << "cancel";
+    }
+    void focusLandsOnNoOtherOrder()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, payment);
+        QFETCH(QString, how);
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(50);
+        ScreenWorld w;
+        for (int i = 0; i < 12; ++i) {
+            Json row = testsupport::OrderFixture::order(QStringLiteral("o-%1").arg(i, 2, 10, QLatin1Char('0')),
+                seed::branchId, status, 10 + i);
+            row["paymentMethod"] = payment.toStdString();
+            row["paymentScreenshotUrl"] = "http://127.0.0.1:9/proof.png";
+            w.orders.add(row);
+        }
+        LiveOrdersScreen& screen = w.show(1280, 720);
+        const AdminOrderBucket stage = order_record::bucketFromStatus(status, AdminOrderBucket::newOrders);
+        if (stage != AdminOrderBucket::newOrders)
+            click(screen.chip(stage));
+        QVERIFY(spinUntil([&] { return w.s().selectedBucket() == stage && w.s().rowsModel()->rowCount() == 12; }));
+        QVERIFY(w.settle());
+        QScrollBar* scroll = screen.ordersList()->verticalScrollBar();
+        testsupport::wheelOver(screen.ordersList()->viewport(), -3);
+        QVERIFY(spinUntil([&] { return scroll->value() > 0; }));
+        // A card whose buttons are in view, with cards of other orders after it.
+        const QRect view(screen.ordersList()->viewport()->mapTo(w.nav.get(), QPoint(0, 0)),
+            screen.ordersList()->viewport()->size());
+        LiveOrderCard* card = nullptr;
+        for (LiveOrderCard* c : screen.grid()->cards()) {
+            const auto inView = [&](QWidget* b) { return view.contains(QRect(b->mapTo(w.nav.get(), QPoint(0, 0)), b->size())); };
+            if (inView(c->primaryButton()) && inView(c->cancelButton())) {
+                card = c;
+                break;
+            }
+        }
+        QVERIFY(card);
+        const QString id = card->view().id;
+        const int scrolled = scroll->value();
+
+        click(how == QLatin1String("cancel") ? static_cast<QWidget*>(card->cancelButton())
+                                             : static_cast<QWidget*>(card->primaryButton()));
+        if (how == QLatin1String("review")) {
+            QVERIFY(spinUntil([&] { return qobject_cast<OnlinePaymentReviewDialog*>(w.nav->topDialog()) != nullptr; }));
+            auto* review = qobject_cast<OnlinePaymentReviewDialog*>(w.nav->topDialog());
+            QCOMPARE(scroll->value(), scrolled);
+            QVERIFY(spinUntil([&] { return review->acceptButton()->isEnabled(); }));
+            click(review->acceptButton());
+        } else if (how == QLatin1String("cancel")) {
+            QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(w.nav->topDialog()) != nullptr; }));
+            auto* cancel = qobject_cast<CancelReasonDialog*>(w.nav->topDialog());
+            QCOMPARE(scroll->value(), scrolled);
+            // The dialog names the order it cancels.
+            auto* subject = cancel->findChild<QLabel*>(QStringLiteral("dialogSubject"));
+            QVERIFY(subject && subject->isVisible());
+            QCOMPARE(subject->text(), QStringLiteral("#") + id.toUpper());
+            // Back first: the list is where it was, and no card holds the focus.
+            click(cancel->backButton());
+            QVERIFY(spinUntil([&] {
+                return w.nav->openDialogCount() == 0 && !screen.gestureLock()->isHeld() && !w.s().actions().anyBusy();
+            }));
+            QCOMPARE(scroll->value(), scrolled);
+            QVERIFY(!focusInACard(screen));
+            click(card->cancelButton());
+            QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(w.nav->topDialog()) != nullptr; }));
+            click(qobject_cast<CancelReasonDialog*>(w.nav->topDialog())->confirmButton());
+        }
+        QVERIFY(spinUntil([&] { return w.statusBodies(id).size() == 1; }));
+        QVERIFY(spinUntil([&] {
+            return !screen.gestureLock()->isHeld() && !w.s().actions().anyBusy() && w.nav->openDialogCount() == 0;
+        }));
+        QVERIFY(w.settle());
+        QVERIFY2(!focusInACard(screen), qPrintable(focusInACard(screen) ? focusInACard(screen)->view().id : QString()));
+        QCOMPARE(scroll->value(), scrolled);
+        // Nothing for the keys to press.
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : w.nav.get();
+        QTest::keyClick(focused, Qt::Key_Space);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(w.nav->openDialogCount(), 0);
+        for (int i = 0; i < 12; ++i) {
+            const QString other = QStringLiteral("o-%1").arg(i, 2, 10, QLatin1Char('0'));
+            QCOMPARE(w.statusBodies(other).size(), other == id ? 1 : 0);
+        }
+        QCOMPARE(scroll->value(), scrolled);
     }
 
     // An order that arrives while the person uses the cancel dialog is
-    // offered only once that dialog has closed.
+    // offered only once that dialog has closed. The grace is for a dialog
+    // that opens by itself only: the person's own cancel dialog answers at once.
     void incomingDialogWaitsForTheDialogInUse()
     {
         LiveWorld w;
@@ -240,6 +396,8 @@ private slots:
         click(card->cancelButton());
         QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(window.nav->topDialog()) != nullptr; }));
         auto* cancel = qobject_cast<CancelReasonDialog*>(window.nav->topDialog());
+        QVERIFY(!AppNavigator::isInPressGrace(cancel));
+        QVERIFY(cancel->backButton()->isEnabled());
         // The order arrives; the page's check finds it.
         w.addOrders("n", "PLACED", 1);
         QVERIFY(spinUntil([&] { return page->state()->incoming().shownIncomingOrderIds.contains("n-000"); }));

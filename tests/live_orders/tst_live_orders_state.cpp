@@ -414,7 +414,7 @@ private slots:
     }
 
     // Closed stages head with their count, open stages with their rows; an
-    // open stage's tab follows its rows after the next frame.
+    // open stage's tab follows the rows it shows at once.
     void headerAndTabCounts()
     {
         LiveWorld w;
@@ -432,13 +432,47 @@ private slots:
         });
         w.addOrders("n8", "PLACED", 1);
         QVERIFY(spinUntil([&] { return s.content().headerCount == 8; }));
-        QCOMPARE(tabAtDelivery, 7);
+        QCOMPARE(tabAtDelivery, 8);
         QVERIFY(spinUntil([&] { return s.chipCountFor(AdminOrderBucket::newOrders) == 8; }, 1000));
 
         s.selectStage(AdminOrderBucket::delivered);
         QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::delivered) == 25 && w.shownIds().size() >= 10; }));
         QCOMPARE(s.content().headerCount, 25);
         QCOMPARE(s.chipCountFor(AdminOrderBucket::delivered), 25);
+    }
+
+    // The selected tab's count is the number of orders its list shows, from
+    // the moment a switch shows the list (the rows kept from the last visit)
+    // until the list's own answer, whatever the counts said meanwhile.
+    void selectedTabCountsItsList()
+    {
+        LiveWorld w;
+        w.addOrders("r", "READY", 2);
+        LiveOrdersState& s = w.open();
+        QVERIFY(w.waitReady());
+        s.selectStage(AdminOrderBucket::ready);
+        QVERIFY(spinUntil([&] { return s.content().phase == StageContent::Phase::ready && w.shownIds().size() == 2; }));
+        s.selectStage(AdminOrderBucket::newOrders);
+        QVERIFY(spinUntil([&] { return s.content().phase == StageContent::Phase::ready && w.shownIds().isEmpty(); }));
+        w.addOrders("r3", "READY", 3);
+        testsupport::runTask(s.refreshBucketCounts());
+        QVERIFY(spinUntil([&] { return s.bucketCounts().value(AdminOrderBucket::ready) == 5; }));
+        QStringList disagreements;
+        const auto check = [&] {
+            if (s.selectedBucket() == AdminOrderBucket::ready && s.content().phase == StageContent::Phase::ready
+                && s.chipCountFor(AdminOrderBucket::ready) != int(w.shownIds().size()))
+                disagreements << QStringLiteral("tab %1, list %2").arg(s.chipCountFor(AdminOrderBucket::ready)).arg(w.shownIds().size());
+        };
+        connect(&s, &LiveOrdersState::contentChanged, this, check);
+        connect(&s, &LiveOrdersState::countsChanged, this, check);
+        s.selectStage(AdminOrderBucket::ready);
+        QCOMPARE(w.shownIds().size(), 2); // the rows kept from the last visit
+        check();
+        QVERIFY(spinUntil([&] { return w.shownIds().size() == 5; }));
+        QVERIFY(w.settle());
+        check();
+        QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.join(QLatin1String("; "))));
+        QCOMPARE(s.chipCountFor(AdminOrderBucket::ready), 5);
     }
 
     // ---- counts -------------------------------------------------------------------------

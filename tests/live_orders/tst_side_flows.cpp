@@ -150,7 +150,9 @@ private slots:
         QFETCH(QString, sent);
         testsupport::NavigatorWindow win(1440, 900);
         std::optional<std::optional<QString>> result;
-        auto run = [&]() -> QCoro::Task<void> { result = co_await CancelReasonDialog::prompt(win.nav->currentPage()); };
+        auto run = [&]() -> QCoro::Task<void> {
+            result = co_await CancelReasonDialog::prompt(win.nav->currentPage(), QStringLiteral("1040"));
+        };
         spawnDetached(run());
         QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(win.nav->topDialog()); }));
         auto* dialog = qobject_cast<CancelReasonDialog*>(win.nav->topDialog());
@@ -184,7 +186,9 @@ private slots:
     {
         testsupport::NavigatorWindow win(700, 900);
         std::optional<std::optional<QString>> result;
-        auto run = [&]() -> QCoro::Task<void> { result = co_await CancelReasonDialog::prompt(win.nav->currentPage()); };
+        auto run = [&]() -> QCoro::Task<void> {
+            result = co_await CancelReasonDialog::prompt(win.nav->currentPage(), QStringLiteral("1040"));
+        };
         spawnDetached(run());
         QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(win.nav->topDialog()); }));
         auto* dialog = qobject_cast<CancelReasonDialog*>(win.nav->topDialog());
@@ -223,22 +227,27 @@ private slots:
     void cancelDialogRenders_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("1440") << 1440;
-        QTest::newRow("700") << 700;
+        QTest::addColumn<int>("height");
+        QTest::newRow("1440") << 1440 << 900;
+        QTest::newRow("700") << 700 << 900;
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
     }
     void cancelDialogRenders()
     {
         QFETCH(int, width);
-        testsupport::NavigatorWindow win(width, 900);
-        spawnDetached(CancelReasonDialog::prompt(win.nav->currentPage()));
+        QFETCH(int, height);
+        const QString size = height == 900 ? QString::number(width) : QStringLiteral("%1x%2").arg(width).arg(height);
+        testsupport::NavigatorWindow win(width, height);
+        spawnDetached(CancelReasonDialog::prompt(win.nav->currentPage(), QStringLiteral("1040")));
         QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(win.nav->topDialog()); }));
         auto* dialog = qobject_cast<CancelReasonDialog*>(win.nav->topDialog());
         QVERIFY(testsupport::waitDialogStill(win.nav.get()));
-        testsupport::saveRender(win.nav.get(), QStringLiteral("cancel_dialog_preset_%1").arg(width));
+        testsupport::saveRender(win.nav.get(), QStringLiteral("cancel_dialog_preset_") + size);
         click(dialog->optionButton(CancelReasonDialog::customReason));
         QTest::keyClicks(dialog->customField(), "Rider is not available now");
         QVERIFY(testsupport::waitStill(win.nav.get()));
-        testsupport::saveRender(win.nav.get(), QStringLiteral("cancel_dialog_custom_%1").arg(width));
+        testsupport::saveRender(win.nav.get(), QStringLiteral("cancel_dialog_custom_") + size);
         // The buttons sit side by side from 768 and stack below.
         const bool sideBySide = dialog->backButton()->y() == dialog->confirmButton()->y();
         QCOMPARE(sideBySide, width >= 768);
@@ -280,7 +289,7 @@ private slots:
                 o["cancelReason"] = (*r.json())["cancelReason"];
                 return FakeResponse::json(200, o).held(answered);
             });
-        s.orderActions().cancelReasonPrompt = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Custom why"); };
+        s.orderActions().cancelReasonPrompt = [](QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Custom why"); };
         Said said(s);
         const int listsBefore = w.listRequests();
         const Json row = s.rowsModel()->rowAt(0);

@@ -200,8 +200,11 @@ private slots:
         QVERIFY(testsupport::waitStill(w.nav.get()));
         saveRender(w.nav.get(), QStringLiteral("receipt_preview"));
 
-        click(preview->printButton());
+        // A double click prints once, though the print ends at once.
+        testsupport::doubleClick(preview->printButton());
         QVERIFY(spinUntil([&] { return printing.dialogCalls.size() == 1; }));
+        testsupport::flushEvents();
+        QCOMPARE(printing.dialogCalls.size(), 1);
         QCOMPARE(printing.dialogCalls[0].jobName, QStringLiteral("Receipt_o-42.pdf"));
         QCOMPARE(printing.dialogCalls[0].pdf, preview->bytes());
         QCOMPARE(printing.dialogCalls[0].pageFormat.fullRect(QPageLayout::Point).size(), QSizeF(216, 560));

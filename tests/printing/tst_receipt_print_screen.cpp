@@ -2,6 +2,7 @@
 
 #include "session/session_fixture.h"
 #include "support/config_guard.h"
+#include "support/fake_clock.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_backend.h"
 #include "support/fake_orders.h"
@@ -13,6 +14,7 @@
 #include "screens/printing/printer_management_screen.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_top_bar.h"
+#include "widgets/gesture_lock.h"
 
 #include <QLabel>
 #include <QTest>
@@ -278,6 +280,32 @@ private slots:
                  qPrintable(added));
         // Listing the system's printers finds none (and does not fail).
         QVERIFY(runTask(PrinterSettingsService::instance().listSystemPrinters()).isEmpty());
+    }
+
+    // A double click on Print makes one attempt, also when that attempt
+    // fails at once: the button holds its gesture for the double-click
+    // interval whatever the outcome. After the interval a press prints again.
+    void doubleClickOnPrintTriesOnce()
+    {
+        PrintWorld world;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        world.printing.answer("front", FakePrinting::Answer::fail);
+        world.savePrinters({printer("1", "Front Desk", "front")});
+        auto* screen = world.open();
+        testsupport::doubleClick(inBar(screen, "printButton"));
+        QVERIFY(spinUntil([&] { return !toastText().isEmpty() && !screen->state()->printing(); }));
+        testsupport::flushEvents();
+        QVERIFY(spinUntil([&] { return inBar<QAbstractButton>(screen, "printButton")->isEnabled(); }));
+        QCOMPARE(world.printing.directCalls.size(), 1);
+        // The second press of a slow double click, just inside the interval.
+        clock.advance(GestureLock::intervalMs() - 1);
+        click(inBar(screen, "printButton"));
+        testsupport::flushEvents();
+        QCOMPARE(world.printing.directCalls.size(), 1);
+        clock.advance(1);
+        click(inBar(screen, "printButton"));
+        QVERIFY(spinUntil([&] { return world.printing.directCalls.size() == 2; }));
+        QVERIFY(spinUntil([&] { return !screen->state()->printing(); }));
     }
 
     // While a print runs the button reads "Printing..." and a second press

@@ -1,12 +1,15 @@
 // Keyboard habits of the kit: Return and Enter press a focused button, a
-// drawer entry and a dialog's button as Space does.
+// drawer entry and a dialog's button as Space does; the focus is drawn
+// wherever it sits, and a dialog opens with it on no action.
 
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
+#include "widgets/adaptive_dialog.h"
 #include "widgets/app_buttons.h"
+#include "widgets/app_navigator.h"
 #include "widgets/app_drawer.h"
 #include "widgets/confirm_dialog.h"
 #include "helpers/async.h"
@@ -48,6 +51,35 @@ bool tabToForReturn(QWidget* target)
     }
     return target->hasFocus();
 }
+
+// A dialog of the kit: a close button first, then `withField` a field to
+// type in, and an OK button.
+class FirstFocusDialog : public AppDialog {
+public:
+    FirstFocusDialog(bool withField, int* pressed)
+    {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* close = new AppIconButton(AppIcon(), [this, pressed] {
+            ++*pressed;
+            reject();
+        });
+        close->setObjectName(QStringLiteral("close"));
+        column->addWidget(close);
+        if (withField) {
+            field = new QLineEdit;
+            column->addWidget(field);
+        }
+        auto* ok = new AppElevatedButton(QStringLiteral("OK"), [this, pressed] {
+            ++*pressed;
+            accept();
+        });
+        ok->setObjectName(QStringLiteral("ok"));
+        column->addWidget(ok);
+        setContent(content);
+    }
+    QLineEdit* field = nullptr;
+};
 
 } // namespace
 
@@ -125,6 +157,74 @@ private slots:
         QTest::keyClick(button, Qt::Key(key), modifiers);
         QVERIFY(spinUntil([&] { return answer->done; }));
         QCOMPARE(answer->confirmed, confirm);
+    }
+
+    // A dialog opens with the focus on its first field to type in, when it
+    // has one; otherwise on the dialog itself, so Return, Enter and Space
+    // press none of its buttons until the person chooses one with Tab.
+    void dialogOpensWithTheFocusOnNoAction_data()
+    {
+        QTest::addColumn<bool>("withField");
+        QTest::newRow("buttons only") << false;
+        QTest::newRow("with a field") << true;
+    }
+    void dialogOpensWithTheFocusOnNoAction()
+    {
+        QFETCH(bool, withField);
+        NavigatorWindow window(1280, 720);
+        int pressed = 0;
+        auto* dialog = new FirstFocusDialog(withField, &pressed);
+        SharedTask<int> asked(AppDialog::ask(window.nav->currentPage(), dialog));
+        QVERIFY(spinUntil([&] { return window.nav->topDialog() == dialog && dialog->isVisible(); }));
+        QWidget* first = withField ? static_cast<QWidget*>(dialog->field) : static_cast<QWidget*>(dialog);
+        QCOMPARE(window.nav->window()->focusWidget(), first);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(first, key);
+        flushEvents();
+        QCOMPARE(pressed, 0);
+        QVERIFY(!asked.isDone());
+        // Tab goes on to a button, which draws its focus; Return presses it.
+        auto* ok = dialog->findChild<AppButtonBase*>(QStringLiteral("ok"));
+        QVERIFY(tabToForReturn(ok));
+        QTest::keyClick(ok, Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return asked.isDone(); }));
+        QCOMPARE(pressed, 1);
+        QCOMPARE(asked.resultNow(), int(QDialog::Accepted));
+    }
+
+    // However a button came to hold the focus (Tab, a click, code that
+    // placed it), its ring shows it: Return and Space press that button.
+    void aFocusedButtonDrawsItsRing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("click") << "click";
+        QTest::newRow("placed") << "placed";
+    }
+    void aFocusedButtonDrawsItsRing()
+    {
+        QFETCH(QString, how);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        column->addWidget(field);
+        auto* button = new AppOutlinedButton(QStringLiteral("Save"), [] {});
+        column->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        field->setFocus(Qt::OtherFocusReason);
+        if (how == QLatin1String("tab"))
+            QVERIFY(tabToForReturn(button));
+        else if (how == QLatin1String("click"))
+            click(button);
+        else
+            button->setFocus(Qt::OtherFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        // The same button, under the pointer as before, without the focus.
+        field->setFocus(Qt::OtherFocusReason);
+        QVERIFY(focused != button->grab().toImage());
     }
 };
 

@@ -8,9 +8,10 @@
 
 namespace {
 
-ReasonPickerOptions cancelReasonOptions()
+ReasonPickerOptions cancelReasonOptions(const QString& orderNumber)
 {
     ReasonPickerOptions o;
+    o.subject = QStringLiteral("#") + orderNumber;
     o.objectName = QStringLiteral("CancelReasonDialog");
     o.namePrefix = QStringLiteral("cancelReason");
     o.title = QStringLiteral("Cancel Order");
@@ -40,16 +41,16 @@ const QStringList& CancelReasonDialog::presets()
     return list;
 }
 
-CancelReasonDialog::CancelReasonDialog(double w, double windowHeight, QWidget* parent)
-    : ReasonPickerDialog(cancelReasonOptions(), w, windowHeight, parent)
+CancelReasonDialog::CancelReasonDialog(const QString& orderNumber, double w, double windowHeight, QWidget* parent)
+    : ReasonPickerDialog(cancelReasonOptions(orderNumber), w, windowHeight, parent)
 {
 }
 
-QCoro::Task<std::optional<QString>> CancelReasonDialog::prompt(QPointer<QWidget> context)
+QCoro::Task<std::optional<QString>> CancelReasonDialog::prompt(QPointer<QWidget> context, QString orderNumber)
 {
     AppNavigator* nav = context ? AppNavigator::of(context) : nullptr;
     if (!nav)
         co_return std::nullopt;
     const double w = AdaptiveAdminScaffold::windowWidthOf(context);
-    co_return co_await ReasonPickerDialog::ask(context, new CancelReasonDialog(w, nav->height()));
+    co_return co_await ReasonPickerDialog::ask(context, new CancelReasonDialog(orderNumber, w, nav->height()));
 }

@@ -15,9 +15,10 @@ public:
     // The presets in the order they are offered; the last stands for a typed reason.
     static const QStringList& presets();
 
-    CancelReasonDialog(double windowWidth, double windowHeight, QWidget* parent = nullptr);
+    // The dialog for the order numbered `orderNumber`, which it names under its title.
+    CancelReasonDialog(const QString& orderNumber, double windowWidth, double windowHeight, QWidget* parent = nullptr);
 
     // Shows the dialog over `context`'s navigator and completes with the
     // chosen reason, or none when it was left with "Back" (or cannot be shown).
-    static QCoro::Task<std::optional<QString>> prompt(QPointer<QWidget> context);
+    static QCoro::Task<std::optional<QString>> prompt(QPointer<QWidget> context, QString orderNumber);
 };

@@ -149,11 +149,12 @@ QCoro::Task<bool> LiveOrderActionsState::showOnlinePaymentReviewDialog(
 
 // ---- cancelling ---------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> LiveOrderActionsState::promptCancelReason()
+QCoro::Task<std::optional<QString>> LiveOrderActionsState::promptCancelReason(QString orderNumber)
 {
     if (!cancelReasonPrompt)
         co_return std::nullopt;
-    co_return co_await cancelReasonPrompt();
+    const auto prompt = cancelReasonPrompt;
+    co_return co_await prompt(orderNumber);
 }
 
 QCoro::Task<void> LiveOrderActionsState::handleCancel(QString status, QString orderId, Json source)
@@ -164,7 +165,11 @@ QCoro::Task<void> LiveOrderActionsState::handleCancel(QString status, QString or
         co_return;
     QPointer<LiveOrderActionsState> self(this);
     const Json sourceCopy = source;
-    const std::optional<QString> reason = co_await promptCancelReason();
+    // The dialog names the order it cancels.
+    QString number = order_record::orderNumber(source);
+    if (number.isEmpty())
+        number = QStringLiteral("--");
+    const std::optional<QString> reason = co_await promptCancelReason(number);
     if (!reason || !self)
         co_return;
     try {

@@ -31,8 +31,9 @@ public:
     std::function<QCoro::Task<bool>(std::function<void()> callCustomer, QString orderNumber, QString paymentLabel,
         QString proof, qint64 total)>
         reviewPrompt;
-    // The cancel-reason dialog (set by the view); answers none while unset.
-    std::function<QCoro::Task<std::optional<QString>>()> cancelReasonPrompt;
+    // The cancel-reason dialog for the order numbered `orderNumber` (set by
+    // the view); answers none while unset.
+    std::function<QCoro::Task<std::optional<QString>>(QString orderNumber)> cancelReasonPrompt;
 
     // A tap on an order whose action is still running does nothing; its
     // buttons show busy meanwhile.
@@ -45,7 +46,7 @@ public:
         QString paymentLabel, QString proof, qint64 total);
 
     // The reason chosen for a cancel, or none when the dialog was left with "Back".
-    QCoro::Task<std::optional<QString>> promptCancelReason();
+    QCoro::Task<std::optional<QString>> promptCancelReason(QString orderNumber);
     // The card's Cancel: asks for a reason, sends it, and moves the card once the backend agreed.
     QCoro::Task<void> handleCancel(QString status, QString orderId, Json source);
     // Opens "tel:" for the order's customer, reading the order's details when the card has no phone.

@@ -9,6 +9,7 @@
 #include "theme/glyphs/stages_glyphs.h"
 
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -476,8 +477,21 @@ void OrderCardButton::setBusy(bool busy)
     update();
 }
 
+void LiveOrderCard::handFocusToList()
+{
+    // Qt gives the focus of a control that goes away (hidden, switched off)
+    // to the next control of the window's chain, which here is another
+    // order's button, and scrolls the list to it: the next Space would act
+    // on an order nobody aimed at. The list itself takes it instead.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
 void LiveOrderCard::setBusy(bool busy)
 {
+    if (busy && (m_primary->hasFocus() || m_cancel->hasFocus()))
+        handFocusToList();
     m_primary->setBusy(busy);
     m_cancel->setBusy(busy);
 }
@@ -492,6 +506,8 @@ void LiveOrderCard::setSource(const Json& source, AdminOrderBucket shownBucket, 
     m_layout->setContentsMargins(pad, pad, pad, pad);
     m_body->setView(m_view, dense);
     const bool hasAction = m_view.action.has_value();
+    if (!hasAction && (m_primary->hasFocus() || m_cancel->hasFocus()))
+        handFocusToList();
     m_primary->setText(m_view.primaryLabel);
     m_primary->setVisible(hasAction);
     m_cancel->setVisible(hasAction);

@@ -142,7 +142,9 @@ void LiveOrdersScreen::wireCardActions()
         if (self && self->actOnce(id, false))
             spawnDetached(self->openReceiptForOrder(id, source));
     };
-    m_state->orderActions().cancelReasonPrompt = [self] { return CancelReasonDialog::prompt(QPointer<QWidget>(self.data())); };
+    m_state->orderActions().cancelReasonPrompt = [self](QString orderNumber) {
+        return CancelReasonDialog::prompt(QPointer<QWidget>(self.data()), std::move(orderNumber));
+    };
     m_actions.cancel = [self](const QString& status, const QString& id, const Json& source) {
         if (self && self->actOnce(id, true))
             spawnDetached(self->m_state->orderActions().handleCancel(status, id, source));

@@ -178,6 +178,13 @@ int LiveOrdersState::chipCountFor(AdminOrderBucket stage) const
     if (stage == m_selectedBucket) {
         if (live_orders::isClosedStage(stage) && m_bucketCounts.contains(stage))
             return m_bucketCounts.value(stage);
+        // An open stage's list holds all of its orders: once the list shows,
+        // its chip counts what it shows. The backend's count lags behind the
+        // moves made here (and the cached list shown at a switch) for up to
+        // a poll, and a chip that disagrees with the list under it reads as
+        // orders lost or invented.
+        if (m_content.phase == StageContent::Phase::ready && m_content.key == m_ordersStreamKey)
+            return m_content.headerCount;
         return selectedCount();
     }
     return m_bucketCounts.value(stage, 0);

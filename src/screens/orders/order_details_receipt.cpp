@@ -1,5 +1,7 @@
 #include "screens/orders/order_details_receipt.h"
 
+#include "widgets/gesture_lock.h"
+
 #include "models/order_details.h"
 #include "platform/file_picker.h"
 #include "platform/pdf_layout.h"
@@ -312,8 +314,9 @@ ReceiptPdfPreview::ReceiptPdfPreview(QString title, QByteArray bytes, QString fi
     AppButtonStyle actionStyle;
     actionStyle.foreground = AppColors::text;
     actionStyle.fontWeight = 800;
+    m_printGesture = new GestureLock(this);
     auto* printButton = new AppTextButton(QStringLiteral("Print"), [self]() -> QCoro::Task<void> {
-        if (self)
+        if (self && self->m_printGesture->tryAct())
             co_await self->print();
     });
     printButton->setAppIcon(glyph::Print);

@@ -13,6 +13,7 @@
 #include <functional>
 
 class AppButtonBase;
+class GestureLock;
 
 namespace order_details_receipt {
 
@@ -81,4 +82,7 @@ private:
     QWidget* m_placeholder = nullptr;
     AppButtonBase* m_print = nullptr;
     AppButtonBase* m_save = nullptr;
+    // One gesture prints once: a print that fails at once ends before the
+    // second press of a double click lands, which would print again.
+    GestureLock* m_printGesture = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "screens/printing/printer_management_screen.h"
 #include "screens/printing/receipt_printing_widgets.h"
+#include "widgets/gesture_lock.h"
 #include "services/order_service.h"
 #include "services/printer_settings_service.h"
 #include "theme/app_theme.h"
@@ -296,6 +297,7 @@ OrderReceiptPrintScreen::OrderReceiptPrintScreen(const QString& orderId, const s
     , m_state(new OrderReceiptPrintState(orderId, order, this))
 {
     setObjectName(QStringLiteral("OrderReceiptPrintScreen"));
+    m_printGesture = new GestureLock(this);
     connect(m_state, &OrderReceiptPrintState::changed, this, &OrderReceiptPrintScreen::scheduleRebuild);
     // A bad gateway opens the shared dialog; a failure shows the generic text.
     connect(m_state, &ScreenState::message, this, [this](const UserMessage& message) { AppFeedback::show(this, message); });
@@ -514,7 +516,10 @@ QWidget* OrderReceiptPrintScreen::buildBar()
     print->setObjectName(QStringLiteral("printButton"));
     print->setAppIcon(m_state->printing() ? glyph::Hourglass : glyph::Print);
     if (m_state->canPrint())
-        print->setOnPressed([state] { return state->printSelected(); });
+        print->setOnPressed([self, state]() -> QCoro::Task<void> {
+            if (self && self->m_printGesture->tryAct())
+                co_await state->printSelected();
+        });
     print->setFixedHeight(44);
     return new PrinterBarFrame(lead, print, manageButton(false));
 }

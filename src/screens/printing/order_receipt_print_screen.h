@@ -66,4 +66,8 @@ private:
     std::optional<bool> m_builtWide;
     std::optional<BodyKind> m_builtKind;
     int m_builtLoad = -1;
+    // One gesture prints once, whatever the outcome: a print that fails at
+    // once ends before the second press of a double click lands on the
+    // rebuilt Print button, which would print again.
+    class GestureLock* m_printGesture = nullptr;
 };
