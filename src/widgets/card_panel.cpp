@@ -263,4 +263,7 @@ void CardPanel::paintEvent(QPaintEvent*)
         p.setPen(QPen(m_border, 1));
         p.drawPath(path);
     }
+    // A card that opens something is a tab stop: its focus shows as every control's.
+    if (hasFocus())
+        paintFocusFrame(&p, r, m_radius);
 }
