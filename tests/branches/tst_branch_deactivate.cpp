@@ -161,7 +161,7 @@ private slots:
 
         testsupport::NavigatorWindow win(1440, 900);
         std::optional<std::optional<QString>> result;
-        auto run = [&]() -> QCoro::Task<void> { result = co_await CancelReasonDialog::prompt(win.nav->currentPage()); };
+        auto run = [&]() -> QCoro::Task<void> { result = co_await CancelReasonDialog::prompt(win.nav->currentPage(), QStringLiteral("1040")); };
         spawnDetached(run());
         QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(win.nav->topDialog()); }));
         auto* dialog = qobject_cast<CancelReasonDialog*>(win.nav->topDialog());
