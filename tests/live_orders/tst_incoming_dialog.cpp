@@ -1122,9 +1122,11 @@ private slots:
         cardAnswer.release();
         QVERIFY(spinUntil([&] { return !s.actions().isBusy("o1") && w.backend.allExchangesEnded(); }));
 
+        // Counted before the clock moves: the check's list can reach the
+        // backend while the clock's move is still settling.
+        const int lists = w.listCount("NEW");
         clock.advance(5000);
         if (cardSucceeds) {
-            const int lists = w.listCount("NEW");
             QVERIFY(spinUntil([&] { return w.listCount("NEW") > lists && w.idle() && w.backend.allExchangesEnded(); }));
             QCOMPARE(w.offered.size(), 1);
         } else {

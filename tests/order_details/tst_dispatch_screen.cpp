@@ -168,8 +168,17 @@ private slots:
         QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
 
         w.world.backend.on("POST", sessiontest::kRefreshPath, FakeResponse::closeConnection());
-        clock.advance(42000); // the poll at 42 s is inside the renewal lead
-        QVERIFY(spinUntil([&] { return page->state()->view() == DispatchState::View::error; }));
+        // The poll at 42 s is inside the renewal lead. A poll still on its way
+        // when the clock moves lets that tick pass, so the clock moves on a
+        // poll at a time until one has asked for the renewal.
+        clock.advance(42000);
+        QVERIFY(spinUntil([&] {
+            if (page->state()->view() == DispatchState::View::error)
+                return true;
+            if (w.world.count("POST", sessiontest::kRefreshPath) == 0 && w.world.backend.allExchangesEnded())
+                clock.advance(6000);
+            return false;
+        }));
         QVERIFY(spinUntil([&] { return page->ordersArea()->findChild<QWidget*>("dispatchError") != nullptr; }));
         QVERIFY(!page->ordersArea()->findChild<QWidget*>("dispatchEmpty"));
         QVERIFY(AdminSession::instance().accessToken().has_value());

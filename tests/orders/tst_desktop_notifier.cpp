@@ -113,6 +113,14 @@ class TestDesktopNotifier : public QObject {
         if (!to.connect(QString(), markerPath, markerInterface, QStringLiteral("Marker"), &markers,
                         SLOT(onMarker(QString))))
             return false;
+        // The match rule above goes to the bus without waiting for its answer;
+        // a call the bus answers on the same connection comes after it, so no
+        // marker can reach the bus before the rule that routes it here.
+        const QDBusMessage ping = to.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+        if (ping.type() != QDBusMessage::ReplyMessage)
+            return false;
         QStringList tokens;
         for (QDBusConnection* from : senders) {
             tokens << QStringLiteral("m%1").arg(++m_markers);
