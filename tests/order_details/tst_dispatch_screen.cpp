@@ -169,16 +169,18 @@ private slots:
 
         w.world.backend.on("POST", sessiontest::kRefreshPath, FakeResponse::closeConnection());
         // The poll at 42 s is inside the renewal lead. A poll still on its way
-        // when the clock moves lets that tick pass, so the clock moves on a
-        // poll at a time until one has asked for the renewal.
+        // when the clock moves lets that tick pass, and a renewal may be asked
+        // outside a poll, so the clock moves on a poll at a time, whenever the
+        // backend has nothing open, until a poll has failed. Every later
+        // renewal is refused the same way, past the token's end too.
         clock.advance(42000);
         QVERIFY(spinUntil([&] {
             if (page->state()->view() == DispatchState::View::error)
                 return true;
-            if (w.world.count("POST", sessiontest::kRefreshPath) == 0 && w.world.backend.allExchangesEnded())
+            if (w.world.backend.allExchangesEnded())
                 clock.advance(6000);
             return false;
-        }));
+        }, 20000));
         QVERIFY(spinUntil([&] { return page->ordersArea()->findChild<QWidget*>("dispatchError") != nullptr; }));
         QVERIFY(!page->ordersArea()->findChild<QWidget*>("dispatchEmpty"));
         QVERIFY(AdminSession::instance().accessToken().has_value());
