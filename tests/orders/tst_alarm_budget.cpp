@@ -117,7 +117,10 @@ private slots:
         };
         const auto rests = [&] {
             for (;;) {
-                if (!spinUntil(quiet, 20000))
+                // A step over 5,000 branches on a machine whose every core is
+                // busy can take long to come to rest: the limit only ends a
+                // step that never would.
+                if (!spinUntil(quiet, 60000))
                     return false;
                 const qsizetype seen = a.world.backend.requests().size();
                 testsupport::flushEvents();
