@@ -60,6 +60,9 @@ private slots:
         testsupport::TempHome home;
         BackendFixture f;
         testsupport::FakeClock clock;
+        // Mounted, so the sign-out's move to the sign-in screen is done at once
+        // and leaves no later attempt to reach into the next test.
+        RecordingNavigator navigator;
         auto& session = AdminSession::instance();
         runTask(session.signInWithApi(f.auth(BackendFixture::user("DISPATCHER", kUuid1))));
         testsupport::FakeGate refreshed; // answered once the sign-out has begun

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     const QByteArray only = qgetenv("TESTCLASS");
     int failures = 0;
     for (auto& [name, factory] : testsupport::registry()) {
-        if (!only.isEmpty() && only != QByteArray::fromStdString(name))
+        if (!only.isEmpty() && !only.split(',').contains(QByteArray::fromStdString(name)))
             continue;
         Timings::reset();
         std::unique_ptr<QObject> test(factory());

@@ -5,7 +5,7 @@
 #include <functional>
 
 // Every test class of an area registers itself; the shared main runs them all.
-// Run one class with the environment variable TESTCLASS=<name>; other
+// Run some classes with the environment variable TESTCLASS=<name>[,<name>...]; other
 // arguments go to QTest as usual.
 class QApplication;
 
