@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QDir>
 #include <QSpontaneKeyEvent>
@@ -51,18 +52,31 @@ inline void flushLayouts()
 // Waits until `body` has applied every rebuild it was asked for (its
 // settled() signal), the events already posted (which may ask for one) run
 // first; then lays it out. False when one is still pending after `limitMs`.
+// A body that goes away meanwhile (its page was replaced) has nothing left
+// to apply.
 inline bool waitSettled(ScreenBody* body, int limitMs = 5000)
 {
+    const QPointer<ScreenBody> alive(body);
     for (;;) {
         QCoreApplication::processEvents();
-        if (!body->isRebuildPending())
+        if (!alive || !alive->isRebuildPending())
             break;
-        QSignalSpy settled(body, &ScreenBody::settled);
-        if (!settled.wait(limitMs))
+        QSignalSpy settled(alive.data(), &ScreenBody::settled);
+        if (!settled.wait(limitMs) && alive)
             return false;
     }
     flushLayouts();
     return true;
+}
+
+// The screen bodies under `root`, held so that one deleted while another is
+// waited on is passed over instead of read.
+inline QList<QPointer<ScreenBody>> screenBodiesUnder(QObject* root)
+{
+    QList<QPointer<ScreenBody>> bodies;
+    for (ScreenBody* body : root->findChildren<ScreenBody*>())
+        bodies << body;
+    return bodies;
 }
 
 // Waits until the widget of type T named `name` under `root` is shown and
@@ -124,8 +138,10 @@ inline bool waitMotionEnds(QObject* root, int limitMs = 5000)
 inline void waitResized(QWidget* root)
 {
     flushEvents();
-    for (ScreenBody* body : root->findChildren<ScreenBody*>())
-        waitSettled(body);
+    for (const QPointer<ScreenBody>& body : screenBodiesUnder(root)) {
+        if (body)
+            waitSettled(body);
+    }
 }
 
 // Waits until what `root` shows stands still, as a render should catch it:
@@ -134,8 +150,8 @@ inline void waitResized(QWidget* root)
 inline bool waitStill(QWidget* root, int limitMs = 5000)
 {
     for (int round = 0; round < 2; ++round) {
-        for (ScreenBody* body : root->findChildren<ScreenBody*>()) {
-            if (!waitSettled(body, limitMs))
+        for (const QPointer<ScreenBody>& body : screenBodiesUnder(root)) {
+            if (body && !waitSettled(body, limitMs))
                 return false;
         }
         if (!waitDialogStill(root, limitMs) || !waitMotionEnds(root, limitMs))
