@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,13 +49,20 @@ int main(int argc, char** argv)
     // Every suite runs under the keyboard habits the console's window installs.
     keyboard_habits::install();
     const QByteArray only = qgetenv("TESTCLASS");
+    QList<QByteArray> wanted = only.isEmpty() ? QList<QByteArray>() : only.split(',');
     int failures = 0;
     for (auto& [name, factory] : testsupport::registry()) {
-        if (!only.isEmpty() && !only.split(',').contains(QByteArray::fromStdString(name)))
+        if (!only.isEmpty() && wanted.removeAll(QByteArray::fromStdString(name)) == 0)
             continue;
         Timings::reset();
         std::unique_ptr<QObject> test(factory());
         failures += QTest::qExec(test.get(), argc, argv);
+    }
+    // A class asked for by name that this executable does not have (renamed,
+    // moved) must not pass as "nothing failed".
+    if (!wanted.isEmpty()) {
+        fprintf(stderr, "No such test class here: %s\n", wanted.join(',').constData());
+        return 2;
     }
     return failures == 0 ? 0 : 1;
 }
