@@ -152,6 +152,18 @@ struct OpenSettings {
         if (auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("settingsScroll")))
             scroll->ensureWidgetVisible(widget, 0, 0);
     }
+    // Moves the delivery radius a step with the keyboard, as a user does
+    // after clicking the slider, and presses Save.
+    void nudgeRadiusAndSave()
+    {
+        QSlider* slider = screen->radiusSlider();
+        reveal(slider);
+        testsupport::click(slider);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        QVERIFY(screen->saveButton()->isEnabled());
+        testsupport::click(screen->saveButton());
+    }
     // Clicks "Send Notification" and answers the dialog that opens.
     SettingsBroadcastDialog* openBroadcast()
     {

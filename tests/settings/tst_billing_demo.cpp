@@ -23,11 +23,6 @@ namespace {
 
 const QString kDemoGulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
 
-void signInToDemo(demo::DemoBackend& backend, const char* email, const char* role)
-{
-    testsupport::signInToDemo(backend, QString::fromUtf8(email), QString::fromUtf8(role), kDemoGulberg);
-}
-
 } // namespace
 
 class TestBillingDemo : public QObject {
@@ -36,12 +31,7 @@ class TestBillingDemo : public QObject {
 private slots:
     void ownerReadsAndWritesCharges()
     {
-        testsupport::TempHome home;
-        sessiontest::resetSingletons();
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        signInToDemo(backend, "owner@ovenlark.demo", "TENANT_OWNER");
+        testsupport::DemoConsole demo(QStringLiteral("owner@ovenlark.demo"), QStringLiteral("TENANT_OWNER"), kDemoGulberg);
 
         auto& service = BillingSettingsService::instance();
         const QList<ChargeRuleAdmin> rules
@@ -97,12 +87,7 @@ private slots:
     // alone, DHA gets a record of its own and Gulberg keeps card payment.
     void cardSwitchedOffForOneBranchOnly()
     {
-        testsupport::TempHome home;
-        sessiontest::resetSingletons();
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        signInToDemo(backend, "owner@ovenlark.demo", "TENANT_OWNER");
+        testsupport::DemoConsole demo(QStringLiteral("owner@ovenlark.demo"), QStringLiteral("TENANT_OWNER"), kDemoGulberg);
 
         TaxPaymentSettingsState s;
         s.configure(demo::dhaBranchId, true);
@@ -128,12 +113,7 @@ private slots:
 
     void refusedManagerGets403()
     {
-        testsupport::TempHome home;
-        sessiontest::resetSingletons();
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        signInToDemo(backend, "dha.manager@ovenlark.demo", "BRANCH_MANAGER");
+        testsupport::DemoConsole demo(QStringLiteral("dha.manager@ovenlark.demo"), QStringLiteral("BRANCH_MANAGER"), kDemoGulberg);
         const AdminApiException e
             = billingtest::raisedBy(BillingSettingsService::instance().fetchChargeRules(kDemoGulberg));
         QCOMPARE(e.statusCode(), std::optional<int>(403));
@@ -141,19 +121,14 @@ private slots:
 
     void broadcastIsTaken()
     {
-        testsupport::TempHome home;
-        sessiontest::resetSingletons();
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        testsupport::UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        signInToDemo(backend, "owner@ovenlark.demo", "TENANT_OWNER");
+        testsupport::DemoConsole demo(QStringLiteral("owner@ovenlark.demo"), QStringLiteral("TENANT_OWNER"), kDemoGulberg);
         auto& service = BroadcastNotificationService::instance();
         testsupport::runTask(service.sendMessage(QStringLiteral("Lunch deal until 3 PM"), QStringLiteral("Today only")));
         testsupport::runTask(service.sendMessage(QStringLiteral("No title this time")));
         // Both taken as sent, a missing title under the console's own heading.
         const Json expected = Json::array({Json{{"title", "Today only"}, {"text", "Lunch deal until 3 PM"}},
                                            Json{{"title", "Notification"}, {"text", "No title this time"}}});
-        QCOMPARE(json::dump(backend.store().broadcasts), json::dump(expected));
+        QCOMPARE(json::dump(demo.backend.store().broadcasts), json::dump(expected));
 
         // A blank text gets past no console check but the demo's, which
         // refuses it with a message the console can show.
@@ -163,7 +138,7 @@ private slots:
             *token, BroadcastMessage{.title = QStringLiteral("Empty"), .message = QStringLiteral("  ")}));
         QCOMPARE(refused.statusCode(), std::optional<int>(400));
         QCOMPARE(refused.message(), QStringLiteral("A broadcast needs a text."));
-        QCOMPARE(backend.store().broadcasts.size(), std::size_t(2));
+        QCOMPARE(demo.backend.store().broadcasts.size(), std::size_t(2));
     }
 };
 

@@ -432,13 +432,7 @@ private slots:
         QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_payment_failed_%1").arg(width));
 
-        QSlider* slider = open.screen->radiusSlider();
-        open.reveal(slider);
-        click(slider);
-        slider->setFocus();
-        QTest::keyClick(slider, Qt::Key_Right);
-        QVERIFY(open.screen->saveButton()->isEnabled());
-        click(open.screen->saveButton());
+        open.nudgeRadiusAndSave();
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.settingsPath()).size() == 1; }));
         QVERIFY(spinUntil([&] { return !open.screen->state()->isDirty() && open.screen->saveButton()->text() != "Saving..."; }));
         for (const FakeRequest& r : world.backend.requests())
@@ -528,13 +522,7 @@ private slots:
         QVERIFY(spinUntil([&] { return guardsSettled(open); }));
         QVERIFY(testsupport::waitStill(open.win.nav.get()));
         testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_page_loaded_%1").arg(width));
-        QSlider* slider = open.screen->radiusSlider();
-        open.reveal(slider);
-        click(slider);
-        slider->setFocus();
-        QTest::keyClick(slider, Qt::Key_Right);
-        QVERIFY(open.screen->saveButton()->isEnabled());
-        click(open.screen->saveButton());
+        open.nudgeRadiusAndSave();
         QVERIFY(spinUntil([&] { return open.screen->saveButton()->text() == QStringLiteral("Saving..."); }));
         // The held save is on the wire (and ends with this test's backend, not in a later test's).
         QVERIFY(spinUntil([&] { return world.backend.requestsTo("PUT", world.settingsPath()).size() == 1; }));

@@ -64,9 +64,13 @@ inline QString signInToDemo(demo::DemoBackend& backend, const QString& email = Q
 
 // The demo backend in-process for one test: a fresh home and fresh
 // singletons, no new orders arriving, the console pointed at it and its
-// owner signed in.
+// owner (or the member given) signed in.
 struct DemoConsole {
     DemoConsole() { signInToDemo(backend); }
+    DemoConsole(const QString& email, const QString& role, const QString& profileBranch = QString())
+    {
+        signInToDemo(backend, email, role, profileBranch);
+    }
 
     TempHome home;
     struct Fresh {
