@@ -1079,6 +1079,40 @@ private slots:
         window.closeNavigator();
     }
 
+    // The dialog stood open while another console took the order: the
+    // person's answer sends nothing (a Reject would cancel an accepted
+    // order) and says so; the card shows the order as it now is.
+    void answerOnAnOrderTakenElsewhereSendsNothing_data()
+    {
+        QTest::addColumn<IncomingOrderAnswer>("answer");
+        QTest::addColumn<QString>("takenAs");
+        QTest::newRow("reject after another console accepted") << IncomingOrderAnswer::reject << "ACCEPTED";
+        QTest::newRow("accept after another console cancelled") << IncomingOrderAnswer::accept << "CANCELLED";
+    }
+    void answerOnAnOrderTakenElsewhereSendsNothing()
+    {
+        QFETCH(IncomingOrderAnswer, answer);
+        QFETCH(QString, takenAs);
+        IncomingWorld w;
+        w.addWaiting(seed::branchId, "o1", "PLACED", 3);
+        w.hold = true;
+        w.answers = {answer};
+        LiveOrdersState& s = w.openIncoming();
+        Reports reports(s);
+        QVERIFY(spinUntil([&] { return w.offered.size() == 1; }));
+        Json taken = *w.orders.row("o1");
+        taken["status"] = takenAs.toStdString();
+        w.orders.remove("o1");
+        w.orders.add(taken);
+        w.hold = false;
+        QVERIFY(spinUntil([&] { return reports.plain.size() == 1; }));
+        QCOMPARE(reports.plain.first(), QStringLiteral("Order #O1 was already handled. Nothing was sent."));
+        QVERIFY(reports.failures.isEmpty());
+        QVERIFY(spinUntil([&] { return w.idle() && w.backend.allExchangesEnded(); }));
+        QVERIFY(w.statusBodies("o1").isEmpty());
+        QCOMPARE(w.orders.statusOf("o1"), takenAs);
+    }
+
     // An answer given while an action of the page on the same order still
     // runs sends nothing and is told. The order is offered again by a later
     // check only if it still waits once that action has ended.

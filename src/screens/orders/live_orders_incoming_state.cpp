@@ -292,6 +292,33 @@ QCoro::Task<void> LiveOrdersIncomingState::sendAnswer(
             reportInfo(beingUpdatedText.arg(content.orderNumber));
         co_return;
     }
+    // The dialog may have stood open while the order was taken elsewhere
+    // (another console, or this page's own card): its answer goes out only
+    // while the order still waits, so a Reject never cancels an order that
+    // was accepted meanwhile. A read that fails decides nothing; the answer
+    // then meets the backend as it would have.
+    if (handledOnPage(id) == Handled::moved) {
+        reportInfo(alreadyHandledText.arg(content.orderNumber));
+        co_return;
+    }
+    std::optional<Json> fresh;
+    try {
+        const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(id); };
+        fresh = co_await scoped(fetch);
+    } catch (...) {
+        fresh.reset();
+    }
+    if (!self || !page || !page->isOpen())
+        co_return;
+    if (fresh && fresh->is_object()) {
+        const QString now = order_record::statusOf(*fresh);
+        if (!now.isEmpty() && !order_record::isApprovalLikeStatus(now)) {
+            m_page.keepOrderDetails(id, *fresh, true);
+            reportInfo(alreadyHandledText.arg(content.orderNumber));
+            spawnDetached(page->refreshBucketCounts());
+            co_return;
+        }
+    }
     try {
         const std::optional<Json> response = co_await m_page.orderActions().setAction(action, id, reason);
         // No order back means nothing was sent (no token): not a success.

@@ -25,6 +25,9 @@ public:
     // Told when the person answers the dialog while an action of the page
     // on that order still runs (%1: the order number).
     static inline const QString beingUpdatedText = QStringLiteral("Order #%1 is being updated.");
+    // Told when the order no longer waits by the time the person answers
+    // (another console or this page took it while the dialog stood open).
+    static inline const QString alreadyHandledText = QStringLiteral("Order #%1 was already handled. Nothing was sent.");
 
     explicit LiveOrdersIncomingState(LiveOrdersState& page);
 
