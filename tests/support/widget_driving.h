@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QDir>
 #include <QSpontaneKeyEvent>
@@ -51,11 +52,13 @@ inline void flushLayouts()
 // Waits until `body` has applied every rebuild it was asked for (its
 // settled() signal), the events already posted (which may ask for one) run
 // first; then lays it out. False when one is still pending after `limitMs`.
+// A body deleted meanwhile (its page replaced) has nothing left to apply.
 inline bool waitSettled(ScreenBody* body, int limitMs = 5000)
 {
+    const QPointer<ScreenBody> alive(body);
     for (;;) {
         QCoreApplication::processEvents();
-        if (!body->isRebuildPending())
+        if (!alive || !body->isRebuildPending())
             break;
         QSignalSpy settled(body, &ScreenBody::settled);
         if (!settled.wait(limitMs))
@@ -134,8 +137,13 @@ inline void waitResized(QWidget* root)
 inline bool waitStill(QWidget* root, int limitMs = 5000)
 {
     for (int round = 0; round < 2; ++round) {
-        for (ScreenBody* body : root->findChildren<ScreenBody*>()) {
-            if (!waitSettled(body, limitMs))
+        // Waiting on one body runs the event loop, where a page being
+        // replaced may delete the bodies listed after it.
+        QList<QPointer<ScreenBody>> bodies;
+        for (ScreenBody* body : root->findChildren<ScreenBody*>())
+            bodies.append(body);
+        for (const QPointer<ScreenBody>& body : bodies) {
+            if (body && !waitSettled(body, limitMs))
                 return false;
         }
         if (!waitDialogStill(root, limitMs) || !waitMotionEnds(root, limitMs))
