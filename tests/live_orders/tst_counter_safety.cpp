@@ -286,22 +286,26 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("payment");
         QTest::addColumn<QString>("how"); // the card's primary button, its review, or its cancel
-        QTest::newRow("accept") << "PLACED" << "cod" << "primary";
-        QTest::newRow("start cooking") << "ACCEPTED" << "cod" << "primary";
-        QTest::newRow("mark ready") << "PREPARING" << "cod" << "primary";
-        QTest::newRow("dispatch") << "READY" << "cod" << "primary";
-        QTest::newRow("mark delivered") << "DISPATCHED" << "cod" << "primary";
-        QTest::newRow("review payment, accept") << "PLACED" << "bank_transfer" << "review";
-        QTest::newRow("cancel") << "ACCEPTED" << "cod" << "cancel";
+        QTest::addColumn<int>("orders");  // in the stage; one: its card leaves an empty list
+        QTest::newRow("accept") << "PLACED" << "cod" << "primary" << 12;
+        QTest::newRow("start cooking") << "ACCEPTED" << "cod" << "primary" << 12;
+        QTest::newRow("mark ready") << "PREPARING" << "cod" << "primary" << 12;
+        QTest::newRow("dispatch") << "READY" << "cod" << "primary" << 12;
+        QTest::newRow("mark delivered") << "DISPATCHED" << "cod" << "primary" << 12;
+        QTest::newRow("review payment, accept") << "PLACED" << "bank_transfer" << "review" << 12;
+        QTest::newRow("cancel") << "ACCEPTED" << "cod" << "cancel" << 12;
+        QTest::newRow("mark ready, the stage's last order") << "PREPARING" << "cod" << "primary" << 1;
+        QTest::newRow("cancel, the stage's last order") << "ACCEPTED" << "cod" << "cancel" << 1;
     }
     void focusLandsOnNoOtherOrder()
     {
         QFETCH(QString, status);
         QFETCH(QString, payment);
         QFETCH(QString, how);
+        QFETCH(int, orders);
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(50);
         ScreenWorld w;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < orders; ++i) {
             Json row = testsupport::OrderFixture::order(QStringLiteral("o-%1").arg(i, 2, 10, QLatin1Char('0')),
                 seed::branchId, status, 10 + i);
             row["paymentMethod"] = payment.toStdString();
@@ -312,11 +316,13 @@ private slots:
         const AdminOrderBucket stage = order_record::bucketFromStatus(status, AdminOrderBucket::newOrders);
         if (stage != AdminOrderBucket::newOrders)
             click(screen.chip(stage));
-        QVERIFY(spinUntil([&] { return w.s().selectedBucket() == stage && w.s().rowsModel()->rowCount() == 12; }));
+        QVERIFY(spinUntil([&] { return w.s().selectedBucket() == stage && w.s().rowsModel()->rowCount() == orders; }));
         QVERIFY(w.settle());
         QScrollBar* scroll = screen.ordersList()->verticalScrollBar();
-        testsupport::wheelOver(screen.ordersList()->viewport(), -3);
-        QVERIFY(spinUntil([&] { return scroll->value() > 0; }));
+        if (orders > 1) {
+            testsupport::wheelOver(screen.ordersList()->viewport(), -3);
+            QVERIFY(spinUntil([&] { return scroll->value() > 0; }));
+        }
         // A card whose buttons are in view, with cards of other orders after it.
         const QRect view(screen.ordersList()->viewport()->mapTo(w.nav.get(), QPoint(0, 0)),
             screen.ordersList()->viewport()->size());
@@ -366,17 +372,22 @@ private slots:
         QVERIFY(w.settle());
         QVERIFY2(!focusInACard(screen), qPrintable(focusInACard(screen) ? focusInACard(screen)->view().id : QString()));
         QCOMPARE(scroll->value(), scrolled);
+        // The focus is on the list, or on the stage's tab once the list is empty.
+        QWidget* holder = QApplication::focusWidget();
+        QVERIFY2(!holder || holder == screen.grid() || holder == screen.chip(stage),
+                 holder ? holder->metaObject()->className() : "");
         // Nothing for the keys to press.
         QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : w.nav.get();
         QTest::keyClick(focused, Qt::Key_Space);
         QTest::keyClick(focused, Qt::Key_Return);
         QVERIFY(w.settle());
         QCOMPARE(w.nav->openDialogCount(), 0);
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < orders; ++i) {
             const QString other = QStringLiteral("o-%1").arg(i, 2, 10, QLatin1Char('0'));
             QCOMPARE(w.statusBodies(other).size(), other == id ? 1 : 0);
         }
         QCOMPARE(scroll->value(), scrolled);
+        QCOMPARE(w.s().selectedBucket(), stage);
     }
 
     // An order that arrives while the person uses the cancel dialog is

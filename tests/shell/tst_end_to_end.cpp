@@ -6,6 +6,8 @@
 #include "screens/shell/admin_auth_gate.h"
 #include "screens/shell/admin_login_screen.h"
 #include "screens/menu/menu_stock_screen.h"
+#include "screens/orders/live_orders_screen.h"
+#include "screens/orders/live_orders_state.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_top_bar.h"
 #include "support/widget_driving.h"
@@ -154,36 +156,156 @@ QString describeStop(QWidget* w)
 
 struct TabStop {
     QWidget* widget;
-    QString line;
-    bool shown; // on screen and drawn: its focus stands out at least 3:1
+    QString what;  // its kind and its text or name
+    QString line;  // what, where and how its focus shows
+    bool shown;    // on screen and drawn: its focus stands out at least 3:1
+    bool inOrder;  // after the stop before it in reading order
 };
 
-// Tabs from nowhere through every stop of the page until the first comes round again.
-QList<TabStop> walkTabStops(OvenlarkAdminApp& app)
+// Whether `b` comes after `a` in reading order. The two are compared as the
+// blocks of their nearest common container that hold them (two cards side by
+// side, the side panel and the page): a block read later lies lower, or on
+// the same rows further right. A stop on the rows below its block's
+// neighbour is also read later (the app bar's button, then the side panel).
+// Comparing in the container's own coordinates leaves scrolling out.
+bool readsAfter(QWidget* a, QWidget* b)
 {
+    if (!a || a->isAncestorOf(b) || b->isAncestorOf(a))
+        return true;
+    QWidget* common = a->parentWidget();
+    while (common && !common->isAncestorOf(b))
+        common = common->parentWidget();
+    if (!common)
+        return true;
+    const auto blockOf = [common](QWidget* w) {
+        while (w->parentWidget() != common)
+            w = w->parentWidget();
+        return w->geometry();
+    };
+    const QRect ba = blockOf(a), bb = blockOf(b);
+    if (bb.bottom() < ba.top())
+        return false;
+    const bool sameRows = bb.top() <= ba.bottom() && ba.top() <= bb.bottom();
+    if (!sameRows || bb.right() >= ba.left())
+        return true;
+    const QRect ra(a->mapToGlobal(QPoint(0, 0)), a->size()), rb(b->mapToGlobal(QPoint(0, 0)), b->size());
+    return rb.top() > ra.bottom();
+}
+
+// How a page's walk ended.
+struct TabWalk {
     QList<TabStop> stops;
+    QString end;
+    bool ended = false; // back to the first stop, or cut after a long list
+};
+
+// Tabs from nowhere through the stops of `page`. The walk ends when the
+// focus comes back to a stop it has visited, leaves the page (a dialog, or
+// nowhere), or after `sameKindLimit` stops in a row of one kind and text (a
+// long list of cards, which may grow as it scrolls: the rest is cut, and the
+// walk says so).
+TabWalk walkTabStops(OvenlarkAdminApp& app, QWidget* page, int sameKindLimit = 12)
+{
+    TabWalk walk;
     if (QWidget* f = QApplication::focusWidget())
         f->clearFocus();
-    for (int i = 0; i < 160; ++i) {
+    int sameKind = 0;
+    for (int i = 0; i < 200; ++i) {
         QWidget* from = QApplication::focusWidget();
         QTest::keyClick(from ? from : static_cast<QWidget*>(&app), Qt::Key_Tab);
         testsupport::flushLayouts();
         QWidget* w = QApplication::focusWidget();
-        const bool again = std::any_of(stops.cbegin(), stops.cend(), [w](const TabStop& s) { return s.widget == w; });
-        if (!w || again)
-            break;
+        if (!w) {
+            walk.end = QStringLiteral("the focus went nowhere");
+            return walk;
+        }
+        if (!page->isAncestorOf(w)) {
+            walk.end = QStringLiteral("the focus left the page for %1").arg(describeStop(w));
+            return walk;
+        }
+        const auto again = std::find_if(walk.stops.cbegin(), walk.stops.cend(), [w](const TabStop& s) { return s.widget == w; });
+        if (again != walk.stops.cend()) {
+            const auto at = again - walk.stops.cbegin();
+            walk.ended = at == 0;
+            walk.end = at == 0 ? QStringLiteral("back to stop 1") : QStringLiteral("round again from stop %1, not 1").arg(at + 1);
+            return walk;
+        }
+        const QString what = describeStop(w);
+        sameKind = !walk.stops.isEmpty() && walk.stops.last().what == what ? sameKind + 1 : 1;
+        if (sameKind > sameKindLimit) {
+            walk.ended = true;
+            walk.end = QStringLiteral("cut after %1 stops in a row of %2").arg(sameKindLimit).arg(what);
+            return walk;
+        }
         const QRect at(w->mapTo(&app, QPoint(0, 0)), w->size());
         const bool onScreen = w->isVisible() && !w->visibleRegion().isEmpty() && app.rect().intersects(at);
         const double contrast = onScreen ? focusContrast(&app, w) : 1;
-        const QString ring = !onScreen ? QStringLiteral("HIDDEN")
-            : contrast < 1.05          ? QStringLiteral("NO RING")
-            : contrast < 3             ? QStringLiteral("FAINT %1:1").arg(contrast, 0, 'f', 1)
-                                       : QStringLiteral("ring %1:1").arg(contrast, 0, 'f', 1);
-        stops.append({w, QStringLiteral("%1 at %2,%3 %4x%5: %6")
-                             .arg(describeStop(w)).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(ring),
-                      onScreen && contrast >= 3});
+        const bool inOrder = walk.stops.isEmpty() || readsAfter(walk.stops.last().widget, w);
+        const QString ring = !onScreen ? QStringLiteral("ring drawn no (hidden)")
+            : contrast < 1.05          ? QStringLiteral("ring drawn no")
+            : contrast < 3             ? QStringLiteral("ring drawn no (faint, %1:1)").arg(contrast, 0, 'f', 1)
+                                       : QStringLiteral("ring drawn yes (%1:1)").arg(contrast, 0, 'f', 1);
+        walk.stops.append({w, what,
+                           QStringLiteral("%1 at %2,%3 %4x%5, %6%7")
+                               .arg(what).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(ring,
+                                    inOrder ? QString() : QStringLiteral(", OUT OF READING ORDER")),
+                           onScreen && contrast >= 3, inOrder});
     }
-    return stops;
+    walk.end = QStringLiteral("no end after 200 stops");
+    return walk;
+}
+
+// The demo backend with no new orders arriving, the console on it, and page
+// changes free of the guard against double clicks: the set-up of the walks
+// through every page.
+QString quietBackendUrl(demo::DemoBackend& backend)
+{
+    backend.setOrderIntervalSeconds(0);
+    return QStringLiteral("http://127.0.0.1:%1").arg(backend.start());
+}
+
+struct NoNavigationGuard {
+    NoNavigationGuard() { Timings::current().navigationGuardMs = 0; }
+    ~NoNavigationGuard() { Timings::reset(); }
+};
+
+struct OwnerConsole {
+    testsupport::TempHome home;
+    demo::DemoBackend backend{BuildConfig::current().defaultTenantId};
+    UseBackend use{quietBackendUrl(backend)};
+    NoNavigationGuard noGuard;
+    OvenlarkAdminApp app;
+
+    // Shows the window at `size`, active, and signs the owner in.
+    bool signIn(QSize size)
+    {
+        app.resize(size);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        return QTest::qWaitForWindowActive(&app) && signInAsOwner(app);
+    }
+};
+
+// Closes the new-order dialogs the page offers by itself once its lists are
+// in (the demo's waiting orders, each offered once), until its check has
+// nothing more to offer.
+bool letIncomingChecksEnd(OvenlarkAdminApp& app)
+{
+    auto* live = qobject_cast<LiveOrdersScreen*>(app.navigator()->currentPage());
+    if (!live)
+        return true;
+    LiveOrdersState* state = live->state();
+    for (int round = 0; round < 20; ++round) {
+        if (!spinUntil([&] {
+                return app.navigator()->topDialog()
+                    || (state->hasLoadedOrders() && !state->incoming().incomingCheckRunning);
+            }, 15000))
+            return false;
+        if (!app.navigator()->topDialog())
+            return testsupport::waitStill(&app);
+        testsupport::closeAllDialogs(app.navigator());
+    }
+    return false;
 }
 
 } // namespace
@@ -331,15 +453,9 @@ private slots:
     void sidePanelStaysInPlaceOnEveryPage()
     {
         QFETCH(QSize, window);
-        testsupport::TempHome home;
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        Timings::current().navigationGuardMs = 0;
-        OvenlarkAdminApp app;
-        app.resize(window);
-        app.show();
-        QVERIFY(signInAsOwner(app));
+        OwnerConsole console;
+        OvenlarkAdminApp& app = console.app;
+        QVERIFY(console.signIn(window));
         QVERIFY(openFromPanel(app, kOwnerPages.first()));
         const QList<QRect> first = panelGeometry(app);
         QCOMPARE(first.size(), kOwnerPages.size() + 1);
@@ -350,24 +466,15 @@ private slots:
             saveShot(app, QStringLiteral("page_%1_%2x%3").arg(page.screen).arg(window.width()).arg(window.height()));
             QCOMPARE(panelGeometry(app), first);
         }
-        Timings::reset();
     }
 
     // At 700 x 600 every page opens from the slide-in drawer, and Escape
     // leaves the drawer for the page without opening anything.
     void everyPageFromTheSlideInDrawer()
     {
-        testsupport::TempHome home;
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        Timings::current().navigationGuardMs = 0;
-        OvenlarkAdminApp app;
-        app.resize(700, 600);
-        app.show();
-        QApplication::setActiveWindow(&app);
-        QVERIFY(QTest::qWaitForWindowActive(&app));
-        QVERIFY(signInAsOwner(app));
+        OwnerConsole console;
+        OvenlarkAdminApp& app = console.app;
+        QVERIFY(console.signIn(QSize(700, 600)));
         const auto scaffold = [&] {
             AdaptiveAdminScaffold* found = nullptr;
             for (auto* s : app.navigator()->currentPage()->findChildren<AdaptiveAdminScaffold*>())
@@ -403,37 +510,37 @@ private slots:
             QVERIFY(testsupport::waitStill(&app));
             saveShot(app, QStringLiteral("page_%1_700x600").arg(page.screen));
         }
-        Timings::reset();
     }
 
-    // Tab goes through every page's controls, each stop on screen and its
-    // focus drawn; the list is written out for review.
+    // Tab goes through every page's controls in reading order, each stop on
+    // screen with its focus drawn, and comes back round to the first. The
+    // list is written out for review: to FOCUS_WALK_OUT when set, else
+    // beside the screenshots.
     void focusWalkThroughEveryPage()
     {
-        QSKIP("the walk does not end once Feedback's cards take Tab with a drawn ring; to be mended");
-        testsupport::TempHome home;
-        demo::DemoBackend backend(BuildConfig::current().defaultTenantId);
-        backend.setOrderIntervalSeconds(0);
-        UseBackend use(QStringLiteral("http://127.0.0.1:%1").arg(backend.start()));
-        Timings::current().navigationGuardMs = 0;
-        OvenlarkAdminApp app;
-        app.resize(1280, 720);
-        app.show();
-        QApplication::setActiveWindow(&app);
-        QVERIFY(QTest::qWaitForWindowActive(&app));
-        QVERIFY(signInAsOwner(app));
-        QStringList report, unseen;
+        OwnerConsole console;
+        OvenlarkAdminApp& app = console.app;
+        QVERIFY(console.signIn(QSize(1280, 720)));
+        QStringList report, faults;
         for (const PanelPage& page : kOwnerPages) {
             QVERIFY2(openFromPanel(app, page), page.screen);
             // A new order's dialog keeps the keys while it is open; the walk is of the page.
+            QVERIFY2(letIncomingChecksEnd(app), page.screen);
             testsupport::closeAllDialogs(app.navigator());
-            report << QString::fromLatin1(page.screen);
+            const QString name = QString::fromLatin1(page.screen);
+            const TabWalk walk = walkTabStops(app, app.navigator()->currentPage());
+            report << name + QLatin1Char(':');
             int n = 0;
-            for (const TabStop& stop : walkTabStops(app)) {
-                report << QStringLiteral("  %1. %2").arg(++n).arg(stop.line);
-                if (!stop.shown)
-                    unseen << QString::fromLatin1(page.screen) + QStringLiteral(": ") + stop.line;
+            for (const TabStop& stop : walk.stops) {
+                report << QStringLiteral("  stop %1: %2").arg(++n).arg(stop.line);
+                if (!stop.shown || !stop.inOrder)
+                    faults << name + QStringLiteral(": stop %1: ").arg(n) + stop.line;
             }
+            report << QStringLiteral("  end: %1").arg(walk.end);
+            if (!walk.ended)
+                faults << name + QStringLiteral(": ") + walk.end;
+            if (walk.stops.isEmpty())
+                faults << name + QStringLiteral(": no stop at all");
             if (auto* stock = qobject_cast<MenuStockScreen*>(app.navigator()->currentPage())) {
                 // Four tiles a row: names break between words.
                 QTest::mouseClick(stock->layoutButton(MenuLayoutMode::grid4), Qt::LeftButton);
@@ -441,13 +548,16 @@ private slots:
                 saveShot(app, QStringLiteral("menu_stock_4_per_row_1280x720"));
             }
         }
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
-        QDir().mkpath(folder);
-        QFile out(QDir(folder).filePath(QStringLiteral("focus_walk.txt")));
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QString path = qEnvironmentVariable("FOCUS_WALK_OUT");
+        if (path.isEmpty()) {
+            const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+            QDir().mkpath(folder);
+            path = QDir(folder).filePath(QStringLiteral("focus_walk.txt"));
+        }
+        QFile out(path);
+        QVERIFY2(out.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
         out.write(report.join(QLatin1Char('\n')).toUtf8() + "\n");
-        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QLatin1Char('\n'))));
-        Timings::reset();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

@@ -30,6 +30,7 @@
 #include "widgets/plain_label.h"
 #include "theme/glyphs/actions_glyphs.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -441,7 +442,19 @@ void LiveOrdersScreen::syncContent()
     m_messageDetail->setText(failed ? LiveOrdersState::pollFailedText : QString());
     m_messageDetail->setVisible(failed);
     m_messageCard->setVisible(!message.isEmpty());
-    m_grid->setVisible(c.phase == StageContent::Phase::ready && m_state->rowsModel()->rowCount() > 0);
+    const bool listShown = c.phase == StageContent::Phase::ready && m_state->rowsModel()->rowCount() > 0;
+    if (!listShown && m_grid->isVisible()) {
+        // The list holds the focus its last card let go of; hidden, it would
+        // hand it on along the window's chain (the menu button, a page away
+        // from any order), where the next Space acts. The stage's own tab
+        // takes it instead: Space and Return there change nothing.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == m_grid || m_grid->isAncestorOf(focused))) {
+            if (ChipTab* tab = chip(m_state->selectedBucket()))
+                tab->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    m_grid->setVisible(listShown);
     m_spinner->setVisible(c.loadingMore);
     m_retry->setVisible(c.showRetry);
 }

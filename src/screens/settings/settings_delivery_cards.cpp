@@ -128,8 +128,11 @@ SettingsRadiusCard::SettingsRadiusCard(DeliveryFeeState* state, QWidget* parent)
         "QSlider::groove:horizontal { height: 6px; background: %1; border-radius: 3px; }"
         "QSlider::sub-page:horizontal { background: %2; border-radius: 3px; }"
         "QSlider::handle:horizontal { background: %2; border: 2px solid white; width: 16px; height: 16px;"
-        " margin: -6px 0; border-radius: 9px; }")
-                                .arg(AppColors::border.name(), AppColors::secondary.name()));
+        " margin: -6px 0; border-radius: 9px; }"
+        // Arrow keys move the handle once it holds the focus, so the focus
+        // shows on the handle itself: a dark ring instead of the white one.
+        "QSlider::handle:horizontal:focus { border-color: %3; }")
+                                .arg(AppColors::border.name(), AppColors::secondary.name(), AppColors::text.name()));
     connect(m_slider, &QSlider::valueChanged, this, [this](int halfKm) {
         if (m_state)
             m_state->setRadiusKm(halfKm / 2.0);
