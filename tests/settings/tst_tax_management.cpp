@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -333,15 +334,17 @@ private slots:
         testsupport::wheelOver(area->viewport(), -6);
         const int read = area->verticalScrollBar()->value();
         QVERIFY(read > 0);
-        QWidget* tile = shownChargeTile(screen);
+        // Held by QPointer: a rebuilt tile may take the freed one's address.
+        const QPointer<QWidget> tile = shownChargeTile(screen);
 
         runTask(BranchService::instance().refreshBranches());
         QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(area->verticalScrollBar()->value(), read);
-        QCOMPARE(shownChargeTile(screen), tile);
+        QVERIFY(tile);
+        QCOMPARE(shownChargeTile(screen), tile.data());
 
         runTask(screen->state()->loadCharges(true));
-        QVERIFY(spinUntil([&] { return shownChargeTile(screen) != tile; }));
+        QVERIFY(spinUntil([&] { return !tile && shownChargeTile(screen); }));
         QVERIFY(spinUntil([&] { return area->verticalScrollBar()->value() == read; }));
     }
 };
