@@ -8,7 +8,9 @@
 #include "helpers/async.h"
 #include "helpers/local_time.h"
 
+#include "screens/orders/incoming_order_dialog.h"
 #include "screens/shell/admin_login_screen.h"
+#include "services/live_order_alarm_service.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_clock.h"
 #include "support/signed_in.h"
@@ -160,6 +162,70 @@ private slots:
         QVERIFY(!sessiontest::hasAnySessionKey(sessiontest::preferenceObject()));
         if (route == QLatin1String("/live-orders"))
             testsupport::saveRender(&app, QStringLiteral("session_refused_sign_in"));
+    }
+
+    // The session ends while a "New Order" dialog waits for an answer: the
+    // dialog goes with the pages, so the sign-in screen is all that shows;
+    // the alarm is switched off and the order was never answered.
+    void newOrderDialogGoesAtForcedSignOut_data()
+    {
+        QTest::addColumn<bool>("byRenewal"); // a refused renewal, or a 401 whose refresh is refused
+        QTest::newRow("refused renewal") << true;
+        QTest::newRow("401 on a poll") << false;
+    }
+    void newOrderDialogGoesAtForcedSignOut()
+    {
+        QFETCH(bool, byRenewal);
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        testsupport::TempHome home;
+        testsupport::FakeBackend backend;
+        UseBackend use(backend.baseUrl());
+        backend.installAdminRoutes();
+        testsupport::signInToFakeBackend(backend);
+        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
+        sessiontest::storeExpiry(clock.nowMsSinceEpoch() + 60000);
+
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
+        spawnDetached(app.navigator()->pushNamed(QStringLiteral("/live-orders")));
+        QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(app.navigator()->topDialog()); }, 15000));
+        QVERIFY(LiveOrderAlarmService::instance().isEnabled());
+        testsupport::waitStill(&app);
+        testsupport::saveRender(&app, QStringLiteral("new_order_before_sign_out"));
+
+        backend.on("POST", sessiontest::kRefreshPath, FakeResponse::json(401, {{"message", "Invalid refresh token"}}));
+        if (byRenewal) {
+            clock.advance(45000); // inside the renewal lead
+        } else {
+            backend.expireToken(AdminSession::instance().accessToken().value_or(QString()));
+            clock.advance(6000); // the next poll
+        }
+        QVERIFY(spinUntil([&] {
+            if (shownScreen(app) == QLatin1String("AdminLoginScreen"))
+                return true;
+            if (backend.allExchangesEnded())
+                clock.advance(6000); // a poll at a time until one has asked
+            return false;
+        }, 15000));
+        QVERIFY(spinUntil([&] { return !app.navigator()->topDialog(); }));
+        QVERIFY(app.findChildren<IncomingOrderDialog*>().isEmpty()
+                || !app.findChild<IncomingOrderDialog*>()->isVisible());
+        QCOMPARE(app.navigator()->depth(), 1);
+        auto* login = qobject_cast<AdminLoginScreen*>(app.navigator()->currentPage());
+        QVERIFY(login);
+        QCOMPARE(login->notice(), QStringLiteral("Session expired. Please login again."));
+        QVERIFY(spinUntil([] { return !LiveOrderAlarmService::instance().isEnabled(); }));
+        for (const auto& r : backend.requests())
+            QVERIFY2(r.method != "PUT", r.target.constData()); // no answer was sent for the order
+        testsupport::waitStill(&app);
+        if (byRenewal) {
+            testsupport::saveRender(&app, QStringLiteral("new_order_gone_at_sign_out"));
+            app.resize(700, 600);
+            testsupport::waitStill(&app);
+            testsupport::saveRender(&app, QStringLiteral("new_order_gone_at_sign_out_narrow"));
+        }
     }
 
     // Start-up with a stored session whose token needs renewing while the
