@@ -264,6 +264,9 @@ bool OvenlarkAdminApp::showSignInReplacingAll()
     if (!m_navigator)
         return false;
     m_navigator->replaceAll(new AdminLoginScreen());
+    // Whatever was open over the pages went with them: nothing (a new-order
+    // dialog least of all) may stay on top of the sign-in screen.
+    m_navigator->closeAllDialogs();
     return true;
 }
 

@@ -124,7 +124,9 @@ struct MultipartCall {
 
 class AdminApiService {
 public:
-    // Asked for a fresh access token after a 401; completes with the token or none.
+    // Asked for a fresh access token after a 401; completes with the token or
+    // none, or raises when the refresh could not reach the backend (the call
+    // then fails with that, and the session is not ended).
     using RefreshCallback = std::function<QCoro::Task<std::optional<QString>>()>;
     // Awaited when a 401 cannot be cured by a refresh.
     using ForcedLogoutCallback = std::function<QCoro::Task<void>()>;
@@ -333,7 +335,8 @@ protected:
     // Sends once; a 401 to a request with an authorization header asks the
     // (shared) refresh for a token and sends once more with it; when there is
     // no token or the second answer is 401 too, the (shared) forced sign-out
-    // is awaited. The response is returned whatever its status.
+    // is awaited. The response is returned whatever its status. A refresh that
+    // could not reach the backend raises its failure, with no sign-out.
     // A 401 to a token that is no longer the session's (the session changed
     // while the request ran) is sent once more with the current session's
     // token and tenant, without a refresh or sign-out; when nobody is signed

@@ -254,6 +254,12 @@ QCoro::Task<std::optional<QString>> AdminSession::refreshAccessTokenForUnauthori
     if (!refresh)
         co_return std::nullopt;
     const RefreshOutcome outcome = co_await refreshAccessTokenOnce(*refresh);
+    if (outcome == RefreshOutcome::unavailable) {
+        // Without a token the client would end the session; the backend only
+        // could not be reached, so the call fails as unreachable instead and
+        // the session waits for the next attempt.
+        throw AdminApiException(AdminApiException::backendUnreachableMessage, m_refreshFailureKind);
+    }
     if (outcome != RefreshOutcome::refreshed)
         co_return std::nullopt;
     co_return trimmedOrNone(m_accessToken);

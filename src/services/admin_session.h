@@ -79,6 +79,8 @@ public:
     // failure when there is none (and the unreachable one as above).
     QCoro::Task<QString> requireAccessToken();
     // The REST client's refresh after a 401; never clears the session itself.
+    // None when the session cannot be kept; raises the unreachable failure
+    // (as getValidAccessToken does) when the refresh could not reach the backend.
     QCoro::Task<std::optional<QString>> refreshAccessTokenForUnauthorized();
 
     // How a refresh ended.

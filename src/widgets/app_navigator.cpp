@@ -596,6 +596,29 @@ QDialog* AppNavigator::topDialog() const
     return nullptr;
 }
 
+void AppNavigator::closeAllDialogs()
+{
+    QList<QPointer<QDialog>> open;
+    for (auto it = m_barriers.crbegin(); it != m_barriers.crend(); ++it)
+        if (*it && (*it)->dialog())
+            open << QPointer<QDialog>((*it)->dialog());
+    // done(), not reject(): a dialog that answers only through its own
+    // buttons ignores reject(), and must still go.
+    for (const QPointer<QDialog>& dialog : std::as_const(open))
+        if (dialog)
+            dialog->done(QDialog::Rejected);
+}
+
+bool AppNavigator::holds(const QWidget* widget) const
+{
+    if (!widget)
+        return false;
+    for (const auto& r : m_routes)
+        if (r.page && (r.page == widget || r.page->isAncestorOf(widget)))
+            return true;
+    return false;
+}
+
 void AppNavigator::onFocusChanged(QWidget*, QWidget* now)
 {
     // While a dialog is open, focus stays inside it.

@@ -154,6 +154,11 @@ public:
     QCoro::Task<void> untilNoDialogOpen();
     int openDialogCount() const;
     QDialog* topDialog() const;
+    // Closes every dialog shown by showDialog as if dismissed (each completes
+    // with Rejected), topmost first: the pages they were asked for are gone.
+    void closeAllDialogs();
+    // `widget` is one of the pages, or inside one.
+    bool holds(const QWidget* widget) const;
 
     // The transition of the last push or pop and whether one is running.
     bool isTransitionRunning() const;

@@ -172,8 +172,9 @@ private slots:
         QCOMPARE(service.branches().size(), 1);
         QCOMPARE(published.size(), 1);
 
-        // 401 every time (the refresh of the token fails too): an empty list, no error.
+        // 401 every time (the refresh of the token is refused too): an empty list, no error.
         m_backend->on("GET", "/api/v1/menu/branches/me", FakeResponse::json(401, {{"message", "Unauthorized"}}));
+        m_backend->on("POST", "/api/v1/auth/staff/refresh", FakeResponse::json(401, {{"message", "Invalid refresh token"}}));
         runTask(service.refreshBranches());
         QVERIFY(service.branches().isEmpty());
         QCOMPARE(published.size(), 2);

@@ -134,6 +134,8 @@ private slots:
         QFETCH(int, entries);
         World w;
         w.backend.on("GET", "/api/v1/menu/items", FakeResponse::json(status, {{"message", "no"}}));
+        // A 401 whose refresh is refused ends the session: nothing to log.
+        w.backend.on("POST", "/api/v1/auth/staff/refresh", FakeResponse::json(401, {{"message", "Invalid refresh token"}}));
         QObject gate;
         runWarmup(&gate);
         runWarmup(&gate);

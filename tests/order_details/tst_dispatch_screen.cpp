@@ -1,6 +1,5 @@
 #include "order_details/details_fixture.h"
 #include "support/test_registry.h"
-#include "support/fake_clock.h"
 
 #include "screens/orders/dispatch_screen.h"
 #include "screens/orders/order_details_screen.h"
@@ -150,48 +149,6 @@ private slots:
         QVERIFY(spinUntil([&] { return !page->state()->watch()->isFetching(); }));
         flushEvents();
         QCOMPARE(card(page, "b1-ready"), shown.data());
-    }
-
-    // The token needs renewing while the backend cannot be reached: the list
-    // fails (the error card, not the empty one) and the session is kept; the
-    // first poll once the backend is back shows the orders again.
-    void unreachableRenewalFailsTheList()
-    {
-        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
-        Window w(1100, 800);
-        w.world.orders.seed();
-        const Json staff{{"id", "u1"}, {"email", "a@b.c"}, {"role", "TENANT_OWNER"}};
-        const Json claims = Json::object(); // tokens without a tenant claim
-        w.world.backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
-        sessiontest::storeExpiry(clock.nowMsSinceEpoch() + 60000);
-        auto* page = open(w);
-        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
-
-        w.world.backend.on("POST", sessiontest::kRefreshPath, FakeResponse::closeConnection());
-        // The poll at 42 s is inside the renewal lead. A poll still on its way
-        // when the clock moves lets that tick pass, and a renewal may be asked
-        // outside a poll, so the clock moves on a poll at a time, whenever the
-        // backend has nothing open, until a poll has failed. Every later
-        // renewal is refused the same way, past the token's end too.
-        clock.advance(42000);
-        QVERIFY(spinUntil([&] {
-            if (page->state()->view() == DispatchState::View::error)
-                return true;
-            if (w.world.backend.allExchangesEnded())
-                clock.advance(6000);
-            return false;
-        }, 20000));
-        QVERIFY(spinUntil([&] { return page->ordersArea()->findChild<QWidget*>("dispatchError") != nullptr; }));
-        QVERIFY(!page->ordersArea()->findChild<QWidget*>("dispatchEmpty"));
-        QVERIFY(AdminSession::instance().accessToken().has_value());
-        QVERIFY(!AdminSession::instance().isSignedOut());
-        QCOMPARE(w.world.count("POST", sessiontest::kLogoutPath), 0);
-
-        w.world.backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
-        clock.advance(6000);
-        QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
-        QCOMPARE(page->state()->view(), DispatchState::View::list);
-        QVERIFY(!AdminSession::instance().isSignedOut());
     }
 
     void firstBranchBecomesSelected()

@@ -216,6 +216,74 @@ private slots:
         QVERIFY(!session.isSignedOut());
     }
 
+    // A 401 whose refresh is refused ends the session as a forced sign-out
+    // does. One whose refresh cannot reach the backend keeps the session: the
+    // call fails as unreachable, and nothing reads as signed out.
+    void unauthorizedThenRefreshFails_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("kind"); // of the call's failure; -1 when the session ends
+        QTest::newRow("refused") << "401" << -1;
+        QTest::newRow("connection closed") << "close" << int(AdminApiException::Kind::network);
+        QTest::newRow("time-out") << "hang" << int(AdminApiException::Kind::timeout);
+        QTest::newRow("bad gateway") << "502" << int(AdminApiException::Kind::serviceUnavailable);
+    }
+    void unauthorizedThenRefreshFails()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, kind);
+        const bool ends = kind < 0;
+        testsupport::TempHome home;
+        BackendFixture f;
+        RecordingNavigator navigator;
+        Timings::current().apiCallTimeoutMs = 300;
+        auto& session = AdminSession::instance();
+        const AdminAuthResponse first = f.auth(BackendFixture::user("TENANT_OWNER"));
+        runTask(session.signInWithApi(first));
+        f.backend.on("GET", "/api/v1/menu/branches", FakeResponse::json(200, {{"content", Json::array()}}),
+                     testsupport::FakeBackend::RequireToken);
+        f.backend.expireToken(first.accessToken); // the backend ends it before its time
+        f.backend.clearRequests();
+        if (answer == "close")
+            f.backend.on("POST", kRefreshPath, FakeResponse::closeConnection());
+        else if (answer == "hang")
+            f.backend.on("POST", kRefreshPath, FakeResponse::hang());
+        else
+            f.backend.on("POST", kRefreshPath, FakeResponse::json(answer.toInt(), {{"message", "no"}}));
+
+        try {
+            runTask(AdminApiService::instance().fetchBranches(first.accessToken));
+            QFAIL("no failure");
+        } catch (const AdminApiException& e) {
+            if (ends) {
+                QVERIFY(!e.isUnreachable());
+            } else {
+                QCOMPARE(int(e.kind()), kind);
+                QCOMPARE(e.message(), QStringLiteral("Could not reach the backend."));
+            }
+        } catch (const TimeoutError&) {
+            // The call has the same limit as the refresh it waits for, and
+            // may give up first.
+            QCOMPARE(answer, QStringLiteral("hang"));
+        }
+        // The refresh has ended, and what it left is what stays.
+        QVERIFY(testsupport::spinUntil([&] { return f.backend.exchangesEnded("POST", kRefreshPath); }));
+        testsupport::flushEvents();
+        QVERIFY(f.count("POST", kRefreshPath) >= 1);
+        QCOMPARE(f.count("GET", "/api/v1/menu/branches"), 1); // no second try without a new token
+        QCOMPARE(session.isSignedOut(), ends);
+        QCOMPARE(hasKey(preferenceObject(), "ovenlark." + AdminSession::accessTokenKey), !ends);
+        if (ends) {
+            QVERIFY(!session.accessToken());
+            QCOMPARE(navigator.notices, QStringList{QStringLiteral("Session expired. Please login again.")});
+        } else {
+            QCOMPARE(session.accessToken(), std::optional<QString>(first.accessToken));
+            QCOMPARE(navigator.attempts, 0);
+            QVERIFY(navigator.notices.isEmpty());
+            QCOMPARE(f.count("POST", kLogoutPath), 0);
+        }
+    }
+
     // A 401 that answers a request of an earlier session belongs to that
     // session: the current one is neither refreshed nor signed out.
     void lateUnauthorizedForEarlierSession()

@@ -8,13 +8,20 @@
 #include "helpers/async.h"
 #include "helpers/local_time.h"
 
+#include "screens/orders/dispatch_screen.h"
+#include "screens/orders/incoming_order_dialog.h"
+#include "screens/orders/live_orders_screen.h"
+#include "screens/settings/tax_management_screen.h"
+#include "screens/settings/tax_management_state.h"
 #include "screens/shell/admin_login_screen.h"
+#include "services/live_order_alarm_service.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_clock.h"
 #include "support/signed_in.h"
 #include "support/widget_driving.h"
 #include "widgets/app_buttons.h"
 #include "widgets/message_state.h"
+#include "widgets/plain_label.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -114,6 +121,7 @@ private slots:
         QTest::newRow("menu and stock") << "/menu-stock" << "MenuStockScreen" << false;
         QTest::newRow("edit menu") << "/edit-menu" << "EditMenuScreen" << false;
         QTest::newRow("deliveries") << "/deliveries" << "DeliveryManagementScreen" << false;
+        QTest::newRow("feedback") << "/feedback" << "FeedbackScreen" << false;
     }
     void refusedRenewalEndsOnSignIn()
     {
@@ -160,6 +168,171 @@ private slots:
         QVERIFY(!sessiontest::hasAnySessionKey(sessiontest::preferenceObject()));
         if (route == QLatin1String("/live-orders"))
             testsupport::saveRender(&app, QStringLiteral("session_refused_sign_in"));
+    }
+
+    // The token needs renewing while the backend cannot be reached: the page
+    // shows its failure (the order pages their failed-poll line, a screen
+    // that loads on demand its failure and Retry), never an empty page or
+    // the sign-in screen; the session stays, and once the backend is back
+    // the next poll (or Retry) brings the content back without signing in.
+    void unreachableRenewalKeepsTheSession_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("live orders") << "LiveOrdersScreen";
+        QTest::newRow("dispatch") << "DispatchScreen";
+        QTest::newRow("charges") << "TaxManagementScreen";
+    }
+    void unreachableRenewalKeepsTheSession()
+    {
+        QFETCH(QString, page);
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        testsupport::TempHome home;
+        testsupport::FakeBackend backend;
+        UseBackend use(backend.baseUrl());
+        backend.installAdminRoutes();
+        const Json staff{{"id", "u1"}, {"email", "a@b.c"}, {"role", "TENANT_OWNER"}};
+        const Json claims = Json::object(); // tokens without a tenant claim
+        testsupport::signInToFakeBackend(backend);
+        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
+        sessiontest::storeExpiry(clock.nowMsSinceEpoch() + 60000);
+
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
+        QWidget* shown = nullptr;
+        const auto failed = [&] {
+            if (auto* live = qobject_cast<LiveOrdersScreen*>(shown))
+                return live->messageDetail()->isVisible()
+                    && live->messageDetail()->text() == QLatin1String("The orders could not be loaded. This page keeps trying.");
+            if (auto* dispatch = qobject_cast<DispatchScreen*>(shown))
+                return dispatch->state()->view() == DispatchState::View::error
+                    && dispatch->ordersArea()->findChild<QWidget*>("dispatchError");
+            auto* error = shown ? shown->findChild<MessageState*>(QStringLiteral("chargesError")) : nullptr;
+            return error && error->isVisible();
+        };
+        const auto loaded = [&] {
+            if (auto* live = qobject_cast<LiveOrdersScreen*>(shown))
+                return live->grid()->isVisible() && !live->messageDetail()->isVisible();
+            if (auto* dispatch = qobject_cast<DispatchScreen*>(shown))
+                return dispatch->state()->view() == DispatchState::View::list;
+            auto* charges = qobject_cast<TaxManagementScreen*>(shown);
+            if (!charges || charges->state()->isLoading() || charges->state()->loadError())
+                return false;
+            for (auto* error : shown->findChildren<MessageState*>(QStringLiteral("chargesError")))
+                if (error->isVisible())
+                    return false;
+            return true;
+        };
+        if (page != QLatin1String("TaxManagementScreen")) {
+            spawnDetached(app.navigator()->pushNamed(page == QLatin1String("DispatchScreen") ? QStringLiteral("/dispatch")
+                                                                                            : QStringLiteral("/live-orders")));
+            QVERIFY(spinUntil([&] { return shownScreen(app) == page; }, 15000));
+            shown = app.navigator()->currentPage();
+            QVERIFY(spinUntil(loaded, 15000));
+        }
+
+        backend.on("POST", sessiontest::kRefreshPath, FakeResponse::closeConnection());
+        clock.advance(45000); // inside the renewal lead from 40 s on
+        if (!shown) {
+            app.navigator()->push(new TaxManagementScreen(testsupport::admin_seed::branchId));
+            shown = app.navigator()->currentPage();
+        }
+        // A poll at a time, whenever the backend has nothing open, until the
+        // page has failed; every renewal meanwhile breaks off the same way.
+        QVERIFY(spinUntil([&] {
+            if (failed())
+                return true;
+            if (backend.allExchangesEnded())
+                clock.advance(6000);
+            return false;
+        }, 20000));
+        QCOMPARE(app.navigator()->currentPage(), shown);
+        QVERIFY(backend.requestsTo("POST", sessiontest::kRefreshPath).size() >= 1);
+        QVERIFY(!AdminSession::instance().isSignedOut());
+        QVERIFY(AdminSession::instance().accessToken().has_value());
+        QVERIFY(sessiontest::hasKey(sessiontest::preferenceObject(), "ovenlark." + AdminSession::accessTokenKey));
+        QCOMPARE(backend.requestsTo("POST", sessiontest::kLogoutPath).size(), 0);
+        if (auto* error = shown->findChild<MessageState*>(QStringLiteral("chargesError"))) {
+            QCOMPARE(error->text(), QStringLiteral("Could not reach the backend."));
+            QVERIFY(error->isRetryShown());
+        }
+        app.navigator()->finishTransition(); // its animation runs on the test's clock
+        testsupport::waitStill(&app);
+        testsupport::saveRender(&app, QStringLiteral("unreachable_renewal_") + page);
+
+        backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
+        if (auto* error = shown->findChild<MessageState*>(QStringLiteral("chargesError")))
+            testsupport::click(error->retryButton());
+        else
+            clock.advance(6000);
+        QVERIFY(spinUntil(loaded, 15000));
+        QCOMPARE(app.navigator()->currentPage(), shown);
+        QVERIFY(!AdminSession::instance().isSignedOut());
+    }
+
+    // The session ends while a "New Order" dialog waits for an answer: the
+    // dialog goes with the pages, so the sign-in screen is all that shows;
+    // the alarm is switched off and the order was never answered.
+    void newOrderDialogGoesAtForcedSignOut_data()
+    {
+        QTest::addColumn<bool>("byRenewal"); // a refused renewal, or a 401 whose refresh is refused
+        QTest::newRow("refused renewal") << true;
+        QTest::newRow("401 on a poll") << false;
+    }
+    void newOrderDialogGoesAtForcedSignOut()
+    {
+        QFETCH(bool, byRenewal);
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        testsupport::TempHome home;
+        testsupport::FakeBackend backend;
+        UseBackend use(backend.baseUrl());
+        backend.installAdminRoutes();
+        testsupport::signInToFakeBackend(backend);
+        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
+        sessiontest::storeExpiry(clock.nowMsSinceEpoch() + 60000);
+
+        OvenlarkAdminApp app;
+        app.resize(1280, 720);
+        app.show();
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
+        spawnDetached(app.navigator()->pushNamed(QStringLiteral("/live-orders")));
+        QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(app.navigator()->topDialog()); }, 15000));
+        QVERIFY(LiveOrderAlarmService::instance().isEnabled());
+        testsupport::waitStill(&app);
+        testsupport::saveRender(&app, QStringLiteral("new_order_before_sign_out"));
+
+        backend.on("POST", sessiontest::kRefreshPath, FakeResponse::json(401, {{"message", "Invalid refresh token"}}));
+        if (byRenewal) {
+            clock.advance(45000); // inside the renewal lead
+        } else {
+            backend.expireToken(AdminSession::instance().accessToken().value_or(QString()));
+            clock.advance(6000); // the next poll
+        }
+        QVERIFY(spinUntil([&] {
+            if (shownScreen(app) == QLatin1String("AdminLoginScreen"))
+                return true;
+            if (backend.allExchangesEnded())
+                clock.advance(6000); // a poll at a time until one has asked
+            return false;
+        }, 15000));
+        QVERIFY(spinUntil([&] { return !app.navigator()->topDialog(); }));
+        QVERIFY(app.findChildren<IncomingOrderDialog*>().isEmpty()
+                || !app.findChild<IncomingOrderDialog*>()->isVisible());
+        QCOMPARE(app.navigator()->depth(), 1);
+        auto* login = qobject_cast<AdminLoginScreen*>(app.navigator()->currentPage());
+        QVERIFY(login);
+        QCOMPARE(login->notice(), QStringLiteral("Session expired. Please login again."));
+        QVERIFY(spinUntil([] { return !LiveOrderAlarmService::instance().isEnabled(); }));
+        for (const auto& r : backend.requests())
+            QVERIFY2(r.method != "PUT", r.target.constData()); // no answer was sent for the order
+        testsupport::waitStill(&app);
+        if (byRenewal) {
+            testsupport::saveRender(&app, QStringLiteral("new_order_gone_at_sign_out"));
+            app.resize(700, 600);
+            testsupport::waitStill(&app);
+            testsupport::saveRender(&app, QStringLiteral("new_order_gone_at_sign_out_narrow"));
+        }
     }
 
     // Start-up with a stored session whose token needs renewing while the

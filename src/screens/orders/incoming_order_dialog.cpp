@@ -392,7 +392,9 @@ QCoro::Task<IncomingOrderAnswer> IncomingOrderDialog::ask(QPointer<QWidget> cont
     // what was there before.
     const bool hadContext = bool(context);
     co_await nav->untilNoDialogOpen();
-    if (!nav || (hadContext && !context))
+    // The page may have gone meanwhile (a sign-out replaced every page, and
+    // the page's own deletion is still to come): nothing to offer it for.
+    if (!nav || (hadContext && (!context || !nav->holds(context))))
         co_return IncomingOrderAnswer::none;
     QPointer<IncomingOrderDialog> dialog = new IncomingOrderDialog(content, AdaptiveAdminScaffold::windowWidthOf(nav));
     co_await nav->showDialog(dialog, false, DialogPlacement::centred, DialogOpening::byItself);
