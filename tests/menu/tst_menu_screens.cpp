@@ -37,13 +37,17 @@ Json dish(const char* id, const char* name, const char* category, Json extra = J
 }
 
 // Burgers and drinks, with a name used twice among the burgers.
-void serveScreenMenu(ScreenFixture& world)
+FakeResponse screenMenuItems()
 {
-    world.backend.on("GET", "/api/v1/menu/items",
-        FakeResponse::json(200, {{"content", Json::array({dish("1", "Burger", "burgers", {{"discountPercent", 15}, {"basePrice", 999}}),
+    return FakeResponse::json(200, {{"content", Json::array({dish("1", "Burger", "burgers", {{"discountPercent", 15}, {"basePrice", 999}}),
                                       dish("2", "Fries", "burg-sides"), dish("3", "Burger", "burgers"),
                                       dish("4", "Cola", "drinks", {{"featured", true}}),
-                                      dish("5", "Lemonade", "drinks", {{"available", false}, {"description", ""}})})}}));
+                                      dish("5", "Lemonade", "drinks", {{"available", false}, {"description", ""}})})}});
+}
+
+void serveScreenMenu(ScreenFixture& world)
+{
+    world.backend.on("GET", "/api/v1/menu/items", screenMenuItems());
     world.backend.on("GET", "/api/v1/menu/categories",
         FakeResponse::json(200, {{"categories", Json::array({Json{{"id", "burgers"}, {"name", "Burgers"}, {"displayOrder", 1}},
                                                     Json{{"id", "drinks"}, {"name", "Drinks"}, {"displayOrder", 2}}})}}));
@@ -212,6 +216,43 @@ private slots:
         world.resize(1440);
         world.click(chipNamed(screen->tabs(), "Featured"));
         QVERIFY(screen->rows().size() == 1);
+    }
+
+    // A first read that fails says so with Retry, on both menu pages: an
+    // empty menu and a backend that did not answer are not the same thing.
+    // Retry reads again and shows the items.
+    void aFailedFirstReadIsAFailureUntilRetry_data()
+    {
+        QTest::addColumn<bool>("stock");
+        QTest::newRow("Menu & Stock") << true;
+        QTest::newRow("Edit Menu") << false;
+    }
+    void aFailedFirstReadIsAFailureUntilRetry()
+    {
+        QFETCH(bool, stock);
+        ScreenFixture world(1280);
+        serveScreenMenu(world);
+        world.backend.onSequence(
+            "GET", "/api/v1/menu/items", {FakeResponse::json(500, {{"message", "database is down"}}), screenMenuItems()});
+        QWidget* page = stock ? static_cast<QWidget*>(world.show(new MenuStockScreen))
+                              : static_cast<QWidget*>(world.show(new EditMenuScreen));
+        MessageState* message = stock ? static_cast<MenuStockScreen*>(page)->messageState()
+                                      : static_cast<EditMenuScreen*>(page)->messageState();
+        QVERIFY(spinUntil([&] { return message->kind() == MessageState::Kind::error && message->isVisible(); }));
+        QCOMPARE(message->text(), MenuScreenState::loadFailedText);
+        QVERIFY(message->isRetryShown());
+        QVERIFY(world.waitStill());
+        world.save(stock ? QStringLiteral("menu_stock_read_failed") : QStringLiteral("edit_menu_read_failed"));
+        world.click(message->retryButton());
+        if (stock) {
+            auto* screen = static_cast<MenuStockScreen*>(page);
+            QVERIFY(settled(screen, 5));
+            QCOMPARE(screen->totalCountLabel()->text(), QStringLiteral("Total 5"));
+        } else {
+            QVERIFY(spinUntil([&] { return tileNames(static_cast<EditMenuScreen*>(page)).size() == 5; }));
+        }
+        QVERIFY(message->kind() != MessageState::Kind::error);
+        QCOMPARE(world.count("GET", "/api/v1/menu/items"), 2);
     }
 
     void editMenuRenders_data()

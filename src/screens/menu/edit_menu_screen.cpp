@@ -279,6 +279,7 @@ void EditMenuScreen::build()
     content->addWidget(m_list);
     m_message = new MessageState;
     content->addWidget(m_message);
+    connect(m_message, &MessageState::retryRequested, this, [this] { spawnDetached(m_state->loadData()); });
 
     m_actionBar = new QWidget;
     m_actionBar->setObjectName(QStringLiteral("menuActionBar"));
@@ -377,10 +378,12 @@ void EditMenuScreen::refresh()
     m_chips->setVisible(!skeleton);
     m_duplicates->setVisible(!skeleton && !m_state->duplicates().isEmpty());
     m_list->setVisible(!skeleton);
-    if (!skeleton && m_state->model()->rowCount() == 0)
-        m_message->showEmpty(EditMenuState::noItemsText);
-    else
+    if (skeleton || m_state->model()->rowCount() > 0)
         m_message->clear();
+    else if (m_state->loadFailed() && m_state->items().isEmpty())
+        m_message->showError(MenuScreenState::loadFailedText);
+    else
+        m_message->showEmpty(EditMenuState::noItemsText);
 }
 
 void EditMenuScreen::showEvent(QShowEvent* event)

@@ -104,12 +104,14 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
         co_return;
     if (tokenFailure) {
         m_loading = false;
+        m_loadFailed = true;
         emit changed();
         reportFailure(genericFailureText, tokenFailure);
         co_return;
     }
     if (!token || token->trimmed().isEmpty()) {
         // Signed out: nothing to show, and no message (the sign-out shows itself).
+        m_loadFailed = false;
         setItemMaps({});
         m_categoryDocs.clear();
         m_loading = false;
@@ -135,6 +137,7 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
             co_return;
         // What was shown stays.
         m_loading = false;
+        m_loadFailed = true;
         emit changed();
         std::rethrow_exception(failure);
     };
@@ -188,6 +191,7 @@ QCoro::Task<void> MenuScreenState::readMenu(QString token, int generation)
     }
     if (generation != m_generation)
         co_return;
+    m_loadFailed = false;
     setItemMaps(items);
     m_categoryDocs = categories;
     m_loading = false;

@@ -45,6 +45,9 @@ public:
     static inline const QString genericFailureText = QStringLiteral("Something went wrong. Please try again.");
     static inline const QString loadingBranchText = QStringLiteral("Loading...");
     static inline const QString noBranchText = QStringLiteral("No Branch");
+    // In place of the empty list when the menu could not be read and none
+    // was read before (with Retry): an empty menu and a failed read differ.
+    static inline const QString loadFailedText = QStringLiteral("Could not load the menu.");
 
     explicit MenuScreenState(QObject* parent = nullptr);
 
@@ -63,6 +66,8 @@ public:
     QCoro::Task<void> loadData(bool silent = false);
 
     bool loading() const { return m_loading; }
+    // The newest load failed, and no menu has been read since.
+    bool loadFailed() const { return m_loadFailed; }
     // Placeholders stand in for the content only while there is none.
     virtual bool showsSkeleton() const = 0;
     // The API branch whose menu is shown; none when blank.
@@ -95,5 +100,6 @@ private:
     std::optional<Branch> m_selectedBranch;
     QList<Json> m_categoryDocs;
     bool m_loading = true;
+    bool m_loadFailed = false;
     int m_generation = 0;
 };

@@ -115,6 +115,7 @@ void MenuStockScreen::build()
     m_body->contentLayout()->addWidget(m_sections);
     m_message = new MessageState;
     m_body->contentLayout()->addWidget(m_message);
+    connect(m_message, &MessageState::retryRequested, this, [this] { spawnDetached(m_state->loadData()); });
 }
 
 QWidget* MenuStockScreen::buildLayoutSelector()
@@ -191,6 +192,8 @@ void MenuStockScreen::syncContent()
     const QString signature = m_state->contentKey(sections, skeleton, listRows);
     if (signature == m_shownStructure) {
         updateShownItems(sections, listRows);
+        if (!skeleton)
+            syncMessage(sections);
         return;
     }
     m_shownStructure = signature;
@@ -210,10 +213,17 @@ void MenuStockScreen::syncContent()
             addGrid(section, &used);
     }
     dropUnused(used, listRows);
-    if (sections.isEmpty())
-        m_message->showEmpty(m_state->emptyText());
-    else
+    syncMessage(sections);
+}
+
+void MenuStockScreen::syncMessage(const QList<StockSection>& sections)
+{
+    if (!sections.isEmpty())
         m_message->clear();
+    else if (m_state->loadFailed() && m_state->items().isEmpty())
+        m_message->showError(MenuScreenState::loadFailedText);
+    else
+        m_message->showEmpty(m_state->emptyText());
 }
 
 void MenuStockScreen::updateShownItems(const QList<StockSection>& sections, bool listRows)

@@ -54,6 +54,8 @@ private:
     void refresh();
     void syncContent();
     void updateShownItems(const QList<StockSection>& sections, bool listRows);
+    // The empty text, the failed read with Retry, or nothing under the sections.
+    void syncMessage(const QList<StockSection>& sections);
     void clearSections();
     void showSkeleton(bool listRows);
     void addRows(const StockSection& section, QSet<QString>* used);
