@@ -5,6 +5,8 @@
 #include "widgets/app_shimmer.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +28,9 @@ ActiveTogglePill::ActiveTogglePill(qreal width, qreal height, QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A tab stop like a button: the keyboard reaches it, its ring shows, and
+    // Space taps it.
+    setFocusPolicy(Qt::StrongFocus);
     for (auto* anim : {&m_pos, &m_shadowAnim}) {
         anim->setDuration(animationMs);
         anim->setEasingCurve(QEasingCurve::OutCubic);
@@ -120,6 +125,30 @@ void ActiveTogglePill::mouseReleaseEvent(QMouseEvent* event)
     emit tapped();
 }
 
+void ActiveTogglePill::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_onTap)
+        m_onTap();
+    emit tapped();
+}
+
+void ActiveTogglePill::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ActiveTogglePill::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void ActiveTogglePill::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -151,5 +180,9 @@ void ActiveTogglePill::paintEvent(QPaintEvent*)
         const QRectF dot(track.center() - QPointF(6, 6), QSizeF(12, 12));
         p.setBrush(AppShimmer::brush(dot));
         p.drawEllipse(dot);
+    }
+    if (hasFocus()) {
+        const QRectF ring = track.adjusted(-2, -2, 2, 2);
+        paintFocusFrame(&p, ring, ring.height() / 2);
     }
 }

@@ -11,6 +11,8 @@
 #include "widgets/status_pill.h"
 #include "theme/glyphs/kit_glyphs.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace testsupport;
@@ -267,6 +269,44 @@ private slots:
         QVERIFY(toggle.isAnimating());
         QVERIFY(spinUntil([&] { return !toggle.isAnimating(); }));
         QCOMPARE(toggle.knobRect().right(), toggle.trackRect().right() - 3);
+    }
+
+    // A switch is a tab stop like a button: Tab reaches it, its ring is
+    // drawn, Space taps it (once per press) and Return does nothing; a
+    // disabled switch is passed over.
+    void toggleByKeyboard()
+    {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* before = new QLineEdit;
+        auto* toggle = new ActiveTogglePill(52, 30);
+        auto* disabled = new ActiveTogglePill(52, 30);
+        disabled->setEnabled(false);
+        auto* after = new QLineEdit;
+        for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(toggle), static_cast<QWidget*>(disabled),
+                 static_cast<QWidget*>(after)})
+            layout->addWidget(w);
+        int taps = 0;
+        toggle->setOnTap([&] { ++taps; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(toggle->hasFocus());
+        QImage focused(toggle->size(), QImage::Format_ARGB32);
+        focused.fill(Qt::transparent);
+        toggle->render(&focused);
+        QImage unfocused(toggle->size(), QImage::Format_ARGB32);
+        unfocused.fill(Qt::transparent);
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QCOMPARE(taps, 1);
+        QTest::keyClick(toggle, Qt::Key_Return);
+        QCOMPARE(taps, 1);
+        QTest::keyClick(toggle, Qt::Key_Tab);
+        QVERIFY(after->hasFocus()); // the disabled switch is no stop
+        toggle->render(&unfocused);
+        QVERIFY(focused != unfocused); // the ring was drawn while it held the focus
     }
 };
 OVENLARK_TEST(TestAdaptiveMetrics)
