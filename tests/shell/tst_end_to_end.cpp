@@ -210,7 +210,7 @@ private slots:
             QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }));
             auto* login = app.findChild<AdminLoginScreen*>();
             QVERIFY(login);
-            QTest::qWait(1000); // let the entrance animation settle for the screenshot
+            QVERIFY(testsupport::waitStill(&app)); // the entrance animation has ended for the screenshot
             saveShot(app, QStringLiteral("sign_in"));
 
             // As a user does: a click into each field, then the keyboard.
@@ -226,7 +226,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
             QCOMPARE(app.windowTitle(), QStringLiteral("Ovenlark Kitchen Admin"));
-            QTest::qWait(400);
+            QVERIFY(testsupport::waitStill(&app));
             saveShot(app, QStringLiteral("first_page_owner"));
         }
 
@@ -274,7 +274,7 @@ private slots:
         testsupport::typeInto(login->passwordField(), QStringLiteral("demo1234"));
         testsupport::click(login->signInButton());
         QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("LiveOrdersScreen"); }, 15000));
-        QTest::qWait(400);
+        QVERIFY(testsupport::waitStill(&app));
         saveShot(app, QStringLiteral("first_page_dispatcher"));
     }
 
