@@ -72,18 +72,24 @@ AppDrawer* sidePanelOf(OvenlarkAdminApp& app)
     return nullptr;
 }
 
-// Opens `page` with a click on its side-panel entry and waits until it stands still.
-bool openFromPanel(OvenlarkAdminApp& app, const PanelPage& page)
+// Opens `page` with a click on its side-panel entry and waits until it
+// stands still: "" once it does, else what did not happen.
+QString openFromPanel(OvenlarkAdminApp& app, const PanelPage& page)
 {
-    if (shownScreen(app) != QLatin1String(page.screen)) {
+    const QString name = QLatin1String(page.screen);
+    if (shownScreen(app) != name) {
         AppDrawer* panel = sidePanelOf(app);
         if (!panel || !panel->entryFor(page.dest))
-            return false;
+            return name + QStringLiteral(": no side-panel entry");
         QTest::mouseClick(panel->entryFor(page.dest), Qt::LeftButton);
-        if (!spinUntil([&] { return shownScreen(app) == QLatin1String(page.screen); }, 15000))
-            return false;
+        if (!spinUntil([&] { return shownScreen(app) == name; }, 15000))
+            return name + QStringLiteral(": not shown, ") + shownScreen(app) + QStringLiteral(" is");
     }
-    return spinUntil([&] { return !app.navigator()->isTransitionRunning(); }) && testsupport::waitStill(&app);
+    if (!spinUntil([&] { return !app.navigator()->isTransitionRunning(); }, 15000))
+        return name + QStringLiteral(": the page transition runs on");
+    if (!testsupport::waitStill(&app, 15000))
+        return name + QStringLiteral(": does not stand still");
+    return {};
 }
 
 // Where each entry of the side panel and its Logout lie in the window.
@@ -340,13 +346,13 @@ private slots:
         app.resize(window);
         app.show();
         QVERIFY(signInAsOwner(app));
-        QVERIFY(openFromPanel(app, kOwnerPages.first()));
+        QCOMPARE(openFromPanel(app, kOwnerPages.first()), QString());
         const QList<QRect> first = panelGeometry(app);
         QCOMPARE(first.size(), kOwnerPages.size() + 1);
         for (const QRect& r : first)
             QVERIFY2(r.height() >= 30, "an entry is squeezed or covered");
         for (const PanelPage& page : kOwnerPages) {
-            QVERIFY2(openFromPanel(app, page), page.screen);
+            QCOMPARE(openFromPanel(app, page), QString());
             saveShot(app, QStringLiteral("page_%1_%2x%3").arg(page.screen).arg(window.width()).arg(window.height()));
             QCOMPARE(panelGeometry(app), first);
         }
@@ -424,7 +430,7 @@ private slots:
         QVERIFY(signInAsOwner(app));
         QStringList report, unseen;
         for (const PanelPage& page : kOwnerPages) {
-            QVERIFY2(openFromPanel(app, page), page.screen);
+            QCOMPARE(openFromPanel(app, page), QString());
             // A new order's dialog keeps the keys while it is open; the walk is of the page.
             testsupport::closeAllDialogs(app.navigator());
             report << QString::fromLatin1(page.screen);
