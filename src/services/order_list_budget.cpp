@@ -1,7 +1,10 @@
 #include "services/order_list_budget.h"
 
-#include "helpers/async.h"
 #include "helpers/clock.h"
+#include "helpers/clock_timer.h"
+
+#include <QCoro/QCoroSignal>
+#include <QScopedPointer>
 
 #include <algorithm>
 
@@ -34,10 +37,14 @@ bool OrderListBudget::tryTake()
 
 QCoro::Task<void> OrderListBudget::take()
 {
-    // Woken when the oldest start leaves the window, then asked again: other
-    // checks may have taken the place meanwhile. The wait is capped, so a
-    // clock that a test moves by hand is looked at again soon.
+    // Woken on the clock the budget is counted on when the oldest start
+    // leaves the window, then asked again: other checks may have taken the
+    // place meanwhile.
     while (!tryTake()) {
-        co_await delayMs(int(std::clamp<qint64>(waitMs(Clock::current().monotonicMs()), 1, 50)));
+        // Goes once its timeout has been delivered: this resumes inside it.
+        const QScopedPointer<ClockTimer, QScopedPointerDeleteLater> wake(new ClockTimer);
+        wake->setSingleShot(true);
+        wake->start(int(std::clamp<qint64>(waitMs(Clock::current().monotonicMs()), 1, windowMs)));
+        co_await qCoro(wake.data(), &ClockTimer::timeout);
     }
 }

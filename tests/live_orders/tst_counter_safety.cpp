@@ -152,12 +152,13 @@ private slots:
     void cardsAreTheRows_data()
     {
         QTest::addColumn<QStringList>("steps");
-        // Steps: "move:<id>" (the card's primary action), "slow:<ms>" (status
-        // answers take this long from now on), "poll" (a list poll between),
-        // "refuse" (the next status changes are refused), "settle".
+        // Steps: "move:<id>" (the card's primary action), "hold" (status
+        // answers are held from now on), "unhold" (later ones are answered at
+        // once), "release" (the held ones are answered), "poll" (a list poll
+        // between), "refuse" (the next status changes are refused), "settle".
         QTest::newRow("move, answer, poll") << QStringList{"move:o-000", "settle", "poll"};
         QTest::newRow("two moves, answers out of order")
-            << QStringList{"slow:400", "move:o-000", "slow:0", "move:o-001", "poll", "settle", "poll"};
+            << QStringList{"hold", "move:o-000", "unhold", "move:o-001", "poll", "release", "settle", "poll"};
         QTest::newRow("move again before the poll")
             << QStringList{"move:o-000", "poll", "move:o-001", "move:o-002", "settle", "poll"};
         QTest::newRow("refused move comes back")
@@ -174,6 +175,7 @@ private slots:
         w.addOrders("o-acc", "ACCEPTED", 1);
         w.orders.add(testsupport::OrderFixture::order("o-002", seed::branchId, "ACCEPTED", 1));
         Timings::current().orderWatchPeriodMs = 150; // polls keep coming between the steps
+        FakeGate held;
         LiveOrdersScreen& screen = w.show(1280, 720);
         QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 4; }));
         for (const QString& step : std::as_const(steps)) {
@@ -183,8 +185,13 @@ private slots:
                 LiveOrderCard* card = w.card(id);
                 if (card->primaryButton()->isVisible() && card->primaryButton()->isEnabled())
                     click(card->primaryButton());
-            } else if (step.startsWith("slow:")) {
-                w.orders.statusDelayMs = step.mid(5).toInt();
+            } else if (step == "hold") {
+                held = FakeGate();
+                w.orders.statusGate = held;
+            } else if (step == "unhold") {
+                w.orders.statusGate.reset();
+            } else if (step == "release") {
+                held.release();
             } else if (step == "refuse") {
                 w.backend.on("PUT", "/api/v1/admin/orders/*/status", FakeResponse::json(409, {{"message", "no"}}));
             } else if (step == "poll") {

@@ -25,7 +25,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,20 +82,17 @@ struct IncomingWorld : LiveWorld {
     int failNewListsOf = 0; // the next n NEW lists of the second branch fail with 500
     struct Arrival {
         QString branch;
-        qint64 atMs;
     };
     QList<Arrival> newListArrivals;
-    QElapsedTimer clock;
 
     IncomingWorld()
     {
-        clock.start();
         testsupport::runTask(AdminSession::instance().hydrateIfNeeded());
         listOverride = [this](const FakeRequest& r) -> std::optional<FakeResponse> {
             if (query(r, "bucket") != QLatin1String("NEW"))
                 return std::nullopt;
             const QString branch = query(r, "branchId");
-            newListArrivals.append({branch, clock.elapsed()});
+            newListArrivals.append({branch});
             if (branch == seed::secondBranchId && failNewListsOf > 0) {
                 --failNewListsOf;
                 return FakeResponse::json(500, {{"message", "list failed"}});
@@ -106,7 +102,9 @@ struct IncomingWorld : LiveWorld {
             Json content = Json::array();
             for (const Json& row : waiting.value(branch))
                 content.push_back(row);
-            return FakeResponse::json(200, {{"content", content}}).after(listDelayMs);
+            if (listGate)
+                return FakeResponse::json(200, {{"content", content}}).held(*listGate);
+            return FakeResponse::json(200, {{"content", content}});
         };
     }
 
@@ -218,29 +216,37 @@ private slots:
         QCOMPARE(w.offered.first().orderNumber, QStringLiteral("NEWEST"));
     }
 
-    // Both branches are asked at once: with slow answers, the two lists of
-    // one check arrive together rather than one answer apart.
+    // Both branches are asked at once: the second branch's list is asked
+    // for while the first one's answer is still held, not after it.
     void branchesAreFetchedInParallel()
     {
         IncomingWorld w;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc()); // no poll but the checks the test starts
         w.addWaiting(seed::branchId, "a", "PLACED", 3);
         w.addWaiting(seed::secondBranchId, "b", "PLACED", 4);
-        // Answers slow enough that one after the other would come two seconds
-        // apart, against together within one second however busy the machine.
-        w.listDelayMs = 2000;
-        w.openIncoming();
-        QVERIFY(spinUntil([&] { return w.offered.size() == 2; }, 20000));
-        qint64 first = -1, second = -1;
-        for (const auto& a : w.newListArrivals) {
-            if (a.branch == seed::secondBranchId && second < 0)
-                second = a.atMs;
-        }
-        // The first list of the first branch after the page's own stream request.
-        for (const auto& a : w.newListArrivals) {
-            if (a.branch == seed::branchId && qAbs(a.atMs - second) < qAbs(first - second))
-                first = a.atMs;
-        }
-        QVERIFY2(qAbs(second - first) < 1000, qPrintable(QStringLiteral("%1 ms apart").arg(qAbs(second - first))));
+        LiveOrdersState& s = w.openIncoming();
+        QVERIFY(w.waitReady());
+        QVERIFY(spinUntil([&] { return w.offered.size() == 2; }));
+        QVERIFY(w.idle());
+        QVERIFY(w.settle());
+
+        // From here only the check below asks for lists, and none is answered
+        // until both branches' lists are in flight together.
+        const qsizetype before = w.newListArrivals.size();
+        w.listGate = FakeGate();
+        const auto asked = [&](const QString& branch) {
+            for (qsizetype i = before; i < w.newListArrivals.size(); ++i) {
+                if (w.newListArrivals.at(i).branch == branch)
+                    return true;
+            }
+            return false;
+        };
+        spawnDetached(s.incoming().checkAndShowIncomingOrderDialog());
+        QVERIFY(spinUntil([&] { return asked(seed::branchId) && asked(seed::secondBranchId); }, 20000));
+        QCOMPARE(w.listGate->holding(), 2);
+        w.listGate->release();
+        QVERIFY(w.idle(20000));
+        QCOMPARE(w.offered.size(), 2); // both were offered already
     }
 
     // A list repeating its orders (within a branch and across branches)

@@ -192,13 +192,16 @@ private slots:
     void loadAfterCloseIsDropped()
     {
         Window w;
-        w.world.backend.on("GET", detailsPath, FakeResponse::json(502, {{"message", "x"}}).after(200));
+        testsupport::FakeGate answer; // answered once the page has gone
+        w.world.backend.on("GET", detailsPath, FakeResponse::json(502, {{"message", "x"}}).held(answer));
         QPointer<OrderDetailsScreen> page = w.pushPage(new OrderDetailsScreen(QStringLiteral("o-1")));
+        QVERIFY(spinUntil([&] { return answer.holding() == 1; }));
         QVERIFY(w.nav->pop());
         QVERIFY(spinUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return page.isNull();
         }));
+        answer.release();
         // The load's exchange ends (dropped with the page, or answered) before anything is looked at.
         QVERIFY(spinUntil([&] {
             const auto sent = w.world.backend.requestsTo("GET", "/api/v1/admin/orders/o-1");

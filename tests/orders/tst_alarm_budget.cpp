@@ -103,7 +103,8 @@ private slots:
         // The test's clock stands still: one second's budget goes out, no more.
         // Two walks over 5,000 branches start here; on two busy cores their
         // first lists can take longer than the usual limit to go out.
-        QVERIFY(spinUntil([&] { return newLists() >= OrderListBudget::requestsPerSecond - 2; }, 60000));
+        const bool firstShare = spinUntil([&] { return newLists() >= OrderListBudget::requestsPerSecond - 2; }, 60000);
+        QVERIFY2(firstShare, qPrintable(QStringLiteral("%1 lists out; log: %2").arg(newLists()).arg(logText().right(2000))));
         // The lists asked so far have been answered, and what the checks do next has run.
         QVERIFY(spinUntil([&] { return a.world.backend.exchangesEnded("GET", "/api/v1/admin/orders"); }, 60000));
         testsupport::flushEvents();

@@ -374,16 +374,20 @@ private slots:
         world.backend.on("GET", "/api/v1/admin/branches/" + seed::secondBranchId.toUtf8() + "/opening-slots",
                          FakeResponse::json(200, {{"slots", Json::array({Json{{"dayOfWeek", 1}, {"opensAt", "08:00"},
                                                                               {"closesAt", "09:00"}}})}}));
-        // Branch A reloaded with a held answer, then a switch to B.
+        // Branch A reloaded with a held answer, then a switch to B; A's
+        // answer comes only once B's hours are shown.
         BranchService::resetForTests();
+        FakeGate late;
         world.backend.on("GET", first,
                          FakeResponse::json(200, {{"slots", Json::array({Json{{"dayOfWeek", 1}, {"opensAt", "06:00"},
                                                                               {"closesAt", "07:00"}}})}})
-                             .after(300));
+                             .held(late));
         SharedTask<void> held(l.state.loadBranchSettings(seed::branchId));
         l.state.setSelectedBranch(Branch(seed::secondBranchId, "Ovenlark Harbour", {}, 0, 0, {}, {}, false, 0, 0,
                                          Json::object(), std::nullopt));
         QVERIFY(spinUntil([&] { return !l.state.isLoadingBranchSettings(); }));
+        QCOMPARE(slotsOf(l.state, "mon"), QStringLiteral("08:00-09:00"));
+        late.release();
         // The held load has ended too (dropped or answered late).
         QVERIFY(spinUntil([&] { return held.isDone(); }));
         testsupport::flushEvents();

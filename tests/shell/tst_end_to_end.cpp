@@ -74,18 +74,24 @@ AppDrawer* sidePanelOf(OvenlarkAdminApp& app)
     return nullptr;
 }
 
-// Opens `page` with a click on its side-panel entry and waits until it stands still.
-bool openFromPanel(OvenlarkAdminApp& app, const PanelPage& page)
+// Opens `page` with a click on its side-panel entry and waits until it
+// stands still: "" once it does, else what did not happen.
+QString openFromPanel(OvenlarkAdminApp& app, const PanelPage& page)
 {
-    if (shownScreen(app) != QLatin1String(page.screen)) {
+    const QString name = QLatin1String(page.screen);
+    if (shownScreen(app) != name) {
         AppDrawer* panel = sidePanelOf(app);
         if (!panel || !panel->entryFor(page.dest))
-            return false;
+            return name + QStringLiteral(": no side-panel entry");
         QTest::mouseClick(panel->entryFor(page.dest), Qt::LeftButton);
-        if (!spinUntil([&] { return shownScreen(app) == QLatin1String(page.screen); }, 15000))
-            return false;
+        if (!spinUntil([&] { return shownScreen(app) == name; }, 15000))
+            return name + QStringLiteral(": not shown, ") + shownScreen(app) + QStringLiteral(" is");
     }
-    return spinUntil([&] { return !app.navigator()->isTransitionRunning(); }) && testsupport::waitStill(&app);
+    if (!spinUntil([&] { return !app.navigator()->isTransitionRunning(); }, 15000))
+        return name + QStringLiteral(": the page transition runs on");
+    if (!testsupport::waitStill(&app, 15000))
+        return name + QStringLiteral(": does not stand still");
+    return {};
 }
 
 // Where each entry of the side panel and its Logout lie in the window.
@@ -332,7 +338,7 @@ private slots:
             QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }));
             auto* login = app.findChild<AdminLoginScreen*>();
             QVERIFY(login);
-            QTest::qWait(1000); // let the entrance animation settle for the screenshot
+            QVERIFY(testsupport::waitStill(&app)); // the entrance animation has ended for the screenshot
             saveShot(app, QStringLiteral("sign_in"));
 
             // As a user does: a click into each field, then the keyboard.
@@ -348,7 +354,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
             QCOMPARE(app.windowTitle(), QStringLiteral("Ovenlark Kitchen Admin"));
-            QTest::qWait(400);
+            QVERIFY(testsupport::waitStill(&app));
             saveShot(app, QStringLiteral("first_page_owner"));
         }
 
@@ -396,7 +402,7 @@ private slots:
         testsupport::typeInto(login->passwordField(), QStringLiteral("demo1234"));
         testsupport::click(login->signInButton());
         QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("LiveOrdersScreen"); }, 15000));
-        QTest::qWait(400);
+        QVERIFY(testsupport::waitStill(&app));
         saveShot(app, QStringLiteral("first_page_dispatcher"));
     }
 
@@ -456,13 +462,13 @@ private slots:
         OwnerConsole console;
         OvenlarkAdminApp& app = console.app;
         QVERIFY(console.signIn(window));
-        QVERIFY(openFromPanel(app, kOwnerPages.first()));
+        QCOMPARE(openFromPanel(app, kOwnerPages.first()), QString());
         const QList<QRect> first = panelGeometry(app);
         QCOMPARE(first.size(), kOwnerPages.size() + 1);
         for (const QRect& r : first)
             QVERIFY2(r.height() >= 30, "an entry is squeezed or covered");
         for (const PanelPage& page : kOwnerPages) {
-            QVERIFY2(openFromPanel(app, page), page.screen);
+            QCOMPARE(openFromPanel(app, page), QString());
             saveShot(app, QStringLiteral("page_%1_%2x%3").arg(page.screen).arg(window.width()).arg(window.height()));
             QCOMPARE(panelGeometry(app), first);
         }
@@ -523,7 +529,7 @@ private slots:
         QVERIFY(console.signIn(QSize(1280, 720)));
         QStringList report, faults;
         for (const PanelPage& page : kOwnerPages) {
-            QVERIFY2(openFromPanel(app, page), page.screen);
+            QCOMPARE(openFromPanel(app, page), QString());
             // A new order's dialog keeps the keys while it is open; the walk is of the page.
             QVERIFY2(letIncomingChecksEnd(app), page.screen);
             testsupport::closeAllDialogs(app.navigator());

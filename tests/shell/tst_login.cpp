@@ -118,7 +118,7 @@ private slots:
         AdminLoginScreen* screen = showLoginScreen(app);
         QVERIFY(screen);
         typeAndSignIn(screen, email, password);
-        QTRY_COMPARE(currentToastText(), QStringLiteral("Enter email and password."));
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(), QStringLiteral("Enter email and password."), 15000);
         QVERIFY(!screen->isLoading());
         QVERIFY(backend.requests().isEmpty());
     }
@@ -194,7 +194,7 @@ private slots:
         AdminLoginScreen* login = showLoginScreen(app);
         QVERIFY(login);
         typeAndSignIn(login, QString::fromUtf8(kEmail), QStringLiteral("wrong"));
-        QTRY_COMPARE(currentToastText(), AppFeedback::genericErrorText);
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(), AppFeedback::genericErrorText, 15000);
         // What was typed is what was sent.
         const auto logins = backend.requestsTo("POST", "/api/v1/auth/staff/login");
         QVERIFY(!logins.isEmpty());

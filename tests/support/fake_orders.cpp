@@ -85,7 +85,7 @@ void OrderFixture::installOn(FakeBackend& backend)
             (*target)["cancelReason"] = (*body)["cancelReason"];
         if (statusGate)
             return FakeResponse::json(200, *target).held(*statusGate);
-        return FakeResponse::json(200, *target).after(statusDelayMs);
+        return FakeResponse::json(200, *target);
     });
 }
 

@@ -43,8 +43,6 @@ public:
 
     // The routes answer from this fixture: it must outlive the backend's use.
     void installOn(FakeBackend& backend);
-    // How long a status change takes to answer (it is made when it arrives).
-    int statusDelayMs = 0;
     // When set, status changes are answered only once it is released (the
     // change is made when it arrives): the action stays in flight as long as
     // the test needs.

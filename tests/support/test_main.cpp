@@ -6,10 +6,15 @@
 #include <QApplication>
 #include <QTest>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 namespace testsupport {
 
@@ -37,6 +42,39 @@ int setApplicationFactory(ApplicationFactory factory)
     return 0;
 }
 
+#ifdef Q_OS_UNIX
+// QtTest puts in its crash handler for each class it runs and, where the one
+// before was the default, leaves its own in place when the class ends. The
+// next class's handler then hands a crash or an abort (the watchdog's
+// included) back to QtTest's own, which runs again and again: the suite
+// prints the same line forever instead of ending. Each class starts from the
+// handlers the process was started with, so a crash ends the suite.
+class CrashHandlers {
+public:
+    CrashHandlers()
+    {
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            sigaction(kSignals[i], nullptr, &m_initial[i]);
+    }
+    void restore() const
+    {
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            sigaction(kSignals[i], &m_initial[i], nullptr);
+    }
+
+private:
+    // QtTest's fatal signals but SIGPIPE, which Qt's sockets may have set
+    // to be ignored on purpose.
+    static constexpr std::array kSignals{SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGTERM};
+    std::array<struct sigaction, kSignals.size()> m_initial{};
+};
+#else
+class CrashHandlers {
+public:
+    void restore() const {}
+};
+#endif
+
 } // namespace testsupport
 
 int main(int argc, char** argv)
@@ -50,12 +88,14 @@ int main(int argc, char** argv)
     keyboard_habits::install();
     const QByteArray only = qgetenv("TESTCLASS");
     QList<QByteArray> wanted = only.isEmpty() ? QList<QByteArray>() : only.split(',');
+    const testsupport::CrashHandlers crashHandlers;
     int failures = 0;
     for (auto& [name, factory] : testsupport::registry()) {
         if (!only.isEmpty() && wanted.removeAll(QByteArray::fromStdString(name)) == 0)
             continue;
         Timings::reset();
         std::unique_ptr<QObject> test(factory());
+        crashHandlers.restore();
         failures += QTest::qExec(test.get(), argc, argv);
     }
     // A class asked for by name that this executable does not have (renamed,

@@ -52,8 +52,8 @@ inline void flushLayouts()
 // Waits until `body` has applied every rebuild it was asked for (its
 // settled() signal), the events already posted (which may ask for one) run
 // first; then lays it out. False when one is still pending after `limitMs`.
-// A body that goes away meanwhile (its page was replaced) has nothing left
-// to apply.
+// A body that goes meanwhile (its page was closed and deleted) has nothing
+// left to apply.
 inline bool waitSettled(ScreenBody* body, int limitMs = 5000)
 {
     const QPointer<ScreenBody> alive(body);
@@ -62,21 +62,26 @@ inline bool waitSettled(ScreenBody* body, int limitMs = 5000)
         if (!alive || !alive->isRebuildPending())
             break;
         QSignalSpy settled(alive.data(), &ScreenBody::settled);
-        if (!settled.wait(limitMs) && alive)
+        if (!spinUntil([&] { return !alive || !settled.isEmpty(); }, limitMs))
             return false;
     }
     flushLayouts();
     return true;
 }
 
-// The screen bodies under `root`, held so that one deleted while another is
-// waited on is passed over instead of read.
-inline QList<QPointer<ScreenBody>> screenBodiesUnder(QObject* root)
+// waitSettled for every screen body under `root`. Waiting runs the event
+// loop, which may delete a page whose body is still in the list: such a body
+// is passed over.
+inline bool waitBodiesSettled(QWidget* root, int limitMs = 5000)
 {
     QList<QPointer<ScreenBody>> bodies;
     for (ScreenBody* body : root->findChildren<ScreenBody*>())
         bodies << body;
-    return bodies;
+    for (const QPointer<ScreenBody>& body : std::as_const(bodies)) {
+        if (body && !waitSettled(body, limitMs))
+            return false;
+    }
+    return true;
 }
 
 // Waits until the widget of type T named `name` under `root` is shown and
@@ -138,10 +143,7 @@ inline bool waitMotionEnds(QObject* root, int limitMs = 5000)
 inline void waitResized(QWidget* root)
 {
     flushEvents();
-    for (const QPointer<ScreenBody>& body : screenBodiesUnder(root)) {
-        if (body)
-            waitSettled(body);
-    }
+    waitBodiesSettled(root);
 }
 
 // Waits until what `root` shows stands still, as a render should catch it:
@@ -150,11 +152,7 @@ inline void waitResized(QWidget* root)
 inline bool waitStill(QWidget* root, int limitMs = 5000)
 {
     for (int round = 0; round < 2; ++round) {
-        for (const QPointer<ScreenBody>& body : screenBodiesUnder(root)) {
-            if (body && !waitSettled(body, limitMs))
-                return false;
-        }
-        if (!waitDialogStill(root, limitMs) || !waitMotionEnds(root, limitMs))
+        if (!waitBodiesSettled(root, limitMs) || !waitDialogStill(root, limitMs) || !waitMotionEnds(root, limitMs))
             return false;
     }
     return true;
