@@ -57,6 +57,21 @@ QCoro::Task<void> failingTask()
     throw std::runtime_error("boom in task");
 }
 
+// The fake backend with the owner signed in at the seed branch, on the
+// test's clock.
+struct SignedInOnClock {
+    testsupport::FakeClock clock{QDateTime::currentDateTimeUtc()};
+    testsupport::TempHome home;
+    testsupport::FakeBackend backend;
+    UseBackend use{backend.baseUrl()};
+    SignedInOnClock()
+    {
+        backend.installAdminRoutes();
+        testsupport::signInToFakeBackend(backend);
+        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
+    }
+};
+
 } // namespace
 
 class TestAppShell : public QObject {
@@ -128,13 +143,9 @@ private slots:
         QFETCH(QString, route);
         QFETCH(QString, screen);
         QFETCH(bool, polls);
-        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
-        testsupport::TempHome home;
-        testsupport::FakeBackend backend;
-        UseBackend use(backend.baseUrl());
-        backend.installAdminRoutes();
-        testsupport::signInToFakeBackend(backend);
-        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
+        SignedInOnClock world;
+        testsupport::FakeClock& clock = world.clock;
+        testsupport::FakeBackend& backend = world.backend;
         backend.on("POST", sessiontest::kRefreshPath, FakeResponse::json(401, {{"message", "Invalid refresh token"}}));
         // At start-up the stored token is inside the renewal lead already.
         sessiontest::storeExpiry(clock.nowMsSinceEpoch() + (route.isEmpty() ? 10000 : 60000));
@@ -185,15 +196,11 @@ private slots:
     void unreachableRenewalKeepsTheSession()
     {
         QFETCH(QString, page);
-        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
-        testsupport::TempHome home;
-        testsupport::FakeBackend backend;
-        UseBackend use(backend.baseUrl());
-        backend.installAdminRoutes();
+        SignedInOnClock world;
+        testsupport::FakeClock& clock = world.clock;
+        testsupport::FakeBackend& backend = world.backend;
         const Json staff{{"id", "u1"}, {"email", "a@b.c"}, {"role", "TENANT_OWNER"}};
         const Json claims = Json::object(); // tokens without a tenant claim
-        testsupport::signInToFakeBackend(backend);
-        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
         sessiontest::storeExpiry(clock.nowMsSinceEpoch() + 60000);
 
         OvenlarkAdminApp app;
@@ -283,13 +290,9 @@ private slots:
     void newOrderDialogGoesAtForcedSignOut()
     {
         QFETCH(bool, byRenewal);
-        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
-        testsupport::TempHome home;
-        testsupport::FakeBackend backend;
-        UseBackend use(backend.baseUrl());
-        backend.installAdminRoutes();
-        testsupport::signInToFakeBackend(backend);
-        testsupport::storeSelectedBranch(testsupport::admin_seed::branchId);
+        SignedInOnClock world;
+        testsupport::FakeClock& clock = world.clock;
+        testsupport::FakeBackend& backend = world.backend;
         sessiontest::storeExpiry(clock.nowMsSinceEpoch() + 60000);
 
         OvenlarkAdminApp app;
