@@ -39,6 +39,10 @@ void saveShot(QWidget& window, const QString& name)
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
+// How long a walk waits for a page, a transition or a still window: ample
+// on a machine whose every core is busy (these are limits, not expectations).
+constexpr int kBusyMachineMs = 15000;
+
 // The pages of the side panel an owner opens, in drawer order.
 struct PanelPage {
     DrawerDest dest;
@@ -62,7 +66,7 @@ bool signInAsOwner(OvenlarkAdminApp& app)
     QTest::mouseClick(login->passwordField(), Qt::LeftButton);
     QTest::keyClicks(login->passwordField(), QStringLiteral("demo1234"));
     QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-    return spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000);
+    return spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, kBusyMachineMs);
 }
 
 AppDrawer* sidePanelOf(OvenlarkAdminApp& app)
@@ -84,12 +88,12 @@ QString openFromPanel(OvenlarkAdminApp& app, const PanelPage& page)
         if (!panel || !panel->entryFor(page.dest))
             return name + QStringLiteral(": no side-panel entry");
         QTest::mouseClick(panel->entryFor(page.dest), Qt::LeftButton);
-        if (!spinUntil([&] { return shownScreen(app) == name; }, 15000))
+        if (!spinUntil([&] { return shownScreen(app) == name; }, kBusyMachineMs))
             return name + QStringLiteral(": not shown, ") + shownScreen(app) + QStringLiteral(" is");
     }
-    if (!spinUntil([&] { return !app.navigator()->isTransitionRunning(); }, 15000))
+    if (!spinUntil([&] { return !app.navigator()->isTransitionRunning(); }, kBusyMachineMs))
         return name + QStringLiteral(": the page transition runs on");
-    if (!testsupport::waitStill(&app, 15000))
+    if (!testsupport::waitStill(&app, kBusyMachineMs))
         return name + QStringLiteral(": does not stand still");
     return {};
 }
@@ -305,7 +309,7 @@ bool letIncomingChecksEnd(OvenlarkAdminApp& app)
         if (!spinUntil([&] {
                 return app.navigator()->topDialog()
                     || (state->hasLoadedOrders() && !state->incoming().incomingCheckRunning);
-            }, 15000))
+            }, kBusyMachineMs))
             return false;
         if (!app.navigator()->topDialog())
             return testsupport::waitStill(&app);
@@ -338,7 +342,7 @@ private slots:
             QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }));
             auto* login = app.findChild<AdminLoginScreen*>();
             QVERIFY(login);
-            QVERIFY(testsupport::waitStill(&app)); // the entrance animation has ended for the screenshot
+            QVERIFY(testsupport::waitStill(&app, kBusyMachineMs)); // the entrance animation has ended for the screenshot
             saveShot(app, QStringLiteral("sign_in"));
 
             // As a user does: a click into each field, then the keyboard.
@@ -352,9 +356,9 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("demo1234"));
             QCOMPARE(login->emailField()->text(), QStringLiteral("owner@ovenlark.demo"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, kBusyMachineMs));
             QCOMPARE(app.windowTitle(), QStringLiteral("Ovenlark Kitchen Admin"));
-            QVERIFY(testsupport::waitStill(&app));
+            QVERIFY(testsupport::waitStill(&app, kBusyMachineMs));
             saveShot(app, QStringLiteral("first_page_owner"));
         }
 
@@ -364,7 +368,7 @@ private slots:
             OvenlarkAdminApp app;
             app.resize(1280, 720);
             app.show();
-            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, 15000));
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("DashboardScreen"); }, kBusyMachineMs));
             // Logout from the drawer, as a user does.
             QAbstractButton* logout = nullptr;
             for (auto* button : app.findChildren<QAbstractButton*>())
@@ -401,8 +405,8 @@ private slots:
         testsupport::typeInto(login->emailField(), QStringLiteral("dispatcher@ovenlark.demo"));
         testsupport::typeInto(login->passwordField(), QStringLiteral("demo1234"));
         testsupport::click(login->signInButton());
-        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("LiveOrdersScreen"); }, 15000));
-        QVERIFY(testsupport::waitStill(&app));
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("LiveOrdersScreen"); }, kBusyMachineMs));
+        QVERIFY(testsupport::waitStill(&app, kBusyMachineMs));
         saveShot(app, QStringLiteral("first_page_dispatcher"));
     }
 
@@ -427,7 +431,7 @@ private slots:
             QTest::mouseClick(login->passwordField(), Qt::LeftButton);
             QTest::keyClicks(login->passwordField(), QStringLiteral("demo1234"));
             QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-            return spinUntil([&] { return shownScreen(app) == screen; }, 15000);
+            return spinUntil([&] { return shownScreen(app) == screen; }, kBusyMachineMs);
         };
         QVERIFY(signIn(QStringLiteral("dispatcher@ovenlark.demo"), QStringLiteral("LiveOrdersScreen")));
         QAbstractButton* logout = nullptr;
@@ -510,10 +514,10 @@ private slots:
                 drawer = openDrawer();
                 QVERIFY2(drawer && drawer->entryFor(page.dest), page.screen);
                 QTest::mouseClick(drawer->entryFor(page.dest), Qt::LeftButton);
-                QVERIFY2(spinUntil([&] { return shownScreen(app) == QLatin1String(page.screen); }, 15000), page.screen);
+                QVERIFY2(spinUntil([&] { return shownScreen(app) == QLatin1String(page.screen); }, kBusyMachineMs), page.screen);
             }
-            QVERIFY(spinUntil([&] { return !app.navigator()->isTransitionRunning(); }));
-            QVERIFY(testsupport::waitStill(&app));
+            QVERIFY(spinUntil([&] { return !app.navigator()->isTransitionRunning(); }, kBusyMachineMs));
+            QVERIFY(testsupport::waitStill(&app, kBusyMachineMs));
             saveShot(app, QStringLiteral("page_%1_700x600").arg(page.screen));
         }
     }
@@ -550,7 +554,7 @@ private slots:
             if (auto* stock = qobject_cast<MenuStockScreen*>(app.navigator()->currentPage())) {
                 // Four tiles a row: names break between words.
                 QTest::mouseClick(stock->layoutButton(MenuLayoutMode::grid4), Qt::LeftButton);
-                QVERIFY(testsupport::waitStill(&app));
+                QVERIFY(testsupport::waitStill(&app, kBusyMachineMs));
                 saveShot(app, QStringLiteral("menu_stock_4_per_row_1280x720"));
             }
         }
