@@ -307,6 +307,13 @@ private slots:
         QVERIFY(after->hasFocus()); // the disabled switch is no stop
         toggle->render(&unfocused);
         QVERIFY(focused != unfocused); // the ring was drawn while it held the focus
+
+        // Disabled while it holds the focus: the focus is let go, never
+        // handed to the next control.
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QVERIFY(toggle->hasFocus());
+        toggle->setEnabled(false);
+        QVERIFY(!toggle->hasFocus() && !after->hasFocus() && !before->hasFocus() && !disabled->hasFocus());
     }
 };
 OVENLARK_TEST(TestAdaptiveMetrics)

@@ -224,11 +224,13 @@ void MenuStockTile::refreshBusy()
     const bool featuredBusy = m_state->isFeaturedBusy(m_item.id);
     m_available->setActive(m_item.isAvailable);
     m_available->setBusy(availabilityBusy);
-    m_available->setEnabled(!availabilityBusy);
+    // A switch pressed from the keyboard keeps the focus while its call runs
+    // (a second press is refused by the page), so the person keeps their place.
+    m_available->setEnabled(!availabilityBusy || m_available->hasFocus());
     m_featured->setActive(m_item.isFeatured);
     m_featured->setBusy(featuredBusy);
     const bool featuredEnabled = (m_item.isAvailable || m_item.isFeatured) && !featuredBusy;
-    m_featured->setEnabled(featuredEnabled);
+    m_featured->setEnabled(featuredEnabled || (featuredBusy && m_featured->hasFocus()));
     setTextColor(m_availableLabel, m_item.isAvailable ? AppColors::success : AppColors::textMuted);
     setTextColor(m_featuredLabel, m_item.isShownFeatured() && featuredEnabled ? AppColors::amberAccent : AppColors::textMuted);
 }
