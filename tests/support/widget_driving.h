@@ -161,11 +161,8 @@ inline bool waitStill(QWidget* root, int limitMs = 5000)
 // Rejects the dialogs over `nav`, the top one first, and lets each go.
 inline void closeAllDialogs(AppNavigator* nav)
 {
-    while (QDialog* d = nav->topDialog()) {
-        d->done(QDialog::Rejected);
-        if (!spinUntil([&] { return nav->topDialog() != d; }, 2000))
-            break;
-    }
+    nav->closeAllDialogs();
+    spinUntil([&] { return nav->topDialog() == nullptr; }, 2000);
     flushEvents();
 }
 

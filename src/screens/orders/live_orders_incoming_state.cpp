@@ -214,13 +214,8 @@ QCoro::Task<bool> LiveOrdersIncomingState::showIncomingOrderDialog(Json order)
     // have accepted or cancelled the order on its card, or another console
     // may have taken it.
     while (true) {
-        std::optional<Json> details;
-        try {
-            const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(id); };
-            details = co_await scoped(fetch);
-        } catch (...) {
-            details.reset(); // the dialog shows what it read before (at first, the row's own data)
-        }
+        // On failure the dialog shows what it read before (at first, the row's own data).
+        const std::optional<Json> details = co_await freshOrder(id);
         if (!self || !m_page.isOpen())
             co_return false;
         if (details && details->is_object()) {
@@ -274,6 +269,16 @@ QCoro::Task<bool> LiveOrdersIncomingState::showIncomingOrderDialog(Json order)
     co_return true;
 }
 
+QCoro::Task<std::optional<Json>> LiveOrdersIncomingState::freshOrder(QString id)
+{
+    try {
+        const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(id); };
+        co_return co_await scoped(fetch);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<void> LiveOrdersIncomingState::sendAnswer(
     IncomingOrderAnswer answer, QString id, Json order, Json source, IncomingOrderContent content)
 {
@@ -301,13 +306,7 @@ QCoro::Task<void> LiveOrdersIncomingState::sendAnswer(
         reportInfo(alreadyHandledText.arg(content.orderNumber));
         co_return;
     }
-    std::optional<Json> fresh;
-    try {
-        const auto fetch = [&] { return OrderService::instance().fetchOrderDetails(id); };
-        fresh = co_await scoped(fetch);
-    } catch (...) {
-        fresh.reset();
-    }
+    const std::optional<Json> fresh = co_await freshOrder(id);
     if (!self || !page || !page->isOpen())
         co_return;
     if (fresh && fresh->is_object()) {

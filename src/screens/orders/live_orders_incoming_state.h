@@ -65,6 +65,8 @@ private:
     // The page's own doing on order `id`: an action of its card still runs,
     // or the page has moved the order out of waiting.
     Handled handledOnPage(const QString& id) const;
+    // The order as the backend has it now; none when it cannot be read.
+    QCoro::Task<std::optional<Json>> freshOrder(QString id);
     // Sends the dialog's answer on `order`.
     QCoro::Task<void> sendAnswer(IncomingOrderAnswer answer, QString id, Json order, Json source, IncomingOrderContent content);
 
