@@ -269,11 +269,20 @@ private slots:
         testsupport::saveRender(&app, QStringLiteral("unreachable_renewal_") + page);
 
         backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
-        if (auto* error = shown->findChild<MessageState*>(QStringLiteral("chargesError")))
-            testsupport::click(error->retryButton());
-        else
-            clock.advance(6000);
-        QVERIFY(spinUntil(loaded, 15000));
+        // The order pages come back on a later poll: a tick that finds the
+        // last fetch still open (its failure not yet handed over on a busy
+        // machine) is passed over, so the clock moves on whenever the
+        // backend has nothing open, as above, rather than once.
+        auto* retry = shown->findChild<MessageState*>(QStringLiteral("chargesError"));
+        if (retry)
+            testsupport::click(retry->retryButton());
+        QVERIFY(spinUntil([&] {
+            if (loaded())
+                return true;
+            if (!retry && backend.allExchangesEnded())
+                clock.advance(6000);
+            return false;
+        }, 15000));
         QCOMPARE(app.navigator()->currentPage(), shown);
         QVERIFY(!AdminSession::instance().isSignedOut());
     }
