@@ -4,6 +4,7 @@
 
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_navigator.h"
+#include "widgets/gesture_lock.h"
 #include "widgets/wheel_guard.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,7 @@ AppDialog::AppDialog(QWidget* parent)
 {
     // Controls on the pages and dialogs shown here change only when aimed at.
     WheelGuard::install();
+    DoubleClickAsOneTap::install();
 }
 
 void AppDialog::setWidthLimits(qreal desktopMaxWidth, qreal maxWidth, qreal tabletMaxWidth)
