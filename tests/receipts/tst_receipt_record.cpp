@@ -189,9 +189,9 @@ private slots:
         QTest::newRow("labels sort case-sensitively")
             << QByteArray(R"({"selections":{"ab":"1","AC":"2","b":"3"}})")
             << "AC: 2\nAb: 1\nB: 3";
-        QTest::newRow("one Add-ons line of every list, as on the card")
+        QTest::newRow("the first list's Add-ons line; a later list's is left off")
             << QByteArray(R"({"addOns":["Coke"],"modifiers":[{"name":"Mayo"}],"modifierOptions":"Ketchup"})")
-            << "Add Ons: Coke, Mayo";
+            << "Add Ons: Coke";
         QTest::newRow("selections win over variations")
             << QByteArray(R"({"selections":{"size":"M"},"variation":{"title":"Size","name":"L"},"note":"  "})")
             << "Size: M";

@@ -141,8 +141,9 @@ private slots:
         runTask(s.save());
         const QList<FakeRequest> puts = sent(world, "PUT", kChargesPath);
         QCOMPARE(puts.size(), 1);
+        const Json body = *puts.first().json();
         QStringList ids;
-        for (const Json& id : puts.first().json()->at("branchIds"))
+        for (const Json& id : body.at("branchIds"))
             ids << QString::fromStdString(id.get<std::string>());
         QTEST(ids, "sent");
     }

@@ -131,10 +131,14 @@ QStringList ChargeEditorState::targetBranchIds() const
     } else {
         source = m_branchIds;
     }
+    // The rule's branches outside the list stay whatever the scope says: the
+    // member can neither see nor choose them. They come after the chosen
+    // ones, and the page's branch stands in when none of those is left.
+    const QStringList hidden = hiddenBranchIds();
     QStringList out;
     for (const QString& id : source) {
         const QString t = id.trimmed();
-        if (!t.isEmpty() && !out.contains(t))
+        if (!t.isEmpty() && !out.contains(t) && !hidden.contains(t))
             out.append(t);
     }
     if (out.isEmpty()) {
@@ -142,9 +146,7 @@ QStringList ChargeEditorState::targetBranchIds() const
         if (!own.isEmpty())
             out.append(own);
     }
-    // The rule's branches outside the list stay whatever the scope says: the
-    // member can neither see nor choose them.
-    for (const QString& id : hiddenBranchIds()) {
+    for (const QString& id : hidden) {
         if (!out.contains(id))
             out.append(id);
     }
