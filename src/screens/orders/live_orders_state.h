@@ -227,6 +227,10 @@ private:
     std::optional<QString> m_branchId; // m_branch's, as the streams use it
     QString m_subtitle = QStringLiteral("Loading...");
     QMap<AdminOrderBucket, int> m_bucketCounts;
+    // Per stage, how many orders the backend counts in all pages of the
+    // stage's list (its counts page says so); the chip of a full open stage
+    // shows it.
+    QMap<AdminOrderBucket, qint64> m_bucketTotals;
 
     std::unique_ptr<OrderWatch> m_watch;
     QString m_ordersStreamKey;
