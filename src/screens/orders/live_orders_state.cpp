@@ -174,6 +174,13 @@ int LiveOrdersState::selectedCount() const
     return 0;
 }
 
+std::optional<ScreenState::LoadFailure> LiveOrdersState::loadFailure() const
+{
+    if (m_content.phase != StageContent::Phase::error)
+        return std::nullopt;
+    return LoadFailure{pollFailedText, noOrdersText, false};
+}
+
 int LiveOrdersState::chipCountFor(AdminOrderBucket stage) const
 {
     if (stage == m_selectedBucket) {

@@ -75,6 +75,8 @@ public:
     // A failed poll: the card's line and the line under it.
     static inline const QString& noOrdersText = order_poll_failure::title;
     static inline const QString& pollFailedText = order_poll_failure::detail;
+    // While the shown stage's poll fails: both lines, without Retry (the poll goes on).
+    std::optional<LoadFailure> loadFailure() const override;
     static inline const QString retryLoadingText = QStringLiteral("Retry loading more");
     static constexpr int openStageSize = 200;
     static constexpr int closedPageSize = 10;

@@ -10,7 +10,7 @@
 #include "widgets/form_field.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
-#include "widgets/message_state.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 #include "theme/glyphs/billing_glyphs.h"
@@ -269,14 +269,8 @@ QWidget* TaxPaymentSettingsCard::buildContent()
     }
 
     // In place of the switches while the branch's settings could not be read.
-    m_loadError = new MessageState;
+    m_loadError = new LoadFailureView(m_state);
     m_loadError->setObjectName(QStringLiteral("paymentLoadError"));
-    QPointer<TaxPaymentSettingsState> state = m_state;
-    connect(m_loadError, &MessageState::retryRequested, m_loadError, [state] {
-        if (state)
-            spawnDetached(state->retry());
-    });
-    m_loadError->hide();
     col->addWidget(m_loadError);
     return page;
 }
@@ -402,7 +396,7 @@ void TaxPaymentSettingsCard::refresh()
         row->setVisible(!failed);
     m_loadError->setVisible(failed);
     if (failed && m_loadError->kind() != MessageState::Kind::error)
-        m_loadError->showError(TaxPaymentSettingsState::loadFailedText);
+        m_loadError->showFailure();
     const bool fields = s.fieldsEditable();
     for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
         const TaxPaymentSettingsState::Draft& d = s.draft(method);
