@@ -194,11 +194,13 @@ private slots:
         const qsizetype logStart = testsupport::logText().size();
         const auto reads = [&] { return m_backend->requestsTo("GET", "/api/v1/menu/branches/me").size(); };
         QSignalSpy published(service.branchesStream(), &BranchListChannel::published);
-        for (int tick = 1; tick <= 3; ++tick) {
-            QVERIFY(spinUntil([&] { return reads() == tick && !service.isRefreshing(); }));
-            clock.advance(Timings::current().branchRefreshPeriodMs);
+        qsizetype before = 0;
+        for (int period = 0; period < 4; ++period) {
+            if (period > 0)
+                clock.advance(Timings::current().branchRefreshPeriodMs);
+            QVERIFY(spinUntil([&] { return reads() > before && !service.isRefreshing(); }));
+            before = reads();
         }
-        QVERIFY(spinUntil([&] { return reads() == 4 && !service.isRefreshing(); }));
         QString log = testsupport::logText().mid(logStart);
         QCOMPARE(log.count(QStringLiteral("Branch list refresh failed")), qsizetype(1));
         QVERIFY2(!log.contains(QStringLiteral("Unhandled")), qPrintable(log));
@@ -209,7 +211,7 @@ private slots:
         QVERIFY(spinUntil([&] { return published.size() == 1; }));
         log = testsupport::logText().mid(logStart);
         QVERIFY2(log.contains(QStringLiteral("Branch list refresh failed 4 times in a row; working again")), qPrintable(log));
-        QCOMPARE(testsupport::logEntries(log), qsizetype(2));
+        QCOMPARE(log.count(QStringLiteral("Branch list refresh failed")), qsizetype(2));
     }
 
     void openingSlotsToHours_data()

@@ -273,8 +273,10 @@ private slots:
     {
         NavigatorWindow window(900, 600);
         KitFailingState state;
+        auto* page = new QWidget;
         auto* view = new LoadFailureView(&state);
-        window.pushPage(view);
+        (new QVBoxLayout(page))->addWidget(view);
+        window.pushPage(page);
         connect(&state, &ScreenState::changed, view, [view] { view->showFailure(); });
         QVERIFY(!view->showFailure());
         QVERIFY(!view->isVisible());
