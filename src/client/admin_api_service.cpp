@@ -214,17 +214,23 @@ QCoro::Task<Json> AdminApiService::fetchObject(ApiCall call)
 
 QCoro::Task<QList<Json>> AdminApiService::fetchList(ApiCall call, const char* key)
 {
+    ListPage page = co_await fetchPage(std::move(call), key);
+    co_return std::move(page.rows);
+}
+
+QCoro::Task<ListPage> AdminApiService::fetchPage(ApiCall call, const char* key)
+{
     HttpResponse response = co_await sendJson(std::move(call));
     // Reading a large list (hundreds of orders) takes several milliseconds:
     // it runs on a pool thread, so the interface does not pause on every poll.
     if (response.body.size() < backgroundDecodeBytes)
-        co_return jsonListUnderKey(response, key);
-    auto promise = std::make_shared<QPromise<QList<Json>>>();
-    QFuture<QList<Json>> decoded = promise->future();
+        co_return jsonPageUnderKey(response, key);
+    auto promise = std::make_shared<QPromise<ListPage>>();
+    QFuture<ListPage> decoded = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, response = std::move(response), key] {
         try {
-            promise->addResult(jsonListUnderKey(response, key));
+            promise->addResult(jsonPageUnderKey(response, key));
         } catch (...) {
             promise->setException(std::current_exception());
         }
@@ -315,9 +321,19 @@ Json AdminApiService::jsonOrThrow(const HttpResponse& response)
 
 QList<Json> AdminApiService::jsonListUnderKey(const HttpResponse& response, const char* key)
 {
+    return jsonPageUnderKey(response, key).rows;
+}
+
+ListPage AdminApiService::jsonPageUnderKey(const HttpResponse& response, const char* key)
+{
     Json object = jsonOrThrow(response);
+    ListPage page;
+    if (const auto total = object.find("totalElements"); total != object.end() && total->is_number_integer())
+        page.total = total->get<qint64>();
     const auto member = object.find(key);
-    return member != object.end() ? objectsOf(std::move(*member)) : QList<Json>();
+    if (member != object.end())
+        page.rows = objectsOf(std::move(*member));
+    return page;
 }
 
 const QList<const char*>& AdminApiService::wrapperListKeys()

@@ -165,6 +165,8 @@ public:
 
     // ---- Orders and notifications ----
     QCoro::Task<QList<Json>> fetchAdminOrders(QString accessToken, AdminOrdersQuery query);
+    // The same page with the number of orders all its pages hold.
+    QCoro::Task<ListPage> fetchAdminOrdersPage(QString accessToken, AdminOrdersQuery query);
     QCoro::Task<Json> fetchAdminOrderDetails(QString accessToken, QString orderId);
     QCoro::Task<Json> updateAdminOrderStatus(QString accessToken, AdminOrderStatusUpdate update);
     QCoro::Task<void> broadcastNotification(QString accessToken, BroadcastMessage notification);
@@ -282,6 +284,8 @@ public:
     static Json jsonAnyOrThrow(const HttpResponse& response);
     static Json jsonOrThrow(const HttpResponse& response);            // an object
     static QList<Json> jsonListUnderKey(const HttpResponse& response, const char* key);
+    // The same with the answer's "totalElements" (none when it has no whole number there).
+    static ListPage jsonPageUnderKey(const HttpResponse& response, const char* key);
     static QList<Json> jsonListOrThrow(const HttpResponse& response); // the wrapper list
     // The members searched, in order, when a wrapper list arrives as an object.
     static const QList<const char*>& wrapperListKeys();
@@ -319,6 +323,8 @@ protected:
     // sendJson, then the objects of the list under member `key` of the answer;
     // answers of backgroundDecodeBytes or more are read on a pool thread.
     QCoro::Task<QList<Json>> fetchList(ApiCall call, const char* key);
+    // The same with the page's total (see ListPage).
+    QCoro::Task<ListPage> fetchPage(ApiCall call, const char* key);
     static constexpr qsizetype backgroundDecodeBytes = 64 * 1024;
     // sendJson, then the wrapper list (a list, or a list under one of wrapperListKeys()).
     QCoro::Task<QList<Json>> fetchWrapperList(ApiCall call);

@@ -30,11 +30,17 @@ const QString kBranchScopeNeedsUuid = QStringLiteral("Branch scope requires a va
 
 QCoro::Task<QList<Json>> AdminApiService::fetchAdminOrders(QString accessToken, AdminOrdersQuery query)
 {
+    ListPage page = co_await fetchAdminOrdersPage(std::move(accessToken), std::move(query));
+    co_return std::move(page.rows);
+}
+
+QCoro::Task<ListPage> AdminApiService::fetchAdminOrdersPage(QString accessToken, AdminOrdersQuery query)
+{
     ApiCall call = ApiCall::get("/api/v1/admin/orders", accessToken)
                        .withQuery(QueryParams{{"branchId", query.branchId}, {"bucket", query.bucket},
                            {"time", query.time}, {"page", QString::number(query.page)},
                            {"size", QString::number(query.size)}});
-    co_return co_await fetchList(std::move(call), "content");
+    co_return co_await fetchPage(std::move(call), "content");
 }
 
 QCoro::Task<Json> AdminApiService::fetchAdminOrderDetails(QString accessToken, QString orderId)

@@ -23,3 +23,10 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+
+// One page of a paged list: its rows and, when the answer gives it, how many
+// rows all pages hold together ("totalElements").
+struct ListPage {
+    QList<Json> rows;
+    std::optional<qint64> total;
+};

@@ -14,6 +14,11 @@ QCoro::Task<QList<Json>> OrderApiHandler::fetchAdminOrders(QString accessToken, 
     return AdminApiService::instance().fetchAdminOrders(std::move(accessToken), std::move(query));
 }
 
+QCoro::Task<ListPage> OrderApiHandler::fetchAdminOrdersPage(QString accessToken, AdminOrdersQuery query)
+{
+    return AdminApiService::instance().fetchAdminOrdersPage(std::move(accessToken), std::move(query));
+}
+
 QCoro::Task<Json> OrderApiHandler::fetchAdminOrderDetails(QString accessToken, QString orderId)
 {
     return AdminApiService::instance().fetchAdminOrderDetails(std::move(accessToken), std::move(orderId));

@@ -10,6 +10,7 @@ public:
     static OrderApiHandler& instance();
 
     QCoro::Task<QList<Json>> fetchAdminOrders(QString accessToken, AdminOrdersQuery query);
+    QCoro::Task<ListPage> fetchAdminOrdersPage(QString accessToken, AdminOrdersQuery query);
     QCoro::Task<Json> fetchAdminOrderDetails(QString accessToken, QString orderId);
     QCoro::Task<Json> updateAdminOrderStatus(QString accessToken, AdminOrderStatusUpdate update);
 

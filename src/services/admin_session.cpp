@@ -208,6 +208,12 @@ QCoro::Task<QString> AdminSession::requireAccessToken()
     co_return *token;
 }
 
+qint64 AdminSession::refreshLeadMs() const
+{
+    const qint64 lead = Timings::current().tokenRefreshLeadMs;
+    return m_tokenLifeMs ? qMin(lead, *m_tokenLifeMs / 2) : lead;
+}
+
 QCoro::Task<std::optional<QString>> AdminSession::getValidAccessToken()
 {
     if (!co_await hydratedAndSignedIn())
@@ -216,7 +222,7 @@ QCoro::Task<std::optional<QString>> AdminSession::getValidAccessToken()
     const auto token = trimmedOrNone(m_accessToken);
     if (!token)
         co_return std::nullopt;
-    const qint64 lead = Timings::current().tokenRefreshLeadMs;
+    const qint64 lead = refreshLeadMs();
     if (!m_expiresAt || Clock::current().now() < m_expiresAt->addMSecs(-lead))
         co_return token;
 
@@ -224,8 +230,10 @@ QCoro::Task<std::optional<QString>> AdminSession::getValidAccessToken()
     if (refresh) {
         const RefreshOutcome outcome = co_await refreshAccessTokenOnce(*refresh);
         if (outcome == RefreshOutcome::refreshed) {
+            // The new token's own life sets its lead: one shorter than the
+            // usual lead is still good for half of it.
             const auto fresh = trimmedOrNone(m_accessToken);
-            if (fresh && (!m_expiresAt || !(Clock::current().now() > m_expiresAt->addMSecs(-lead))))
+            if (fresh && (!m_expiresAt || !(Clock::current().now() > m_expiresAt->addMSecs(-refreshLeadMs()))))
                 co_return fresh;
         } else if (outcome == RefreshOutcome::superseded) {
             // A sign-out or another session came meanwhile: that one decides.
@@ -310,6 +318,7 @@ void AdminSession::clearInMemorySessionState()
     m_refreshToken.reset();
     m_tenantId.reset();
     m_expiresAt.reset();
+    m_tokenLifeMs.reset();
     m_refreshInFlight = {};
     ++m_refreshId;
     m_profile.reset();

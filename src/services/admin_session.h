@@ -139,6 +139,11 @@ public:
     void schedulePersistedSessionCleanupSweep();
 
 private:
+    // How long before its expiry a token is renewed: the usual lead, or half
+    // the token's life when that is shorter (a token that lives less than the
+    // lead would otherwise never count as fresh, not even right after its
+    // refresh).
+    qint64 refreshLeadMs() const;
     AdminSession();
 
     // Work scheduled for a sign-out or a wipe carries the sign-in generation of
@@ -172,6 +177,9 @@ private:
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_tenantId;
     std::optional<QDateTime> m_expiresAt;
+    // How long the current access token lives, as its answer gave it; none
+    // when unknown (a token read back from the store).
+    std::optional<qint64> m_tokenLifeMs;
     SharedTask<RefreshOutcome> m_refreshInFlight;
     quint64 m_refreshId = 0;
     // Of the last refresh that could not reach the backend.

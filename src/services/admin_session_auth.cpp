@@ -36,6 +36,13 @@ namespace {
 
 QString defaultTenantId() { return BuildConfig::current().defaultTenantId.trimmed(); }
 
+std::optional<qint64> lifeFor(qint64 expiresInSeconds)
+{
+    if (expiresInSeconds < 1)
+        return std::nullopt;
+    return expiresInSeconds * 1000;
+}
+
 std::optional<QDateTime> expiryFor(qint64 expiresInSeconds)
 {
     if (expiresInSeconds < 1)
@@ -147,6 +154,7 @@ QCoro::Task<void> AdminSession::applyRefreshedAuth(AdminAuthResponse response)
     if (!tenant.isEmpty())
         m_tenantId = tenant;
     m_expiresAt = expiryFor(response.expiresIn);
+    m_tokenLifeMs = lifeFor(response.expiresIn);
     if (fresh)
         m_profile = fresh;
     m_hydrated = true;
@@ -181,6 +189,7 @@ QCoro::Task<void> AdminSession::signInWithApi(AdminAuthResponse response)
     m_refreshToken = response.refreshToken.trimmed();
     m_tenantId = tenant;
     m_expiresAt = expiryFor(response.expiresIn);
+    m_tokenLifeMs = lifeFor(response.expiresIn);
     m_profile = profile;
 
     if (!profile.restaurantName.trimmed().isEmpty())

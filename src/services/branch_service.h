@@ -3,6 +3,7 @@
 #include "models/branch.h"
 #include "helpers/async.h"
 #include "helpers/json.h"
+#include "helpers/repeated_failure_log.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -120,10 +121,14 @@ public:
 private:
     BranchService() = default;
     QCoro::Task<void> runRefresh();
+    // A refresh nobody waits for (the first list, the timer's): its failure
+    // is expected while the backend is away and is logged as such.
+    QCoro::Task<void> refreshInBackground();
     QCoro::Task<void> doRefresh(quint64 generation);
 
     BranchListChannel m_channel;
     ClockTimer* m_refreshTimer = nullptr;
+    RepeatedFailureLog m_backgroundRefreshFailures;
     QList<Branch> m_branches;
     bool m_refreshing = false;
     SharedTask<void> m_refresh;

@@ -31,9 +31,9 @@ bool isBlank(const std::optional<QString>& token) { return !token || token->trim
 BranchListChannel* BranchService::branchesStream()
 {
     if (!m_refreshTimer) {
-        spawnDetached(refreshBranches());
+        spawnDetached(refreshInBackground());
         m_refreshTimer = new ClockTimer(&m_channel);
-        QObject::connect(m_refreshTimer, &ClockTimer::timeout, &m_channel, [this] { spawnDetached(refreshBranches()); });
+        QObject::connect(m_refreshTimer, &ClockTimer::timeout, &m_channel, [this] { spawnDetached(refreshInBackground()); });
         m_refreshTimer->start(Timings::current().branchRefreshPeriodMs);
     }
     if (!m_branches.isEmpty()) {
@@ -59,6 +59,18 @@ QCoro::Task<void> BranchService::refreshBranches()
     m_refresh = SharedTask<void>(runRefresh());
     const SharedTask<void> mine = m_refresh;
     co_await mine.get();
+}
+
+QCoro::Task<void> BranchService::refreshInBackground()
+{
+    try {
+        co_await refreshBranches();
+    } catch (...) {
+        m_backgroundRefreshFailures.failed(QStringLiteral("Branch list refresh failed"),
+            describeException(std::current_exception()));
+        co_return;
+    }
+    m_backgroundRefreshFailures.succeeded();
 }
 
 QCoro::Task<void> BranchService::runRefresh()

@@ -103,8 +103,10 @@ QCoro::Task<QStringList> OrderAlertSettingsService::alertTargetBranchIds()
         if (branches.branches().isEmpty()) {
             try {
                 co_await branches.refreshBranches();
+                m_branchRefreshFailures.succeeded();
             } catch (...) {
-                AppLogger::e(QStringLiteral("Order alert branch refresh failed"), describeException(std::current_exception()));
+                m_branchRefreshFailures.failed(
+                    QStringLiteral("Order alert branch refresh failed"), describeException(std::current_exception()));
             }
         }
         QList<std::optional<QString>> ids;

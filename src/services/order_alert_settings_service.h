@@ -1,5 +1,7 @@
 #pragma once
 
+#include "helpers/repeated_failure_log.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QSet>
@@ -34,4 +36,7 @@ public:
 private:
     OrderAlertSettingsService() = default;
     static QStringList readMutedBranchIds();
+
+    // The refresh of an empty list fails at every check while the backend is away.
+    RepeatedFailureLog m_branchRefreshFailures;
 };

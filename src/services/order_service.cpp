@@ -42,31 +42,41 @@ QCoro::Task<std::optional<QString>> OrderService::effectiveBranchId(std::optiona
 QCoro::Task<QList<Json>> OrderService::fetchOrders(std::optional<QString> branchId, AdminOrderBucket bucket,
     int size, AdminOrderTimeFilter timeFilter, int page)
 {
+    // The caller's scope goes on with the request.
+    QCoro::Task<ListPage> call = fetchOrdersPage(std::move(branchId), bucket, size, timeFilter, page);
+    ListPage fetched = co_await std::move(call);
+    co_return std::move(fetched.rows);
+}
+
+QCoro::Task<ListPage> OrderService::fetchOrdersPage(std::optional<QString> branchId, AdminOrderBucket bucket,
+    int size, AdminOrderTimeFilter timeFilter, int page)
+{
     // The caller's scope, kept for the request sent after the awaits below.
     const RequestScope::Ref scope = RequestScope::current();
     const std::optional<QString> token = co_await accessToken();
     if (!token)
-        co_return QList<Json>();
+        co_return ListPage();
     const std::optional<QString> branch = co_await effectiveBranchId(std::move(branchId));
     if (!branch)
-        co_return QList<Json>();
+        co_return ListPage();
     AdminOrdersQuery query{.branchId = *branch,
         .bucket = order_record::apiValue(bucket),
         .time = order_record::apiValue(timeFilter),
         .page = page,
         .size = size};
-    QCoro::Task<QList<Json>> call;
+    QCoro::Task<ListPage> call;
     {
         const RequestScope::Enter enter(scope);
-        call = OrderApiHandler::instance().fetchAdminOrders(*token, std::move(query));
+        call = OrderApiHandler::instance().fetchAdminOrdersPage(*token, std::move(query));
     }
-    QList<Json> rows = co_await std::move(call);
+    ListPage fetched = co_await std::move(call);
     // The page asked for, each order once: rows past the page size are
     // dropped, and a repeated order keeps its first copy, before any list,
     // alarm, notification or dialog sees them.
-    if (size > 0 && rows.size() > size)
-        rows.resize(size);
-    co_return order_record::uniqueById(std::move(rows));
+    if (size > 0 && fetched.rows.size() > size)
+        fetched.rows.resize(size);
+    fetched.rows = order_record::uniqueById(std::move(fetched.rows));
+    co_return fetched;
 }
 
 QCoro::Task<std::optional<Json>> OrderService::fetchOrderDetails(QString orderId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/api_operation.h"
 #include "models/order_record.h"
 #include "helpers/json.h"
 
@@ -70,6 +71,9 @@ public:
     // and no request. Request failures reach the caller unchanged. At most
     // `size` rows, each order once (the first copy kept).
     QCoro::Task<QList<Json>> fetchOrders(std::optional<QString> branchId, AdminOrderBucket bucket, int size,
+        AdminOrderTimeFilter timeFilter, int page = 0);
+    // The same page with the backend's count of all its pages, when it gives one.
+    QCoro::Task<ListPage> fetchOrdersPage(std::optional<QString> branchId, AdminOrderBucket bucket, int size,
         AdminOrderTimeFilter timeFilter, int page = 0);
     // The full order; none, without a request, when there is no token.
     QCoro::Task<std::optional<Json>> fetchOrderDetails(QString orderId);

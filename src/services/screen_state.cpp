@@ -26,6 +26,8 @@ void ScreenState::close()
     emit closed();
 }
 
+QCoro::Task<void> ScreenState::retryLoad() { co_return; }
+
 void ScreenState::report(const UserMessage& userMessage)
 {
     if (m_closed)

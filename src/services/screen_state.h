@@ -10,6 +10,10 @@
 // - One action per record at a time: `actions()` (see ActionGuard).
 // - It reports to the user through one signal, `message`, which the view
 //   shows with AppFeedback::show.
+// - A load that left the page without what it shows is a failure the page
+//   says in words (`loadFailure`), with Retry (`retryLoad`) unless the page
+//   keeps trying by itself, until a load ends well; never an empty page or
+//   zeros. LoadFailureView (widgets) shows it.
 //
 // After every co_await a state checks that it is still there and open:
 //
@@ -114,6 +118,28 @@ public:
         return startCall();
     }
 
+    // What the page says in place of what it could not read.
+    struct LoadFailure {
+        explicit LoadFailure(QString text, QString heading = {}, bool retry = true)
+            : text(std::move(text)), heading(std::move(heading)), retry(retry)
+        {
+        }
+
+        QString text;
+        // A line above the text ("" for none).
+        QString heading;
+        // Retry is offered (a page that keeps trying by itself offers none).
+        bool retry = true;
+
+        bool operator==(const LoadFailure&) const = default;
+    };
+    // The failure the page shows now; none while it shows what it read. A
+    // state that decides it from its own records overrides this.
+    virtual std::optional<LoadFailure> loadFailure() const { return m_loadFailure; }
+    bool loadFailed() const { return loadFailure().has_value(); }
+    // What Retry does: the load again (nothing unless the state has one).
+    virtual QCoro::Task<void> retryLoad();
+
     // Reports to the user (dropped once the screen is closed).
     void report(const UserMessage& userMessage);
     void reportInfo(const QString& text) { report(UserMessage::info(text)); }
@@ -122,6 +148,12 @@ public:
     {
         report(UserMessage::failure(text, std::move(error)));
     }
+
+protected:
+    // Sets the failure (none: clears it). The caller emits changed() with
+    // the rest of what its load changed, so that the view redraws once.
+    void setLoadFailure(std::optional<LoadFailure> failure) { m_loadFailure = std::move(failure); }
+    void clearLoadFailure() { m_loadFailure.reset(); }
 
 signals:
     // Something the view shows changed.
@@ -136,5 +168,6 @@ private:
 
     std::unique_ptr<RequestScope> m_requests;
     ActionGuard m_actions;
+    std::optional<LoadFailure> m_loadFailure;
     bool m_closed = false;
 };

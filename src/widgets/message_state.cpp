@@ -115,6 +115,8 @@ void MessageState::setHeading(const QString& heading, AppGlyph glyph)
 
 QString MessageState::heading() const { return m_heading->text(); }
 
+AppGlyph MessageState::headingGlyph() const { return m_glyph->isHidden() ? glyph::None : m_glyph->glyph(); }
+
 void MessageState::showLoading()
 {
     m_kind = Kind::loading;

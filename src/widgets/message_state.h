@@ -37,6 +37,7 @@ public:
     // and glyph::None show none (the default).
     void setHeading(const QString& heading, AppGlyph glyph = glyph::None);
     QString heading() const;
+    AppGlyph headingGlyph() const;
 
     void showLoading();
     void showEmpty(const QString& text);

@@ -1,4 +1,6 @@
 #include "shell/shell_fixture.h"
+#include "support/fake_clock.h"
+#include "support/log_text.h"
 #include "support/test_registry.h"
 
 #include "models/branch.h"
@@ -179,6 +181,37 @@ private slots:
         QVERIFY(service.branches().isEmpty());
         QCOMPARE(published.size(), 2);
         QVERIFY(published.last().at(0).value<QList<Branch>>().isEmpty());
+    }
+
+    // The list's own refresh (its first read and every period) fails while
+    // the backend is away: one line says so, one more when it works again,
+    // and nothing reads as an unhandled error.
+    void backgroundRefreshFailuresAreLoggedAsHandled()
+    {
+        testsupport::FakeClock clock;
+        auto& service = BranchService::instance();
+        m_backend->on("GET", "/api/v1/menu/branches/me", FakeResponse::closeConnection());
+        const qsizetype logStart = testsupport::logText().size();
+        const auto reads = [&] { return m_backend->requestsTo("GET", "/api/v1/menu/branches/me").size(); };
+        QSignalSpy published(service.branchesStream(), &BranchListChannel::published);
+        qsizetype before = 0;
+        for (int period = 0; period < 4; ++period) {
+            if (period > 0)
+                clock.advance(Timings::current().branchRefreshPeriodMs);
+            QVERIFY(spinUntil([&] { return reads() > before && !service.isRefreshing(); }));
+            before = reads();
+        }
+        QString log = testsupport::logText().mid(logStart);
+        QCOMPARE(log.count(QStringLiteral("Branch list refresh failed")), qsizetype(1));
+        QVERIFY2(!log.contains(QStringLiteral("Unhandled")), qPrintable(log));
+
+        m_backend->on("GET", "/api/v1/menu/branches/me",
+                      FakeResponse::json(200, Json{{"branches", Json::array({{{"id", kB1}, {"name", "Gulberg"}}})}}));
+        clock.advance(Timings::current().branchRefreshPeriodMs);
+        QVERIFY(spinUntil([&] { return published.size() == 1; }));
+        log = testsupport::logText().mid(logStart);
+        QVERIFY2(log.contains(QStringLiteral("Branch list refresh failed 4 times in a row; working again")), qPrintable(log));
+        QCOMPARE(log.count(QStringLiteral("Branch list refresh failed")), qsizetype(2));
     }
 
     void openingSlotsToHours_data()

@@ -9,6 +9,7 @@
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/chip_tab_bar.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/message_state.h"
 #include "widgets/metric_card.h"
 #include "widgets/plain_label.h"
@@ -410,6 +411,61 @@ private slots:
         QCOMPARE(ring->sliceAt(centre), -1);
         QCOMPARE(ring->sliceAt(centre + QPointF(0, -(ring->outerRadius(true) + 3))), -1);
         QCOMPARE(ring->sliceAt(centre + QPointF(0, -(ring->holeRadius() - 2))), -1);
+    }
+
+    // Started with the backend away (a branch kept from the last run, or none
+    // yet): the tiles keep their zeros, the page says the figures could not
+    // be loaded, with Retry, and the title no longer says "Loading...". Retry
+    // with the backend back loads the list and the figures, and the failure
+    // goes.
+    void backendDownAtStartUntilRetry_data()
+    {
+        QTest::addColumn<QString>("storedBranch");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("stored branch 1280x720") << QString(seed::branchId) << 1280 << 720;
+        QTest::newRow("stored branch 700x600") << QString(seed::branchId) << 700 << 600;
+        QTest::newRow("no branch yet") << QString() << 1280 << 720;
+    }
+    void backendDownAtStartUntilRetry()
+    {
+        QFETCH(QString, storedBranch);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ScreenFixtureOptions options;
+        options.selectedBranch = storedBranch;
+        options.height = height;
+        DashWorld w(width, options);
+        const QList<QByteArray> paths = {"/api/v1/menu/branches/me", "/api/v1/admin/dashboard/summary",
+            "/api/v1/admin/dashboard/revenue-heatmap", "/api/v1/admin/dashboard/sales-by-category",
+            "/api/v1/admin/dashboard/top-sellers", "/api/v1/admin/orders"};
+        for (const QByteArray& path : paths)
+            w.fx.backend.on("GET", path, FakeResponse::closeConnection());
+        auto* screen = w.fx.show(new DashboardScreen);
+        LoadFailureView* failure = screen->failureView();
+        QVERIFY(spinUntil([&] { return failure->isVisible(); }));
+        QCOMPARE(failure->text(), DashboardState::loadFailedText);
+        QVERIFY(failure->isRetryShown());
+        QStringList values;
+        for (MetricCard* tile : screen->metricCards())
+            values << tile->value();
+        QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
+        QVERIFY(screen->body()->topBar()->subtitle() != QStringLiteral("Loading..."));
+        if (!storedBranch.isEmpty()) {
+            QVERIFY(spinUntil([&] { return settled(screen); }));
+            saveSettled(w.fx, screen, QStringLiteral("dashboard_backend_down_%1x%2").arg(width).arg(height));
+        }
+
+        w.fx.backend.installAdminRoutes();
+        installCardData(w.fx.backend);
+        w.fx.backend.on("GET", "/api/v1/admin/dashboard/summary", [](const FakeRequest& r) {
+            return FakeResponse::json(200, summaryOf(queryOf(r, QStringLiteral("branchId"))));
+        });
+        w.fx.click(failure->retryButton());
+        QVERIFY(spinUntil([&] { return !screen->state()->summary().empty(); }));
+        QVERIFY(!failure->isVisible());
+        QVERIFY(screen->metricCards().first()->value() != QStringLiteral("PKR 0"));
+        QVERIFY(spinUntil([&] { return screen->body()->topBar()->subtitle() == QStringLiteral("Ovenlark Central"); }));
     }
 
     // Placeholders while nothing has come, then the zero state: a failed

@@ -13,6 +13,7 @@
 #include "widgets/app_drawer.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/elided_label.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/screen_body.h"
 
 #include <QApplication>
@@ -33,9 +34,13 @@ struct DeskWorld {
     ScreenFixture world;
     DeliveryManagementScreen* screen = nullptr;
 
-    explicit DeskWorld(int width, bool waitForLoad = true, testsupport::ScreenFixtureOptions options = {})
+    // `before` sets the backend's answers up before the desk opens.
+    explicit DeskWorld(int width, bool waitForLoad = true, testsupport::ScreenFixtureOptions options = {},
+        const std::function<void(testsupport::FakeBackend&)>& before = {})
         : world(width, options)
     {
+        if (before)
+            before(world.backend);
         screen = world.show(new DeliveryManagementScreen);
         if (waitForLoad)
             loaded();
@@ -441,6 +446,57 @@ private slots:
         QVERIFY(spinUntil([&] { return desk.world.topDialog<ChoiceSheet>() != nullptr; }));
         QVERIFY(desk.world.waitStill()); // the dialog has faded in
         desk.world.save("delivery_history_sheet_" + tag);
+    }
+
+    // With the backend away, the desk keeps its empty lists and the toast, and
+    // says in place of each tab that its data could not be loaded, with Retry:
+    // no empty cards, no map saying no rider is out. Retry loads again, and
+    // the load that works replaces the failure.
+    void failedLoadSaysSoUntilRetry_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void failedLoadSaysSoUntilRetry()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        testsupport::ScreenFixtureOptions options;
+        options.height = height;
+        const auto down = [](testsupport::FakeBackend& backend) {
+            backend.on("GET", "/api/v1/admin/deliveries/**", FakeResponse::closeConnection());
+            backend.on("GET", "/api/v1/admin/riders", FakeResponse::closeConnection());
+        };
+        DeskWorld desk(width, true, options, down);
+        // The shown one (a rebuild puts a new one in its place).
+        const auto failure = [&] { return desk.find<LoadFailureView>(QStringLiteral("deliveryLoadError")); };
+        QVERIFY(spinUntil([&] { return failure() != nullptr; }));
+        QCOMPARE(failure()->text(), DeliveryManagementState::loadFailedText);
+        QVERIFY(failure()->isRetryShown());
+        QVERIFY(!desk.find(QStringLiteral("LiveRiderMapPanel")));
+        QVERIFY(!desk.find(QStringLiteral("emptyCard")));
+        QVERIFY(desk.screen->state()->summary().empty());
+        QVERIFY(desk.world.waitStill());
+        desk.world.save(QStringLiteral("delivery_backend_down_%1x%2").arg(width).arg(height));
+
+        desk.clickNamed(QStringLiteral("tab:Cash"));
+        desk.settle();
+        QVERIFY(spinUntil([&] { return failure() != nullptr; }));
+
+        // Back: one press loads everything again.
+        desk.world.backend.on("GET", "/api/v1/admin/deliveries/**", FakeResponse::json(200, Json::array()));
+        desk.world.backend.on("GET", "/api/v1/admin/deliveries/summary",
+            FakeResponse::json(200, {{"activeDeliveries", 4}}));
+        desk.world.backend.on("GET", "/api/v1/admin/riders", FakeResponse::json(200, Json::array()));
+        const int summaries = int(desk.world.backend.requestsTo("GET", "/api/v1/admin/deliveries/summary").size());
+        desk.world.click(failure()->retryButton());
+        desk.loaded();
+        QCOMPARE(int(desk.world.backend.requestsTo("GET", "/api/v1/admin/deliveries/summary").size()), summaries + 1);
+        QVERIFY(!failure());
+        QVERIFY(spinUntil([&] { return desk.find(QStringLiteral("emptyCard")) != nullptr; }));
+        QVERIFY(desk.shows(QStringLiteral("value"), QStringLiteral("4")));
     }
 
     void renders_data()

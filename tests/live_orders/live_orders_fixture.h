@@ -98,9 +98,10 @@ struct LiveWorld : orderstest::OrdersWorld {
             Json content = Json::array();
             for (qsizetype i = qsizetype(page) * size; i < matching.size() && i < qsizetype(page + 1) * size; ++i)
                 content.push_back(matching.at(i));
+            const Json answer = {{"content", content}, {"totalElements", matching.size()}};
             if (listGate)
-                return FakeResponse::json(200, {{"content", content}}).held(*listGate);
-            return FakeResponse::json(200, {{"content", content}}).after(listDelayMs);
+                return FakeResponse::json(200, answer).held(*listGate);
+            return FakeResponse::json(200, answer).after(listDelayMs);
         });
         testsupport::runTask(BranchService::instance().ensureSelectedBranchLoaded());
     }

@@ -7,6 +7,7 @@
 #include "support/test_metatypes.h"
 #include "support/fake_url_launcher.h"
 #include "support/fake_clock.h"
+#include "support/log_text.h"
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
@@ -436,6 +437,47 @@ private slots:
         QVERIFY(secondBranchLists >= 2);
         QVERIFY(w.idle());
         QVERIFY(!s.incoming().incomingCheckRunning);
+    }
+
+    // With the backend away every tick's check fails the same way: one line
+    // in the log (nothing "unhandled"), and one more once a check works again.
+    void unreachableBackendIsLoggedOnce()
+    {
+        IncomingWorld w;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        Timings::current().incomingCheckPeriodMs = 5000;
+        w.addWaiting(seed::secondBranchId, "o1", "PLACED", 3);
+        bool down = true;
+        int refused = 0;
+        const auto answer = w.listOverride;
+        w.listOverride = [&, answer](const FakeRequest& r) -> std::optional<FakeResponse> {
+            if (down && query(r, "bucket") == QLatin1String("NEW") && query(r, "branchId") == seed::secondBranchId) {
+                ++refused;
+                return FakeResponse::closeConnection();
+            }
+            return answer(r);
+        };
+        const qsizetype logStart = testsupport::logText().size();
+        LiveOrdersState& s = w.openIncoming();
+        int before = 0;
+        for (int check = 0; check < 4; ++check) {
+            if (check > 0)
+                clock.advance(Timings::current().incomingCheckPeriodMs);
+            QVERIFY(spinUntil([&] { return refused > before && !s.incoming().incomingCheckRunning; }));
+            before = refused;
+        }
+        QString log = testsupport::logText().mid(logStart);
+        QCOMPARE(log.count(QStringLiteral("Incoming order check failed")), qsizetype(1));
+        QVERIFY2(!log.contains(QStringLiteral("Unhandled")), qPrintable(log));
+        QVERIFY(w.offered.isEmpty());
+
+        down = false;
+        clock.advance(Timings::current().incomingCheckPeriodMs);
+        QVERIFY(spinUntil([&] { return w.offered.size() == 1; }));
+        log = testsupport::logText().mid(logStart);
+        QVERIFY2(log.contains(QRegularExpression(QStringLiteral("Incoming order check failed \\d+ times in a row; working again"))),
+            qPrintable(log));
+        QCOMPARE(log.count(QStringLiteral("Incoming order check failed")), qsizetype(2));
     }
 
     // While a dialog is open the order list and the counts keep polling, and

@@ -302,11 +302,12 @@ private slots:
 
         down = true;
         QVERIFY(spinUntil([&] { return w.s().content().phase == StageContent::Phase::error; }));
-        QVERIFY(spinUntil([&] { return screen.messageCard()->isVisible(); }));
-        QCOMPARE(screen.messageLabel()->text(), QStringLiteral("No orders available right now."));
-        QVERIFY(screen.messageDetail()->isVisible());
-        QCOMPARE(screen.messageDetail()->text(),
+        QVERIFY(spinUntil([&] { return screen.failureView()->isVisible(); }));
+        QVERIFY(!screen.messageCard()->isVisible());
+        QCOMPARE(screen.failureView()->heading(), QStringLiteral("No orders available right now."));
+        QCOMPARE(screen.failureView()->text(),
             QStringLiteral("The orders could not be loaded. This page keeps trying."));
+        QVERIFY(!screen.failureView()->isRetryShown()); // it keeps trying by itself
         QVERIFY(!screen.grid()->isVisible());
         QCOMPARE(screen.chip(AdminOrderBucket::newOrders)->count(), std::optional<int>(5));
         w.save(QStringLiteral("live_orders_poll_failed_%1x%2").arg(width).arg(height));
@@ -314,12 +315,12 @@ private slots:
         // Still failing: it keeps trying, and says so.
         const int tried = w.listCount("NEW");
         QVERIFY(spinUntil([&] { return w.listCount("NEW") >= tried + 2; }));
-        QVERIFY(screen.messageDetail()->isVisible());
+        QVERIFY(screen.failureView()->isVisible());
 
         down = false;
         QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 5 && screen.grid()->isVisible(); }));
         QVERIFY(!screen.messageCard()->isVisible());
-        QVERIFY(!screen.messageDetail()->isVisible());
+        QVERIFY(!screen.failureView()->isVisible());
     }
 
     void renders_data()
@@ -383,9 +384,9 @@ private slots:
         QVERIFY(spinUntil([&] { return w.s().content().phase == StageContent::Phase::error; }));
         QVERIFY(w.settle());
         w.save("live_orders_" + tag + "_error");
-        QVERIFY(screen.messageCard()->isVisible());
-        QCOMPARE(screen.messageLabel()->text(), LiveOrdersState::noOrdersText);
-        QCOMPARE(screen.messageDetail()->text(), LiveOrdersState::pollFailedText);
+        QVERIFY(screen.failureView()->isVisible());
+        QCOMPARE(screen.failureView()->heading(), LiveOrdersState::noOrdersText);
+        QCOMPARE(screen.failureView()->text(), LiveOrdersState::pollFailedText);
     }
 };
 

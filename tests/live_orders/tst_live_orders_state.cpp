@@ -441,6 +441,22 @@ private slots:
         QCOMPARE(s.chipCountFor(AdminOrderBucket::delivered), 25);
     }
 
+    // An open stage with more orders than its page of 200 shows the page, and
+    // its tab counts every order the backend has, not the rows shown; a move
+    // out of the stage counts down from there.
+    void fullOpenStageTabCountsBeyondItsPage()
+    {
+        LiveWorld w;
+        w.addOrders("n", "PLACED", 250);
+        LiveOrdersState& s = w.open();
+        QVERIFY(spinUntil([&] {
+            return s.content().phase == StageContent::Phase::ready && s.content().headerCount == 200
+                && s.bucketCounts().value(AdminOrderBucket::newOrders) == 200;
+        }));
+        QVERIFY(spinUntil([&] { return s.chipCountFor(AdminOrderBucket::newOrders) == 250; }));
+        QCOMPARE(s.content().headerCount, 200);
+    }
+
     // The selected tab's count is the number of orders its list shows, from
     // the moment a switch shows the list (the rows kept from the last visit)
     // until the list's own answer, whatever the counts said meanwhile.

@@ -7,6 +7,7 @@
 #include "services/live_order_alarm_service.h"
 #include "widgets/app_buttons.h"
 #include "widgets/gesture_lock.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/status_pill.h"
 
 #include <QGuiApplication>
@@ -72,6 +73,15 @@ QString text(QWidget* root, const char* name)
 {
     auto* l = root ? root->findChild<QLabel*>(QLatin1String(name)) : nullptr;
     return l ? l->text() : QStringLiteral("<none>");
+}
+
+// The heading and the text of the failure shown in place of the orders; none without one.
+QStringList failureLines(QWidget* root)
+{
+    auto* view = root ? root->findChild<LoadFailureView*>() : nullptr;
+    if (!view || view->kind() != MessageState::Kind::error)
+        return {};
+    return {view->heading(), view->text()};
 }
 
 DispatchScreen* open(Window& w)
@@ -386,9 +396,10 @@ private slots:
         auto* page = open(w);
         QCOMPARE(page->state()->view(), DispatchState::View::error);
         QVERIFY(testsupport::waitStill(w.nav.get()));
-        QCOMPARE(text(page->ordersArea(), "message"), QStringLiteral("No orders available right now."));
-        QCOMPARE(text(page->ordersArea(), "messageDetail"),
-            QStringLiteral("The orders could not be loaded. This page keeps trying."));
+        QCOMPARE(failureLines(page->ordersArea()),
+            QStringList({QStringLiteral("No orders available right now."),
+                QStringLiteral("The orders could not be loaded. This page keeps trying.")}));
+        QVERIFY(!page->ordersArea()->findChild<LoadFailureView*>()->isRetryShown()); // it keeps trying by itself
         saveRender(w.nav.get(), QStringLiteral("dispatch_poll_failed_%1x%2").arg(width).arg(height));
 
         const qsizetype tried = listQueries(w).size();
@@ -397,7 +408,7 @@ private slots:
 
         w.world.orders.installOn(w.world.backend); // the backend answers again
         QVERIFY(spinUntil([&] { return card(page, "b1-ready") != nullptr; }));
-        QCOMPARE(text(page->ordersArea(), "messageDetail"), QStringLiteral("<none>"));
+        QVERIFY(failureLines(page->ordersArea()).isEmpty());
     }
 
     void placeholders()
@@ -422,8 +433,7 @@ private slots:
             w.world.backend.on("GET", listPath, FakeResponse::json(500, {{"message", "boom"}}));
             auto* page = open(w);
             QCOMPARE(page->state()->view(), DispatchState::View::error);
-            QCOMPARE(text(page->ordersArea(), "message"), DispatchState::errorText);
-            QCOMPARE(text(page->ordersArea(), "messageDetail"), DispatchState::pollFailedText);
+            QCOMPARE(failureLines(page->ordersArea()), QStringList({DispatchState::errorText, DispatchState::pollFailedText}));
             saveRender(w.nav.get(), QStringLiteral("dispatch_error"));
             QVERIFY(!w.nav->topDialog());
         }

@@ -55,6 +55,37 @@ private slots:
         QCOMPARE(runTask(AdminSession::instance().getValidAccessToken()), std::optional<QString>(fresh));
     }
 
+    // A token that lives less than the usual lead is renewed half-way
+    // through its life, and the renewed one is handed out, not refused at once
+    // as already due (which would end the session right after a good refresh).
+    void shortLivedTokenKeepsTheSession()
+    {
+        testsupport::TempHome home;
+        BackendFixture f;
+        testsupport::FakeClock clock;
+        auto& session = AdminSession::instance();
+        const AdminAuthResponse first = f.auth(BackendFixture::user("BRANCH_MANAGER", kUuid1), 10);
+        runTask(session.signInWithApi(first));
+        Json renewed = f.refreshAnswer(BackendFixture::user("BRANCH_MANAGER", kUuid1));
+        renewed["expiresIn"] = 10;
+        f.backend.on("POST", kRefreshPath, FakeResponse::json(200, renewed));
+
+        clock.advance(4 * 1000);
+        QCOMPARE(runTask(session.getValidAccessToken()), std::optional<QString>(first.accessToken));
+        QCOMPARE(f.count("POST", kRefreshPath), 0);
+
+        clock.advance(2 * 1000); // 4 s left: within half the life
+        const std::optional<QString> fresh = runTask(session.getValidAccessToken());
+        QCOMPARE(f.count("POST", kRefreshPath), 1);
+        QCOMPARE(fresh, std::optional<QString>(QString::fromStdString(renewed["accessToken"].get<std::string>())));
+        QVERIFY(session.profile().has_value());
+        QCOMPARE(f.count("POST", kLogoutPath), 0);
+
+        clock.advance(4 * 1000); // the renewed token still has 6 s
+        QCOMPARE(runTask(session.getValidAccessToken()), fresh);
+        QCOMPARE(f.count("POST", kRefreshPath), 1);
+    }
+
     void refreshEndingAfterSignOutIsDropped()
     {
         testsupport::TempHome home;

@@ -216,8 +216,8 @@ private slots:
         QWidget* shown = nullptr;
         const auto failed = [&] {
             if (auto* live = qobject_cast<LiveOrdersScreen*>(shown))
-                return live->messageDetail()->isVisible()
-                    && live->messageDetail()->text() == QLatin1String("The orders could not be loaded. This page keeps trying.");
+                return live->failureView()->isVisible()
+                    && live->failureView()->text() == QLatin1String("The orders could not be loaded. This page keeps trying.");
             if (auto* dispatch = qobject_cast<DispatchScreen*>(shown))
                 return dispatch->state()->view() == DispatchState::View::error
                     && dispatch->ordersArea()->findChild<QWidget*>("dispatchError");
@@ -226,7 +226,7 @@ private slots:
         };
         const auto loaded = [&] {
             if (auto* live = qobject_cast<LiveOrdersScreen*>(shown))
-                return live->grid()->isVisible() && !live->messageDetail()->isVisible();
+                return live->grid()->isVisible() && !live->failureView()->isVisible();
             if (auto* dispatch = qobject_cast<DispatchScreen*>(shown))
                 return dispatch->state()->view() == DispatchState::View::list;
             auto* charges = qobject_cast<TaxManagementScreen*>(shown);

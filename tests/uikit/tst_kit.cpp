@@ -14,6 +14,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/form_field.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/message_state.h"
 #include "widgets/spinner.h"
 
@@ -44,6 +45,24 @@ QCoro::Task<void> askInto(QWidget* context, ConfirmOptions options, std::shared_
     out->confirmed = confirmed;
     out->done = true;
 }
+
+// A page's state whose load fails until its Retry runs.
+class KitFailingState : public ScreenState {
+public:
+    int retries = 0;
+    void fail(const LoadFailure& failure)
+    {
+        setLoadFailure(failure);
+        emit changed();
+    }
+    QCoro::Task<void> retryLoad() override
+    {
+        ++retries;
+        clearLoadFailure();
+        emit changed();
+        co_return;
+    }
+};
 
 // A state whose load, once it ends, reads a member of its own and reports.
 class KitLoadState : public ScreenState {
@@ -245,6 +264,36 @@ private slots:
         state->clear();
         QVERIFY(!state->isVisible());
         QCOMPARE(retry.count(), 1);
+    }
+
+    // The failure view says what its state could not load, with Retry that
+    // runs the state's load once per press, and goes when the failure does;
+    // a page that keeps trying shows its two lines without Retry.
+    void loadFailureViewFollowsItsState()
+    {
+        NavigatorWindow window(900, 600);
+        KitFailingState state;
+        auto* page = new QWidget;
+        auto* view = new LoadFailureView(&state);
+        (new QVBoxLayout(page))->addWidget(view);
+        window.pushPage(page);
+        connect(&state, &ScreenState::changed, view, [view] { view->showFailure(); });
+        QVERIFY(!view->showFailure());
+        QVERIFY(!view->isVisible());
+
+        state.fail(ScreenState::LoadFailure(QStringLiteral("Could not load the menu.")));
+        QVERIFY(view->isVisible() && view->isRetryShown());
+        QCOMPARE(view->text(), QStringLiteral("Could not load the menu."));
+        QVERIFY(view->heading().isEmpty());
+        click(view->retryButton());
+        QCOMPARE(state.retries, 1);
+        QVERIFY(!view->isVisible());
+
+        state.fail(ScreenState::LoadFailure(QStringLiteral("The orders could not be loaded. This page keeps trying."),
+            QStringLiteral("No orders available right now."), false));
+        QVERIFY(view->isVisible() && !view->isRetryShown());
+        QCOMPARE(view->heading(), QStringLiteral("No orders available right now."));
+        QCOMPARE(state.retries, 1);
     }
 
     // A state filled before a layout takes it (as the pages build them) opens

@@ -116,10 +116,12 @@ void DashboardCardState::noteShown(const QString& key, quint64 serial)
     m_shownKey = key;
 }
 
-bool DashboardCardState::loadFailed() const
+std::optional<ScreenState::LoadFailure> DashboardCardState::loadFailure() const
 {
     const QString key = cacheKey();
-    return m_failedKey == key && m_shownKey != key;
+    if (m_failedKey == key && m_shownKey != key)
+        return LoadFailure{m_loadFailedText};
+    return std::nullopt;
 }
 
 QCoro::Task<void> DashboardCardState::retry()
@@ -155,6 +157,7 @@ void DashboardCardState::failLoad(const QString& key, quint64 serial, std::excep
 RevenueHeatMapState::RevenueHeatMapState(QObject* parent)
     : DashboardCardStateOf<RevenueResult>(&RevenueHeatMapState::fetchRevenue, parent)
 {
+    m_loadFailedText = loadFailedText;
 }
 
 QCoro::Task<RevenueResult> RevenueHeatMapState::fetchRevenue(QString token, QString branchId, RevenueRange range)

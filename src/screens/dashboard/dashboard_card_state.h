@@ -46,15 +46,17 @@ public:
     virtual bool hasResult() const = 0;
     // The placeholders stand in for the content: loading, without a result.
     bool showsSkeleton() const { return m_loading && !hasResult(); }
-    // The latest load of the current branch and range failed and no result
-    // of theirs is shown: what is shown (if anything) is another range's.
-    bool loadFailed() const;
+    // loadFailed(): the latest load of the current branch and range failed
+    // and no result of theirs is shown: what is shown (if anything) is
+    // another range's.
+    std::optional<LoadFailure> loadFailure() const override;
 
     // One load of the current branch and range.
     QCoro::Task<void> loadResult(bool showSkeleton);
     // After a failed load of the current branch and range: loads it again
     // (nothing otherwise, nor while a load of it runs).
     QCoro::Task<void> retry();
+    QCoro::Task<void> retryLoad() override { return retry(); }
 
 signals:
     // A load ended while the card was open (shown or not).
@@ -62,6 +64,9 @@ signals:
 
 protected:
     explicit DashboardCardState(QObject* parent = nullptr) : ScreenState(parent) {}
+
+    // What the card says when its range could not be loaded.
+    QString m_loadFailedText;
 
     // Nothing is shown that a load must keep (the top sellers count an empty
     // list as nothing).
@@ -167,6 +172,8 @@ private:
 // Revenue by hour (today) or by day (the week, the month).
 class RevenueHeatMapState : public DashboardCardStateOf<RevenueResult> {
 public:
+    static inline const QString loadFailedText = QStringLiteral("Could not load the revenue for this range.");
+
     explicit RevenueHeatMapState(QObject* parent = nullptr);
 
     static QCoro::Task<RevenueResult> fetchRevenue(QString token, QString branchId, RevenueRange range);

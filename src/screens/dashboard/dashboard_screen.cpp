@@ -11,6 +11,7 @@
 #include "widgets/app_feedback.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/app_top_bar.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/metric_card.h"
 #include "widgets/screen_body.h"
 #include "theme/glyphs/dashboard_glyphs.h"
@@ -68,6 +69,9 @@ DashboardScreen::DashboardScreen(QWidget* parent)
         m_skeletons << skeleton;
     }
     content->addWidget(grid);
+    m_failure = new LoadFailureView(m_state);
+    m_failure->setObjectName(QStringLiteral("dashboardLoadError"));
+    content->addWidget(m_failure);
 
     m_revenue = new RevenueHeatMapCard(m_state->branchId());
     content->addWidget(m_revenue);
@@ -153,6 +157,7 @@ void DashboardScreen::relayout()
 void DashboardScreen::refresh()
 {
     m_body->topBar()->setSubtitle(m_state->subtitle());
+    m_failure->showFailure();
     const bool skeleton = m_state->showsSkeleton();
     const QList<DashboardState::Metric> metrics = m_state->metrics();
     for (int i = 0; i < 4; ++i) {

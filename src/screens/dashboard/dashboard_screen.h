@@ -9,6 +9,7 @@
 
 class AppSkeleton;
 class DashboardState;
+class LoadFailureView;
 class MetricCard;
 class QBoxLayout;
 class QGridLayout;
@@ -31,6 +32,8 @@ public:
     QList<MetricCard*> metricCards() const { return m_tiles; }
     QList<AppSkeleton*> metricSkeletons() const { return m_skeletons; }
     QGridLayout* metricGrid() const { return m_grid; }
+    // Under the tiles when no figures could be loaded.
+    LoadFailureView* failureView() const { return m_failure; }
     QBoxLayout* insights() const { return m_insights; }
 
 protected:
@@ -43,6 +46,7 @@ private:
 
     DashboardState* m_state;
     ScreenBody* m_body;
+    LoadFailureView* m_failure = nullptr;
     QGridLayout* m_grid;
     QList<MetricCard*> m_tiles;
     QList<AppSkeleton*> m_skeletons;

@@ -8,6 +8,7 @@
 #include "screens/dashboard/dashboard_values.h"
 #include "services/admin_session.h"
 #include "services/branch_selection.h"
+#include "services/branch_service.h"
 #include "services/user_feedback.h"
 
 #include <QPointer>
@@ -71,6 +72,8 @@ void DashboardState::start()
             m_loading = false;
         }
         loadAfterFrame();
+    } else if (!m_selection->hasList()) {
+        spawnDetached(awaitBranchList());
     }
     m_timer.start(Timings::current().dashboardRefreshMs);
     emit changed();
@@ -108,7 +111,42 @@ QString DashboardState::subtitle() const
         return branch->name();
     if (m_selection->hasList() && m_selection->branches().isEmpty())
         return QStringLiteral("No Branch");
+    if (loadFailed())
+        return QString();
     return QStringLiteral("Loading...");
+}
+
+QCoro::Task<void> DashboardState::awaitBranchList()
+{
+    QPointer self = this;
+    try {
+        // Joins the list's refresh when one runs.
+        co_await BranchService::instance().refreshBranches();
+    } catch (...) {
+        // Logged by the list's own refresh; told below.
+    }
+    if (!self || isClosed() || m_selection->hasList() || !trimmed(m_branchId).isEmpty())
+        co_return;
+    setLoadFailure(LoadFailure{loadFailedText});
+    m_loading = false;
+    emit changed();
+}
+
+QCoro::Task<void> DashboardState::retryLoad()
+{
+    if (isClosed())
+        co_return;
+    if (trimmed(m_branchId).isEmpty()) {
+        clearLoadFailure();
+        m_loading = true;
+        emit changed();
+        co_await awaitBranchList();
+        co_return;
+    }
+    // The branch's name comes with the list, when it could not be read either.
+    if (!m_selection->hasList())
+        spawnDetached(awaitBranchList());
+    co_await loadSummary(true);
 }
 
 QList<DashboardState::Metric> DashboardState::metrics() const
@@ -138,6 +176,7 @@ void DashboardState::followBranch(const std::optional<QString>& id)
         return;
     }
     m_branchId = next;
+    clearLoadFailure();
     if (const auto cached = summaryCacheByBranch().find(next)) {
         m_summary = cached->value;
         m_shownSerial[next] = qMax(m_shownSerial.value(next), cached->serial);
@@ -170,6 +209,7 @@ QCoro::Task<void> DashboardState::loadSummary(bool showSkeleton)
         co_return;
     const quint64 serial = dashboard::nextLoadSerial();
     if (showSkeleton && m_summary.empty() && !m_loading) {
+        clearLoadFailure();
         m_loading = true;
         emit changed();
     }
@@ -192,6 +232,7 @@ QCoro::Task<void> DashboardState::loadSummary(bool showSkeleton)
             m_shownSerial[branch] = serial;
             m_summary = answer;
             m_loading = false;
+            clearLoadFailure();
             emit changed();
         }
         emit loadFinished();
@@ -210,6 +251,9 @@ QCoro::Task<void> DashboardState::loadSummary(bool showSkeleton)
             m_summary = cached->value;
         }
         m_loading = false;
+        // Figures of the branch shown before stay; without any, the tiles read 0.
+        if (m_summary.empty())
+            setLoadFailure(LoadFailure{loadFailedText});
         emit changed();
         emit loadFinished();
     };

@@ -40,8 +40,14 @@ public:
     // The shown branch's record in the list; none when the list lacks it.
     std::optional<Branch> selectedBranch() const;
     // The app bar's second line: the branch's name, "No Branch" when the list
-    // is known to be empty, else "Loading...".
+    // is known to be empty, none once the figures could not be loaded (nothing
+    // is on its way then), else "Loading...".
     QString subtitle() const;
+
+    // Under the tiles when no figures of the branch could be loaded (the
+    // tiles then read 0), or no branch list to find a branch in; with Retry.
+    static inline const QString loadFailedText = QStringLiteral("Today's figures could not be loaded.");
+    QCoro::Task<void> retryLoad() override;
 
     bool isLoading() const { return m_loading; }
     const Json& summary() const { return m_summary; }
@@ -74,6 +80,8 @@ signals:
 
 private:
     void followBranch(const std::optional<QString>& id);
+    // Without a branch: waits for the branch list, and says so when none comes.
+    QCoro::Task<void> awaitBranchList();
     void loadAfterFrame();
     bool isCurrent(const QString& branchId) const;
 

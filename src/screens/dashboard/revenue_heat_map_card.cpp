@@ -8,7 +8,7 @@
 #include "widgets/chip_tab_bar.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
-#include "widgets/message_state.h"
+#include "widgets/load_failure_view.h"
 #include "helpers/async.h"
 #include "helpers/money_format.h"
 #include "theme/glyphs/dashboard_glyphs.h"
@@ -409,14 +409,9 @@ RevenueHeatMapCard::RevenueHeatMapCard(const std::optional<QString>& branchId, Q
     m_empty = dashboard::emptyBox(QStringLiteral("No revenue data available for this range."), chartHeight());
     m_empty->setObjectName(QStringLiteral("revenueEmpty"));
     column->addWidget(m_empty);
-    m_loadError = new MessageState;
+    m_loadError = new LoadFailureView(m_state);
     m_loadError->setObjectName(QStringLiteral("revenueLoadError"));
     m_loadError->setMinimumHeight(chartHeight());
-    QPointer<RevenueHeatMapState> state = m_state;
-    connect(m_loadError, &MessageState::retryRequested, m_loadError, [state] {
-        if (state)
-            spawnDetached(state->retry());
-    });
     column->addWidget(m_loadError);
 
     m_hint = ui::label(QString(), ui::captionStyle());
@@ -518,7 +513,7 @@ void RevenueHeatMapCard::refresh()
     if (failed && m_state->isLoading())
         m_loadError->showLoading();
     else if (failed)
-        m_loadError->showError(loadFailedText);
+        m_loadError->showFailure();
     m_hint->setVisible(!failed);
     m_hint->setText(m_state->isLoading() ? QStringLiteral("Refreshing latest data...")
                                          : QStringLiteral("Tap chart to inspect values."));

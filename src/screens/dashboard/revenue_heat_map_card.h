@@ -6,6 +6,7 @@
 
 #include "screens/dashboard/dashboard_card_shell.h"
 #include "screens/dashboard/dashboard_card_state.h"
+#include "widgets/load_failure_view.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -13,7 +14,6 @@
 #include <optional>
 
 class ChipTabBar;
-class MessageState;
 class PlainLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -90,9 +90,9 @@ public:
     RevenueHeatMapState* state() const { return m_state; }
     RevenueChart* chart() const { return m_chart; }
     // In place of the chart and the total while the chosen range could not be loaded.
-    MessageState* loadError() const { return m_loadError; }
+    LoadFailureView* loadError() const { return m_loadError; }
 
-    static inline const QString loadFailedText = QStringLiteral("Could not load the revenue for this range.");
+    static inline const QString& loadFailedText = RevenueHeatMapState::loadFailedText;
 
     static QString explanation(RevenueRange range);
     int chartHeight() const { return isDesktop() ? 196 : 250; }
@@ -110,7 +110,7 @@ private:
     QScrollArea* m_scroll;
     RevenueChart* m_chart;
     CardPanel* m_empty;
-    MessageState* m_loadError;
+    LoadFailureView* m_loadError;
     PlainLabel* m_hint;
     QWidget* m_totalWide;
     PlainLabel* m_totalWideLabel;

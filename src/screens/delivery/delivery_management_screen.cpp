@@ -16,6 +16,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/labels.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
@@ -175,6 +176,14 @@ void DeliveryManagementScreen::rebuild()
     QWidget* tab = nullptr;
     if (m_state->isLoading()) {
         tab = delivery::loadingPanel(m_compact);
+    } else if (m_state->loadFailed()) {
+        // The tab's lists could not be read: said so with Retry, instead of
+        // their empty cards (and the overview's map with no rider on it).
+        auto* failure = new LoadFailureView(m_state);
+        failure->setObjectName(QStringLiteral("deliveryLoadError"));
+        failure->setHeading(QString(), glyph::WifiOff);
+        failure->showFailure();
+        tab = failure;
     } else {
         switch (m_state->tab()) {
         case DeliveryTab::overview:

@@ -8,6 +8,7 @@
 #include "platform/request_scope.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -18,28 +19,31 @@ DeliveryManagementService& service() { return DeliveryManagementService::instanc
 // The failures of one full load, in the order they arrived.
 struct LoadFailures {
     QList<std::exception_ptr> errors;
+    // The lists (by their index) whose call failed.
+    QSet<int> lists;
 };
 
 // One call of the full load: its result, or `empty` with the failure noted.
 template <typename T>
-QCoro::Task<T> collectFailure(QCoro::Task<T> call, std::shared_ptr<LoadFailures> failures, T empty)
+QCoro::Task<T> collectFailure(QCoro::Task<T> call, std::shared_ptr<LoadFailures> failures, int list, T empty)
 {
     try {
         co_return co_await std::move(call);
     } catch (...) {
         failures->errors.append(std::current_exception());
+        failures->lists.insert(list);
     }
     co_return empty;
 }
 
-QCoro::Task<Json> summaryOrEmpty(QCoro::Task<Json> call, std::shared_ptr<LoadFailures> failures)
+QCoro::Task<Json> summaryOrEmpty(QCoro::Task<Json> call, std::shared_ptr<LoadFailures> failures, int list)
 {
-    return collectFailure<Json>(std::move(call), std::move(failures), Json::object());
+    return collectFailure<Json>(std::move(call), std::move(failures), list, Json::object());
 }
 
-QCoro::Task<QList<Json>> rowsOrEmpty(QCoro::Task<QList<Json>> call, std::shared_ptr<LoadFailures> failures)
+QCoro::Task<QList<Json>> rowsOrEmpty(QCoro::Task<QList<Json>> call, std::shared_ptr<LoadFailures> failures, int list)
 {
-    return collectFailure<QList<Json>>(std::move(call), std::move(failures), QList<Json>());
+    return collectFailure<QList<Json>>(std::move(call), std::move(failures), list, QList<Json>());
 }
 
 QString branchArg(const std::optional<QString>& id) { return id.value_or(QString()); }
@@ -156,13 +160,13 @@ QCoro::Task<void> DeliveryManagementState::loadAll()
     QCoro::Task<QList<Json>> workload, liveMap, queue, riders, performance, cash;
     {
         const RequestScope::Enter enter(requests()); // no co_await inside this block
-        summary = summaryOrEmpty(service().summary(DeliveryPeriod{branch, from, to}), failures);
-        workload = rowsOrEmpty(service().workload(branch), failures);
-        liveMap = rowsOrEmpty(service().liveMap(branch), failures);
-        queue = rowsOrEmpty(service().queue(DeliveryQueueQuery{branch, m_queueView}), failures);
-        riders = rowsOrEmpty(service().listRiders(branch), failures);
-        performance = rowsOrEmpty(service().performance(DeliveryPeriod{branch, from, to}), failures);
-        cash = rowsOrEmpty(service().cashCollections(m_cashStatus), failures);
+        summary = summaryOrEmpty(service().summary(DeliveryPeriod{branch, from, to}), failures, summaryList);
+        workload = rowsOrEmpty(service().workload(branch), failures, workloadList);
+        liveMap = rowsOrEmpty(service().liveMap(branch), failures, liveMapList);
+        queue = rowsOrEmpty(service().queue(DeliveryQueueQuery{branch, m_queueView}), failures, queueList);
+        riders = rowsOrEmpty(service().listRiders(branch), failures, ridersList);
+        performance = rowsOrEmpty(service().performance(DeliveryPeriod{branch, from, to}), failures, performanceList);
+        cash = rowsOrEmpty(service().cashCollections(m_cashStatus), failures, cashList);
     }
     // The busy flag follows the newest full load only, so it is kept here
     // rather than by runLoad.
@@ -178,6 +182,10 @@ QCoro::Task<void> DeliveryManagementState::loadAll()
             co_return;
 
         const auto current = [&](List list) { return m_generation[list] == mine[list]; };
+        for (int list = 0; list < listCount; ++list) {
+            if (current(List(list)))
+                m_unread[size_t(list)] = failures->lists.contains(list);
+        }
         if (current(summaryList))
             m_summary = summaryResult.is_object() ? std::move(summaryResult) : Json::object();
         if (current(workloadList))
@@ -201,6 +209,34 @@ QCoro::Task<void> DeliveryManagementState::loadAll()
     };
     const auto describeFailure = [this](std::exception_ptr error) { reportLoadFailure(error); };
     co_await runLoad(steps, describeFailure);
+}
+
+bool DeliveryManagementState::tabUnread(DeliveryTab tab) const
+{
+    switch (tab) {
+    case DeliveryTab::overview:
+        return m_unread[workloadList] || m_unread[liveMapList] || m_unread[performanceList];
+    case DeliveryTab::queue:
+        return m_unread[queueList];
+    case DeliveryTab::riders:
+        return m_unread[ridersList];
+    case DeliveryTab::cash:
+        return m_unread[cashList];
+    }
+    return false;
+}
+
+std::optional<ScreenState::LoadFailure> DeliveryManagementState::loadFailure() const
+{
+    // The header's figures come from the summary: without it they read 0.
+    if (m_loading || !(tabUnread(m_tab) || m_unread[summaryList]))
+        return std::nullopt;
+    return LoadFailure{loadFailedText};
+}
+
+QCoro::Task<void> DeliveryManagementState::retryLoad()
+{
+    co_await loadAll();
 }
 
 void DeliveryManagementState::reportLoadFailure(std::exception_ptr error)
@@ -271,6 +307,7 @@ QCoro::Task<void> DeliveryManagementState::reloadList(List list)
             co_return;
         QList<Json>& target = list == queueList ? m_queue : list == ridersList ? m_riders : m_cash;
         target = delivery::maps(rows);
+        m_unread[size_t(list)] = false;
         emit changed();
     };
     co_await runLoad(steps, failureText);

@@ -64,6 +64,14 @@ public:
     const QString& cashStatus() const { return m_cashStatus; }
     const std::optional<QString>& selectedBranchId() const { return m_selectedBranchId; }
     bool isLoading() const { return m_loading; }
+    // In place of a tab whose lists (or the header's summary) the last load
+    // could not read: their empty lists would read as "none". With Retry:
+    // the full load again.
+    static inline const QString loadFailedText = QStringLiteral("The delivery data could not be loaded.");
+    std::optional<LoadFailure> loadFailure() const override;
+    QCoro::Task<void> retryLoad() override;
+    // A list that `tab` shows could not be read by the latest load of it.
+    bool tabUnread(DeliveryTab tab) const;
     const Json& summary() const { return m_summary; }
     const QList<Json>& workload() const { return m_workload; }
     const QList<Json>& liveMap() const { return m_liveMap; }
@@ -136,6 +144,9 @@ private:
     QList<Branch> m_branches;
     // The latest load started per list; a load applies only while it is still the latest.
     std::array<quint64, listCount> m_generation{};
+    // Per list: its latest load failed (a failed reload keeps the rows shown
+    // before, and what they were).
+    std::array<bool, listCount> m_unread{};
     quint64 m_fullLoads = 0;
     QMetaObject::Connection m_branchConnection;
 };

@@ -14,7 +14,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/labels.h"
-#include "widgets/message_state.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/screen_body.h"
 #include "theme/glyphs/actions_glyphs.h"
 #include "theme/glyphs/messages_glyphs.h"
@@ -277,9 +277,9 @@ void EditMenuScreen::build()
     connect(m_list, &MenuItemTileList::tileClicked, this,
         [this](const MenuItemRecord& item) { spawnDetached(m_state->openItem(item)); });
     content->addWidget(m_list);
-    m_message = new MessageState;
+    // The page's loading and empty texts, and a failed first read with Retry.
+    m_message = new LoadFailureView(m_state);
     content->addWidget(m_message);
-    connect(m_message, &MessageState::retryRequested, this, [this] { spawnDetached(m_state->loadData()); });
 
     m_actionBar = new QWidget;
     m_actionBar->setObjectName(QStringLiteral("menuActionBar"));
@@ -381,7 +381,7 @@ void EditMenuScreen::refresh()
     if (skeleton || m_state->model()->rowCount() > 0)
         m_message->clear();
     else if (m_state->loadFailed() && m_state->items().isEmpty())
-        m_message->showError(MenuScreenState::loadFailedText);
+        m_message->showFailure();
     else
         m_message->showEmpty(EditMenuState::noItemsText);
 }

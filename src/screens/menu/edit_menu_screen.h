@@ -5,6 +5,7 @@
 // template manager. A thin view over EditMenuState.
 
 #include "screens/menu/edit_menu_state.h"
+#include "widgets/load_failure_view.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -19,7 +20,6 @@ class ElidedLabel;
 }
 class MenuPillRow;
 class MenuSearchField;
-class MessageState;
 class QVBoxLayout;
 class ScreenBody;
 
@@ -90,7 +90,7 @@ public:
     ChipTabBar* chips() const { return m_chips; }
     CardPanel* duplicateWarning() const { return m_duplicates; }
     MenuItemTileList* tileList() const { return m_list; }
-    MessageState* messageState() const { return m_message; }
+    LoadFailureView* messageState() const { return m_message; }
     QWidget* skeleton() const { return m_skeleton; }
     AppOutlinedButton* manageTemplatesButton() const { return m_templates; }
     AppElevatedButton* addItemButton() const { return m_add; }
@@ -117,7 +117,7 @@ private:
     bool m_syncingChips = false;
     CardPanel* m_duplicates = nullptr;
     MenuItemTileList* m_list = nullptr;
-    MessageState* m_message = nullptr;
+    LoadFailureView* m_message = nullptr;
     QWidget* m_skeleton = nullptr;
     QWidget* m_actionBar = nullptr;
     QWidget* m_actionBox = nullptr;

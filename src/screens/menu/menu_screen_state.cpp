@@ -104,14 +104,14 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
         co_return;
     if (tokenFailure) {
         m_loading = false;
-        m_loadFailed = true;
+        setLoadFailure(LoadFailure{loadFailedText});
         emit changed();
         reportFailure(genericFailureText, tokenFailure);
         co_return;
     }
     if (!token || token->trimmed().isEmpty()) {
         // Signed out: nothing to show, and no message (the sign-out shows itself).
-        m_loadFailed = false;
+        clearLoadFailure();
         setItemMaps({});
         m_categoryDocs.clear();
         m_loading = false;
@@ -137,11 +137,16 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
             co_return;
         // What was shown stays.
         m_loading = false;
-        m_loadFailed = true;
+        setLoadFailure(LoadFailure{loadFailedText});
         emit changed();
         std::rethrow_exception(failure);
     };
     co_await runLoad(steps, genericFailureText);
+}
+
+QCoro::Task<void> MenuScreenState::retryLoad()
+{
+    co_await loadData();
 }
 
 QCoro::Task<void> MenuScreenState::readMenu(QString token, int generation)
@@ -191,7 +196,7 @@ QCoro::Task<void> MenuScreenState::readMenu(QString token, int generation)
     }
     if (generation != m_generation)
         co_return;
-    m_loadFailed = false;
+    clearLoadFailure();
     setItemMaps(items);
     m_categoryDocs = categories;
     m_loading = false;

@@ -66,8 +66,8 @@ public:
     QCoro::Task<void> loadData(bool silent = false);
 
     bool loading() const { return m_loading; }
-    // The newest load failed, and no menu has been read since.
-    bool loadFailed() const { return m_loadFailed; }
+    // loadFailed(): the newest load failed, and no menu has been read since.
+    QCoro::Task<void> retryLoad() override;
     // Placeholders stand in for the content only while there is none.
     virtual bool showsSkeleton() const = 0;
     // The API branch whose menu is shown; none when blank.
@@ -100,6 +100,5 @@ private:
     std::optional<Branch> m_selectedBranch;
     QList<Json> m_categoryDocs;
     bool m_loading = true;
-    bool m_loadFailed = false;
     int m_generation = 0;
 };

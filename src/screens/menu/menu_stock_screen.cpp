@@ -11,7 +11,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/labels.h"
-#include "widgets/message_state.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/screen_body.h"
 #include "theme/glyphs/nav_glyphs.h"
 
@@ -113,9 +113,9 @@ void MenuStockScreen::build()
     m_sectionsLayout->setContentsMargins(0, 0, 0, 0);
     m_sectionsLayout->setSpacing(10);
     m_body->contentLayout()->addWidget(m_sections);
-    m_message = new MessageState;
+    // The page's loading and empty texts, and a failed first read with Retry.
+    m_message = new LoadFailureView(m_state);
     m_body->contentLayout()->addWidget(m_message);
-    connect(m_message, &MessageState::retryRequested, this, [this] { spawnDetached(m_state->loadData()); });
 }
 
 QWidget* MenuStockScreen::buildLayoutSelector()
@@ -221,7 +221,7 @@ void MenuStockScreen::syncMessage(const QList<StockSection>& sections)
     if (!sections.isEmpty())
         m_message->clear();
     else if (m_state->loadFailed() && m_state->items().isEmpty())
-        m_message->showError(MenuScreenState::loadFailedText);
+        m_message->showFailure();
     else
         m_message->showEmpty(m_state->emptyText());
 }

@@ -7,6 +7,7 @@
 
 #include "screens/menu/menu_stock_state.h"
 #include "screens/menu/menu_stock_tiles.h"
+#include "widgets/load_failure_view.h"
 
 #include <QHash>
 #include <QPointer>
@@ -16,7 +17,6 @@
 class AppIconButton;
 class ChipTabBar;
 class MenuSearchField;
-class MessageState;
 class PlainLabel;
 class QVBoxLayout;
 class ScreenBody;
@@ -35,7 +35,7 @@ public:
     PlainLabel* totalCountLabel() const { return m_totalCount; }
     QWidget* layoutSelector() const { return m_layoutSelector; }
     AppIconButton* layoutButton(MenuLayoutMode mode) const;
-    MessageState* messageState() const { return m_message; }
+    LoadFailureView* messageState() const { return m_message; }
     // What the content shows now.
     QList<MenuStockTile*> tiles() const;
     QList<MenuStockRow*> rows() const;
@@ -79,7 +79,7 @@ private:
     QHash<int, AppIconButton*> m_layoutButtons;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_sectionsLayout = nullptr;
-    MessageState* m_message = nullptr;
+    LoadFailureView* m_message = nullptr;
     QString m_shownStructure;
     QHash<QString, QPointer<MenuStockTile>> m_tilePool;
     QHash<QString, QPointer<MenuStockRow>> m_rowPool;

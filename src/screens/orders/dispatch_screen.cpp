@@ -14,6 +14,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/card_panel.h"
 #include "widgets/gesture_lock.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_nav.h"
@@ -178,18 +179,12 @@ void DispatchScreen::rebuildOrders()
         delete item;
     }
     const DispatchState::ListInfo info = DispatchState::infoFor(m_state->selectedBucket());
-    auto messageCard = [&](const QString& text, const QString& name, const QString& detail = QString()) {
+    auto messageCard = [&](const QString& text, const QString& name) {
         CardPanel* c = card();
         c->setObjectName(name);
         auto* l = label(text, 14, 800, AppColors::textMuted);
         l->setObjectName(QStringLiteral("message"));
         c->bodyLayout()->addWidget(l);
-        if (!detail.isEmpty()) {
-            auto* d = label(detail, 13, 600, AppColors::textMuted);
-            d->setObjectName(QStringLiteral("messageDetail"));
-            d->setWordWrap(true);
-            c->bodyLayout()->addWidget(d);
-        }
         m_ordersLayout->addWidget(c);
     };
     switch (m_state->view()) {
@@ -197,9 +192,13 @@ void DispatchScreen::rebuildOrders()
         for (int i = 0; i < 3; ++i)
             m_ordersLayout->addWidget(skeletonCard());
         break;
-    case DispatchState::View::error:
-        messageCard(DispatchState::errorText, QStringLiteral("dispatchError"), DispatchState::pollFailedText);
+    case DispatchState::View::error: {
+        auto* failure = new LoadFailureView(m_state);
+        failure->setObjectName(QStringLiteral("dispatchError"));
+        m_ordersLayout->addWidget(failure);
+        failure->showFailure();
         break;
+    }
     case DispatchState::View::empty:
         messageCard(info.emptyText(), QStringLiteral("dispatchEmpty"));
         break;

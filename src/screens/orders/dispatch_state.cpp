@@ -33,6 +33,13 @@ void DispatchState::close()
     ScreenState::close();
 }
 
+std::optional<ScreenState::LoadFailure> DispatchState::loadFailure() const
+{
+    if (view() != View::error)
+        return std::nullopt;
+    return LoadFailure{pollFailedText, errorText, false};
+}
+
 DispatchState::View DispatchState::view() const
 {
     if (m_error)

@@ -39,6 +39,8 @@ public:
     // A failed poll: the card's line and the line under it.
     static inline const QString& errorText = order_poll_failure::title;
     static inline const QString& pollFailedText = order_poll_failure::detail;
+    // While the poll fails: both lines, without Retry (the poll goes on).
+    std::optional<LoadFailure> loadFailure() const override;
     // The failure of setAction when the call returned no order (nothing was sent).
     static inline const QString notUpdatedText = QStringLiteral("The order was not updated.");
 

@@ -23,6 +23,8 @@
 
 namespace {
 
+const QString incomingCheckFailedText = QStringLiteral("Incoming order check failed");
+
 const QString incomingRejectReason = QStringLiteral("Rejected from incoming order dialog");
 // How long a dialog waits for the branch list that names its order's branch.
 constexpr int incomingBranchWaitMs = 10000;
@@ -84,7 +86,14 @@ QCoro::Task<void> LiveOrdersIncomingState::checkAndShowIncomingOrderDialog()
             self->incomingCheckRunning = false;
     });
 
-    const QStringList targets = co_await targetBranchIdsForApprovalDialog();
+    QStringList targets;
+    try {
+        targets = co_await targetBranchIdsForApprovalDialog();
+    } catch (...) {
+        if (self)
+            m_checkFailures.failed(incomingCheckFailedText, describeException(std::current_exception()));
+        co_return;
+    }
     if (!self || !m_page.isOpen() || targets.isEmpty())
         co_return;
     QList<QList<Json>> rowsByTarget;
@@ -124,12 +133,13 @@ QCoro::Task<bool> LiveOrdersIncomingState::fetchWaiting(const QStringList& targe
     const auto fetchAll = [&]() -> QCoro::Task<void> {
         co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
     };
-    const auto failed = [](std::exception_ptr failure) {
-        AppLogger::i(QStringLiteral("Incoming order check failed: ") + AppLogger::outside(describeException(failure)));
+    const auto failed = [this](std::exception_ptr failure) {
+        m_checkFailures.failed(incomingCheckFailedText, describeException(failure));
     };
     const bool fetched = co_await runLoad(fetchAll, failed);
     if (!fetched || !self || !page || !page->isOpen())
         co_return false;
+    m_checkFailures.succeeded();
     rowsByTarget = *rows;
     co_return true;
 }

@@ -6,6 +6,7 @@
 #include "screens/orders/incoming_order_content.h"
 #include "services/screen_state.h"
 #include "helpers/json.h"
+#include "helpers/repeated_failure_log.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -52,6 +53,11 @@ public:
     bool incomingCheckRunning = false;
     // A dialog's content is ready and waits for the person's own dialogs to close.
     bool waitingForDialogs = false;
+
+private:
+    // A check that cannot read its branches or their orders is expected
+    // while the backend is away: the next period tries again.
+    RepeatedFailureLog m_checkFailures;
 
 private:
     // The waiting orders of every target branch, one list per target; false

@@ -78,6 +78,10 @@ void LiveOrdersState::applyOptimisticOrderTransition(
         if (m_bucketCounts.value(from, 0) > 0)
             m_bucketCounts[from] -= 1;
         m_bucketCounts[to] = m_bucketCounts.value(to, 0) + 1;
+        if (m_bucketTotals.value(from, 0) > 0)
+            m_bucketTotals[from] -= 1;
+        if (m_bucketTotals.contains(to))
+            m_bucketTotals[to] += 1;
         emit countsChanged();
     }
     rebuildContent();

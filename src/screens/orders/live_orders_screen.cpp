@@ -231,18 +231,12 @@ QWidget* LiveOrdersScreen::buildStageContent()
         m_messageLabel->setFont(appFont(14, 700));
         setTextColor(m_messageLabel, AppColors::textMuted);
         card->bodyLayout()->addWidget(m_messageLabel);
-        // Only while the poll fails: says the page goes on trying.
-        m_messageDetail = new PlainLabel;
-        m_messageDetail->setObjectName(QStringLiteral("messageDetail"));
-        m_messageDetail->setAlignment(Qt::AlignCenter);
-        m_messageDetail->setWordWrap(true);
-        m_messageDetail->setFont(appFont(13, 600));
-        setTextColor(m_messageDetail, AppColors::textMuted);
-        m_messageDetail->hide();
-        card->bodyLayout()->addWidget(m_messageDetail);
         m_messageCard = card;
     }
     stageCol->addWidget(m_messageCard);
+    // Only while the poll fails: says so, and that the page goes on trying.
+    m_failure = new LoadFailureView(m_state);
+    stageCol->addWidget(m_failure);
     m_grid = new LiveOrdersGrid(m_state->rowsModel(), &m_actions);
     stageCol->addWidget(m_grid);
     m_spinner = new Spinner;
@@ -432,15 +426,9 @@ void LiveOrdersScreen::syncContent()
     m_skeleton->setVisible(waiting);
     m_header->setVisible(!waiting);
     m_header->update();
-    QString message;
-    const bool failed = c.phase == StageContent::Phase::error;
-    if (failed)
-        message = LiveOrdersState::noOrdersText;
-    else if (c.phase == StageContent::Phase::ready)
-        message = c.emptyMessage;
+    const bool failed = m_failure->showFailure();
+    const QString message = !failed && c.phase == StageContent::Phase::ready ? c.emptyMessage : QString();
     m_messageLabel->setText(message);
-    m_messageDetail->setText(failed ? LiveOrdersState::pollFailedText : QString());
-    m_messageDetail->setVisible(failed);
     m_messageCard->setVisible(!message.isEmpty());
     const bool listShown = c.phase == StageContent::Phase::ready && m_state->rowsModel()->rowCount() > 0;
     if (!listShown && m_grid->isVisible()) {

@@ -8,6 +8,7 @@
 #include "screens/orders/live_orders_grid.h"
 #include "screens/orders/live_orders_stage_widgets.h"
 #include "screens/orders/live_orders_state.h"
+#include "widgets/load_failure_view.h"
 
 #include <QAbstractButton>
 #include <QPixmap>
@@ -39,7 +40,8 @@ public:
     QWidget* stageHeader() const { return m_header; }
     QWidget* placeholders() const { return m_skeleton; }
     PlainLabel* messageLabel() const { return m_messageLabel; }
-    PlainLabel* messageDetail() const { return m_messageDetail; }
+    // In place of the orders while their poll fails.
+    LoadFailureView* failureView() const { return m_failure; }
     QWidget* messageCard() const { return m_messageCard; }
     PlainLabel* swipeHint() const { return m_hint; }
     AppTextButton* retryButton() const { return m_retry; }
@@ -111,7 +113,7 @@ private:
     QWidget* m_skeleton = nullptr;
     QWidget* m_messageCard = nullptr;
     PlainLabel* m_messageLabel = nullptr;
-    PlainLabel* m_messageDetail = nullptr;
+    LoadFailureView* m_failure = nullptr;
     LiveOrdersGrid* m_grid = nullptr;
     QWidget* m_spinner = nullptr;
     AppTextButton* m_retry = nullptr;

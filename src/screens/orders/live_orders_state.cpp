@@ -15,6 +15,7 @@
 
 #include <QTimer>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -173,18 +174,30 @@ int LiveOrdersState::selectedCount() const
     return 0;
 }
 
+std::optional<ScreenState::LoadFailure> LiveOrdersState::loadFailure() const
+{
+    if (m_content.phase != StageContent::Phase::error)
+        return std::nullopt;
+    return LoadFailure{pollFailedText, noOrdersText, false};
+}
+
 int LiveOrdersState::chipCountFor(AdminOrderBucket stage) const
 {
     if (stage == m_selectedBucket) {
         if (live_orders::isClosedStage(stage) && m_bucketCounts.contains(stage))
             return m_bucketCounts.value(stage);
-        // An open stage's list holds all of its orders: once the list shows,
-        // its chip counts what it shows. The backend's count lags behind the
-        // moves made here (and the cached list shown at a switch) for up to
-        // a poll, and a chip that disagrees with the list under it reads as
-        // orders lost or invented.
-        if (m_content.phase == StageContent::Phase::ready && m_content.key == m_ordersStreamKey)
-            return m_content.headerCount;
+        // An open stage's list holds all of its orders up to its page: once
+        // the list shows, its chip counts what it shows. The backend's count
+        // lags behind the moves made here (and the cached list shown at a
+        // switch) for up to a poll, and a chip that disagrees with the list
+        // under it reads as orders lost or invented. A full page may leave
+        // orders out: then the backend's count says how many there are.
+        if (m_content.phase == StageContent::Phase::ready && m_content.key == m_ordersStreamKey) {
+            if (m_content.headerCount < openStageSize || !m_bucketTotals.contains(stage))
+                return m_content.headerCount;
+            const qint64 total = qMax<qint64>(m_content.headerCount, m_bucketTotals.value(stage));
+            return int(qMin<qint64>(total, std::numeric_limits<int>::max()));
+        }
         return selectedCount();
     }
     return m_bucketCounts.value(stage, 0);
@@ -235,6 +248,7 @@ void LiveOrdersState::followBranch(const std::optional<QString>& branchId)
     m_branchId = branchId;
     if (switched) {
         m_bucketCounts.clear();
+        m_bucketTotals.clear();
         m_rowsByStreamKey.clear();
         m_loadedStreamKeys.clear();
         m_hasLoadedOrders = false;
@@ -485,27 +499,31 @@ QCoro::Task<void> LiveOrdersState::refreshBucketCounts()
         const int gen = m_counts.nextGeneration();
         const QList<AdminOrderBucket>& stages = order_record::allBuckets();
         // The six requests run at once; each is awaited to its end.
-        std::vector<QCoro::Task<QList<Json>>> calls;
+        std::vector<QCoro::Task<ListPage>> calls;
         calls.reserve(stages.size());
         {
             const RequestScope::Enter enter(requests());
             for (AdminOrderBucket stage : stages)
-                calls.push_back(OrderService::instance().fetchOrders(branch, stage, openStageSize, periodOf(stage)));
+                calls.push_back(OrderService::instance().fetchOrdersPage(branch, stage, openStageSize, periodOf(stage)));
         }
         QMap<AdminOrderBucket, int> counts;
+        QMap<AdminOrderBucket, qint64> totals;
         bool failed = false;
         for (int i = 0; i < int(calls.size()); ++i) {
             try {
-                const QList<Json> rows = co_await std::move(calls[size_t(i)]);
-                counts.insert(stages.at(i), int(qMin<qsizetype>(rows.size(), openStageSize)));
+                const ListPage page = co_await std::move(calls[size_t(i)]);
+                counts.insert(stages.at(i), int(qMin<qsizetype>(page.rows.size(), openStageSize)));
+                if (page.total)
+                    totals.insert(stages.at(i), *page.total);
             } catch (...) {
                 failed = true;
             }
         }
         if (!self)
             co_return;
-        if (!failed && m_open && m_counts.isCurrent(gen) && counts != m_bucketCounts) {
+        if (!failed && m_open && m_counts.isCurrent(gen) && (counts != m_bucketCounts || totals != m_bucketTotals)) {
             m_bucketCounts = counts;
+            m_bucketTotals = totals;
             emit countsChanged();
             rebuildContent();
         }

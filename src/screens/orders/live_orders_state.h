@@ -75,6 +75,8 @@ public:
     // A failed poll: the card's line and the line under it.
     static inline const QString& noOrdersText = order_poll_failure::title;
     static inline const QString& pollFailedText = order_poll_failure::detail;
+    // While the shown stage's poll fails: both lines, without Retry (the poll goes on).
+    std::optional<LoadFailure> loadFailure() const override;
     static inline const QString retryLoadingText = QStringLiteral("Retry loading more");
     static constexpr int openStageSize = 200;
     static constexpr int closedPageSize = 10;
@@ -227,6 +229,10 @@ private:
     std::optional<QString> m_branchId; // m_branch's, as the streams use it
     QString m_subtitle = QStringLiteral("Loading...");
     QMap<AdminOrderBucket, int> m_bucketCounts;
+    // Per stage, how many orders the backend counts in all pages of the
+    // stage's list (its counts page says so); the chip of a full open stage
+    // shows it.
+    QMap<AdminOrderBucket, qint64> m_bucketTotals;
 
     std::unique_ptr<OrderWatch> m_watch;
     QString m_ordersStreamKey;

@@ -11,7 +11,7 @@
 #include "widgets/gesture_lock.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
-#include "widgets/message_state.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 #include "theme/glyphs/billing_glyphs.h"
@@ -274,14 +274,8 @@ QWidget* TaxPaymentSettingsCard::buildContent()
     }
 
     // In place of the switches while the branch's settings could not be read.
-    m_loadError = new MessageState;
+    m_loadError = new LoadFailureView(m_state);
     m_loadError->setObjectName(QStringLiteral("paymentLoadError"));
-    QPointer<TaxPaymentSettingsState> state = m_state;
-    connect(m_loadError, &MessageState::retryRequested, m_loadError, [state] {
-        if (state)
-            spawnDetached(state->retry());
-    });
-    m_loadError->hide();
     col->addWidget(m_loadError);
     return page;
 }
@@ -407,7 +401,7 @@ void TaxPaymentSettingsCard::refresh()
         row->setVisible(!failed);
     m_loadError->setVisible(failed);
     if (failed && m_loadError->kind() != MessageState::Kind::error)
-        m_loadError->showError(TaxPaymentSettingsState::loadFailedText);
+        m_loadError->showFailure();
     const bool fields = s.fieldsEditable();
     for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
         const TaxPaymentSettingsState::Draft& d = s.draft(method);

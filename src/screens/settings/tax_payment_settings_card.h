@@ -8,13 +8,13 @@
 #include "screens/settings/settings_payment_card.h"
 #include "screens/settings/tax_payment_settings_state.h"
 #include "widgets/card_panel.h"
+#include "widgets/load_failure_view.h"
 
 #include <QHash>
 
 #include <optional>
 
 class ActiveTogglePill;
-class MessageState;
 class PlainLabel;
 class QCheckBox;
 class QGridLayout;
@@ -38,7 +38,7 @@ public:
     QCheckBox* scopeBox(const QString& method) const { return m_scopes.value(method); }
     QLineEdit* field(TaxPaymentSettingsState::Field field) const { return m_fields.value(int(field)); }
     PlainLabel* lockedLine() const { return m_locked; }
-    MessageState* loadError() const { return m_loadError; }
+    LoadFailureView* loadError() const { return m_loadError; }
     bool showsSkeleton() const;
     // Whether the account fields sit two to a line.
     bool fieldsInPairs() const { return m_pairs; }
@@ -63,7 +63,7 @@ private:
     QWidget* m_content = nullptr;
     PlainLabel* m_locked = nullptr;
     QList<QWidget*> m_methodRows;
-    MessageState* m_loadError = nullptr;
+    LoadFailureView* m_loadError = nullptr;
     QHash<QString, ActiveTogglePill*> m_toggles;
     QHash<QString, QCheckBox*> m_scopes;
     QHash<int, QLineEdit*> m_fields;

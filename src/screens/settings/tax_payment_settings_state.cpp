@@ -252,7 +252,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
                 for (Draft& d : m_drafts)
                     d.reset();
                 m_shownBranchId.reset();
-                m_loadFailed = true;
+                setLoadFailure(LoadFailure{loadFailedText});
                 clearDirty();
             }
             emit changed();
@@ -270,7 +270,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
             m_applying = false;
             clearDirty();
             m_loading = false;
-            m_loadFailed = false;
+            clearLoadFailure();
             m_shownBranchId = id;
             emit changed();
         };
@@ -280,7 +280,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
     if (isClosed() || seq != m_loadSeq)
         co_return;
     m_loading = false;
-    m_loadFailed = false;
+    clearLoadFailure();
     m_shownBranchId.reset();
     emit changed();
     clearDirty();
@@ -288,7 +288,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
 
 QCoro::Task<void> TaxPaymentSettingsState::retry()
 {
-    if (!m_loadFailed || m_loading || isClosed())
+    if (!loadFailed() || m_loading || isClosed())
         co_return;
     co_await load();
 }

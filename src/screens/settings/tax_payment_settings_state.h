@@ -73,8 +73,7 @@ public:
     static inline const QString loadFailedText = QStringLiteral("Could not load the payment settings.");
 
     bool isLoading() const { return m_loading; }
-    // The last load of the page's branch failed: nothing of it is shown.
-    bool loadFailed() const { return m_loadFailed; }
+    // loadFailed(): the last load of the page's branch failed, and nothing of it is shown.
     bool isSaving() const { return m_saving; }
     bool isDirty() const { return m_dirty; }
     const std::optional<QString>& shownBranchId() const { return m_shownBranchId; }
@@ -97,6 +96,7 @@ public:
     QCoro::Task<void> load();
     // Loads the page's branch again after a failed load (nothing otherwise).
     QCoro::Task<void> retry();
+    QCoro::Task<void> retryLoad() override { return retry(); }
 
     // The drafts a list of settings gives (ONLINE, then CARD).
     static QList<Draft> draftsFrom(const QList<Json>& settings);
@@ -116,7 +116,6 @@ private:
     bool m_configured = false;
     QList<Draft> m_drafts;
     bool m_loading = true;
-    bool m_loadFailed = false;
     bool m_saving = false;
     bool m_dirty = false;
     bool m_applying = false;

@@ -8,7 +8,7 @@
 #include "helpers/async.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_skeleton.h"
-#include "widgets/message_state.h"
+#include "widgets/load_failure_view.h"
 #include "client/admin_api_exception.h"
 #include "theme/glyphs/nav_glyphs.h"
 
@@ -68,11 +68,11 @@ QWidget* AdminAuthGate::unreachablePage()
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
-    auto* message = new MessageState;
+    auto* message = new LoadFailureView;
     message->setObjectName(QStringLiteral("backendUnreachable"));
     message->setMaximumWidth(520);
     message->setHeading(unreachableHeading, glyph::WifiOff);
-    message->showError(unreachableText);
+    message->showFailure(ScreenState::LoadFailure{unreachableText, unreachableHeading});
     QPointer<AdminAuthGate> self = this;
     connect(message, &MessageState::retryRequested, this, [self] {
         if (!self || self->m_loading)
