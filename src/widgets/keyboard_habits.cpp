@@ -451,7 +451,9 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
     const auto stands = [&](QWidget* w) {
         return w && w->isVisible() && w->isEnabled() && (!allowed || allowed(w));
     };
-    if (stands(m_control) && recordOf(m_control) == m_record) {
+    const bool sameControl = m_control && m_control->isVisible() && recordOf(m_control) == m_record
+                          && (!allowed || allowed(m_control));
+    if (sameControl && m_control->isEnabled()) {
         m_control->setFocus(Qt::OtherFocusReason);
         return true;
     }
@@ -463,6 +465,18 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
             it->record = m_record;
         }
         m_place->setFocus(Qt::OtherFocusReason);
+        if (sameControl) {
+            // Switched off only until the work it started ends (a dialog it
+            // opened has just answered): it takes the focus back then, unless
+            // the focus has moved on meanwhile.
+            const QPointer<QWidget> control = m_control, place = m_place;
+            const QString record = m_record;
+            QTimer::singleShot(0, control, [control, place, record] {
+                if (control && place && QApplication::focusWidget() == place && control->isVisible()
+                    && control->isEnabled() && recordOf(control) == record)
+                    control->setFocus(Qt::OtherFocusReason);
+            });
+        }
         return true;
     }
     return false;

@@ -346,11 +346,18 @@ class TestEndToEnd : public QObject {
         QVERIFY(testsupport::waitDialogStill(app.navigator()));
         QVERIFY(testsupport::tabTo(dialog->optionButton(CancelReasonDialog::customReason), 20));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QVERIFY(dialog->customField()->isVisible());
+        QVERIFY(dialog->customField()->hasFocus());
+        QTest::keyClicks(dialog->customField(), QStringLiteral("Rider cannot reach"));
+        QVERIFY(dialog->confirmButton()->isEnabled());
         QVERIFY(testsupport::waitDialogStill(app.navigator()));
+        // From the dialog itself, where the focus is when it opens.
+        dialog->setFocus(Qt::OtherFocusReason);
         const TabWalk walk = walkTabStops(app, dialog, 12, false);
         record(QStringLiteral("CancelReasonDialog"), walk);
-        QCOMPARE(walk.stops.size(), 7);
+        QStringList lines;
+        for (const TabStop& stop : walk.stops)
+            lines << stop.line;
+        QVERIFY2(walk.stops.size() == 7, qPrintable(lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + walk.end));
         saveShot(app, QStringLiteral("cancel_dialog_focus_1280x720"));
         QVERIFY(testsupport::tabTo(dialog->backButton(), 20));
         QTest::keyClick(dialog->backButton(), Qt::Key_Space);
