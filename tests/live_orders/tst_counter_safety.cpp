@@ -468,12 +468,7 @@ private slots:
     {
         ScreenWorld w;
         w.addOrders("d", "DELIVERED", 15);
-        int failures = 1;
-        w.listOverride = [&](const FakeRequest& r) -> std::optional<FakeResponse> {
-            if (query(r, "page") == "1" && failures-- > 0)
-                return FakeResponse::json(500, {{"message", "boom"}});
-            return std::nullopt;
-        };
+        w.failPageOnce(QStringLiteral("1"));
         LiveOrdersScreen& screen = w.show(1280, 720);
         click(screen.chip(AdminOrderBucket::delivered));
         QVERIFY(w.ready());
