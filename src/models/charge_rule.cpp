@@ -117,6 +117,36 @@ MethodAmounts paymentMethodValuesFromApi(const Json& json)
     return amounts;
 }
 
+Json otherMethodValuesFromApi(const Json& json)
+{
+    Json out = Json::array();
+    const auto keep = [&out](const Json& method, const Json* amount) {
+        const QString m = json::trimmedText(&method).toUpper();
+        if (m.isEmpty() || m == QLatin1String("ALL") || methods.contains(m))
+            return;
+        out.push_back(Json{{"paymentMethod", method}, {"value", amount ? *amount : Json()}});
+    };
+    if (const Json* values = json::find(json, "paymentMethodValues")) {
+        if (values->is_array()) {
+            for (const Json& element : *values) {
+                if (!element.is_object())
+                    continue;
+                if (const Json* method = json::find(element, "paymentMethod"))
+                    keep(*method, json::find(element, "value"));
+            }
+        } else if (values->is_object()) {
+            for (auto it = values->begin(); it != values->end(); ++it)
+                keep(Json(it.key()), &it.value());
+        }
+    }
+    // The rule's own method counts only where the reader falls back to it.
+    if (paymentMethodValuesFromApi(json).isEmpty() && out.empty()) {
+        if (const Json* method = json::find(json, "paymentMethod"))
+            keep(*method, json::find(json, "value"));
+    }
+    return out;
+}
+
 QStringList branchIdsFromApi(const Json& json)
 {
     QStringList ids;
@@ -140,6 +170,7 @@ ChargeRuleAdmin ChargeRuleAdmin::fromApi(const Json& json)
     ChargeRuleAdmin rule;
     rule.branchIds = branchIdsFromApi(json);
     rule.paymentMethodValues = paymentMethodValuesFromApi(json);
+    rule.otherMethodValues = otherMethodValuesFromApi(json);
     rule.id = stringValue(json::find(json, "id"));
     rule.name = stringValue(json::find(json, "name"));
     rule.chargeKind = normalizeToken(json::find(json, "chargeKind"), chargeKinds, QStringLiteral("TAX"));

@@ -38,6 +38,10 @@ struct ChargeRuleAdmin {
     QString paymentMethod = QStringLiteral("CASH"); // "ALL", "CASH", "ONLINE" or "CARD"
     double value = 0;
     MethodAmounts paymentMethodValues; // keys only CASH, ONLINE, CARD
+    // Amounts for methods other than those (a wallet, say), each
+    // {"paymentMethod", "value"} exactly as the backend sent them: the
+    // screens do not show them, and a save sends them back unchanged.
+    Json otherMethodValues = Json::array();
     bool isActive = false;
     bool applyToAllBranches = false;
     QString branchId;      // the first of branchIds, else ""
@@ -61,6 +65,9 @@ bool boolValue(const Json* value);
 double doubleValue(const Json* value);
 QString normalizeToken(const Json* value, const QStringList& allowed, const QString& fallback);
 MethodAmounts paymentMethodValuesFromApi(const Json& json);
+// The amounts of a rule object for methods other than ALL, CASH, ONLINE and
+// CARD, as sent, from the same places paymentMethodValuesFromApi reads.
+Json otherMethodValuesFromApi(const Json& json);
 QStringList branchIdsFromApi(const Json& json);
 
 } // namespace charge_rule

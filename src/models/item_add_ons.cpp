@@ -93,34 +93,55 @@ QString valueText(const Json* value)
     return json::textOf(*value).trimmed();
 }
 
+namespace {
+
+// Options of one group given one by one ({"optionName", "groupName"} each)
+// make one line: into `groups`, a group of a title already there adds its
+// options to that line, in order.
+void addOnsMergeInto(QList<Group>& groups, const Group& group)
+{
+    auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+        return g.title.compare(group.title, Qt::CaseInsensitive) == 0;
+    });
+    if (same == groups.end()) {
+        groups.append(group);
+        return;
+    }
+    for (const QString& option : group.options) {
+        if (!same->options.contains(option))
+            same->options.append(option);
+    }
+}
+
+} // namespace
+
 QList<Group> read(const Json& item, Reading reading)
 {
-    QList<Group> groups;
+    QList<Group> merged;
     if (!item.is_object())
-        return groups;
+        return merged;
     for (const char* key : keys()) {
         const Json* value = json::present(item, key);
         if (!value || !value->is_array())
             continue;
+        QList<Group> groups;
         QStringList untitled;
         addOnsReadList(*value, reading, groups, untitled);
         if (!untitled.isEmpty())
             groups.append({QString(), untitled});
-    }
-    // Options of one group given one by one ({"optionName", "groupName"}
-    // each) make one line: groups of the same title are merged, in order.
-    QList<Group> merged;
-    for (const Group& group : std::as_const(groups)) {
-        auto same = std::find_if(merged.begin(), merged.end(), [&](const Group& g) {
-            return g.title.compare(group.title, Qt::CaseInsensitive) == 0;
-        });
-        if (same == merged.end()) {
-            merged.append(group);
-            continue;
-        }
-        for (const QString& option : group.options) {
-            if (!same->options.contains(option))
-                same->options.append(option);
+        QList<Group> ofKey;
+        for (const Group& group : std::as_const(groups))
+            addOnsMergeInto(ofKey, group);
+        for (const Group& group : std::as_const(ofKey)) {
+            // The receipt reads each key apart: the first key that gives a
+            // line of a title (the untitled one included) keeps it, and the
+            // same line of a later key is left off.
+            const bool taken = std::any_of(merged.cbegin(), merged.cend(), [&](const Group& g) {
+                return g.title.compare(group.title, Qt::CaseInsensitive) == 0;
+            });
+            if (reading == Reading::receipt && taken)
+                continue;
+            addOnsMergeInto(merged, group);
         }
     }
     return merged;

@@ -34,7 +34,9 @@ enum class Reading { card, receipt };
 // ({"optionName"/"name"/... , "groupName"}); or group maps whose options are
 // under "selectedOptions", "options", "items" or "children". The options of
 // a key without a group come together in one untitled group after the
-// groups of that key. Groups of the same title (case aside) are one.
+// groups of that key. Groups of the same title (case aside) under one key are
+// one. Across keys the card joins them too; the receipt keeps the first
+// key's line of a title and leaves off the same line under a later key.
 QList<Group> read(const Json& item, Reading reading = Reading::card);
 
 // The text of one option or value: a name, a number, the name of an option

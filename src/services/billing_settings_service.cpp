@@ -146,6 +146,12 @@ Json BillingSettingsService::chargeRuleBody(const ChargeRuleInput& input)
         // Always a decimal on the wire ("16.0").
         amounts.push_back(Json{{"paymentMethod", method.toStdString()}, {"value", double(amount)}});
     }
+    if (input.keptMethodValues.is_array()) {
+        for (const Json& kept : input.keptMethodValues) {
+            if (kept.is_object())
+                amounts.push_back(kept);
+        }
+    }
     const QString summary = paymentSummary(methods);
     QString name = input.name.trimmed();
     if (name.isEmpty())

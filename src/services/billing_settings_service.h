@@ -39,6 +39,10 @@ public:
         // Amount per method as given ("CASH", "ONLINE", "CARD", or "ALL" for
         // all three); none stands for a null amount.
         QMap<QString, std::optional<double>> paymentMethodValues;
+        // Amounts for methods the editor does not offer, each
+        // {"paymentMethod", "value"} as loaded: sent after the others,
+        // unchanged.
+        Json keptMethodValues = Json::array();
         std::optional<QString> ruleId; // none or blank: a new rule
     };
 

@@ -3,6 +3,7 @@
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
 #include "widgets/app_shimmer.h"
+#include "widgets/gesture_lock.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -31,6 +32,8 @@ ActiveTogglePill::ActiveTogglePill(qreal width, qreal height, QWidget* parent)
     // A tab stop like a button: the keyboard reaches it, its ring shows, and
     // Space taps it.
     setFocusPolicy(Qt::StrongFocus);
+    // It acts on a release: a double click is one tap, not on and back off.
+    DoubleClickAsOneTap::markTapControl(this);
     for (auto* anim : {&m_pos, &m_shadowAnim}) {
         anim->setDuration(animationMs);
         anim->setEasingCurve(QEasingCurve::OutCubic);

@@ -17,7 +17,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -53,8 +55,26 @@ public:
         return QRectF(x + m_padding, 0, qMax<qreal>(0, w - 2 * m_padding), height()).toRect();
     }
 
+    // The page's scrolling area: the wheel over the margins beside a body
+    // held narrower than the frame scrolls it, as it does over the body.
+    void setWheelTarget(QAbstractScrollArea* area) { m_wheelTarget = area; }
+
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // A wheel the body let pass (its end reached) stays ignored here.
+        if (!m_wheelTarget || bodyRect().contains(event->position().toPoint())) {
+            event->ignore();
+            return;
+        }
+        const std::unique_ptr<QEvent> copy(event->clone());
+        QScrollBar* bar = event->angleDelta().y() == 0 && event->angleDelta().x() != 0
+            ? m_wheelTarget->horizontalScrollBar()
+            : m_wheelTarget->verticalScrollBar();
+        QCoreApplication::sendEvent(bar, copy.get());
+        event->setAccepted(copy->isAccepted());
+    }
 
 private:
     void place()
@@ -63,6 +83,7 @@ private:
             m_body->setGeometry(bodyRect());
     }
     QPointer<QWidget> m_body;
+    QPointer<QAbstractScrollArea> m_wheelTarget;
     std::optional<qreal> m_width;
     qreal m_padding = 0;
 };
@@ -336,6 +357,7 @@ void AdaptiveAdminScaffold::setDrawerBuilder(DrawerBuilder builder)
 void AdaptiveAdminScaffold::setPageScrollArea(QAbstractScrollArea* area)
 {
     m_pageScroll = area;
+    static_cast<BodyHost*>(m_bodyHost)->setWheelTarget(area);
     if (!area)
         return;
     // The area only holds the page: as a tab stop it would take the focus
@@ -562,12 +584,14 @@ QList<QWidget*> AdaptiveAdminScaffold::drawerTabStops() const
 
 QList<QWidget*> AdaptiveAdminScaffold::pageTabStops() const
 {
-    // Reading order: the app bar, the side panel down its length, the page,
-    // then its bottom bar and floating button. The window's own focus chain
-    // is the order widgets were made in, and a screen makes and reuses them
-    // in any order (a new order's card at the top, a card moved into a row).
+    // Reading order: the side panel down its length (it is the window's
+    // left column, from its top), then the page's column: its app bar, the
+    // page, its bottom bar and floating button. Without the panel the app
+    // bar (with the drawer's menu button) comes first. The window's own focus
+    // chain is the order widgets were made in, and a screen makes and reuses
+    // them in any order (a new order's card at the top, a card moved into a row).
     QList<QWidget*> stops;
-    const QList<QWidget*> parts{m_appBar.data(), m_panel.data(), m_bodyHost, m_bottomBar.data(), m_fab.data()};
+    const QList<QWidget*> parts{m_panel.data(), m_appBar.data(), m_bodyHost, m_bottomBar.data(), m_fab.data()};
     for (QWidget* part : parts) {
         if (!part)
             continue;

@@ -6,6 +6,7 @@
 
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_navigator.h"
+#include "widgets/gesture_lock.h"
 #include "widgets/wheel_guard.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,7 @@ AppDialog::AppDialog(QWidget* parent)
 {
     // Controls on the pages and dialogs shown here change only when aimed at.
     WheelGuard::install();
+    DoubleClickAsOneTap::install();
     // Tab and Backtab go round the dialog's own controls in reading order.
     keyboard_habits::setFocusRoot(this);
 }

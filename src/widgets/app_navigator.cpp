@@ -2,10 +2,10 @@
 
 #include "helpers/app_logger.h"
 #include "helpers/clock.h"
-#include "helpers/clock_timer.h"
 #include "widgets/adaptive_admin_scaffold.h"
-#include "widgets/app_buttons.h"
 #include "widgets/dialog_barrier.h"
+#include "widgets/dialog_grace.h"
+#include "widgets/gesture_lock.h"
 #include "widgets/keyboard_habits.h"
 #include "widgets/page_transition_layer.h"
 #include "widgets/wheel_guard.h"
@@ -17,9 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QStyleHints>
 #include <QTimer>
 
 using namespace app_navigator_detail;
@@ -66,8 +64,10 @@ QRect heroRectOf(QWidget* page)
 AppNavigator::AppNavigator(QWidget* parent)
     : QWidget(parent)
 {
-    // Controls on the pages and dialogs shown here change only when aimed at.
+    // Controls on the pages and dialogs shown here change only when aimed
+    // at, and once per gesture.
     WheelGuard::install();
+    DoubleClickAsOneTap::install();
     setAutoFillBackground(true);
     m_transition = new TransitionLayer(this);
     m_lastTransition = PageTransition::forWidth(0);
@@ -317,150 +317,6 @@ void AppNavigator::addOverlay(QWidget* overlay)
 
 namespace {
 
-// Eats the second press of a double click (Qt sends it as a double-click
-// event) aimed at `scope` or a widget inside it. The first click of a double
-// click on a dialog's button answers the dialog; without this its second
-// press would land on whatever lies under the closed dialog, often the next
-// step for the same order, or on the next dialog's own button.
-class SecondPressGuard : public QObject {
-public:
-    explicit SecondPressGuard(QWidget* scope)
-        : QObject(scope)
-        , m_scope(scope)
-    {
-        qApp->installEventFilter(this);
-        m_expiry.setSingleShot(true);
-        connect(&m_expiry, &QTimer::timeout, this, &QObject::deleteLater);
-        restart();
-    }
-    void restart() { m_expiry.start(QGuiApplication::styleHints()->mouseDoubleClickInterval()); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::MouseButtonDblClick || !watched->isWidgetType() || !m_scope)
-            return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget != m_scope && !m_scope->isAncestorOf(widget))
-            return false;
-        deleteLater();
-        return true;
-    }
-
-private:
-    QPointer<QWidget> m_scope;
-    QTimer m_expiry;
-};
-
-} // namespace
-
-namespace {
-
-// Eats the presses aimed at a dialog that opened by itself, and the keys
-// aimed at it, from its opening until it has been fully shown for `graceMs`:
-// a click or a key meant for the page it opened over lands on nothing. The
-// count starts at the first frame drawn after the barrier's fade, since a
-// dialog only half drawn is not yet seen; it runs on the product clock and
-// is compared press by press, so no early timer shortens it. Meanwhile the
-// dialog's buttons look disabled, so the person sees why a click did nothing.
-class PressGrace : public QObject {
-public:
-    PressGrace(QDialog* dialog, DialogBarrier* barrier, int graceMs)
-        : QObject(dialog)
-        , m_dialog(dialog)
-        , m_barrier(barrier)
-        , m_graceMs(graceMs)
-        , m_end(new ClockTimer(this))
-    {
-        setObjectName(QStringLiteral("pressGrace"));
-        m_end->setSingleShot(true);
-        connect(m_end, &ClockTimer::timeout, this, &PressGrace::endWhenDue);
-        qApp->installEventFilter(this);
-        holdButtons(true);
-    }
-
-    // The grace ends when its time is up, whether its timer has fired yet
-    // or not: from then on the buttons look and act enabled.
-    bool running()
-    {
-        if (m_shownAt < 0)
-            return true;
-        if (m_ended)
-            return false;
-        if (Clock::current().monotonicMs() - m_shownAt < m_graceMs)
-            return true;
-        end();
-        return false;
-    }
-    // The count has started: the dialog's first full frame has been drawn.
-    bool counting() const { return m_shownAt >= 0; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Paint && watched == m_barrier && m_shownAt < 0 && m_barrier->isFullyShown()) {
-            m_shownAt = Clock::current().monotonicMs();
-            m_end->start(m_graceMs);
-            return false;
-        }
-        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-                        || type == QEvent::MouseButtonRelease;
-        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
-        if ((!press && !key) || !watched->isWidgetType() || !m_dialog)
-            return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget != m_dialog && !m_dialog->isAncestorOf(widget))
-            return false;
-        return running();
-    }
-
-private:
-    void endWhenDue()
-    {
-        const qint64 left = m_shownAt + m_graceMs - Clock::current().monotonicMs();
-        if (left > 0) {
-            m_end->start(int(left));
-            return;
-        }
-        end();
-    }
-    void end()
-    {
-        if (m_ended)
-            return;
-        m_ended = true;
-        m_end->stop();
-        holdButtons(false);
-        qApp->removeEventFilter(this);
-        deleteLater();
-    }
-    void holdButtons(bool held)
-    {
-        if (!m_dialog)
-            return;
-        const auto buttons = m_dialog->findChildren<AppButtonBase*>();
-        for (AppButtonBase* b : buttons)
-            b->setHeldOff(held);
-    }
-
-    QPointer<QDialog> m_dialog;
-    QPointer<DialogBarrier> m_barrier;
-    int m_graceMs;
-    ClockTimer* m_end;
-    qint64 m_shownAt = -1;
-    bool m_ended = false;
-};
-
-PressGrace* pressGraceOf(const QDialog* dialog)
-{
-    if (!dialog)
-        return nullptr;
-    // Only the grace is a child object of that name.
-    return static_cast<PressGrace*>(
-        dialog->findChild<QObject*>(QStringLiteral("pressGrace"), Qt::FindDirectChildrenOnly));
-}
-
 // Where the focus goes when `dialog` opens: its first field to type in, when
 // it has one; otherwise the dialog itself, so the first Return or Space acts
 // on nothing until the person has chosen a button with Tab (the first
@@ -480,18 +336,6 @@ QWidget* firstFocusOf(QDialog* dialog)
 
 } // namespace
 
-bool AppNavigator::isInPressGrace(const QDialog* dialog)
-{
-    PressGrace* grace = pressGraceOf(dialog);
-    return grace && grace->running();
-}
-
-bool AppNavigator::isPressGraceCounting(const QDialog* dialog)
-{
-    PressGrace* grace = pressGraceOf(dialog);
-    return grace && grace->running() && grace->counting();
-}
-
 QCoro::Task<void> AppNavigator::untilNoDialogOpen()
 {
     QPointer<AppNavigator> self(this);
@@ -499,14 +343,6 @@ QCoro::Task<void> AppNavigator::untilNoDialogOpen()
     // meanwhile ends the wait.
     while (self && self->openDialogCount() > 0)
         co_await qCoro(self.data(), &AppNavigator::dialogClosed, std::chrono::milliseconds(250));
-}
-
-void AppNavigator::swallowSecondPress()
-{
-    if (auto* guard = static_cast<SecondPressGuard*>(m_secondPressGuard.data()))
-        guard->restart();
-    else
-        m_secondPressGuard = new SecondPressGuard(this);
 }
 
 namespace {
@@ -541,7 +377,7 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     barrier->layoutDialog();
     barrier->fadeIn();
     if (opening == DialogOpening::byItself)
-        new PressGrace(dialog, barrier, Timings::current().unpromptedDialogGraceMs);
+        dialog_grace::begin(dialog, barrier, Timings::current().unpromptedDialogGraceMs);
     // Keyboard focus moves into the dialog, unless the dialog placed it
     // there itself while opening.
     const QWidget* focused = QApplication::focusWidget();
@@ -553,7 +389,7 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     if (self) {
         self->m_barriers.removeAll(host);
         self->m_barriers.removeAll(nullptr);
-        self->swallowSecondPress();
+        dialog_grace::swallowSecondPress(self);
     }
     if (host) {
         // The focus goes back where it was before the dialog opened, when

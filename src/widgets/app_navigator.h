@@ -68,9 +68,9 @@ struct PageTransition {
 enum class DialogPlacement { centred, bottomSheet };
 
 // How a dialog came to open: from the person's own click, or by itself (an
-// order that arrived, a timer). One that opens by itself ignores presses and
-// keys until it has been fully shown for a grace (Timings::
-// unpromptedDialogGraceMs), so a click meant for the page does not answer it.
+// order that arrived, an update on offer, the network gone). One that opens
+// by itself takes no press and no key until it has been fully shown for a
+// grace, so a click meant for the page does not answer it (dialog_grace.h).
 enum class DialogOpening { byPerson, byItself };
 
 namespace app_navigator_detail {
@@ -140,14 +140,6 @@ public:
     QCoro::Task<int> showDialog(QDialog* dialog, bool barrierDismissible = true,
                                 DialogPlacement placement = DialogPlacement::centred,
                                 DialogOpening opening = DialogOpening::byPerson);
-    // Presses and keys aimed at a dialog that opened by itself do nothing
-    // until it has been fully shown (its first frame drawn after the fade)
-    // for Timings::unpromptedDialogGraceMs, on the product clock; meanwhile
-    // its buttons look disabled.
-    // `dialog` opened by itself and its grace has not yet passed.
-    static bool isInPressGrace(const QDialog* dialog);
-    // `dialog` is in its grace and the grace's count has started.
-    static bool isPressGraceCounting(const QDialog* dialog);
     // Completes once no dialog is open in this navigator (at once when none
     // is): a dialog that opens by itself waits so, never opening over a
     // dialog the person is using.
@@ -191,9 +183,6 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     QWidget* buildNamed(const RouteSettings& settings);
     static void deliver(const std::shared_ptr<app_navigator_detail::RouteResult>& result, const QVariant& value);
-    // For one double-click interval after a dialog closes, the second press
-    // of a double click does nothing in this window.
-    void swallowSecondPress();
 
     std::vector<Route> m_routes;
     RouteFactory m_routeFactory;
@@ -203,5 +192,4 @@ private:
     QList<QPointer<QWidget>> m_overlays;
     PageTransition m_lastTransition;
     QMetaObject::Connection m_focusWatch;
-    QPointer<QObject> m_secondPressGuard;
 };

@@ -37,6 +37,9 @@ ChipTab::ChipTab(const QString& text, QWidget* parent)
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; a click does not give it the focus (a press takes the
+    // keyboard focus away), so its ring follows the keyboard, never a click.
+    setFocusPolicy(Qt::TabFocus);
     setObjectName(QStringLiteral("chipTab:") + text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -3,7 +3,10 @@
 #include "helpers/clock.h"
 #include "helpers/clock_timer.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QStyleHints>
 
 GestureLock::GestureLock(QObject* parent)
@@ -43,4 +46,67 @@ void GestureLock::announceWhenOver()
     m_held = false;
     m_key.clear();
     emit released();
+}
+
+// ---- a double click is one tap
+
+namespace {
+
+constexpr const char* kTapControl = "ovenlarkTapControl";
+
+QPointer<DoubleClickAsOneTap>& installedTapFilter()
+{
+    static QPointer<DoubleClickAsOneTap> filter;
+    return filter;
+}
+
+} // namespace
+
+void DoubleClickAsOneTap::install()
+{
+    auto* app = qApp;
+    if (!app || installedTapFilter())
+        return;
+    auto* filter = new DoubleClickAsOneTap(app);
+    app->installEventFilter(filter);
+    installedTapFilter() = filter;
+}
+
+void DoubleClickAsOneTap::markTapControl(QWidget* widget)
+{
+    widget->setProperty(kTapControl, true);
+    install();
+}
+
+bool DoubleClickAsOneTap::isTapControl(const QWidget* widget)
+{
+    return widget && (qobject_cast<const QAbstractButton*>(widget) || widget->property(kTapControl).toBool());
+}
+
+bool DoubleClickAsOneTap::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress) {
+        // A new gesture: whatever release was still owed is forgotten.
+        m_swallowRelease = nullptr;
+        return false;
+    }
+    if (type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+        return false;
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (type == QEvent::MouseButtonRelease) {
+        // The release of the double click: eaten where the double click was,
+        // after a child under the pointer passed it on, so neither the
+        // control nor a parent that acts on a release takes it as a tap.
+        if (!m_swallowRelease || widget != m_swallowRelease)
+            return false;
+        m_swallowRelease = nullptr;
+        return true;
+    }
+    if (!isTapControl(widget))
+        return false;
+    m_swallowRelease = widget;
+    return true;
 }

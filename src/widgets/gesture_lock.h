@@ -16,9 +16,11 @@
 // before the interval has passed.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class ClockTimer;
+class QWidget;
 
 class GestureLock final : public QObject {
     Q_OBJECT
@@ -49,4 +51,32 @@ private:
     QString m_key;
     qint64 m_actedAt = 0;
     bool m_held = false;
+};
+
+// A double click is one tap. Qt delivers a double click as press, release,
+// double-click event, release: a control that acts on a click or on a
+// release would act twice (a switch flipped on and back off, two requests).
+// One filter for the whole application eats the double-click event and the
+// release that follows it when they reach a button of any kind (push
+// buttons, tick boxes, chips) or a widget marked as a tap control (the
+// switch, panels that act on a tap). Two separate clicks stay two taps.
+// The navigator and the console's dialogs install it, and so does every
+// control marked here.
+class DoubleClickAsOneTap final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DoubleClickAsOneTap)
+public:
+    // Installs the filter on the application once (later calls do nothing).
+    static void install();
+    // `widget` acts on a tap (on its release) though it is not a button.
+    static void markTapControl(QWidget* widget);
+    static bool isTapControl(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+
+    QPointer<QWidget> m_swallowRelease; // took a double-click event; its release is eaten
 };

@@ -29,7 +29,13 @@ public:
         QPointer<AppNavigator> nav = AppNavigator::root();
         if (!nav)
             co_return;
-        co_await nav->showDialog(new OfflineDialog(AdaptiveAdminScaffold::windowWidthOf(nav)), false);
+        // It opens by itself (a change of the network, a page opened while
+        // offline): never over a dialog in use, and with the grace.
+        co_await nav->untilNoDialogOpen();
+        if (!nav)
+            co_return;
+        auto* dialog = new OfflineDialog(AdaptiveAdminScaffold::windowWidthOf(nav));
+        co_await nav->showDialog(dialog, false, DialogPlacement::centred, DialogOpening::byItself);
     }
 };
 

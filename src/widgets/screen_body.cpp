@@ -6,8 +6,10 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_drawer.h"
 #include "widgets/app_top_bar.h"
+#include "widgets/dialog_grace.h"
 #include "theme/glyphs/actions_glyphs.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -146,7 +148,13 @@ AppIconButton* ScreenBody::addRefreshAction(std::function<QCoro::Task<void>()> r
     button->setToolTip(QStringLiteral("Refresh"));
     m_bar->addAction(button);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(f5, &QShortcut::activated, this, [reload] { spawnDetached(reload()); });
+    QPointer<ScreenBody> self(this);
+    connect(f5, &QShortcut::activated, this, [self, reload] {
+        // Keys reach only what is on top: under a dialog (one in its grace
+        // included) the page is not what the person is using.
+        if (self && !dialog_grace::isCoveredByDialog(self))
+            spawnDetached(reload());
+    });
     return button;
 }
 

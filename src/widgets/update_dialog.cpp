@@ -119,8 +119,14 @@ public:
         QPointer<AppNavigator> nav = AppNavigator::root();
         if (!nav)
             co_return;
+        // It opens by itself (at start-up, at sign-in), while the person may
+        // be clicking: never over a dialog in use, and with the grace, so a
+        // stray click never starts the download that ends the console.
+        co_await nav->untilNoDialogOpen();
+        if (!nav)
+            co_return;
         auto* dialog = new UpdateDialog(model, AdaptiveAdminScaffold::windowWidthOf(nav));
-        co_await nav->showDialog(dialog, !model->forced());
+        co_await nav->showDialog(dialog, !model->forced(), DialogPlacement::centred, DialogOpening::byItself);
     }
 };
 

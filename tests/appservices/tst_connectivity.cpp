@@ -18,6 +18,8 @@ using namespace appservicestest;
 class TestConnectivity : public QObject {
     Q_OBJECT
     std::unique_ptr<FakeMonitor> monitor;
+    // The offline dialog opens by itself: its grace passes on this clock.
+    std::unique_ptr<FakeClock> clock;
     std::unique_ptr<ConnectivityGuard> guard;
     AppNavigator* nav = nullptr;
     ConnectivityNavObserver observer;
@@ -49,6 +51,7 @@ class TestConnectivity : public QObject {
     void pressConnect()
     {
         QVERIFY(dialog());
+        QVERIFY(graceOver(dialog(), clock.get()));
         dialog()->connectButton()->click();
         QVERIFY(spinUntil([&] { return offlineDialogs() == 0; }));
     }
@@ -57,6 +60,7 @@ private slots:
     void init()
     {
         ConnectivityService::resetForTests();
+        clock = std::make_unique<FakeClock>();
         monitor = std::make_unique<FakeMonitor>();
         OfflineDialog::installPresenter();
     }
@@ -73,6 +77,7 @@ private slots:
         AppNavigator::setRoot(nullptr);
         OfflineDialogPresenter::install(nullptr);
         monitor.reset();
+        clock.reset();
         ConnectivityService::resetForTests();
     }
 

@@ -56,6 +56,8 @@ class TestUpdateService : public QObject {
     UpdateService& service() { return UpdateService::instance(); }
 
     UpdateDialog* dialog() const { return qobject_cast<UpdateDialog*>(nav->topDialog()); }
+    // The dialog is shown and, since it opens by itself, its grace has passed.
+    bool dialogAnswering() { return spinUntil([&] { return dialog() != nullptr; }) && graceOver(dialog(), clock.get()); }
     int openDialogs() const { return nav->openDialogCount(); }
 
     void serveRecord(const Json& record) { backend->on("GET", kVersionPath, FakeResponse::json(200, record)); }
@@ -161,7 +163,7 @@ private slots:
             QVERIFY(service().isLoaded());
             return;
         }
-        QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
+        QVERIFY(dialogAnswering());
         QCOMPARE(dialog()->titleLabel()->text(), title);
         QCOMPARE(dialog()->laterButton() != nullptr, title == "Update Available");
         QVERIFY(service().isDialogOpen());
@@ -190,7 +192,7 @@ private slots:
         backend->on("GET", kManifestPath,
                     FakeResponse::json(200, {{"windows", {{"latestVersion", "1.3.0"}, {"downloadUrl", "https://m.example/new.msi"}}}}));
         auto check = startCheck();
-        QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
+        QVERIFY(dialogAnswering());
         const AdminAppVersionInfo& info = dialog()->model()->info();
         QCOMPARE(info.latestVersion(), QString("1.3.0"));
         QCOMPARE(info.downloadUrl(), QString("https://m.example/new.msi"));
@@ -217,7 +219,7 @@ private slots:
         QCOMPARE(openDialogs(), 0);
         QVERIFY(!service().isLoaded());
         auto check = startCheck();
-        QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
+        QVERIFY(dialogAnswering());
         QVERIFY(service().isLoaded());
     }
 
@@ -238,7 +240,7 @@ private slots:
         backend->on("GET", kManifestPath, FakeResponse::status(404));
         auto first = startCheck();
         auto second = startCheck(); // the sign-in gate's, while the start-up check runs
-        QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
+        QVERIFY(dialogAnswering());
         // Every version read asked for has been answered before the dialogs are counted.
         QVERIFY(spinUntil([&] { return backend->exchangesEnded("GET", kVersionPath); }));
         flushEvents();
@@ -268,7 +270,7 @@ private slots:
         serveRecord({{"latestVersion", "1.2.0"}, {"downloadUrl", "file:///C:/evil.msi"}});
         backend->on("GET", kManifestPath, FakeResponse::status(404));
         auto check = startCheck();
-        QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
+        QVERIFY(dialogAnswering());
         QVERIFY(dialog()->notConfiguredLabel()->isVisibleTo(dialog()));
         QVERIFY(!dialog()->downloadButton()->isEnabled());
         QVERIFY(dialog()->laterButton()->isEnabled());
@@ -348,7 +350,7 @@ private slots:
         serveRecord({{"latestVersion", "1.2.0"}, {"downloadUrl", url("/dl/a.msi").toStdString()}});
         backend->on("GET", kManifestPath, FakeResponse::status(404));
         auto check = startCheck();
-        QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
+        QVERIFY(dialogAnswering());
         UpdateDialog* d = dialog();
         d->downloadButton()->click();
         QVERIFY(spinUntil([&] { return d->model()->errorText().has_value(); }));
@@ -439,7 +441,7 @@ private slots:
         serveRecord({{"minimumVersion", "2.0.0"}, {"websiteUrl", site.toStdString()}});
         backend->on("GET", kManifestPath, FakeResponse::status(404));
         auto check = startCheck();
-        QVERIFY(spinUntil([&] { return dialog() != nullptr; }));
+        QVERIFY(dialogAnswering());
         UpdateDialog* d = dialog();
         QVERIFY(!d->laterButton()); // forced
         testsupport::click(d->downloadButton());

@@ -34,18 +34,7 @@ using testsupport::FakeResponse;
 using testsupport::spin;
 using testsupport::spinUntil;
 
-// A dialog that opened by itself: presses answer it once it has been fully
-// shown for its grace. The grace counts from the dialog's first full frame;
-// with the test's `clock` it is then moved on that clock, else it passes in
-// real time.
-inline bool graceOver(QDialog* dialog, testsupport::FakeClock* clock = nullptr)
-{
-    if (!spinUntil([&] { return !AppNavigator::isInPressGrace(dialog) || AppNavigator::isPressGraceCounting(dialog); }))
-        return false;
-    if (clock && AppNavigator::isInPressGrace(dialog))
-        clock->advance(Timings::current().unpromptedDialogGraceMs);
-    return spinUntil([&] { return !AppNavigator::isInPressGrace(dialog); });
-}
+using testsupport::graceOver;
 
 inline QString query(const FakeRequest& r, const char* key)
 {

@@ -19,6 +19,8 @@
 #include "widgets/chip_tab_bar.h"
 #include "widgets/gesture_lock.h"
 #include "widgets/plain_label.h"
+#include "support/stepped_animations.h"
+#include "widgets/dialog_grace.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,6 +37,18 @@ using testsupport::click;
 using testsupport::tabTo;
 
 namespace {
+
+// Counts the presses that reach `widget` (sent to it, or passed on to it).
+struct GracePressCount : QObject {
+    int presses = 0;
+    explicit GracePressCount(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
 
 // A double-click interval long enough that no answer, however slow the
 // machine, comes after it: the gesture outlasts the action.
@@ -240,23 +254,47 @@ private slots:
         testsupport::runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(true));
         w.addOrders("n", "PLACED", 1);
         testsupport::NavigatorWindow nav(window.width(), window.height());
-        auto* page = nav.pushPage(new LiveOrdersScreen);
-        QVERIFY(spinUntil([&] { return qobject_cast<IncomingOrderDialog*>(nav.nav->topDialog()) != nullptr; }));
-        auto* dialog = qobject_cast<IncomingOrderDialog*>(nav.nav->topDialog());
-        QVERIFY(AppNavigator::isInPressGrace(dialog));
-        QVERIFY(spinUntil([&] { return AppNavigator::isPressGraceCounting(dialog); }));
+        // The dialog's fade moves only when the test steps it, so time can
+        // pass on the clock while the dialog is still coming up.
+        testsupport::SteppedAnimations animations;
+        auto* page = new LiveOrdersScreen;
+        spawnDetached(AppNav::pushWithTransition(nav.nav->currentPage(), page));
+        IncomingOrderDialog* dialog = nullptr;
+        QVERIFY(spinUntil([&] {
+            if (!dialog)
+                animations.step(20); // the page comes in; the dialog's fade is held once it is up
+            dialog = qobject_cast<IncomingOrderDialog*>(nav.nav->topDialog());
+            return dialog && nav.nav->currentPage() == page && !nav.nav->isTransitionRunning();
+        }));
+        QVERIFY(dialog_grace::isRunning(dialog));
+        QVERIFY(!dialog_grace::isCounting(dialog));
+        clock.advance(5000); // before the fade has ended: not counted
+        QVERIFY(dialog_grace::isRunning(dialog));
+        // The fade runs to its end; the first full frame starts the count.
+        QVERIFY(spinUntil([&] {
+            animations.step(50);
+            return dialog_grace::isCounting(dialog);
+        }));
         const QList<AppButtonBase*> buttons{dialog->closeButton(), dialog->rejectButton(), dialog->primaryButton()};
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog));
+        // An enabled part of the dialog that is no button (its items, its
+        // heading): a press there is eaten too, not merely ignored by a
+        // disabled button.
+        const QPoint plainAt(dialog->width() / 2, dialog->height() / 3);
+        QWidget* plain = dialog->childAt(plainAt) ? dialog->childAt(plainAt) : static_cast<QWidget*>(dialog);
+        QVERIFY(plain->isEnabled() && !qobject_cast<QAbstractButton*>(plain));
+        GracePressCount reached(plain);
         const auto tryEverything = [&] {
             click(dialog->rejectButton());
             testsupport::doubleClick(dialog->primaryButton());
             click(dialog->closeButton());
+            QTest::mouseClick(plain, Qt::LeftButton, {}, plain->mapFrom(dialog, plainAt));
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Escape})
                 QTest::keyClick(QApplication::focusWidget(), key);
             testsupport::flushEvents();
         };
         clock.advance(999);
-        QVERIFY(AppNavigator::isInPressGrace(dialog));
+        QVERIFY(dialog_grace::isRunning(dialog));
         for (AppButtonBase* b : buttons)
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName())); // drawn disabled
         testsupport::saveRender(nav.nav.get(), QStringLiteral("incoming_dialog_grace_") + size);
@@ -265,12 +303,15 @@ private slots:
         QVERIFY(dialog->isVisible());
         QVERIFY(w.statusBodies("n-000").isEmpty());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog)); // Tab did not move it either
+        QCOMPARE(reached.presses, 0);
 
         clock.advance(1);
-        QVERIFY(!AppNavigator::isInPressGrace(dialog));
+        QVERIFY(!dialog_grace::isRunning(dialog));
         for (AppButtonBase* b : buttons)
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         testsupport::saveRender(nav.nav.get(), QStringLiteral("incoming_dialog_after_grace_") + size);
+        QTest::mouseClick(plain, Qt::LeftButton, {}, plain->mapFrom(dialog, plainAt));
+        QCOMPARE(reached.presses, 1); // now it reaches what it was aimed at
         // The first Return and Space land on no button.
         QTest::keyClick(dialog, Qt::Key_Return);
         QTest::keyClick(dialog, Qt::Key_Space);
@@ -528,7 +569,7 @@ private slots:
         click(card->cancelButton());
         QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(window.nav->topDialog()) != nullptr; }));
         auto* cancel = qobject_cast<CancelReasonDialog*>(window.nav->topDialog());
-        QVERIFY(!AppNavigator::isInPressGrace(cancel));
+        QVERIFY(!dialog_grace::isRunning(cancel));
         QVERIFY(cancel->backButton()->isEnabled());
         // The order arrives; the page's check finds it.
         w.addOrders("n", "PLACED", 1);

@@ -1119,6 +1119,32 @@ private slots:
         QCOMPARE(w.orders.statusOf("o1"), takenAs);
     }
 
+    // An answer on an order this page's card has moved on while the dialog
+    // stood open sends nothing and says so, even when the order cannot be
+    // read again: what the page did is looked at before the answer takes
+    // the order's turn.
+    void answerOnAnOrderMovedOnThisPageSendsNothing()
+    {
+        IncomingWorld w;
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc()); // no poll settles the move meanwhile
+        w.addWaiting(seed::branchId, "o1", "PLACED", 3);
+        w.hold = true;
+        w.answers = {IncomingOrderAnswer::reject};
+        LiveOrdersState& s = w.openIncoming();
+        Reports reports(s);
+        QVERIFY(spinUntil([&] { return w.offered.size() == 1; }));
+        // While the dialog shows, the order's card accepts it.
+        spawnDetached(s.orderActions().handleStatusAction("ACCEPT", "PLACED", "o1", *w.orders.row("o1")));
+        QVERIFY(spinUntil([&] { return w.statusBodies("o1").size() == 1 && !s.actions().isBusy("o1"); }));
+        w.backend.on("GET", "/api/v1/admin/orders/o1", FakeResponse::json(500, {{"message", "database is down"}}));
+        reports.plain.clear();
+        w.hold = false;
+        QVERIFY(spinUntil([&] { return !reports.plain.isEmpty(); }));
+        QCOMPARE(reports.plain.last(), QStringLiteral("Order #O1 was already handled. Nothing was sent."));
+        QVERIFY(spinUntil([&] { return w.idle() && w.backend.allExchangesEnded(); }));
+        QCOMPARE(w.statusBodies("o1").size(), 1); // the card's alone: no CANCEL went out
+    }
+
     // An answer given while an action of the page on the same order still
     // runs sends nothing and is told. The order is offered again by a later
     // check only if it still waits once that action has ended.

@@ -106,6 +106,15 @@ QString bulkBody(const QStringList& ids)
     return QString::fromStdString(Json{{"categoryIds", list}}.dump());
 }
 
+// The order-only updates of single categories.
+int putCount(const testsupport::FakeBackend& backend)
+{
+    int n = 0;
+    for (const FakeRequest& r : backend.requests())
+        n += r.method == "PUT" && r.path.startsWith(catPath + '/') ? 1 : 0;
+    return n;
+}
+
 // The state has nothing running and nothing waiting.
 bool settled(const ManageCategoryState& state) { return !state.isSaving() && !state.isOrderSavePending(); }
 
@@ -251,6 +260,71 @@ private slots:
         QVERIFY(state.hasChanged());
     }
 
+    // The places a reorder hands out: the listed categories' own orders,
+    // sorted; one above every order in use for each that had none or shared one.
+    void orderSlots_data()
+    {
+        QTest::addColumn<QList<qint64>>("held"); // -1: no order
+        QTest::addColumn<qint64>("largestInUse");
+        QTest::addColumn<QList<qint64>>("slots");
+        QTest::newRow("1..n") << QList<qint64>{3, 1, 2} << qint64(0) << QList<qint64>{1, 2, 3};
+        QTest::newRow("gaps kept") << QList<qint64>{6, 1, 5, 2} << qint64(6) << QList<qint64>{1, 2, 5, 6};
+        QTest::newRow("none and shared: above all in use")
+            << QList<qint64>{2, -1, 2, 5} << qint64(9) << QList<qint64>{2, 5, 10, 11};
+        QTest::newRow("below 1 is no place") << QList<qint64>{0, 4} << qint64(4) << QList<qint64>{4, 5};
+    }
+    void orderSlots()
+    {
+        QFETCH(QList<qint64>, held);
+        QFETCH(qint64, largestInUse);
+        QList<MenuCategory> shown;
+        for (const qint64 order : held)
+            shown << managedCategory(QStringLiteral("c%1").arg(shown.size()), "C", order, order >= 0);
+        QTEST(ManageCategoryState::orderSlots(shown, largestInUse), "slots");
+    }
+
+    // The page lists Pizzas 1, Burgers 2 and Drinks 5 while two categories
+    // it does not list hold 3 and 4: a reorder hands the listed ones 1, 2
+    // and 5 again (one order-only update for each that moves, no bulk
+    // numbering 1..n), so no two categories share an order.
+    void reorderKeepsThePlacesOfUnlistedCategories()
+    {
+        menutest::World world;
+        ManageCategoryArgs args = threeCategories();
+        args.categories[0].order = 5; // Drinks
+        ManageCategoryState state(args);
+        QVERIFY(state.drop(0, 3)); // Burgers, Drinks, Pizzas
+        QVERIFY(spinUntil([&] { return settled(state) && state.hasChanged(); }));
+        QStringList updates;
+        for (const FakeRequest& r : world.backend.requests()) {
+            if (r.method == "PUT")
+                updates << r.pathSegments().last() + ' ' + QString::fromStdString(r.json()->dump());
+        }
+        QCOMPARE(updates, (QStringList{catBurgers + R"( {"displayOrder":1})", catDrinks + R"( {"displayOrder":2})",
+                              catPizzas + R"( {"displayOrder":5})"}));
+        QCOMPARE(world.count("PATCH", catBulkPath), 0);
+        QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{1, 2, 5}));
+
+        // A category without an order, dragged first: the others keep
+        // theirs in turn and the last takes a place above every category
+        // the backend holds (read once for it).
+        ManageCategoryArgs unordered = threeCategories();
+        unordered.categories[0].hasOrder = false; // Drinks
+        world.backend.clearRequests();
+        world.backend.on("GET", catPath,
+            FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catPizzas, "Pizzas", 1),
+                                            categoryDoc(catBurgers, "Burgers", 2),
+                                            Json{{"key", "hot-drinks"}, {"displayOrder", 7}, {"isActive", false}}})}}));
+        ManageCategoryState second(unordered);
+        QVERIFY(second.drop(2, 0)); // Drinks, Pizzas, Burgers
+        QVERIFY(spinUntil([&] { return settled(second) && second.hasChanged(); }));
+        QCOMPARE(world.sent("GET", catPath).size(), 1);
+        QCOMPARE(world.sent("GET", catPath).first().target, catPath);
+        QCOMPARE(categoryOrders(second.categories()), (QList<qint64>{1, 2, 8}));
+        QCOMPARE(world.count("PATCH", catBulkPath), 0);
+        QCOMPARE(putCount(world.backend), 3);
+    }
+
     void orderFallback_data()
     {
         QTest::addColumn<int>("status");
@@ -297,9 +371,10 @@ private slots:
         }
     }
 
-    // Deleting sends the DELETE, reloads and numbers the rest 1..n; the
-    // reload never lists ids that are not UUIDs nor "other".
-    void deleteReloadsAndRenumbers()
+    // Deleting sends the DELETE and reloads; the rest keep their places (a
+    // gap clashes with nothing, a new number might with a category the page
+    // does not list). The reload never lists ids that are not UUIDs nor "other".
+    void deleteReloadsAndKeepsPlaces()
     {
         menutest::World world;
         world.backend.on("GET", catPath,
@@ -312,10 +387,10 @@ private slots:
         runTask(state.deleteCategory(catPizzas));
         QCOMPARE(world.count("DELETE", catPath + '/' + catPizzas.toUtf8()), 1);
         QCOMPARE(world.sent("GET", catPath).first().target, QByteArray(catPath + "?active=true"));
-        QCOMPARE(QString::fromStdString(world.sent("PATCH", catBulkPath).first().json()->dump()),
-            bulkBody({catBurgers, catDrinks}));
+        QCOMPARE(world.count("PATCH", catBulkPath), 0);
+        QCOMPARE(putCount(world.backend), 0);
         QCOMPARE(categoryIds(state.categories()), (QStringList{catBurgers, catDrinks}));
-        QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{1, 2}));
+        QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{2, 3}));
         QCOMPARE(messages.texts(), QStringList{ManageCategoryState::deletedMessage});
         QVERIFY(state.hasChanged());
         QVERIFY(!state.isSaving());
@@ -505,8 +580,7 @@ private slots:
         world.click(dialog->confirmButton());
         QVERIFY(spinUntil([&] { return testsupport::toastText() == ManageCategoryState::deletedMessage; }));
         QCOMPARE(world.count("DELETE", catPath + '/' + catPizzas.toUtf8()), 1);
-        QCOMPARE(QString::fromStdString(world.backend.requestsTo("PATCH", catBulkPath).first().json()->dump()),
-            bulkBody({catBurgers, catDrinks}));
+        QVERIFY(world.backend.requestsTo("PATCH", catBulkPath).isEmpty());
         // The list is rebuilt after the reload; its new tiles show on a later turn.
         QVERIFY(spinUntil([&] {
             return screen->tile(0) && screen->tile(0)->categoryId() == catBurgers

@@ -2,11 +2,13 @@
 
 // Category management against the demo backend in-process, as an owner
 // tries it: the categories fetched on opening, one added, the list dragged
-// into a new order, one deleted (its items keep their reference).
+// into a new order around the categories the page does not list, one
+// deleted (its items keep their reference).
 
 #include "menu/menu_fixture.h"
 #include "support/signed_in.h"
 
+#include "client/category_api_handler.h"
 #include "client/menu_api_handler.h"
 #include "screens/menu/manage_category_state.h"
 
@@ -53,14 +55,37 @@ private slots:
         QCOMPARE(demoCategoryNames(state).last(), QStringLiteral("Desserts"));
         QVERIFY(demoCategoryNames(state).contains(QStringLiteral("Wraps")));
 
-        // Pizzas dragged to the end, saved in one bulk call.
+        // Pizzas dragged to the end. The demo holds two categories the page
+        // does not list (the inactive Seasonal Specials at 3, the key-only
+        // hot drinks at 4): they keep their places, and no two categories
+        // share an order.
+        const auto storedOrders = [&] {
+            QMap<QString, qint64> orders;
+            const QList<Json> all = menutest::runTask(CategoryApiHandler::instance().fetchCategories(token));
+            for (const Json& c : all) {
+                const QString name = QString::fromStdString(c.value("name", c.value("key", std::string())));
+                orders.insert(name, menu_catalog::parseOrder(json::present(c, "displayOrder")).value_or(-1));
+            }
+            return orders;
+        };
+        const auto noSharedOrder = [](const QMap<QString, qint64>& orders) {
+            QList<qint64> values = orders.values();
+            values.removeAll(-1);
+            std::sort(values.begin(), values.end());
+            return std::adjacent_find(values.cbegin(), values.cend()) == values.cend();
+        };
         QVERIFY(state.drop(0, int(state.categories().size())));
         QVERIFY(menutest::spinUntil([&] { return !state.isOrderSavePending() && !state.isSaving(); }));
+        QMap<QString, qint64> orders = storedOrders();
+        QCOMPARE(orders.value("Seasonal Specials"), qint64(3));
+        QCOMPARE(orders.value("hot-drinks"), qint64(4));
+        QVERIFY2(noSharedOrder(orders), qPrintable(QDebug::toString(orders)));
         menutest::runTask(state.reloadFromApi());
-        QCOMPARE(demoCategoryNames(state).last(), QStringLiteral("Pizzas"));
-        QCOMPARE(demoCategoryNames(state).first(), QStringLiteral("Burgers"));
+        QCOMPARE(demoCategoryNames(state),
+            (QStringList{"Burgers", "Cold Drinks", "Catering Platters", "Wraps", "Desserts", "Pizzas"}));
 
-        // Renamed, then deleted: its items still name it.
+        // Renamed, then deleted: its items still name it; the others keep
+        // their places.
         const CategoryEditorResult renamed{QStringLiteral("Stone Pizzas"), 1};
         menutest::runTask(state.updateCategory(demoPizzasId, renamed));
         // Order 1 is Burgers' too: the names decide.
@@ -69,8 +94,10 @@ private slots:
         QVERIFY(!demoCategoryNames(state).contains(QStringLiteral("Stone Pizzas")));
         QCOMPARE(messages.texts(), (QStringList{ManageCategoryState::addedMessage, ManageCategoryState::updatedMessage,
                                        ManageCategoryState::deletedMessage}));
-        for (int i = 0; i < state.categories().size(); ++i)
-            QCOMPARE(state.categories().at(i).order, qint64(i + 1));
+        orders = storedOrders();
+        QCOMPARE(orders.value("Seasonal Specials"), qint64(3));
+        QCOMPARE(orders.value("hot-drinks"), qint64(4));
+        QVERIFY2(noSharedOrder(orders), qPrintable(QDebug::toString(orders)));
         const QList<Json> items = menutest::runTask(MenuApiHandler::instance().fetchMenuItems(token));
         const bool stillNamed = std::any_of(items.cbegin(), items.cend(),
             [](const Json& item) { return item.value("categoryId", std::string()) == demoPizzasId.toStdString(); });

@@ -190,6 +190,39 @@ private slots:
             QString(R"({"isFeatured":true,"scope":"BRANCH","branchId":"%1"})").arg(seed::branchId));
     }
 
+    // A double click on a switch is one tap: one request, for the position
+    // the first click asked for (not on and back off).
+    void stockSwitchTakesADoubleClickAsOneTap_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("available") << "availability";
+        QTest::newRow("featured") << "featured";
+    }
+    void stockSwitchTakesADoubleClickAsOneTap()
+    {
+        QFETCH(QString, which);
+        ScreenFixture world(1440);
+        serveScreenMenu(world);
+        auto* screen = world.show(new MenuStockScreen);
+        QVERIFY(settled(screen, 5));
+        world.backend.clearRequests();
+        const QByteArray path = "/api/v1/menu/items/2/" + which.toLatin1();
+        const auto pill = [&] {
+            MenuStockTile* fries = shownTile(screen, "Fries");
+            return which == QLatin1String("featured") ? fries->featuredSwitch() : fries->availableSwitch();
+        };
+        const bool before = pill()->isActive();
+        testsupport::doubleClick(pill());
+        QVERIFY(spinUntil([&] { return world.count("PUT", path) == 1 && !pill()->isBusy(); }));
+        testsupport::flushEvents();
+        QCOMPARE(world.count("PUT", path), 1);
+        // The one request is the first click's: the switch's other position.
+        const auto body = world.backend.requestsTo("PUT", path).first().json();
+        QVERIFY(body);
+        const char* key = which == QLatin1String("featured") ? "isFeatured" : "isAvailable";
+        QCOMPARE(body->at(key).get<bool>(), !before);
+    }
+
     void stockLayoutButtonsChangeTheTiles()
     {
         ScreenFixture world(1440);

@@ -189,9 +189,9 @@ private slots:
         QTest::newRow("labels sort case-sensitively")
             << QByteArray(R"({"selections":{"ab":"1","AC":"2","b":"3"}})")
             << "AC: 2\nAb: 1\nB: 3";
-        QTest::newRow("one Add-ons line of every list, as on the card")
+        QTest::newRow("the first list's Add-ons line; a later list's is left off")
             << QByteArray(R"({"addOns":["Coke"],"modifiers":[{"name":"Mayo"}],"modifierOptions":"Ketchup"})")
-            << "Add Ons: Coke, Mayo";
+            << "Add Ons: Coke";
         QTest::newRow("selections win over variations")
             << QByteArray(R"({"selections":{"size":"M"},"variation":{"title":"Size","name":"L"},"note":"  "})")
             << "Size: M";
@@ -288,31 +288,48 @@ private slots:
     // text carry the same lines.
     void addOnShapesOnEveryReceipt_data()
     {
-        QTest::addColumn<QByteArray>("addOns");
+        QTest::addColumn<QByteArray>("addOns"); // the item's add-on members
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("groupTitle, value") << QByteArray(R"([{"groupTitle":"Sauce","value":"Mint"}])")
+        QTest::newRow("groupTitle, value") << QByteArray(R"({"addOns":[{"groupTitle":"Sauce","value":"Mint"}]})")
                                            << QStringList{"Sauce: Mint"};
-        QTest::newRow("selectionTitle, optionName") << QByteArray(R"([{"selectionTitle":"Drinks","optionName":"Coke"}])")
+        QTest::newRow("selectionTitle, optionName") << QByteArray(R"({"addOns":[{"selectionTitle":"Drinks","optionName":"Coke"}]})")
                                                     << QStringList{"Drinks: Coke"};
-        QTest::newRow("title, label") << QByteArray(R"([{"title":"Dip","label":"Garlic"}])") << QStringList{"Dip: Garlic"};
-        QTest::newRow("title, name") << QByteArray(R"([{"name":"Coke","title":"Drinks"}])") << QStringList{"Drinks: Coke"};
-        QTest::newRow("a title alone") << QByteArray(R"([{"title":"Extras"}])") << QStringList{};
+        QTest::newRow("title, label") << QByteArray(R"({"addOns":[{"title":"Dip","label":"Garlic"}]})") << QStringList{"Dip: Garlic"};
+        QTest::newRow("title, name") << QByteArray(R"({"addOns":[{"name":"Coke","title":"Drinks"}]})") << QStringList{"Drinks: Coke"};
+        QTest::newRow("a title alone") << QByteArray(R"({"addOns":[{"title":"Extras"}]})") << QStringList{};
         QTest::newRow("the card's group name, its option under title")
-            << QByteArray(R"([{"groupName":"Extra Toppings","title":"Olives"}])") << QStringList{"Extra Toppings: Olives"};
+            << QByteArray(R"({"addOns":[{"groupName":"Extra Toppings","title":"Olives"}]})") << QStringList{"Extra Toppings: Olives"};
         QTest::newRow("the card's option keys")
-            << QByteArray(R"([{"modifierGroupName":"Sides","modifierName":"Fries"},{"selectedOptionName":"Slaw"}])")
+            << QByteArray(R"({"addOns":[{"modifierGroupName":"Sides","modifierName":"Fries"},{"selectedOptionName":"Slaw"}]})")
             << QStringList{"Add Ons: Slaw", "Sides: Fries"};
         QTest::newRow("one title of both key sets is one line")
-            << QByteArray(R"([{"groupTitle":"Sauce","value":"Mint"},{"groupName":"sauce","optionName":"Garlic"},
-                              {"selectionTitle":"Sauce","options":["Chilli"]}])")
+            << QByteArray(R"({"addOns":[{"groupTitle":"Sauce","value":"Mint"},{"groupName":"sauce","optionName":"Garlic"},
+                              {"selectionTitle":"Sauce","options":["Chilli"]}]})")
             << QStringList{"Sauce: Mint, Garlic, Chilli"};
+        // Each key is read apart: the first key's untitled line is the
+        // "Add Ons" line, and a later key's line of the same title is left off.
+        QTest::newRow("add-ons, then modifiers")
+            << QByteArray(R"({"addons":["Olives",{"optionName":"Jalapenos"}],"modifiers":[{"label":"Extra cheese"}]})")
+            << QStringList{"Add Ons: Olives, Jalapenos"};
+        QTest::newRow("a later key's titled group still prints")
+            << QByteArray(R"({"addOns":[{"name":"Coke"}],"modifiers":[{"groupName":"Dip","optionName":"Garlic"},"Slaw"]})")
+            << QStringList{"Add Ons: Coke", "Dip: Garlic"};
+        QTest::newRow("the first key without untitled options leaves the line to the next")
+            << QByteArray(R"({"addOns":[{"groupTitle":"Sauce","value":"Mint"}],"selectedAddOns":["Fries"]})")
+            << QStringList{"Add Ons: Fries", "Sauce: Mint"};
+        QTest::newRow("one title under two keys: the first key's line")
+            << QByteArray(R"({"addOnGroups":[{"selectionTitle":"Sauce","options":["Chilli"]}],)"
+                          R"("modifierOptions":[{"groupName":"sauce","optionName":"Garlic"}]})")
+            << QStringList{"Sauce: Chilli"};
     }
     void addOnShapesOnEveryReceipt()
     {
         QFETCH(QByteArray, addOns);
         QFETCH(QStringList, lines);
         Json item{{"name", "Zinger Burger"}, {"quantity", 1}, {"unitPrice", 650}};
-        item["addOns"] = parse(addOns);
+        const Json members = parse(addOns);
+        for (auto it = members.begin(); it != members.end(); ++it)
+            item[it.key()] = it.value();
         const Json order{{"id", "o1"}, {"orderNumber", "1042"}, {"items", Json::array({item})}, {"total", 650}};
         const OrderReceiptData receipt = service.fromOrder(order, "o1");
         QCOMPARE(receipt.items.value(0).selectionsText, lines.join('\n'));

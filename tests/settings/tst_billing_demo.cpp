@@ -14,10 +14,13 @@
 #include "demo_backend.h"
 #include "client/notification_api_handler.h"
 #include "screens/settings/tax_payment_settings_state.h"
+#include "screens/settings/charge_editor_state.h"
 #include "screens/settings/charge_labels.h"
 #include "screens/settings/tax_management_state.h"
 #include "services/billing_settings_service.h"
 #include "services/broadcast_notification_service.h"
+
+#include <memory>
 
 namespace {
 
@@ -109,6 +112,107 @@ private slots:
         const TaxPaymentSettingsState::Draft gulberg = cardOf(demo::gulbergBranchId);
         QCOMPARE(gulberg.id, std::optional<QString>(QStringLiteral("pay-2")));
         QVERIFY(gulberg.enabled && gulberg.applyToAllBranches);
+    }
+
+    // The owner at Gulberg switches card off for Gulberg alone, then for all
+    // branches: the demo's record of all branches (pay-2) is switched off in
+    // place, Gulberg's own record agrees, and every branch reads card off.
+    void cardNarrowedThenWidened()
+    {
+        testsupport::DemoConsole demo(QStringLiteral("owner@ovenlark.demo"), QStringLiteral("TENANT_OWNER"), kDemoGulberg);
+        const auto open = [](const QString& branch) {
+            auto state = std::make_unique<TaxPaymentSettingsState>();
+            state->configure(branch, true);
+            if (!testsupport::spinUntil([&] { return !state->isLoading(); }))
+                return std::unique_ptr<TaxPaymentSettingsState>();
+            return state;
+        };
+        std::unique_ptr<TaxPaymentSettingsState> gulberg = open(demo::gulbergBranchId);
+        QVERIFY(gulberg);
+        gulberg->toggleScope(QStringLiteral("CARD"));
+        gulberg->toggleEnabled(QStringLiteral("CARD"));
+        QVERIFY(testsupport::runTask(gulberg->saveAll()));
+        gulberg = open(demo::gulbergBranchId);
+        QVERIFY(gulberg && !gulberg->card().enabled && !gulberg->card().applyToAllBranches);
+        QVERIFY(open(demo::dhaBranchId)->card().enabled);
+
+        gulberg->toggleScope(QStringLiteral("CARD"));
+        QVERIFY(testsupport::runTask(gulberg->saveAll()));
+        QStringList cardRecords;
+        for (const Json& record : demo.backend.store().paymentSettings) {
+            if (record.value("paymentMethod", std::string()) == "CARD")
+                cardRecords << QString::fromStdString(record.value("id", std::string()) + " "
+                    + (record.value("applyToAllBranches", false) ? "all" : "own") + " "
+                    + (record.value("isEnabled", false) ? "on" : "off"));
+        }
+        QCOMPARE(cardRecords, (QStringList{"pay-2 all off", "pay-4 own off"}));
+        for (const QString& branch : {demo::gulbergBranchId, demo::dhaBranchId}) {
+            const std::unique_ptr<TaxPaymentSettingsState> reopened = open(branch);
+            QVERIFY(reopened);
+            QVERIFY2(!reopened->card().enabled, qPrintable(branch));
+        }
+    }
+
+    // The Gulberg manager saves "Festival discount" (Gulberg and DHA Phase
+    // 5), which opens with "Apply to all branches" on: DHA Phase 5, outside
+    // the manager's list, keeps the discount.
+    void managerSaveKeepsTheBranchesOutsideTheList()
+    {
+        testsupport::DemoConsole demo(
+            QStringLiteral("manager@ovenlark.demo"), QStringLiteral("BRANCH_MANAGER"), demo::gulbergBranchId);
+        auto& service = BillingSettingsService::instance();
+        const auto festival = [&]() -> std::optional<ChargeRuleAdmin> {
+            for (const Json& row : testsupport::runTask(service.fetchChargeRules(demo::gulbergBranchId))) {
+                const ChargeRuleAdmin rule = ChargeRuleAdmin::fromApi(row);
+                if (rule.name == QLatin1String("Festival discount"))
+                    return rule;
+            }
+            return std::nullopt;
+        };
+        const std::optional<ChargeRuleAdmin> rule = festival();
+        QVERIFY(rule);
+        QList<Branch> managerList;
+        for (const Json& b : demo.backend.store().branchesFor(QStringLiteral("manager@ovenlark.demo")))
+            managerList << Branch::fromApi(b);
+        QCOMPARE(managerList.size(), 1);
+        ChargeEditorState editor(rule, managerList, demo::gulbergBranchId);
+        billingtest::MessageLog log;
+        log.watch(&editor);
+        QVERIFY(editor.allBranches());
+        editor.setMethodText(QStringLiteral("CASH"), QStringLiteral("12"));
+        testsupport::runTask(editor.save());
+        const std::optional<ChargeRuleAdmin> saved = festival();
+        QVERIFY(saved);
+        QVERIFY(log.messages.isEmpty());
+        QCOMPARE(saved->branchIds, (QStringList{demo::gulbergBranchId, demo::dhaBranchId}));
+        QCOMPARE(saved->paymentMethodValues.value(QStringLiteral("CASH")), std::optional<double>(12));
+    }
+
+    // "Wallet cashback" holds only a wallet amount: saved from the editor it
+    // keeps that amount under its own method, and the three listed methods
+    // go with it.
+    void walletAmountSavedUnchanged()
+    {
+        testsupport::DemoConsole demo(QStringLiteral("owner@ovenlark.demo"), QStringLiteral("TENANT_OWNER"), kDemoGulberg);
+        auto& service = BillingSettingsService::instance();
+        const auto wallet = [&]() -> Json {
+            for (const Json& row : testsupport::runTask(service.fetchChargeRules(kDemoGulberg))) {
+                if (row.value("name", std::string()) == "Wallet cashback")
+                    return row;
+            }
+            return Json();
+        };
+        const Json before = wallet();
+        QVERIFY(before.is_object());
+        QList<Branch> branches;
+        for (const Json& b : demo.backend.store().branches)
+            branches << Branch::fromApi(b);
+        ChargeEditorState editor(ChargeRuleAdmin::fromApi(before), branches, kDemoGulberg);
+        QCOMPARE(editor.methodText(QStringLiteral("CASH")), QStringLiteral("0"));
+        testsupport::runTask(editor.save());
+        QCOMPARE(json::dump(wallet().at("paymentMethodValues")),
+            QStringLiteral(R"J([{"paymentMethod":"CASH","value":0.0},{"paymentMethod":"ONLINE","value":0.0},)J"
+                           R"J({"paymentMethod":"CARD","value":0.0},{"paymentMethod":"WALLET","value":3.0}])J"));
     }
 
     void refusedManagerGets403()

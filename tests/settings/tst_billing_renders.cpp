@@ -6,6 +6,8 @@
 
 #include "screens/settings/charge_editor_screen.h"
 #include "screens/settings/charge_editor_state.h"
+#include "screens/settings/charge_labels.h"
+#include "theme/app_theme.h"
 #include "screens/settings/tax_management_screen.h"
 #include "screens/settings/tax_management_state.h"
 #include "screens/settings/tax_payment_settings_card.h"
@@ -164,6 +166,14 @@ private slots:
         QVERIFY(spinUntil([&] { return box->view()->isVisible(); }));
         QVERIFY(world.waitStill());
         testsupport::saveRender(box->view()->window(), QStringLiteral("charge_editor_percent_list_") + w);
+        // Each option's line ("Percent of order subtotal") fits beside its
+        // icon and check mark: the list is as wide as it needs, never cut.
+        for (int i = 0; i < box->count(); ++i) {
+            const QString line = charge_rule::valueTypeSubtitle(box->itemData(i).toString());
+            const int need = 4 + 40 + QFontMetrics(appFont(12, 600)).horizontalAdvance(line) + 34 + 4;
+            QVERIFY2(box->view()->viewport()->width() >= need,
+                     qPrintable(QStringLiteral("%1 needs %2, has %3").arg(line).arg(need).arg(box->view()->viewport()->width())));
+        }
         box->hidePopup();
     }
 };

@@ -109,6 +109,76 @@ private slots:
                 .arg(seed::branchId, seed::secondBranchId));
     }
 
+    // A member sees only some of the rule's branches: whatever the scope
+    // says, a save keeps the ones outside the list.
+    void branchesOutsideTheListAreKept_data()
+    {
+        QTest::addColumn<bool>("turnOff");   // the switch starts on: the rule covers the whole list
+        QTest::addColumn<bool>("dropChip");  // then the listed branch's chip is unselected
+        QTest::addColumn<QStringList>("sent");
+        const QStringList both{seed::branchId, QStringLiteral("hidden-branch")};
+        QTest::newRow("all branches") << false << false << both;
+        QTest::newRow("switched off, chip kept") << true << false << both;
+        QTest::newRow("switched off, no chip: the page's branch") << true << true << both;
+    }
+    void branchesOutsideTheListAreKept()
+    {
+        QFETCH(bool, turnOff);
+        QFETCH(bool, dropChip);
+        ScreenFixture world;
+        const QList<Branch> managerList{seededBranches().first()};
+        ChargeEditorState s(storedRule(Json{{"id", "festival"}, {"name", "Festival discount"},
+                                {"chargeKind", "DEDUCTION"}, {"isActive", true},
+                                {"branchIds", Json::array({"hidden-branch", seed::branchId.toStdString()})},
+                                {"paymentMethodValues", Json::array({Json{{"paymentMethod", "CASH"}, {"value", 10}}})}}),
+            managerList, seed::branchId);
+        QVERIFY(s.allBranches());
+        QCOMPARE(s.hiddenBranchIds(), QStringList{"hidden-branch"});
+        if (turnOff)
+            s.toggleAllBranches();
+        if (dropChip)
+            s.toggleBranch(seed::branchId);
+        runTask(s.save());
+        const QList<FakeRequest> puts = sent(world, "PUT", kChargesPath);
+        QCOMPARE(puts.size(), 1);
+        const Json body = *puts.first().json();
+        QStringList ids;
+        for (const Json& id : body.at("branchIds"))
+            ids << QString::fromStdString(id.get<std::string>());
+        QTEST(ids, "sent");
+    }
+
+    // Amounts for a method the editor does not offer neither show in its
+    // fields nor change name: they go back as they came, after the three.
+    void amountsForOtherMethodsGoBackUnchanged_data()
+    {
+        QTest::addColumn<Json>("amounts");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("wallet alone")
+            << Json::array({Json{{"paymentMethod", "Wallet"}, {"value", "3.5"}}}) << QStringList{"0", "0", "0"}
+            << QStringLiteral(R"J([{"paymentMethod":"CASH","value":0.0},{"paymentMethod":"ONLINE","value":0.0},)J"
+                              R"J({"paymentMethod":"CARD","value":0.0},{"paymentMethod":"Wallet","value":"3.5"}])J");
+        QTest::newRow("cash and a wallet, as an object")
+            << Json{{"WALLET", 2}, {"CASH", 5}} << QStringList{"5", "0", "0"}
+            << QStringLiteral(R"J([{"paymentMethod":"CASH","value":5.0},{"paymentMethod":"ONLINE","value":0.0},)J"
+                              R"J({"paymentMethod":"CARD","value":0.0},{"paymentMethod":"WALLET","value":2}])J");
+    }
+    void amountsForOtherMethodsGoBackUnchanged()
+    {
+        QFETCH(Json, amounts);
+        ScreenFixture world;
+        ChargeEditorState s(storedRule(Json{{"id", "wallet"}, {"name", "Wallet cashback"}, {"isActive", true},
+                                {"paymentMethodValues", amounts}, {"value", 3},
+                                {"branchIds", Json::array({seed::branchId.toStdString()})}}),
+            seededBranches(), seed::branchId);
+        QTEST(editorTexts(s), "texts");
+        runTask(s.save());
+        const QList<FakeRequest> puts = sent(world, "PUT", kChargesPath);
+        QCOMPARE(puts.size(), 1);
+        QTEST(json::dump(puts.first().json()->at("paymentMethodValues")), "sent");
+    }
+
     void checksInOrderAndNothingSent()
     {
         ScreenFixture world;

@@ -249,73 +249,75 @@ private slots:
         QVERIFY(s.fieldsEditable());
     }
 
-    // Every change of scope against a backend that keeps the records: a
-    // record of all branches (pay-all, card on) and, where the row says, one
-    // of the first branch (pay-own). Narrowing creates the branch's own
-    // record and leaves pay-all as it was; the other changes update the
-    // record the card shows.
-    void changesOfScopeReachOnlyTheChosenBranches_data()
+    // Every change of scope against a backend that keeps the records: card
+    // payment stored for all branches (pay-all) and for the first branch
+    // (pay-own) where the row says. After the save each branch is read back
+    // through a fresh card, as on reopening: narrowing touches only the
+    // branch's own record; widening writes pay-all (never a second record of
+    // all branches) and brings the branch's own record to the same value.
+    void changesOfScopeReachEveryChosenBranch_data()
     {
-        QTest::addColumn<int>("ownRecord");   // -1 none, 0 stored off, 1 stored on
+        QTest::addColumn<int>("allRecord"); // -1 none, 0 stored off, 1 stored on
+        QTest::addColumn<int>("ownRecord"); // the same for the first branch's own
         QTest::addColumn<bool>("flipScope");
         QTest::addColumn<bool>("flipSwitch");
-        QTest::addColumn<QByteArray>("request"); // method and target
-        QTest::addColumn<bool>("sentAll");
-        QTest::addColumn<bool>("sentEnabled");
+        QTest::addColumn<QStringList>("writes");
         QTest::addColumn<bool>("firstOn");
         QTest::addColumn<bool>("secondOn");
-        QTest::addColumn<bool>("allKept");
-        QTest::newRow("all -> one, switched off")
-            << -1 << true << true << QByteArray("POST /api/v1/admin/payment-method-settings") << false << false
-            << false << true << true;
-        QTest::newRow("all -> one, scope only")
-            << -1 << true << false << QByteArray("POST /api/v1/admin/payment-method-settings") << false << true
-            << true << true << true;
+        const QStringList post{"POST"};
+        QTest::newRow("all -> one, switched off") << 1 << -1 << true << true << post << false << true;
+        QTest::newRow("all -> one, switched on") << 0 << -1 << true << true << post << true << false;
+        QTest::newRow("all -> one, scope only") << 1 << -1 << true << false << post << true << true;
         QTest::newRow("all -> all, switched off")
-            << -1 << false << true << QByteArray("PUT /api/v1/admin/payment-method-settings/pay-all") << true
-            << false << false << false << false;
+            << 1 << -1 << false << true << QStringList{"PUT pay-all"} << false << false;
+        QTest::newRow("all -> all, switched on")
+            << 0 << -1 << false << true << QStringList{"PUT pay-all"} << true << true;
+        QTest::newRow("one -> all, switched off")
+            << 1 << 0 << true << false << QStringList{"PUT pay-all", "PUT pay-own"} << false << false;
+        QTest::newRow("one -> all, switched off from on")
+            << 1 << 1 << true << true << QStringList{"PUT pay-all", "PUT pay-own"} << false << false;
         QTest::newRow("one -> all, switched on")
-            << 0 << true << true << QByteArray("PUT /api/v1/admin/payment-method-settings/pay-own") << true << true
-            << true << true << true;
+            << 0 << 0 << true << true << QStringList{"PUT pay-all", "PUT pay-own"} << true << true;
+        QTest::newRow("one -> all, no record of all branches")
+            << -1 << 0 << true << true << QStringList{"POST", "PUT pay-own"} << true << true;
         QTest::newRow("one -> one, switched off")
-            << 1 << false << true << QByteArray("PUT /api/v1/admin/payment-method-settings/pay-own") << false
-            << false << false << true << true;
+            << 1 << 1 << false << true << QStringList{"PUT pay-own"} << false << true;
+        QTest::newRow("one -> one, switched on")
+            << 0 << 0 << false << true << QStringList{"PUT pay-own"} << true << false;
+        QTest::newRow("nothing stored -> all, switched on") << -1 << -1 << true << true << post << true << true;
+        QTest::newRow("nothing stored -> one, switched on") << -1 << -1 << false << true << post << true << false;
+        QTest::newRow("nothing stored, scope only") << -1 << -1 << true << false << QStringList() << false << false;
     }
-    void changesOfScopeReachOnlyTheChosenBranches()
+    void changesOfScopeReachEveryChosenBranch()
     {
+        QFETCH(int, allRecord);
         QFETCH(int, ownRecord);
         QFETCH(bool, flipScope);
         QFETCH(bool, flipSwitch);
-        QFETCH(QByteArray, request);
-        QFETCH(bool, sentAll);
         ScreenFixture world;
-        const Json allRecord{{"id", "pay-all"}, {"paymentMethod", "CARD"}, {"isEnabled", true},
-            {"applyToAllBranches", true}, {"branchId", nullptr}};
-        QList<Json> store{allRecord};
+        QList<Json> store;
+        if (allRecord >= 0) {
+            store << Json{{"id", "pay-all"}, {"paymentMethod", "CARD"}, {"isEnabled", allRecord == 1},
+                {"applyToAllBranches", true}, {"branchId", nullptr}};
+        }
         if (ownRecord >= 0) {
             store << Json{{"id", "pay-own"}, {"paymentMethod", "CARD"}, {"isEnabled", ownRecord == 1},
                 {"applyToAllBranches", false}, {"branchId", seed::branchId.toStdString()}};
         }
-        const auto forBranch = [&store](const QString& branch) {
-            QList<Json> out;
-            for (const Json& r : store) {
-                if (TaxPaymentSettingsState::boolValue(json::find(r, "applyToAllBranches"))
-                    || json::trimmedText(json::find(r, "branchId")) == branch)
-                    out << r;
-            }
-            return out;
-        };
+        int created = 0;
         world.backend.on("GET", kPaymentPath, [&](const FakeRequest& r) {
-            const QString query = QString::fromUtf8(r.query.value_or(QByteArray()));
-            const QString branch = query.section(QLatin1Char('='), 1);
+            const QString branch = QString::fromUtf8(r.query.value_or(QByteArray())).section(QLatin1Char('='), 1);
             Json list = Json::array();
-            for (const Json& record : forBranch(branch))
-                list.push_back(record);
+            for (const Json& record : store) {
+                if (TaxPaymentSettingsState::boolValue(json::find(record, "applyToAllBranches"))
+                    || json::trimmedText(json::find(record, "branchId")) == branch)
+                    list.push_back(record);
+            }
             return FakeResponse::json(200, {{"settings", list}});
         });
         world.backend.on("POST", kPaymentPath, [&](const FakeRequest& r) {
             Json record = *r.json();
-            record["id"] = "pay-new";
+            record["id"] = QStringLiteral("pay-new-%1").arg(++created).toStdString();
             store << record;
             return FakeResponse::json(201, record);
         });
@@ -328,37 +330,61 @@ private slots:
             }
             return FakeResponse::json(200, record);
         });
+        const auto writes = [&] {
+            QStringList out;
+            for (const FakeRequest& r : world.backend.requests()) {
+                if (r.method == "POST" && r.path == kPaymentPath)
+                    out << QStringLiteral("POST");
+                else if (r.method == "PUT" && r.path.startsWith(kPaymentPath))
+                    out << QStringLiteral("PUT ") + r.pathSegments().last();
+            }
+            return out;
+        };
+        const auto recordsOfAllBranches = [&] {
+            QStringList ids;
+            for (const Json& record : store) {
+                if (TaxPaymentSettingsState::boolValue(json::find(record, "applyToAllBranches")))
+                    ids << json::trimmedText(json::find(record, "id"));
+            }
+            return ids;
+        };
 
         TaxPaymentSettingsState s;
         loadFor(s, seed::branchId);
+        QCOMPARE(s.card().applyToAllBranches, allRecord >= 0 && ownRecord < 0);
         if (flipScope)
             s.toggleScope(QStringLiteral("CARD"));
         if (flipSwitch)
             s.toggleEnabled(QStringLiteral("CARD"));
         QVERIFY(runTask(s.saveAll()));
+        QTEST(writes(), "writes");
+        const QStringList allIds = recordsOfAllBranches();
+        QVERIFY2(allIds.size() <= 1, qPrintable(allIds.join(QLatin1Char(','))));
+        if (allRecord >= 0)
+            QCOMPARE(allIds, QStringList{"pay-all"});
 
-        QList<FakeRequest> writes = sent(world, "POST", kPaymentPath) + sent(world, "PUT", kPaymentPath);
-        QCOMPARE(writes.size(), 1);
-        QCOMPARE(writes.first().method + ' ' + writes.first().target, request);
-        const Json body = *writes.first().json();
-        QCOMPARE(body.value("applyToAllBranches", !sentAll), sentAll);
-        QTEST(body.value("isEnabled", false), "sentEnabled");
-        QCOMPARE(body.value("branchId", Json()).is_null(), sentAll);
-
-        const auto cardOn = [&](const QString& branch) {
-            return TaxPaymentSettingsState::draftsFrom(forBranch(branch)).at(1).enabled;
+        // Each branch as the card reads it on reopening.
+        const auto cardOnAt = [&](const QString& branch) {
+            TaxPaymentSettingsState reopened;
+            reopened.configure(branch, true);
+            if (!spinUntil([&] { return !reopened.isLoading(); }))
+                return std::optional<bool>();
+            return std::optional<bool>(reopened.card().enabled);
         };
-        QTEST(cardOn(seed::branchId), "firstOn");
-        QTEST(cardOn(seed::secondBranchId), "secondOn");
-        QTEST(store.first() == allRecord, "allKept");
+        QFETCH(bool, firstOn);
+        QFETCH(bool, secondOn);
+        QCOMPARE(cardOnAt(seed::branchId), std::optional<bool>(firstOn));
+        QCOMPARE(cardOnAt(seed::secondBranchId), std::optional<bool>(secondOn));
 
-        // The card now names the record it wrote: saving again updates it.
+        // A second save updates what the first one wrote: no new record.
+        if (writes().isEmpty())
+            return;
+        const qsizetype stored = store.size();
         s.toggleEnabled(QStringLiteral("CARD"));
         QVERIFY(runTask(s.saveAll()));
-        const QList<FakeRequest> puts = sent(world, "PUT", kPaymentPath);
-        QVERIFY(!puts.isEmpty());
-        const QByteArray written = request.startsWith("POST") ? QByteArray("pay-new") : request.split('/').last();
-        QCOMPARE(puts.last().target, "/api/v1/admin/payment-method-settings/" + written);
+        QCOMPARE(store.size(), stored);
+        QVERIFY(recordsOfAllBranches().size() <= 1);
+        QCOMPARE(cardOnAt(seed::branchId), std::optional<bool>(!firstOn));
     }
 
     void editDuringSaveStaysDirty()
@@ -369,14 +395,14 @@ private slots:
         TaxPaymentSettingsState s;
         QSignalSpy dirty(&s, &TaxPaymentSettingsState::dirtyChanged);
         loadFor(s, seed::branchId);
-        s.toggleScope(QStringLiteral("CARD"));
+        s.toggleEnabled(QStringLiteral("CARD"));
         QCoro::Task<bool> save = s.saveAll();
         QVERIFY(s.isSaving());
         s.toggleScope(QStringLiteral("ONLINE")); // while the save runs
         QVERIFY(runTask(std::move(save)));
         QVERIFY(s.isDirty());
         QCOMPARE(dirty.size(), 1);
-        QVERIFY(sent(world, "PUT", kPaymentPath).first().body.contains("\"applyToAllBranches\":true"));
+        QVERIFY(sent(world, "PUT", kPaymentPath).first().body.contains("\"isEnabled\":false"));
     }
 };
 

@@ -18,12 +18,18 @@
 #include "support/fake_admin_routes.h"
 #include "support/fake_clock.h"
 #include "support/signed_in.h"
+#include "support/stepped_animations.h"
 #include "support/widget_driving.h"
+#include "services/update_service.h"
+#include "helpers/build_config.h"
 #include "widgets/app_buttons.h"
+#include "widgets/dialog_grace.h"
+#include "widgets/update_dialog.h"
 #include "widgets/message_state.h"
 #include "widgets/plain_label.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -269,11 +275,20 @@ private slots:
         testsupport::saveRender(&app, QStringLiteral("unreachable_renewal_") + page);
 
         backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
-        if (auto* error = shown->findChild<MessageState*>(QStringLiteral("chargesError")))
-            testsupport::click(error->retryButton());
-        else
-            clock.advance(6000);
-        QVERIFY(spinUntil(loaded, 15000));
+        // The order pages come back on a later poll: a tick that finds the
+        // last fetch still open (its failure not yet handed over on a busy
+        // machine) is passed over, so the clock moves on whenever the
+        // backend has nothing open, as above, rather than once.
+        auto* retry = shown->findChild<MessageState*>(QStringLiteral("chargesError"));
+        if (retry)
+            testsupport::click(retry->retryButton());
+        QVERIFY(spinUntil([&] {
+            if (loaded())
+                return true;
+            if (!retry && backend.allExchangesEnded())
+                clock.advance(6000);
+            return false;
+        }, 15000));
         QCOMPARE(app.navigator()->currentPage(), shown);
         QVERIFY(!AdminSession::instance().isSignedOut());
     }
@@ -336,6 +351,73 @@ private slots:
             testsupport::waitStill(&app);
             testsupport::saveRender(&app, QStringLiteral("new_order_gone_at_sign_out_narrow"));
         }
+    }
+
+    // The update offer opens by itself when a signed-in session opens, while
+    // the person may be clicking: it takes no press (on "Download Update",
+    // which would end the console, nor on the dimmed page, which would
+    // dismiss it unseen) and no key until it has been fully shown for a
+    // second on the clock. Time that passes while it fades in does not
+    // count.
+    void updateOfferAtSignInTakesNoClickForASecond_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("700x600") << QSize(700, 600);
+    }
+    void updateOfferAtSignInTakesNoClickForASecond()
+    {
+        QFETCH(QSize, window);
+        SignedInOnClock world;
+        UpdateService::resetForTests();
+        BuildConfig::current().versionName = QStringLiteral("1.1.0");
+        BuildConfig::current().updateManifestUrl = QString(); // the backend's record alone
+        world.backend.on("GET", "/api/v1/app-versions/admin",
+                         FakeResponse::json(200, {{"minimumVersion", "1.0.0"}, {"latestVersion", "1.2.0"},
+                                                  {"downloadUrl", "https://updates.example/admin.msi"}}));
+        testsupport::SteppedAnimations animations; // the dialog's fade moves when the test says
+        OvenlarkAdminApp app;
+        app.resize(window);
+        app.show();
+        UpdateDialog* dialog = nullptr;
+        QVERIFY(spinUntil([&] {
+            animations.step(20); // pages move on; the dialog's fade is held once it is up
+            dialog = qobject_cast<UpdateDialog*>(app.navigator()->topDialog());
+            return dialog != nullptr;
+        }, 15000));
+        QWidget* scrim = dialog->parentWidget();
+        QVERIFY(dialog_grace::isRunning(dialog));
+        QVERIFY(!dialog_grace::isCounting(dialog));
+        world.clock.advance(5000); // before the fade has ended: not counted
+        QVERIFY(dialog_grace::isRunning(dialog));
+        // The fade runs to its end; the first full frame starts the count.
+        QVERIFY(spinUntil([&] {
+            animations.step(50);
+            return dialog_grace::isCounting(dialog);
+        }));
+        world.clock.advance(999);
+        QVERIFY(dialog_grace::isRunning(dialog));
+        QVERIFY(!dialog->downloadButton()->isEnabled()); // drawn disabled meanwhile
+        QVERIFY(!dialog->laterButton()->isEnabled());
+        testsupport::saveRender(&app, QStringLiteral("update_offer_in_grace_%1x%2").arg(window.width()).arg(window.height()));
+        const QPoint outside(8, 8);
+        QVERIFY(!dialog->geometry().contains(outside));
+        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, outside);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape})
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, key);
+        testsupport::flushEvents();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->model()->downloading());
+
+        world.clock.advance(1);
+        QVERIFY(!dialog_grace::isRunning(dialog));
+        QVERIFY(dialog->downloadButton()->isEnabled());
+        // From now on the dimmed page dismisses the offer, as it may.
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, outside);
+        QVERIFY(spinUntil([&] { return !app.navigator()->topDialog(); }));
+        QVERIFY(spinUntil([] { return !UpdateService::instance().isDialogOpen(); }));
+        UpdateService::resetForTests();
     }
 
     // Start-up with a stored session whose token needs renewing while the

@@ -268,6 +268,32 @@ private slots:
         QVERIFY(!QApplication::focusWidget() || !login->isAncestorOf(QApplication::focusWidget()));
     }
 
+    // The eye is a tab stop of its own, after the password and before
+    // "Sign In", with its ring drawn; Space flips the bullets.
+    void tabReachesThePasswordsEye()
+    {
+        testsupport::TempHome home;
+        OvenlarkAdminApp app;
+        AdminLoginScreen* login = showSettledLoginScreen(app);
+        QVERIFY(login);
+        QTest::mouseClick(login->emailField(), Qt::LeftButton);
+        QVERIFY(login->emailField()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(login->passwordField()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(login->visibilityButton()->hasFocus());
+        const QImage focused = login->visibilityButton()->grab().toImage();
+        testsupport::saveRender(&app, QStringLiteral("login_eye_focused_1280x720"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(login->signInButton()->hasFocus());
+        QVERIFY(focused != login->visibilityButton()->grab().toImage()); // its ring was drawn
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(login->visibilityButton()->hasFocus());
+        QTest::keyClick(login->visibilityButton(), Qt::Key_Space);
+        QVERIFY(!login->isPasswordObscured());
+        QVERIFY(login->visibilityButton()->hasFocus());
+    }
+
     // Without an on-screen keyboard nothing moves when a field takes the
     // focus: a click aimed at the password field just after the e-mail field
     // was clicked lands in it, and the typing goes there.

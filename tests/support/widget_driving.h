@@ -4,6 +4,7 @@
 // on show, renders saved beside the test executables, and a window with the
 // console's navigator to push pages into.
 
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 
 #include "helpers/async.h"
@@ -12,6 +13,7 @@
 #include "widgets/app_nav.h"
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_barrier.h"
+#include "widgets/dialog_grace.h"
 #include "widgets/screen_body.h"
 
 #include <QAbstractAnimation>
@@ -183,6 +185,19 @@ inline void waitPastBusyDelay()
 inline void saveRender(QWidget* w, const QString& name)
 {
     QVERIFY(w->grab().toImage().save(QDir(renderDir()).filePath(name + QStringLiteral(".png"))));
+}
+
+// A dialog that opened by itself: presses answer it once it has been fully
+// shown for its grace. The grace counts from the dialog's first full frame;
+// with the test's `clock` it is then moved on that clock, else it passes in
+// real time.
+inline bool graceOver(QDialog* dialog, FakeClock* clock = nullptr)
+{
+    if (!spinUntil([&] { return !dialog_grace::isRunning(dialog) || dialog_grace::isCounting(dialog); }))
+        return false;
+    if (clock && dialog_grace::isRunning(dialog))
+        clock->advance(Timings::current().unpromptedDialogGraceMs);
+    return spinUntil([&] { return !dialog_grace::isRunning(dialog); });
 }
 
 inline void click(QWidget* w)

@@ -192,9 +192,10 @@ bool DemoBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
             // A real backend refuses a member the data of a branch outside
             // their access; so does the demo, so that the console meets it.
             const Json mine = m_store.branchesFor(ctx.email);
+            const QStringList kept = m_store.branchesKeptBy(request.method() == QHttpServerRequest::Method::Put, path);
             for (const QString& branchId : namedBranches(request, ctx.body)) {
-                if (!m_store.branch(branchId))
-                    continue; // unknown branches are the route's to answer
+                if (!m_store.branch(branchId) || kept.contains(branchId))
+                    continue; // unknown branches are the route's to answer; kept ones were there
                 const bool allowed = std::any_of(mine.begin(), mine.end(),
                     [&](const Json& b) { return b.value("id", Json()) == Json(branchId.toStdString()); });
                 if (!allowed) {

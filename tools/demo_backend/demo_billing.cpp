@@ -3,9 +3,12 @@
 // only a wallet amount, a rule naming every branch without the flag, an
 // inactive rule, an unnamed rule) with create, update and delete; and
 // payment method settings (online with account details for one branch, card
-// for all branches, a disabled duplicate) with create and update.
+// for all branches, a disabled duplicate) with create and update. A member
+// may save a rule that covers branches outside their access, keeping them.
 #include "demo_backend.h"
 
+#include <QRegularExpression>
+#include <QUrl>
 #include <QUrlQuery>
 
 namespace demo {
@@ -57,6 +60,20 @@ QStringList DemoStore::chargeBranches(const Json& body)
     if (body.is_object() && body.contains("branchId"))
         add(body.value("branchId", Json()));
     return out;
+}
+
+QStringList DemoStore::branchesKeptBy(bool isPut, const QString& path) const
+{
+    static const QRegularExpression rulePath(QStringLiteral("^/api/v1/admin/order-charges/([^/]+)$"));
+    const QRegularExpressionMatch m = rulePath.match(path);
+    if (!isPut || !m.hasMatch())
+        return {};
+    const std::string id = QUrl::fromPercentEncoding(m.captured(1).toUtf8()).toStdString();
+    for (const auto& rule : chargeRules) {
+        if (rule.record.value("id", "") == id)
+            return rule.branches;
+    }
+    return {};
 }
 
 void DemoStore::seedBilling()

@@ -309,7 +309,7 @@ QCoro::Task<void> ManageCategoryState::deleteCategory(QString categoryId)
         co_await acceptedThenReload();
         if (!self)
             co_return;
-        // The remaining categories are numbered 1..n again.
+        // The remaining categories keep their places (a gap is no clash).
         co_await persistOrderWithToken(token);
     });
 }
@@ -339,18 +339,73 @@ QCoro::Task<void> ManageCategoryState::persistOrder()
     return runOperation(orderFailedPrefix, {}, [this](QString token) { return persistOrderWithToken(token); });
 }
 
+QList<qint64> ManageCategoryState::orderSlots(const QList<MenuCategory>& shown, qint64 largestInUse)
+{
+    QList<qint64> held;
+    for (const MenuCategory& c : shown) {
+        if (c.hasOrder && c.order >= 1 && !held.contains(c.order))
+            held.append(c.order);
+    }
+    std::sort(held.begin(), held.end());
+    qint64 next = std::max(largestInUse, held.isEmpty() ? qint64(0) : held.last());
+    while (held.size() < shown.size())
+        held.append(++next);
+    return held;
+}
+
 QCoro::Task<void> ManageCategoryState::persistOrderWithToken(QString token)
 {
     QPointer self = this;
     // The order is taken now: once started, the save runs to its end.
-    const QList<MenuCategory> ordered = m_categories;
-    QStringList ids;
-    for (const MenuCategory& c : ordered) {
-        const QString id = c.id.trimmed();
-        if (!id.isEmpty())
-            ids << id;
+    QList<MenuCategory> ordered;
+    for (const MenuCategory& c : m_categories) {
+        if (!c.id.trimmed().isEmpty())
+            ordered << c;
     }
-    if (!ids.isEmpty()) {
+    // The shown categories take the places they already held, so the ones
+    // the page does not list keep theirs. A category without a place of its
+    // own (none, or one it shared) gets one above every order in use.
+    qint64 largestInUse = 0;
+    QList<qint64> distinct;
+    for (const MenuCategory& c : ordered) {
+        if (c.hasOrder && c.order >= 1 && !distinct.contains(c.order))
+            distinct << c.order;
+    }
+    if (distinct.size() < ordered.size()) {
+        const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
+        const QList<Json> every = co_await write(fetchAll);
+        for (const Json& category : every) {
+            const std::optional<qint64> order = menu_catalog::parseOrder(json::present(category, "displayOrder"));
+            if (order && *order > largestInUse)
+                largestInUse = *order;
+        }
+    }
+    const QList<qint64> places = orderSlots(ordered, largestInUse);
+    QList<int> moved;
+    for (int i = 0; i < ordered.size(); ++i) {
+        if (!ordered.at(i).hasOrder || ordered.at(i).order != places.at(i))
+            moved << i;
+    }
+    const auto updateEach = [&](const QList<int>& which) -> QCoro::Task<void> {
+        // One order-only update per category, each after the last.
+        for (const int i : which) {
+            CategoryUpdate update;
+            update.categoryId = ordered.at(i).id;
+            update.displayOrder = int(places.at(i));
+            const auto send = [&] { return CategoryApiHandler::instance().updateCategory(token, update); };
+            co_await write(send);
+        }
+    };
+    bool sequential = true;
+    for (int i = 0; i < places.size(); ++i)
+        sequential = sequential && places.at(i) == i + 1;
+    if (moved.isEmpty()) {
+        // Nothing changes place.
+    } else if (sequential) {
+        // The places are 1..n: the bulk route numbers the list so.
+        QStringList ids;
+        for (const MenuCategory& c : ordered)
+            ids << c.id.trimmed();
         std::exception_ptr bulkFailure;
         try {
             const auto bulk = [&] { return CategoryApiHandler::instance().bulkUpdateCategoryDisplayOrder(token, ids); };
@@ -361,29 +416,32 @@ QCoro::Task<void> ManageCategoryState::persistOrderWithToken(QString token)
         if (bulkFailure) {
             if (!bulkOrderRouteMissing(bulkFailure))
                 std::rethrow_exception(bulkFailure);
-            // One order-only update per category, each after the last.
-            for (int i = 0; i < ordered.size(); ++i) {
-                CategoryUpdate update;
-                update.categoryId = ordered.at(i).id;
-                update.displayOrder = i + 1;
-                const auto send = [&] { return CategoryApiHandler::instance().updateCategory(token, update); };
-                co_await write(send);
-            }
+            QList<int> all;
+            for (int i = 0; i < ordered.size(); ++i)
+                all << i;
+            co_await updateEach(all);
         }
+    } else {
+        co_await updateEach(moved);
     }
     if (!self)
         co_return;
     markChanged();
     if (isClosed())
         co_return;
-    setSequentialOrder();
+    setHeldOrders(ordered, places);
 }
 
-void ManageCategoryState::setSequentialOrder()
+void ManageCategoryState::setHeldOrders(const QList<MenuCategory>& ordered, const QList<qint64>& places)
 {
-    for (int i = 0; i < m_categories.size(); ++i) {
-        m_categories[i].order = i + 1;
-        m_categories[i].hasOrder = true;
+    for (MenuCategory& c : m_categories) {
+        for (int i = 0; i < ordered.size(); ++i) {
+            if (ordered.at(i).id == c.id) {
+                c.order = places.at(i);
+                c.hasOrder = true;
+                break;
+            }
+        }
     }
     emit changed();
 }

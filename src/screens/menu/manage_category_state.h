@@ -97,6 +97,11 @@ public:
     static QList<MenuCategory> manageable(const QList<MenuCategory>& categories);
     // The largest stored order of the list plus 1; 1 when there is none.
     int nextOrder() const;
+    // The display orders the shown categories take, in the shown order: the
+    // distinct orders they already hold, sorted (the categories the page
+    // does not list keep theirs), then one above `largestInUse` for each that
+    // held none or shared one.
+    static QList<qint64> orderSlots(const QList<MenuCategory>& shown, qint64 largestInUse);
 
     // The editor's requests for a new category and for `category`.
     CategoryEditorRequest addRequest() const;
@@ -144,10 +149,12 @@ private:
         QString failurePrefix, QString doneMessage, std::function<QCoro::Task<void>(QString token)> step);
     // After an accepted write: the visit counts as a change, the list is fetched again.
     QCoro::Task<void> acceptedThenReload();
-    // Sends the shown order (bulk, or one update per category when the bulk
-    // route is missing) and numbers the list 1..n.
+    // Sends the shown order: the listed categories take the places they
+    // held (see orderSlots); places 1..n go through the bulk route (one
+    // update per category when it is missing), others as one order-only
+    // update per category that moves.
     QCoro::Task<void> persistOrderWithToken(QString token);
-    void setSequentialOrder();
+    void setHeldOrders(const QList<MenuCategory>& ordered, const QList<qint64>& places);
 
     // The key of the page's one running operation in actions().
     static inline const QString operationKey = QStringLiteral("categories");

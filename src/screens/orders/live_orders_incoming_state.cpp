@@ -287,25 +287,29 @@ QCoro::Task<void> LiveOrdersIncomingState::sendAnswer(
     const bool accepting = answer == IncomingOrderAnswer::accept;
     const QString action = accepting ? order_record::action::accept : order_record::action::cancel;
     const std::optional<QString> reason = accepting ? std::nullopt : std::optional<QString>(incomingRejectReason);
-    // One action per order: nothing is sent while a card's action on this
-    // order runs. The person is told, and the order is offered again by a
-    // later check only if it still waits once that action has ended.
-    const ActionGuard::Ticket ticket = m_page.actions().begin(id);
+    // What this page did to the order while the dialog stood open is looked
+    // at before the answer takes the order's ticket (which would read as an
+    // action of the page under way). One action per order: nothing is sent
+    // while a card's action on this order runs; the person is told, and the
+    // order is offered again by a later check only if it still waits once
+    // that action has ended. An order this page moved on meanwhile (its card
+    // accepted or cancelled it) takes no answer: a Reject never cancels an
+    // order that was accepted.
+    const Handled handled = handledOnPage(id);
+    if (handled == Handled::moved) {
+        reportInfo(alreadyHandledText.arg(content.orderNumber));
+        co_return;
+    }
+    const ActionGuard::Ticket ticket = handled == Handled::no ? m_page.actions().begin(id) : ActionGuard::Ticket();
     if (!ticket) {
         shownIncomingOrderIds.remove(id);
         if (m_page.isOpen())
             reportInfo(beingUpdatedText.arg(content.orderNumber));
         co_return;
     }
-    // The dialog may have stood open while the order was taken elsewhere
-    // (another console, or this page's own card): its answer goes out only
-    // while the order still waits, so a Reject never cancels an order that
-    // was accepted meanwhile. A read that fails decides nothing; the answer
-    // then meets the backend as it would have.
-    if (handledOnPage(id) == Handled::moved) {
-        reportInfo(alreadyHandledText.arg(content.orderNumber));
-        co_return;
-    }
+    // Taken elsewhere meanwhile (another console): the answer goes out only
+    // while the order still waits. A read that fails decides nothing; the
+    // answer then meets the backend as it would have.
     const std::optional<Json> fresh = co_await freshOrder(id);
     if (!self || !page || !page->isOpen())
         co_return;

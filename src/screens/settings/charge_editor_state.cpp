@@ -131,16 +131,40 @@ QStringList ChargeEditorState::targetBranchIds() const
     } else {
         source = m_branchIds;
     }
+    // The rule's branches outside the list stay whatever the scope says: the
+    // member can neither see nor choose them. They come after the chosen
+    // ones, and the page's branch stands in when none of those is left.
+    const QStringList hidden = hiddenBranchIds();
     QStringList out;
     for (const QString& id : source) {
         const QString t = id.trimmed();
-        if (!t.isEmpty() && !out.contains(t))
+        if (!t.isEmpty() && !out.contains(t) && !hidden.contains(t))
             out.append(t);
     }
     if (out.isEmpty()) {
         const QString own = m_branchId.value_or(QString()).trimmed();
         if (!own.isEmpty())
             out.append(own);
+    }
+    for (const QString& id : hidden) {
+        if (!out.contains(id))
+            out.append(id);
+    }
+    return out;
+}
+
+QStringList ChargeEditorState::hiddenBranchIds() const
+{
+    QStringList out;
+    if (!m_rule)
+        return out;
+    QStringList listed;
+    for (const Branch& b : m_branches)
+        listed.append(b.id().trimmed());
+    for (const QString& id : m_rule->branchIds) {
+        const QString t = id.trimmed();
+        if (!t.isEmpty() && !listed.contains(t) && !out.contains(t))
+            out.append(t);
     }
     return out;
 }
@@ -170,8 +194,10 @@ QCoro::Task<void> ChargeEditorState::save()
     input.isActive = m_active;
     input.name = name;
     input.paymentMethodValues = amounts;
-    if (m_rule)
+    if (m_rule) {
         input.ruleId = m_rule->id;
+        input.keptMethodValues = m_rule->otherMethodValues;
+    }
     const auto send = [input]() -> QCoro::Task<void> { co_await BillingSettingsService::instance().saveChargeRule(input); };
     co_await writeThenFinish(saveAction, send);
 }
@@ -254,6 +280,10 @@ QString ChargeEditorState::initialMethodValue(const QString& method, const std::
         return QStringLiteral("0");
     if (const std::optional<double> amount = rule->paymentMethodValues.value(method))
         return money::number(*amount);
+    // Amounts only for methods the editor does not offer: the rule's method
+    // is no cash amount, and those amounts are kept as they are.
+    if (rule->paymentMethodValues.isEmpty() && !rule->otherMethodValues.empty())
+        return QStringLiteral("0");
     if (rule->paymentMethodValues.isEmpty() && rule->paymentMethod == method)
         return money::number(rule->value);
     if (!rule->paymentMethodValues.isEmpty())

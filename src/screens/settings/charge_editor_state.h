@@ -3,7 +3,9 @@
 // The charge rule editor without its widgets: the name, the kind, the value
 // type, an amount per payment method (as typed), the active switch, the
 // branch scope, and the save and delete steps. Every rule is saved with the
-// three per-method amounts and a list of branch ids.
+// three per-method amounts and a list of branch ids; what the editor does not
+// show (amounts for other methods, branches outside the list) is sent back
+// as it was loaded.
 
 #include "models/branch.h"
 #include "screens/settings/charge_labels.h"
@@ -58,8 +60,11 @@ public:
     bool isDeleting() const { return actions().isBusy(deleteAction); }
     bool isBusy() const { return actions().anyBusy(); }
 
-    // The branch ids a save sends.
+    // The branch ids a save sends: the chosen ones (all listed ones while
+    // the switch is on), then the rule's branches outside the list.
     QStringList targetBranchIds() const;
+    // The rule's branch ids that are not in the list (the member cannot see them).
+    QStringList hiddenBranchIds() const;
     // Checks, then saves; success emits finished(true). Once sent, the save
     // runs to its end even when the page closes.
     QCoro::Task<void> save();

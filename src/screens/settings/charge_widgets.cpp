@@ -5,6 +5,7 @@
 #include "widgets/status_pill.h"
 
 #include "widgets/card_panel.h"
+#include "widgets/gesture_lock.h"
 #include "widgets/plain_label.h"
 #include "theme/glyphs/messages_glyphs.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 namespace charge_ui {
@@ -90,8 +92,38 @@ public:
         p->restore();
     }
 
+    // The width an option needs to show its label and its line whole.
+    static int widthFor(const QModelIndex& index)
+    {
+        const int label = QFontMetrics(appFont(14, 800)).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        const int line = QFontMetrics(appFont(12, 600)).horizontalAdvance(index.data(kChargeSubtitleRole).toString());
+        return 4 + 40 + qMax(label, line) + 34 + 4 + 2;
+    }
+
 private:
     QComboBox* m_box;
+};
+
+// The list opens at least as wide as its longest option needs ("Percent of
+// order subtotal" beside a narrow box), never cut.
+class ChargeOptionBox final : public QComboBox {
+public:
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        int need = 0;
+        for (int i = 0; i < count(); ++i)
+            need = qMax(need, ChargeOptionDelegate::widthFor(model()->index(i, 0)));
+        QWidget* popup = view()->window();
+        const int frame = popup->width() - view()->viewport()->width();
+        if (popup == this || popup->width() >= need + frame)
+            return;
+        QRect to = popup->geometry();
+        to.setWidth(need + frame);
+        if (const QScreen* shown = popup->screen(); shown && to.right() > shown->availableGeometry().right())
+            to.moveRight(shown->availableGeometry().right());
+        popup->setGeometry(to);
+    }
 };
 
 } // namespace
@@ -99,7 +131,7 @@ private:
 QComboBox* optionBox(const QStringList& codes, QString (*label)(const QString&), QString (*subtitle)(const QString&),
                      AppGlyph (*icon)(const QString&))
 {
-    auto* box = new QComboBox;
+    auto* box = new ChargeOptionBox;
     for (const QString& c : codes) {
         box->addItem(glyphIcon(icon(c), AppColors::text), label(c), c);
         box->setItemData(box->count() - 1, int(icon(c)), kChargeGlyphRole);
@@ -129,6 +161,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setRadius(14);
         setPadding(QMargins(12, 10, 12, 10));
+        DoubleClickAsOneTap::markTapControl(this);
     }
 
 protected:

@@ -8,6 +8,7 @@
 #include "widgets/app_feedback.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/form_field.h"
+#include "widgets/gesture_lock.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
 #include "widgets/message_state.h"
@@ -103,7 +104,11 @@ QWidget* methodIconBox(const QString& method)
 // The scope line: a tap anywhere on it flips the setting.
 class ScopeLine final : public QWidget {
 public:
-    explicit ScopeLine(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
+    explicit ScopeLine(std::function<void()> onTap) : m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        DoubleClickAsOneTap::markTapControl(this);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override

@@ -201,12 +201,21 @@ QList<TaxPaymentSettingsState::Draft> TaxPaymentSettingsState::draftsFrom(const 
             };
             std::stable_sort(candidates.begin(), candidates.end(),
                 [&](const Json* a, const Json* b) { return rank(a) < rank(b); });
+            const auto idOf = [](const Json* record) {
+                const QString id = json::trimmedText(json::find(*record, "id"));
+                return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+            };
+            for (const Json* record : candidates) {
+                std::optional<QString>& slot = boolValue(json::find(*record, "applyToAllBranches"))
+                    ? draft.allBranchesRecordId
+                    : draft.branchRecordId;
+                if (!slot)
+                    slot = idOf(record);
+            }
             const Json& best = *candidates.first();
-            const QString id = json::trimmedText(json::find(best, "id"));
-            draft.id = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+            draft.id = idOf(&best);
             draft.enabled = boolValue(eitherKey(best, "isEnabled", "enabled"));
             draft.applyToAllBranches = boolValue(json::find(best, "applyToAllBranches"));
-            draft.storedForAllBranches = draft.applyToAllBranches;
             draft.accountMethodName = json::textOf(json::find(best, "accountMethodName"));
             draft.accountTitle = json::textOf(json::find(best, "accountTitle"));
             draft.accountNumber = json::textOf(json::find(best, "accountNumber"));
@@ -328,22 +337,30 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
     QList<BillingSettingsService::PaymentSettingInput> inputs;
     QStringList methods;
     for (const Draft& d : m_drafts) {
-        if (isBlank(d.id) && !d.enabled)
+        if (isBlank(d.branchRecordId) && isBlank(d.allBranchesRecordId) && !d.enabled)
             continue;
         BillingSettingsService::PaymentSettingInput input;
         input.paymentMethod = d.method;
         input.isEnabled = d.enabled;
-        input.applyToAllBranches = d.applyToAllBranches;
         input.branchId = id;
         input.accountMethodName = d.accountMethodName;
         input.accountTitle = d.accountTitle;
         input.accountNumber = d.accountNumber;
         input.bankName = d.bankName;
         input.iban = d.iban;
-        // Narrowed from all branches: this branch gets a record of its own,
-        // and the other branches keep theirs.
-        const bool narrowed = d.storedForAllBranches && !d.applyToAllBranches;
-        input.settingId = narrowed ? std::nullopt : d.id;
+        if (d.applyToAllBranches) {
+            // The record of all branches first, then the branch's own record
+            // (which would otherwise keep overriding it) to the same value.
+            input.applyToAllBranches = true;
+            input.settingId = d.allBranchesRecordId;
+            inputs.append(input);
+            methods.append(d.method);
+            if (isBlank(d.branchRecordId))
+                continue;
+        }
+        // Narrowed or kept to this branch: only the branch's own record.
+        input.applyToAllBranches = false;
+        input.settingId = d.branchRecordId;
         inputs.append(input);
         methods.append(d.method);
     }
@@ -357,8 +374,8 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
                 continue;
             const QString newId = json::trimmedText(json::find(answer, "id"));
             if (Draft* d = mutableDraft(methods[i]); d && !newId.isEmpty()) {
-                d->id = newId;
-                d->storedForAllBranches = input.applyToAllBranches;
+                (input.applyToAllBranches ? d->allBranchesRecordId : d->branchRecordId) = newId;
+                d->id = d->branchRecordId ? d->branchRecordId : d->allBranchesRecordId;
             }
         }
     } catch (...) {

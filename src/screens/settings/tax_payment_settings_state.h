@@ -11,9 +11,13 @@
 // save) until a load for its branch succeeds. A save marks clean only what
 // it sent: an edit made while it runs keeps the card dirty.
 //
-// A method may come from a record of all branches. Narrowing it to this
-// branch creates the branch's own record and leaves that one to the other
-// branches; only a record of this branch is updated in place.
+// A method may be stored twice for the branch: a record of all branches and
+// the branch's own, which wins. Narrowing to this branch writes the branch's
+// own record (created when there is none) and leaves the record of all
+// branches to the others. Widening writes the record of all branches the load
+// found (created when there is none, never a second one) and then brings the
+// branch's own record, where there is one, to the same value, so that every
+// branch ends with what was chosen.
 
 #include "helpers/json.h"
 #include "services/screen_state.h"
@@ -32,9 +36,12 @@ public:
 
     struct Draft {
         QString method; // "ONLINE" or "CARD"
+        // The record the draft shows: the branch's own when there is one.
         std::optional<QString> id;
-        // The record `id` names applies to all branches.
-        bool storedForAllBranches = false;
+        // The branch's own record and the record of all branches, as loaded
+        // (or created by a save).
+        std::optional<QString> branchRecordId;
+        std::optional<QString> allBranchesRecordId;
         bool enabled = false;
         bool applyToAllBranches = false;
         QString accountMethodName;

@@ -188,9 +188,16 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
     auto* passwordLayout = new QHBoxLayout(passwordRow);
     passwordLayout->setContentsMargins(0, 0, 0, 0);
     passwordLayout->addWidget(m_password);
-    m_visibility = new AppIconButton(glyph::Visibility, [this] { setObscure(!m_obscure); }, m_password);
+    // The eye sits over the field's right end. It is the field's neighbour,
+    // not its child, so that Tab reaches it after the field (a stop that
+    // takes Tab is walked as one, its children with it). A click on it
+    // leaves the focus in the field, as a click on the field's row does.
+    passwordRow->setFocusPolicy(Qt::ClickFocus);
+    passwordRow->setFocusProxy(m_password);
+    m_visibility = new AppIconButton(glyph::Visibility, [this] { setObscure(!m_obscure); }, passwordRow);
     m_visibility->setObjectName(QStringLiteral("passwordVisibility"));
-    m_visibility->setFocusPolicy(Qt::NoFocus);
+    m_visibility->setFocusPolicy(Qt::TabFocus);
+    m_visibility->setToolTip(QStringLiteral("Show password"));
     m_visibility->setCursor(Qt::PointingHandCursor);
     m_password->setTextMargins(0, 0, 40, 0);
     cardLayout->addWidget(passwordRow);
@@ -292,7 +299,9 @@ void AdminLoginScreen::layoutCanvas()
     m_header->setGeometry(0, slide, w, band + 40);
     m_header->setBandHeight(band);
     m_card->setGeometry((w - cardWidth) / 2, cardTop + slide, cardWidth, cardHeight);
-    m_visibility->setGeometry(m_password->width() - 44, (m_password->height() - 40) / 2, 40, 40);
+    const QRect field = m_password->geometry();
+    m_visibility->setGeometry(field.right() + 1 - 44, field.top() + (field.height() - 40) / 2, 40, 40);
+    m_visibility->raise();
     m_scroll->setVerticalScrollBarPolicy(keyboard && canvasHeight > h ? Qt::ScrollBarAsNeeded
                                                                       : Qt::ScrollBarAlwaysOff);
 }
@@ -368,6 +377,7 @@ void AdminLoginScreen::setObscure(bool obscure)
     m_obscure = obscure;
     m_password->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
     m_visibility->setAppIcon(obscure ? glyph::Visibility : glyph::VisibilityOff);
+    m_visibility->setToolTip(obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 
 QCoro::Task<void> AdminLoginScreen::login()
