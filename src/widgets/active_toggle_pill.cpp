@@ -140,16 +140,6 @@ void ActiveTogglePill::keyPressEvent(QKeyEvent* event)
     emit tapped();
 }
 
-bool ActiveTogglePill::focusNextPrevChild(bool next)
-{
-    // Disabled while it held the focus (Qt then hands the focus along the
-    // chain, which may be another record's control, out of view): the focus
-    // is let go instead, so the next key acts on nothing unseen.
-    if (!isEnabled())
-        return false;
-    return QWidget::focusNextPrevChild(next);
-}
-
 void ActiveTogglePill::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);

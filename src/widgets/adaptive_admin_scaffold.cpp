@@ -12,7 +12,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QApplication>
-#include <QDialog>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -159,47 +158,6 @@ private:
     qreal m_opacity = 0;
 };
 
-// Tab pressed while no control holds the focus goes to the window itself,
-// which would walk the window's focus chain (the order widgets were made
-// in): the page on show takes it instead, and starts from its first stop
-// in reading order.
-class TabFromNowhere final : public QObject {
-public:
-    using QObject::QObject;
-    static void install()
-    {
-        static QPointer<TabFromNowhere> filter;
-        if (filter || !qApp)
-            return;
-        filter = new TabFromNowhere(qApp);
-        qApp->installEventFilter(filter);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || QApplication::focusWidget())
-            return false;
-        auto* window = static_cast<QWidget*>(watched);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (!window->isWindow() || !tab || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return false;
-        // A dialog over the page keeps its own keys.
-        for (QDialog* dialog : window->findChildren<QDialog*>()) {
-            if (dialog->isVisible())
-                return false;
-        }
-        AdaptiveAdminScaffold* page = nullptr;
-        for (AdaptiveAdminScaffold* s : window->findChildren<AdaptiveAdminScaffold*>()) {
-            if (s->isVisible())
-                page = s;
-        }
-        const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-        return page && page->moveFocus(next);
-    }
-};
-
 // The menu button of narrow windows; hidden from 768 px.
 class DrawerLeadingButton : public AppIconButton {
 public:
@@ -318,7 +276,10 @@ AdaptiveAdminScaffold::AdaptiveAdminScaffold(QWidget* body, QWidget* parent)
 {
     // Controls on the pages and dialogs shown here change only when aimed at.
     WheelGuard::install();
-    TabFromNowhere::install();
+    // Tab walks the page in reading order (the drawer's entries only while
+    // it is open), and the page holds the person's place last.
+    keyboard_habits::setFocusRoot(this, keyboard_habits::TabWalk::readingOrder,
+                                  [this] { return isDrawerOpen() ? drawerTabStops() : pageTabStops(); });
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_frame = new BodyFrame(this);
     m_frame->hide();
@@ -649,16 +610,7 @@ bool AdaptiveAdminScaffold::moveFocus(bool next)
 
 bool AdaptiveAdminScaffold::focusNextPrevChild(bool next)
 {
-    if (!isDrawerOpen())
-        return keyboard_habits::focusNextOf(pageTabStops(), next) || QWidget::focusNextPrevChild(next);
-    const QList<QWidget*> stops = drawerTabStops();
-    if (stops.isEmpty())
-        return true;
-    const qsizetype at = stops.indexOf(QApplication::focusWidget());
-    const qsizetype count = stops.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    return keyboard_habits::focusNextPrevChild(this, next);
 }
 
 void AdaptiveAdminScaffold::closeDrawer()

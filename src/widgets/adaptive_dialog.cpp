@@ -1,5 +1,7 @@
 #include "widgets/adaptive_dialog.h"
 
+#include "widgets/keyboard_habits.h"
+
 #include "widgets/plain_label.h"
 
 #include "widgets/adaptive_admin_scaffold.h"
@@ -103,6 +105,8 @@ AppDialog::AppDialog(QWidget* parent)
     // Controls on the pages and dialogs shown here change only when aimed at.
     WheelGuard::install();
     DoubleClickAsOneTap::install();
+    // Tab and Backtab go round the dialog's own controls in reading order.
+    keyboard_habits::setFocusRoot(this);
 }
 
 void AppDialog::setWidthLimits(qreal desktopMaxWidth, qreal maxWidth, qreal tabletMaxWidth)
@@ -119,22 +123,7 @@ qreal AppDialog::maxWidthFor(double windowWidth) const
 
 bool AppDialog::focusNextPrevChild(bool next)
 {
-    QWidget* start = QApplication::focusWidget();
-    // The dialog itself holds the focus when it opens without a field.
-    if (!start || (start != this && !isAncestorOf(start)))
-        return QDialog::focusNextPrevChild(next);
-    // The window's focus chain, walked from the focused control, comes back
-    // into the dialog after the page's controls: the first of the dialog's
-    // own takes the focus, drawn as a Tab's focus.
-    QWidget* w = start;
-    do {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w != start && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    } while (w && w != start);
-    return true;
+    return keyboard_habits::focusNextPrevChild(this, next);
 }
 
 qreal AppDialog::maxHeightFor(double windowHeight) const { return windowHeight * m_maxHeightFraction; }

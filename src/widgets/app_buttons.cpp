@@ -141,12 +141,6 @@ void AppButtonBase::refreshEnabled()
     const bool handler = m_kind == Kind::Text || bool(m_handler);
     const bool enabled
         = handler && !m_loading && !m_heldOff && !AppButtonActionLock::isLocked(AppButtonActionLock::scopeFor(this));
-    // A focused widget that is switched off hands the focus to the next one
-    // of the page: a button switched off by its own press would pass it to a
-    // field (what is typed next lands there) or to another button (a Space
-    // presses it). The focus is let go instead.
-    if (!enabled && hasFocus())
-        clearFocus();
     if (enabled != isEnabled())
         setEnabled(enabled);
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -6,6 +6,7 @@
 #include "widgets/dialog_barrier.h"
 #include "widgets/dialog_grace.h"
 #include "widgets/gesture_lock.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/page_transition_layer.h"
 #include "widgets/wheel_guard.h"
 
@@ -361,6 +362,9 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
                                           DialogOpening opening)
 {
     QPointer<AppNavigator> self(this);
+    // Where the focus was, to be given back when the dialog closes (taken
+    // before the dialog is shown: a dialog may place the focus as it shows).
+    const keyboard_habits::FocusReturn focusBefore = keyboard_habits::FocusReturn::here();
     auto* barrier = new DialogBarrier(this, dialog, barrierDismissible, placement);
     m_barriers.append(barrier);
     barrier->show();
@@ -368,8 +372,6 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
 
     auto state = std::make_shared<RouteResult>();
     QPointer<DialogBarrier> host(barrier);
-    // Where the focus was, to be given back when the dialog closes.
-    QPointer<QWidget> focusBefore = QApplication::focusWidget();
     watchDialog(dialog, barrier, state);
     dialog->open();
     barrier->layoutDialog();
@@ -391,21 +393,20 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     }
     if (host) {
         // The focus goes back where it was before the dialog opened, when
-        // that control is still there to take it; Qt would otherwise hand
-        // it to the next control of the window's chain (another order's
-        // button, scrolled into view).
+        // that control still stands and shows the record it showed (else to
+        // the place that held it), unless the person has put it elsewhere.
         QWidget* now = QApplication::focusWidget();
-        if (now && (now == host || host->isAncestorOf(now))) {
+        if (!now || now == host || host->isAncestorOf(now)) {
             QDialog* below = self ? self->topDialog() : nullptr;
-            const bool canReturn = focusBefore && focusBefore->isVisible() && focusBefore->isEnabled()
-                                && focusBefore->window() == host->window()
-                                && (!below || below == focusBefore || below->isAncestorOf(focusBefore));
-            if (canReturn)
-                focusBefore->setFocus(Qt::OtherFocusReason);
-            else if (below)
-                firstFocusOf(below)->setFocus(Qt::OtherFocusReason);
-            else
-                now->clearFocus();
+            const auto allowed = [&](QWidget* w) {
+                return w->window() == host->window() && (!below || below == w || below->isAncestorOf(w));
+            };
+            if (!focusBefore.giveBack(allowed)) {
+                if (below)
+                    firstFocusOf(below)->setFocus(Qt::OtherFocusReason);
+                else if (now)
+                    now->clearFocus();
+            }
         }
         host->hide();
         host->deleteLater();

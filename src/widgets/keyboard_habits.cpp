@@ -3,11 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -48,20 +51,180 @@ protected:
     }
 };
 
-QPointer<ReturnPressesButtons>& returnFilterSlot()
+// ---- what the habits know of widgets ----------------------------------------------------
+//
+// Kept by address and dropped when the widget is destroyed: a widget is
+// looked up while it is being destroyed, when nothing of it may be asked.
+
+struct FocusRoot {
+    keyboard_habits::TabWalk walk;
+    std::function<QList<QWidget*>()> stops;
+};
+
+struct Place {
+    std::function<QWidget*()> standIn;
+    // The control whose focus this place took last, and the record it showed.
+    QPointer<QWidget> control;
+    QString record;
+};
+
+QHash<const QWidget*, FocusRoot>& focusRoots()
 {
-    static QPointer<ReturnPressesButtons> filter;
-    return filter;
+    static QHash<const QWidget*, FocusRoot> roots;
+    return roots;
+}
+
+QHash<const QWidget*, Place>& places()
+{
+    static QHash<const QWidget*, Place> all;
+    return all;
+}
+
+constexpr const char* kRecordProperty = "ovenlarkRecord";
+
+// A widget that can hold the focus for `gone`: on show, switched on, and not
+// part of what went away.
+bool standsFor(const QWidget* w, const QWidget* gone)
+{
+    return w && w != gone && !gone->isAncestorOf(w) && w->isVisible() && w->isEnabled();
+}
+
+// The nearest place above `gone` (or its own stand-in) that still stands.
+QWidget* placeFor(QWidget* gone)
+{
+    for (QWidget* w = gone; w; w = w->parentWidget()) {
+        const auto it = places().constFind(w);
+        if (it != places().constEnd()) {
+            if (standsFor(w, gone))
+                return w;
+            QWidget* standIn = it->standIn ? it->standIn() : nullptr;
+            if (standsFor(standIn, gone))
+                return standIn;
+        }
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool isTabStop(const QWidget* w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+void showInScrollAreas(QWidget* target)
+{
+    // Every scroll area on the way shows the stop, as Tab inside one does.
+    for (QWidget* p = target->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    }
+}
+
+// Tab along the window's focus chain, kept within `root`.
+bool focusNextInChain(QWidget* root, bool next)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* start = focused && (focused == root || root->isAncestorOf(focused)) ? focused : root;
+    QWidget* w = start;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w && w != start && root->isAncestorOf(w) && isTabStop(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != start);
+    return true;
+}
+
+QList<QWidget*> stopsOf(QWidget* root, const FocusRoot& info)
+{
+    return info.stops ? info.stops() : keyboard_habits::tabStopsInReadingOrder(root);
+}
+
+// The focus of a deleted control: Qt lets it go (nothing holds it); its
+// place takes it once the deletion is over. The places above it are kept by
+// address (a parent may be on its way out too, when no pointer to it may be
+// taken) and looked up again afterwards: one destroyed meanwhile is no place.
+void placeFocusOfDeleted(QWidget* old, QWidget* now)
+{
+    if (!old || now)
+        return;
+    QList<const QWidget*> candidates;
+    for (QWidget* w = old->parentWidget(); w; w = w->parentWidget()) {
+        if (places().contains(w))
+            candidates << w;
+        if (w->isWindow())
+            break;
+    }
+    if (candidates.isEmpty())
+        return;
+    const QPointer<QWidget> was(old);
+    QTimer::singleShot(0, qApp, [was, candidates] {
+        // Still there: the focus was let go (a click beside, another window), not deleted.
+        if (was || QApplication::focusWidget())
+            return;
+        for (const QWidget* address : candidates) {
+            if (!places().contains(address))
+                continue;
+            auto* place = const_cast<QWidget*>(address);
+            if (place->isVisible() && place->isEnabled() && place->window()->isActiveWindow()) {
+                place->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    });
+}
+
+// Tab pressed while no control holds the focus goes to the window itself,
+// which would walk the window's focus chain (the order widgets were made
+// in): the page on show takes it instead, and starts from its first stop.
+class TabFromNowhere final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || QApplication::focusWidget())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!window->isWindow() || !tab || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        // A dialog over the page keeps its own keys.
+        for (QDialog* dialog : window->findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                return false;
+        }
+        QWidget* page = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (focusRoots().contains(w) && w->isVisible())
+                page = w;
+        }
+        const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        return page && keyboard_habits::focusNextPrevChild(page, next);
+    }
+};
+
+QPointer<QObject>& installedSlot()
+{
+    static QPointer<QObject> installed;
+    return installed;
 }
 
 } // namespace
 
 void keyboard_habits::install()
 {
-    if (returnFilterSlot() || !qApp)
+    if (installedSlot() || !qApp)
         return;
-    returnFilterSlot() = new ReturnPressesButtons(qApp);
-    qApp->installEventFilter(returnFilterSlot());
+    auto* habits = new QObject(qApp);
+    installedSlot() = habits;
+    qApp->installEventFilter(new ReturnPressesButtons(habits));
+    qApp->installEventFilter(new TabFromNowhere(habits));
+    QObject::connect(qApp, &QApplication::focusChanged, habits, &placeFocusOfDeleted);
 }
 
 namespace {
@@ -133,6 +296,7 @@ void collectWidget(QWidget* widget, bool isRoot, QList<QWidget*>& out, QSet<QWid
 
 } // namespace
 
+
 QList<QWidget*> keyboard_habits::tabStopsInReadingOrder(QWidget* root)
 {
     QList<QWidget*> out;
@@ -141,29 +305,179 @@ QList<QWidget*> keyboard_habits::tabStopsInReadingOrder(QWidget* root)
     return out;
 }
 
+void keyboard_habits::setFocusRoot(QWidget* root, TabWalk walk, std::function<QList<QWidget*>()> stops)
+{
+    if (!focusRoots().contains(root))
+        QObject::connect(root, &QObject::destroyed, qApp, [root] { focusRoots().remove(root); });
+    focusRoots().insert(root, FocusRoot{walk, std::move(stops)});
+    holdsPlace(root);
+}
+
+bool keyboard_habits::focusNextPrevChild(QWidget* root, bool next)
+{
+    QWidget* focused = QApplication::focusWidget();
+    const bool inside = focused && (focused == root || root->isAncestorOf(focused));
+    if (inside && (!focused->isVisible() || !focused->isEnabled())) {
+        // Not a Tab: Qt asks where the focus of a control hidden or switched
+        // off should go. False keeps a scroll area that passed the question
+        // up from scrolling to the place (Qt then lets go of a control
+        // switched off, which no longer holds the focus).
+        handFocusOn(focused);
+        return false;
+    }
+    const FocusRoot info = focusRoots().value(root, FocusRoot{TabWalk::readingOrder, {}});
+    if (info.walk == TabWalk::focusChain)
+        return focusNextInChain(root, next);
+    focusNextOf(stopsOf(root, info), next);
+    return true;
+}
+
 bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
 {
-    QList<QWidget*> stops;
-    for (QWidget* w : all) {
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-            stops << w;
-    }
-    if (stops.isEmpty())
-        return false;
     QWidget* focused = QApplication::focusWidget();
+    // From a place that holds the focus of a control gone away, the walk
+    // goes on from that control, when it still shows its record.
+    QWidget* anchor = focused;
+    if (focused) {
+        const auto it = places().constFind(focused);
+        if (it != places().constEnd() && it->control && all.contains(it->control.data())
+            && recordOf(it->control) == it->record)
+            anchor = it->control;
+    }
+    const qsizetype count = all.size();
     qsizetype at = -1;
-    for (qsizetype i = 0; i < stops.size() && at < 0 && focused; ++i) {
-        if (stops.at(i) == focused || stops.at(i)->isAncestorOf(focused))
+    bool before = false; // the anchor is a container: the walk starts at its first stop
+    for (qsizetype i = 0; i < count && at < 0 && anchor; ++i) {
+        if (all.at(i) == anchor || all.at(i)->isAncestorOf(anchor))
             at = i;
     }
-    const qsizetype count = stops.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    QWidget* target = stops.at(to);
-    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // Every scroll area on the way shows the stop, as Tab inside one does.
-    for (QWidget* p = target->parentWidget(); p; p = p->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(target))
-            area->ensureWidgetVisible(target);
+    for (qsizetype i = 0; i < count && at < 0 && anchor; ++i) {
+        if (anchor->isAncestorOf(all.at(i))) {
+            at = i;
+            before = true;
+        }
     }
-    return true;
+    for (qsizetype k = 1; k <= count; ++k) {
+        qsizetype to;
+        if (at < 0)
+            to = next ? k - 1 : count - k;
+        else if (before)
+            to = next ? (at + k - 1) % count : (at - k + count) % count;
+        else
+            to = next ? (at + k) % count : (at - k + count) % count;
+        QWidget* target = all.at(to);
+        if (!isTabStop(target))
+            continue;
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        showInScrollAreas(target);
+        return true;
+    }
+    return false;
+}
+
+void keyboard_habits::holdsPlace(QWidget* container, std::function<QWidget*()> standIn)
+{
+    if (!places().contains(container))
+        QObject::connect(container, &QObject::destroyed, qApp, [container] { places().remove(container); });
+    places()[container].standIn = std::move(standIn);
+}
+
+void keyboard_habits::showsRecord(QWidget* widget, const QString& key)
+{
+    const QVariant before = widget->property(kRecordProperty);
+    if (before.isValid() && before.toString() != key)
+        handFocusOn(widget);
+    widget->setProperty(kRecordProperty, key);
+}
+
+QString keyboard_habits::recordOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant record = w->property(kRecordProperty);
+        if (record.isValid())
+            return record.toString();
+        if (w->isWindow())
+            break;
+    }
+    return QString();
+}
+
+void keyboard_habits::handFocusOn(QWidget* gone)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!gone || !focused || (focused != gone && !gone->isAncestorOf(focused)))
+        return;
+    QWidget* place = placeFor(gone);
+    if (!place) {
+        focused->clearFocus();
+        return;
+    }
+    const auto it = places().find(place);
+    if (it != places().end()) {
+        it->control = focused;
+        it->record = recordOf(focused);
+    }
+    place->setFocus(Qt::OtherFocusReason);
+}
+
+keyboard_habits::FocusReturn keyboard_habits::FocusReturn::here()
+{
+    FocusReturn r;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return r;
+    const auto it = places().constFind(focused);
+    if (it != places().constEnd() && it->control) {
+        // A place holding the focus for a control gone away: that control,
+        // should it stand again, is where the person was.
+        r.m_control = it->control;
+        r.m_record = it->record;
+        r.m_place = focused;
+        return r;
+    }
+    r.m_control = focused;
+    r.m_record = recordOf(focused);
+    for (QWidget* w = focused->parentWidget(); w && !r.m_place; w = w->parentWidget()) {
+        if (places().contains(w))
+            r.m_place = w;
+        if (w->isWindow())
+            break;
+    }
+    return r;
+}
+
+bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>& allowed) const
+{
+    const auto stands = [&](QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && (!allowed || allowed(w));
+    };
+    const bool sameControl = m_control && m_control->isVisible() && recordOf(m_control) == m_record
+                          && (!allowed || allowed(m_control));
+    if (sameControl && m_control->isEnabled()) {
+        m_control->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (stands(m_place)) {
+        // The place holds it for the control, as if that had just gone away.
+        const auto it = places().find(m_place.data());
+        if (it != places().end() && m_control) {
+            it->control = m_control;
+            it->record = m_record;
+        }
+        m_place->setFocus(Qt::OtherFocusReason);
+        if (sameControl) {
+            // Switched off only until the work it started ends (a dialog it
+            // opened has just answered): it takes the focus back then, unless
+            // the focus has moved on meanwhile.
+            const QPointer<QWidget> control = m_control, place = m_place;
+            const QString record = m_record;
+            QTimer::singleShot(0, control, [control, place, record] {
+                if (control && place && QApplication::focusWidget() == place && control->isVisible()
+                    && control->isEnabled() && recordOf(control) == record)
+                    control->setFocus(Qt::OtherFocusReason);
+            });
+        }
+        return true;
+    }
+    return false;
 }

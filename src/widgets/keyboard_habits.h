@@ -1,16 +1,41 @@
 #pragma once
 
-// The console's keyboard habits that hold for every control: Return and Enter
-// press a focused button (a drawer entry, a dialog's button, a chip) as Space
-// does. Installed once on the application; installing again changes nothing.
+// The console's keyboard habits that hold for every control, in one place:
+//
+// - Return and Enter press a focused button (a drawer entry, a dialog's
+//   button, a chip) as Space does.
+// - Tab and Shift+Tab walk a page's or a dialog's stops in reading order
+//   (a "focus root"), not in the order its widgets were made.
+// - A control that goes away while it holds the focus (hidden, disabled,
+//   deleted, or reused for another record) hands the focus to the nearest
+//   container that holds the person's place: the list it was in, the list's
+//   stand-in while the list itself is hidden (its stage's tab), else the
+//   page or dialog. The focus is set with Qt::OtherFocusReason and draws no
+//   ring; it never goes to another record's control, nor to the page's first
+//   stop. The next Tab goes on from where the control stood.
+//
+// Qt hands the focus of a hidden or disabled control to the next widget of
+// the window's chain (QWidget::focusNextPrevChild, asked of the control and
+// passed up its parents): a focus root answers it through
+// keyboard_habits::focusNextPrevChild, which decides.
+//
+//     bool MyPage::focusNextPrevChild(bool next) { return keyboard_habits::focusNextPrevChild(this, next); }
 
 #include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
 
 class QWidget;
 
 namespace keyboard_habits {
 
+// Installs the habits on the application (Return on buttons, the focus of
+// a deleted control, Tab with no focus). Installing again changes nothing.
 void install();
+
+// ---- Tab and reading order ---------------------------------------------------------
 
 // The tab stops under `root` in reading order: as its layouts place them
 // (rows of a grid top to bottom, each left to right), and children that no
@@ -18,9 +43,64 @@ void install();
 // stop that holds stops of its own (a spin box's field) counts as one.
 QList<QWidget*> tabStopsInReadingOrder(QWidget* root);
 
+enum class TabWalk {
+    readingOrder, // the stops of tabStopsInReadingOrder, or those a root lists itself
+    focusChain,   // the window's focus chain, kept within the root
+};
+
+// Makes `root` (a page's frame, a dialog, a page without frame) a focus
+// root: its focusNextPrevChild calls keyboard_habits::focusNextPrevChild.
+// `stops` lists its stops in reading order, hidden and disabled ones
+// included (by default those of tabStopsInReadingOrder(root)). The root is
+// also the last place that holds the focus of a control inside it.
+void setFocusRoot(QWidget* root, TabWalk walk = TabWalk::readingOrder, std::function<QList<QWidget*>()> stops = {});
+
+// The answer of a focus root's focusNextPrevChild: for a Tab, the next (or
+// previous) stop of `root`; for a control that went away, its place (and
+// false, so that no scroll area on the way scrolls to it).
+bool focusNextPrevChild(QWidget* root, bool next);
+
 // Moves the keyboard focus to the next (or previous) of `stops` after the one
 // that holds it, round from the last to the first, drawn as a Tab's focus and
-// scrolled into view. False when none of them can take it.
+// scrolled into view. From a place that holds the focus of a control gone
+// away, the walk goes on from where that control stood. False when none of
+// them can take it.
 bool focusNextOf(const QList<QWidget*>& stops, bool next);
+
+// ---- a control that goes away ------------------------------------------------------
+
+// `container` holds the person's place among its controls (a list of
+// records): it takes the focus of a control inside it that goes away. While
+// it is hidden itself, `standIn` (when given) names the control that holds
+// the place for it (a list's stage tab).
+void holdsPlace(QWidget* container, std::function<QWidget*()> standIn = {});
+
+// `widget` now shows the record `key` (a pooled card, a re-bound row). A
+// widget reused for another record is a new control to the person: the
+// focus inside it goes to its place.
+void showsRecord(QWidget* widget, const QString& key);
+// The record shown by `widget` or the nearest widget above it; "" when none.
+QString recordOf(const QWidget* widget);
+
+// Hands the focus held inside `gone` (a control, or a container of it, that
+// goes away) to the nearest place that still stands, or lets it go when
+// there is none. Nothing happens when the focus is elsewhere.
+void handFocusOn(QWidget* gone);
+
+// Where the keys are, kept while something else takes them (a dialog) and
+// given back afterwards.
+class FocusReturn {
+public:
+    static FocusReturn here();
+    // Gives the focus back to the control that held it, when it still stands
+    // (shown, enabled, showing the same record) and `allowed` accepts it;
+    // else to the place that held it. False when neither can take it.
+    bool giveBack(const std::function<bool(QWidget*)>& allowed) const;
+
+private:
+    QPointer<QWidget> m_control;
+    QString m_record;
+    QPointer<QWidget> m_place;
+};
 
 } // namespace keyboard_habits

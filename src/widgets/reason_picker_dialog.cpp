@@ -129,10 +129,11 @@ void ReasonOption::paintEvent(QPaintEvent*)
     QColor fill = m_selected ? reasonPickerAlpha(reasonPickerBrandYellow, 0.18) : QColor(Qt::white);
     if (isDown())
         fill = fill.darker(104);
-    p.setPen(QPen(m_selected ? reasonPickerAlpha(reasonPickerBrandYellow, 0.60) : reasonPickerLightGrey,
-                  hasFocus() ? 2 : 1));
+    p.setPen(QPen(m_selected ? reasonPickerAlpha(reasonPickerBrandYellow, 0.60) : reasonPickerLightGrey, 1));
     p.setBrush(fill);
     p.drawRoundedRect(box, 12, 12);
+    if (hasFocus())
+        paintFocusFrame(&p, QRectF(rect()), 12);
 }
 
 // ---- ReasonPickerDialog ----------------------------------------------------------------------
@@ -205,8 +206,11 @@ ReasonPickerDialog::ReasonPickerDialog(ReasonPickerOptions options, double w, do
     m_customField->setFont(appFont(14, 500));
     m_customField->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_customField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_customField->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: 12px;"
-                                                " padding: 6px 8px; color: %2; }")
+    // Its focus shows as the kit's ring does: a dark line around the field
+    // (the border is there, unseen, without the focus, so nothing moves).
+    m_customField->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 2px solid %1;"
+                                                " border-radius: 12px; padding: 4px 6px; color: %2; }"
+                                                " QPlainTextEdit:focus { border-color: %2; }")
                                      .arg(reasonPickerFieldFill.name(), AppColors::text.name()));
     // Two lines of text and the field's padding.
     const QFontMetrics fm(m_customField->font());

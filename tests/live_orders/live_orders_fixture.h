@@ -236,6 +236,18 @@ struct LiveWorld : orderstest::OrdersWorld {
         return ids;
     }
 
+    // The first request for the list's page `page` fails with a server
+    // error; the later ones are answered.
+    void failPageOnce(const QString& page)
+    {
+        auto failures = std::make_shared<int>(1);
+        listOverride = [failures, page](const FakeRequest& r) -> std::optional<FakeResponse> {
+            if (query(r, "page") == page && (*failures)-- > 0)
+                return FakeResponse::json(500, {{"message", "boom"}});
+            return std::nullopt;
+        };
+    }
+
     void addOrders(const QString& prefix, const QString& status, int n, qint64 ageMinutes = 30)
     {
         for (int i = 0; i < n; ++i)

@@ -14,6 +14,7 @@
 #include "screens/orders/online_payment_review_dialog.h"
 #include "services/order_alert_settings_service.h"
 #include "theme/app_theme.h"
+#include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/gesture_lock.h"
@@ -33,6 +34,7 @@
 
 using namespace livetest;
 using testsupport::click;
+using testsupport::tabTo;
 
 namespace {
 
@@ -335,15 +337,29 @@ private slots:
         QTest::addColumn<QString>("payment");
         QTest::addColumn<QString>("how"); // the card's primary button, its review, or its cancel
         QTest::addColumn<int>("orders");  // in the stage; one: its card leaves an empty list
-        QTest::newRow("accept") << "PLACED" << "cod" << "primary" << 12;
-        QTest::newRow("start cooking") << "ACCEPTED" << "cod" << "primary" << 12;
-        QTest::newRow("mark ready") << "PREPARING" << "cod" << "primary" << 12;
-        QTest::newRow("dispatch") << "READY" << "cod" << "primary" << 12;
-        QTest::newRow("mark delivered") << "DISPATCHED" << "cod" << "primary" << 12;
-        QTest::newRow("review payment, accept") << "PLACED" << "bank_transfer" << "review" << 12;
-        QTest::newRow("cancel") << "ACCEPTED" << "cod" << "cancel" << 12;
-        QTest::newRow("mark ready, the stage's last order") << "PREPARING" << "cod" << "primary" << 1;
-        QTest::newRow("cancel, the stage's last order") << "ACCEPTED" << "cod" << "cancel" << 1;
+        QTest::addColumn<bool>("keys");   // reached with Tab and pressed with Space, else clicked
+        QTest::addColumn<bool>("typed");  // a cancel with a reason typed into "Custom reason"
+        QTest::newRow("accept") << "PLACED" << "cod" << "primary" << 12 << false << false;
+        QTest::newRow("start cooking") << "ACCEPTED" << "cod" << "primary" << 12 << false << false;
+        QTest::newRow("mark ready") << "PREPARING" << "cod" << "primary" << 12 << false << false;
+        QTest::newRow("dispatch") << "READY" << "cod" << "primary" << 12 << false << false;
+        QTest::newRow("mark delivered") << "DISPATCHED" << "cod" << "primary" << 12 << false << false;
+        QTest::newRow("review payment, accept") << "PLACED" << "bank_transfer" << "review" << 12 << false << false;
+        QTest::newRow("cancel") << "ACCEPTED" << "cod" << "cancel" << 12 << false << false;
+        QTest::newRow("mark ready, the stage's last order") << "PREPARING" << "cod" << "primary" << 1 << false << false;
+        QTest::newRow("cancel, the stage's last order") << "ACCEPTED" << "cod" << "cancel" << 1 << false << false;
+        // The same with the keyboard: the card's button reached with Tab,
+        // a cancel's reason typed, then Space and Return where the focus is.
+        QTest::newRow("keys: accept") << "PLACED" << "cod" << "primary" << 12 << true << false;
+        QTest::newRow("keys: start cooking") << "ACCEPTED" << "cod" << "primary" << 12 << true << false;
+        QTest::newRow("keys: mark ready") << "PREPARING" << "cod" << "primary" << 12 << true << false;
+        QTest::newRow("keys: dispatch") << "READY" << "cod" << "primary" << 12 << true << false;
+        QTest::newRow("keys: mark delivered") << "DISPATCHED" << "cod" << "primary" << 12 << true << false;
+        QTest::newRow("keys: review payment, accept") << "PLACED" << "bank_transfer" << "review" << 12 << true << false;
+        QTest::newRow("keys: cancel, typed reason") << "ACCEPTED" << "cod" << "cancel" << 12 << true << true;
+        QTest::newRow("keys: cancel a dispatched order, typed reason") << "DISPATCHED" << "cod" << "cancel" << 12 << true << true;
+        QTest::newRow("keys: cancel, typed reason, the stage's last order") << "ACCEPTED" << "cod" << "cancel" << 1 << true << true;
+        QTest::newRow("cancel, typed reason") << "PLACED" << "cod" << "cancel" << 12 << false << true;
     }
     void focusLandsOnNoOtherOrder()
     {
@@ -351,6 +367,8 @@ private slots:
         QFETCH(QString, payment);
         QFETCH(QString, how);
         QFETCH(int, orders);
+        QFETCH(bool, keys);
+        QFETCH(bool, typed);
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(50);
         ScreenWorld w;
         for (int i = 0; i < orders; ++i) {
@@ -384,16 +402,46 @@ private slots:
         }
         QVERIFY(card);
         const QString id = card->view().id;
+        const QString buttonName = how == QLatin1String("cancel") ? QStringLiteral("orderCancelButton")
+                                                                  : QStringLiteral("orderPrimaryButton");
+        // A keyboard user walks to the order's button with Tab (the list
+        // scrolls, and its cards are taken for other orders on the way) and
+        // presses Space.
+        const auto tabToOrdersButton = [&](const QString& name) -> QWidget* {
+            for (int i = 0; i < 300; ++i) {
+                QWidget* f = QApplication::focusWidget();
+                auto* holder = f ? qobject_cast<LiveOrderCard*>(f->parentWidget()) : nullptr;
+                if (holder && f->objectName() == name && holder->view().id == id)
+                    return f;
+                QTest::keyClick(f ? f : w.nav.get(), Qt::Key_Tab);
+            }
+            return nullptr;
+        };
+        const auto press = [&](QWidget* target) {
+            if (!keys) {
+                click(target);
+                return;
+            }
+            auto* onCard = qobject_cast<LiveOrderCard*>(target->parentWidget());
+            QWidget* reached = onCard ? tabToOrdersButton(target->objectName()) : (tabTo(target) ? target : nullptr);
+            QVERIFY2(reached, qPrintable(target->objectName()));
+            QTest::keyClick(reached, Qt::Key_Space);
+        };
+        if (keys) {
+            QVERIFY(tabToOrdersButton(buttonName));
+            card = qobject_cast<LiveOrderCard*>(QApplication::focusWidget()->parentWidget());
+        }
+        QAbstractButton* button = how == QLatin1String("cancel") ? static_cast<QAbstractButton*>(card->cancelButton())
+                                                                 : card->primaryButton();
         const int scrolled = scroll->value();
 
-        click(how == QLatin1String("cancel") ? static_cast<QWidget*>(card->cancelButton())
-                                             : static_cast<QWidget*>(card->primaryButton()));
+        press(button);
         if (how == QLatin1String("review")) {
             QVERIFY(spinUntil([&] { return qobject_cast<OnlinePaymentReviewDialog*>(w.nav->topDialog()) != nullptr; }));
             auto* review = qobject_cast<OnlinePaymentReviewDialog*>(w.nav->topDialog());
             QCOMPARE(scroll->value(), scrolled);
             QVERIFY(spinUntil([&] { return review->acceptButton()->isEnabled(); }));
-            click(review->acceptButton());
+            press(review->acceptButton());
         } else if (how == QLatin1String("cancel")) {
             QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(w.nav->topDialog()) != nullptr; }));
             auto* cancel = qobject_cast<CancelReasonDialog*>(w.nav->topDialog());
@@ -402,16 +450,30 @@ private slots:
             auto* subject = cancel->findChild<QLabel*>(QStringLiteral("dialogSubject"));
             QVERIFY(subject && subject->isVisible());
             QCOMPARE(subject->text(), QStringLiteral("#") + id.toUpper());
-            // Back first: the list is where it was, and no card holds the focus.
-            click(cancel->backButton());
+            // Back first: the list is where it was, and the focus is back
+            // on this order's Cancel, or on the list while it is busy.
+            press(cancel->backButton());
             QVERIFY(spinUntil([&] {
                 return w.nav->openDialogCount() == 0 && !screen.gestureLock()->isHeld() && !w.s().actions().anyBusy();
             }));
             QCOMPARE(scroll->value(), scrolled);
-            QVERIFY(!focusInACard(screen));
-            click(card->cancelButton());
+            QVERIFY(!focusInACard(screen) || focusInACard(screen)->view().id == id);
+            press(card->cancelButton());
             QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(w.nav->topDialog()) != nullptr; }));
-            click(qobject_cast<CancelReasonDialog*>(w.nav->topDialog())->confirmButton());
+            cancel = qobject_cast<CancelReasonDialog*>(w.nav->topDialog());
+            if (typed) {
+                press(cancel->optionButton(CancelReasonDialog::customReason));
+                if (!keys)
+                    click(cancel->customField());
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cancel->customField()));
+                QTest::keyClicks(cancel->customField(), QStringLiteral("Rider cannot reach"));
+            }
+            press(cancel->confirmButton());
+        }
+        if (how == QLatin1String("cancel")) {
+            QVERIFY(spinUntil([&] { return w.statusBodies(id).size() == 1; }));
+            QCOMPARE(json::textAt(w.statusBodies(id).first(), {"cancelReason"}),
+                     typed ? QStringLiteral("Rider cannot reach") : CancelReasonDialog::outOfStockReason);
         }
         QVERIFY(spinUntil([&] { return w.statusBodies(id).size() == 1; }));
         QVERIFY(spinUntil([&] {
@@ -420,8 +482,10 @@ private slots:
         QVERIFY(w.settle());
         QVERIFY2(!focusInACard(screen), qPrintable(focusInACard(screen) ? focusInACard(screen)->view().id : QString()));
         QCOMPARE(scroll->value(), scrolled);
-        // The focus is on the list, or on the stage's tab once the list is empty.
+        // The focus is on the list, or on the stage's tab once the list is
+        // empty (a keyboard user's focus is never let go).
         QWidget* holder = QApplication::focusWidget();
+        QVERIFY(holder || !keys);
         QVERIFY2(!holder || holder == screen.grid() || holder == screen.chip(stage),
                  holder ? holder->metaObject()->className() : "");
         // Nothing for the keys to press.
@@ -436,6 +500,56 @@ private slots:
         }
         QCOMPARE(scroll->value(), scrolled);
         QCOMPARE(w.s().selectedBucket(), stage);
+    }
+
+    // A focused Retry (of a page that failed to load) hides while its page
+    // loads again: the focus stays on the page, not on the page's first
+    // stop nor on an order's button, and Space and Return then act on nothing.
+    void focusOfARetryThatHides()
+    {
+        ScreenWorld w;
+        w.addOrders("d", "DELIVERED", 15);
+        w.failPageOnce(QStringLiteral("1"));
+        LiveOrdersScreen& screen = w.show(1280, 720);
+        click(screen.chip(AdminOrderBucket::delivered));
+        QVERIFY(w.ready());
+        QWidget* retry = screen.findChild<QWidget*>(QStringLiteral("retryLoadingMore"));
+        QVERIFY(retry);
+        for (int i = 0; i < 20 && !w.s().content().showRetry; ++i) {
+            testsupport::wheelOver(screen.ordersList()->viewport(), -5);
+            testsupport::flushEvents();
+        }
+        QVERIFY(spinUntil([&] { return w.s().content().showRetry && retry->isVisible(); }));
+        QVERIFY(w.settle());
+        auto* page = screen.findChild<AdaptiveAdminScaffold*>();
+        QWidget* firstStop = nullptr;
+        for (QWidget* stop : page->pageTabStops()) {
+            if (!firstStop && stop->isVisible() && stop->isEnabled())
+                firstStop = stop;
+        }
+        QVERIFY(firstStop);
+        const int depth = w.nav->depth();
+        FakeGate reload; // the page asked again stays on its way while the keys come
+        w.listGate = reload;
+        click(retry);
+        QVERIFY(spinUntil([&] { return !retry->isVisible(); }));
+        QWidget* holder = QApplication::focusWidget();
+        QVERIFY(holder);
+        QVERIFY(holder != firstStop);
+        QVERIFY(!focusInACard(screen));
+        QTest::keyClick(holder, Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        testsupport::flushEvents();
+        QCOMPARE(QApplication::focusWidget(), holder);
+        QCOMPARE(w.nav->depth(), depth);
+        QCOMPARE(w.nav->openDialogCount(), 0);
+        QVERIFY(!page->isDrawerOpen());
+        QCOMPARE(w.s().selectedBucket(), AdminOrderBucket::delivered);
+        reload.release();
+        w.listGate.reset();
+        QVERIFY(spinUntil([&] { return w.s().rowsModel()->rowCount() == 15; }));
+        for (int i = 0; i < 15; ++i)
+            QVERIFY(w.statusBodies(QStringLiteral("d-%1").arg(i, 3, 10, QLatin1Char('0'))).isEmpty());
     }
 
     // An order that arrives while the person uses the cancel dialog is

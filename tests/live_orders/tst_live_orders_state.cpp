@@ -280,12 +280,7 @@ private slots:
     {
         LiveWorld w;
         w.addOrders("d", "DELIVERED", 15);
-        int failures = 1;
-        w.listOverride = [&](const FakeRequest& r) -> std::optional<FakeResponse> {
-            if (query(r, "page") == "1" && failures-- > 0)
-                return FakeResponse::json(500, {{"message", "boom"}});
-            return std::nullopt;
-        };
+        w.failPageOnce(QStringLiteral("1"));
         LiveOrdersState& s = w.open();
         s.selectStage(AdminOrderBucket::delivered);
         QVERIFY(spinUntil([&] { return s.content().showRetry; }));

@@ -248,6 +248,10 @@ private slots:
         QTest::keyClicks(dialog->customField(), "Rider is not available now");
         QVERIFY(testsupport::waitStill(win.nav.get()));
         testsupport::saveRender(win.nav.get(), QStringLiteral("cancel_dialog_custom_") + size);
+        // A reason reached with Tab draws the kit's focus ring.
+        QVERIFY(testsupport::tabTo(dialog->optionButton(CancelReasonDialog::outOfStockReason), 10));
+        QVERIFY(testsupport::waitStill(win.nav.get()));
+        testsupport::saveRender(win.nav.get(), QStringLiteral("cancel_dialog_reason_focus_") + size);
         // The buttons sit side by side from 768 and stack below.
         const bool sideBySide = dialog->backButton()->y() == dialog->confirmButton()->y();
         QCOMPARE(sideBySide, width >= 768);

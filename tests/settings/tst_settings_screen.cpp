@@ -8,6 +8,7 @@
 #include "screens/settings/settings_time_picker.h"
 #include "screens/settings/tax_payment_settings_card.h"
 #include "widgets/active_toggle_pill.h"
+#include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/card_panel.h"
@@ -96,6 +97,64 @@ private slots:
         QCOMPARE(json::dump(settings.first()["fixedFeeMinor"]), json::dump(Json(25000)));
         QCOMPARE(json::dump(settings.first()["activeRadiusKm"]), json::dump(Json(before + 1.0)));
         QVERIFY(!screen->saveButton()->isEnabled());
+    }
+
+    // A focused control whose row goes away (a slot's remover, a slot's time
+    // answered in the picker it opened) leaves the focus on the page: not
+    // on the page's first stop (the side panel's Dashboard), and Space and
+    // Return then act on nothing.
+    void focusStaysOnThePageWhenItsRowGoes()
+    {
+        SettingsWorld world;
+        world.backend.on("GET", "/api/v1/admin/branches/*/opening-slots",
+                         FakeResponse::json(200, {{"slots", Json::array({Json{{"dayOfWeek", 1}, {"opensAt", "11:00"},
+                                                                              {"closesAt", "23:00"}},
+                                                                         Json{{"dayOfWeek", 2}, {"opensAt", "11:00"},
+                                                                              {"closesAt", "23:00"}}})}}));
+        OpenSettings open(1280, 720);
+        QVERIFY(open.waitLoaded());
+        auto* page = open.screen->findChild<AdaptiveAdminScaffold*>();
+        QVERIFY(page);
+        QWidget* firstStop = nullptr;
+        for (QWidget* stop : page->pageTabStops()) {
+            if (!firstStop && stop->isVisible() && stop->isEnabled())
+                firstStop = stop;
+        }
+        QVERIFY(firstStop);
+        const int depth = open.win.nav->depth();
+        const auto nothingActs = [&](const char* after) {
+            QWidget* holder = QApplication::focusWidget();
+            QVERIFY2(holder, after);
+            QVERIFY2(holder != firstStop, after);
+            QVERIFY2(!holder->isWindow() && (page == holder || page->isAncestorOf(holder)), after);
+            const auto hours = open.screen->state()->hours().hours();
+            QTest::keyClick(holder, Qt::Key_Space);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            testsupport::flushEvents();
+            QCOMPARE(QApplication::focusWidget(), holder);
+            QCOMPARE(open.win.nav->depth(), depth);
+            QCOMPARE(open.win.nav->openDialogCount(), 0);
+            QVERIFY(!page->isDrawerOpen());
+            QVERIFY2(open.screen->state()->hours().hours() == hours, after);
+        };
+
+        QWidget* remover = open.find("slotRemove_mon_0");
+        QVERIFY(remover);
+        QVERIFY(testsupport::tabTo(remover));
+        QTest::keyClick(remover, Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return open.screen->state()->hours().day(QStringLiteral("mon")).timeSlots.isEmpty(); }));
+        nothingActs("the slot removed");
+
+        QWidget* start = open.find("slotStart_tue_0");
+        QVERIFY(start);
+        QVERIFY(testsupport::tabTo(start));
+        QTest::keyClick(start, Qt::Key_Space);
+        open.answerTime(QStringLiteral("0930AM"));
+        QVERIFY(spinUntil([&] {
+            auto* b = open.find<AppButtonBase>("slotStart_tue_0");
+            return b && b != start && b->text() == QStringLiteral("9:30 AM");
+        }));
+        nothingActs("the picker answered");
     }
 
     // Online payment switched on and its account typed on the page, then the

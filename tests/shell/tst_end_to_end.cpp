@@ -6,6 +6,8 @@
 #include "screens/shell/admin_auth_gate.h"
 #include "screens/shell/admin_login_screen.h"
 #include "screens/menu/menu_stock_screen.h"
+#include "screens/orders/cancel_reason_dialog.h"
+#include "screens/orders/live_order_card.h"
 #include "screens/orders/live_orders_screen.h"
 #include "screens/orders/live_orders_state.h"
 #include "widgets/app_buttons.h"
@@ -214,10 +216,10 @@ struct TabWalk {
 // nowhere), or after `sameKindLimit` stops in a row of one kind and text (a
 // long list of cards, which may grow as it scrolls: the rest is cut, and the
 // walk says so).
-TabWalk walkTabStops(OvenlarkAdminApp& app, QWidget* page, int sameKindLimit = 12)
+TabWalk walkTabStops(OvenlarkAdminApp& app, QWidget* page, int sameKindLimit = 12, bool fromNowhere = true)
 {
     TabWalk walk;
-    if (QWidget* f = QApplication::focusWidget())
+    if (QWidget* f = QApplication::focusWidget(); f && fromNowhere)
         f->clearFocus();
     int sameKind = 0;
     for (int i = 0; i < 200; ++i) {
@@ -323,6 +325,52 @@ bool letIncomingChecksEnd(OvenlarkAdminApp& app)
 // The console against the bundled demo backend, as a new user meets it.
 class TestEndToEnd : public QObject {
     Q_OBJECT
+
+    // The cancel dialog of a card reached with Tab, its typed reason shown:
+    // every stop draws its ring; after Back, the focus is back on the card's
+    // Cancel and the next Tab goes on from there, not from the side panel.
+    template <typename Record>
+    void walkTheCancelDialog(OvenlarkAdminApp& app, LiveOrdersScreen* page, const Record& record)
+    {
+        LiveOrderCard* card = nullptr;
+        for (LiveOrderCard* c : page->grid()->cards()) {
+            if (!card && c->cancelButton()->isVisible() && c->cancelButton()->isEnabled())
+                card = c;
+        }
+        QVERIFY2(card, "no card with a Cancel on the first stage");
+        QAbstractButton* cancel = card->cancelButton();
+        QVERIFY(testsupport::tabTo(cancel));
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return qobject_cast<CancelReasonDialog*>(app.navigator()->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<CancelReasonDialog*>(app.navigator()->topDialog());
+        QVERIFY(testsupport::waitDialogStill(app.navigator()));
+        QVERIFY(testsupport::tabTo(dialog->optionButton(CancelReasonDialog::customReason), 20));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(dialog->customField()->hasFocus());
+        QTest::keyClicks(dialog->customField(), QStringLiteral("Rider cannot reach"));
+        QVERIFY(dialog->confirmButton()->isEnabled());
+        QVERIFY(testsupport::waitDialogStill(app.navigator()));
+        // From the dialog itself, where the focus is when it opens.
+        dialog->setFocus(Qt::OtherFocusReason);
+        const TabWalk walk = walkTabStops(app, dialog, 12, false);
+        record(QStringLiteral("CancelReasonDialog"), walk);
+        QStringList lines;
+        for (const TabStop& stop : walk.stops)
+            lines << stop.line;
+        QVERIFY2(walk.stops.size() == 7, qPrintable(lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + walk.end));
+        saveShot(app, QStringLiteral("cancel_dialog_focus_1280x720"));
+        QVERIFY(testsupport::tabTo(dialog->backButton(), 20));
+        QTest::keyClick(dialog->backButton(), Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return app.navigator()->openDialogCount() == 0 && cancel->isEnabled(); }));
+        QVERIFY(spinUntil([&] { return QApplication::focusWidget() == cancel; }));
+        QTest::keyClick(cancel, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next && next != cancel);
+        AppDrawer* panel = sidePanelOf(app);
+        QVERIFY2(!panel || !panel->isAncestorOf(next), qPrintable(describeStop(next)));
+        QVERIFY2(readsAfter(cancel, next), qPrintable(describeStop(next)));
+    }
+
     testsupport::FakeMonitor m_monitor; // the machine's own network state stays out of the tests
 private slots:
     void init() { sessiontest::resetSingletons(); }
@@ -530,15 +578,8 @@ private slots:
     {
         OwnerConsole console;
         OvenlarkAdminApp& app = console.app;
-        QVERIFY(console.signIn(QSize(1280, 720)));
         QStringList report, faults;
-        for (const PanelPage& page : kOwnerPages) {
-            QCOMPARE(openFromPanel(app, page), QString());
-            // A new order's dialog keeps the keys while it is open; the walk is of the page.
-            QVERIFY2(letIncomingChecksEnd(app), page.screen);
-            testsupport::closeAllDialogs(app.navigator());
-            const QString name = QString::fromLatin1(page.screen);
-            const TabWalk walk = walkTabStops(app, app.navigator()->currentPage());
+        const auto record = [&](const QString& name, const TabWalk& walk) {
             report << name + QLatin1Char(':');
             int n = 0;
             for (const TabStop& stop : walk.stops) {
@@ -551,6 +592,28 @@ private slots:
                 faults << name + QStringLiteral(": ") + walk.end;
             if (walk.stops.isEmpty())
                 faults << name + QStringLiteral(": no stop at all");
+        };
+        // The sign-in page, before signing in.
+        app.resize(QSize(1280, 720));
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("AdminLoginScreen"); }, kBusyMachineMs));
+        QVERIFY(testsupport::waitStill(&app, kBusyMachineMs));
+        record(QStringLiteral("AdminLoginScreen"), walkTabStops(app, app.navigator()->currentPage()));
+        QVERIFY(console.signIn(QSize(1280, 720)));
+        for (const PanelPage& page : kOwnerPages) {
+            QCOMPARE(openFromPanel(app, page), QString());
+            // A new order's dialog keeps the keys while it is open; the walk is of the page.
+            QVERIFY2(letIncomingChecksEnd(app), page.screen);
+            testsupport::closeAllDialogs(app.navigator());
+            const QString name = QString::fromLatin1(page.screen);
+            record(name, walkTabStops(app, app.navigator()->currentPage()));
+            if (auto* orders = qobject_cast<LiveOrdersScreen*>(app.navigator()->currentPage())) {
+                walkTheCancelDialog(app, orders, record);
+                if (QTest::currentTestFailed())
+                    return;
+            }
             if (auto* stock = qobject_cast<MenuStockScreen*>(app.navigator()->currentPage())) {
                 // Four tiles a row: names break between words.
                 QTest::mouseClick(stock->layoutButton(MenuLayoutMode::grid4), Qt::LeftButton);

@@ -257,6 +257,17 @@ inline void wheelOver(QWidget* w, int notches = -1)
     }
 }
 
+// Presses Tab (from where the focus is, or from nowhere) until `target` has
+// the focus, as a keyboard user walks to a control; false when it never comes.
+inline bool tabTo(QWidget* target, int limit = 300)
+{
+    for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : target->window();
+        QTest::keyClick(from, Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == target;
+}
+
 inline void typeInto(QWidget* field, const QString& text)
 {
     click(field);

@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include "helpers/clock.h"
+#include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 #include "theme/glyphs/actions_glyphs.h"
@@ -121,14 +122,14 @@ private slots:
         QVERIFY(c->isEnabled());
     }
 
-    // A pressed button switched off while its action runs lets the focus go:
-    // it does not pass on to the page's next field, where typing would land.
+    // A pressed button switched off while its action runs hands the focus
+    // to its page: not to the page's next field, where typing would land.
     void pressedButtonLetsTheFocusGo()
     {
         Gate gate;
         auto* save = new AppElevatedButton("Save", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); });
         auto* field = new QLineEdit;
-        QWidget* p = pageWith({save, field});
+        QWidget* p = new AdaptiveAdminScaffold(pageWith({save, field}));
         nav->push(p);
         nav->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(nav.get()));

@@ -7,15 +7,18 @@
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
+#include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/adaptive_dialog.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 #include "widgets/app_drawer.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/keyboard_habits.h"
 #include "helpers/async.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -225,6 +228,82 @@ private slots:
         // The same button, under the pointer as before, without the focus.
         field->setFocus(Qt::OtherFocusReason);
         QVERIFY(focused != button->grab().toImage());
+    }
+
+    // A focused control that goes away hands the focus to the container
+    // that holds the person's place (no ring, nothing for Space to press),
+    // and the next Tab goes on in reading order from where the control
+    // stood; a list that hides passes it to its stand-in. Never stop 1.
+    void focusOfAControlThatGoesAway_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("holder"); // "list" or "standIn"
+        QTest::addColumn<int>("nextTab");    // the row whose button the next Tab reaches; -1: the stand-in
+        QTest::newRow("hidden") << "hidden" << "list" << 2;
+        QTest::newRow("disabled") << "disabled" << "list" << 2;
+        QTest::newRow("deleted") << "deleted" << "list" << 0;
+        QTest::newRow("reused for another record") << "reused" << "list" << 0;
+        QTest::newRow("the list hidden") << "listHidden" << "standIn" << -1;
+    }
+    void focusOfAControlThatGoesAway()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, holder);
+        QFETCH(int, nextTab);
+        AppNavigator nav;
+        nav.resize(800, 600);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QApplication::setActiveWindow(&nav);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        int presses = 0;
+        auto* first = new AppOutlinedButton(QStringLiteral("First"), [&] { ++presses; });
+        column->addWidget(first);
+        auto* list = new QWidget;
+        auto* rows = new QVBoxLayout(list);
+        QList<QWidget*> records;
+        QList<AppOutlinedButton*> buttons;
+        for (int i = 0; i < 3; ++i) {
+            auto* record = new QWidget;
+            auto* line = new QHBoxLayout(record);
+            auto* button = new AppOutlinedButton(QStringLiteral("Order %1").arg(i), [&] { ++presses; });
+            line->addWidget(button);
+            keyboard_habits::showsRecord(record, QStringLiteral("order-%1").arg(i));
+            rows->addWidget(record);
+            records << record;
+            buttons << button;
+        }
+        column->addWidget(list);
+        // The stage's own tab, say: pressing it changes nothing.
+        auto* standIn = new AppOutlinedButton(QStringLiteral("Stage"), [] {});
+        column->addWidget(standIn);
+        keyboard_habits::holdsPlace(list, [standIn] { return standIn; });
+        auto* page = new AdaptiveAdminScaffold(body);
+        spawnDetached(nav.push(page));
+        QVERIFY(spinUntil([&] { return buttons.at(1)->isVisible(); }));
+
+        QVERIFY(tabTo(buttons.at(1)));
+        if (how == QLatin1String("hidden"))
+            records.at(1)->hide();
+        else if (how == QLatin1String("disabled"))
+            buttons.at(1)->setEnabled(false);
+        else if (how == QLatin1String("deleted"))
+            delete records.at(1);
+        else if (how == QLatin1String("reused"))
+            keyboard_habits::showsRecord(records.at(1), QStringLiteral("order-9"));
+        else
+            list->hide();
+        flushEvents();
+        QWidget* expected = holder == QLatin1String("list") ? list : static_cast<QWidget*>(standIn);
+        QCOMPARE(QApplication::focusWidget(), expected);
+        QTest::keyClick(expected, Qt::Key_Space);
+        QTest::keyClick(expected, Qt::Key_Return);
+        QCOMPARE(presses, 0);
+        if (how == QLatin1String("listHidden"))
+            return;
+        QTest::keyClick(expected, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(buttons.at(nextTab)));
     }
 };
 

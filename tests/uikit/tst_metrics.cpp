@@ -276,8 +276,8 @@ private slots:
     // disabled switch is passed over.
     void toggleByKeyboard()
     {
-        QWidget window;
-        auto* layout = new QHBoxLayout(&window);
+        auto* body = new QWidget;
+        auto* layout = new QHBoxLayout(body);
         auto* before = new QLineEdit;
         auto* toggle = new ActiveTogglePill(52, 30);
         auto* disabled = new ActiveTogglePill(52, 30);
@@ -288,6 +288,8 @@ private slots:
             layout->addWidget(w);
         int taps = 0;
         toggle->setOnTap([&] { ++taps; });
+        AdaptiveAdminScaffold window(body);
+        window.resize(600, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
@@ -308,12 +310,13 @@ private slots:
         toggle->render(&unfocused);
         QVERIFY(focused != unfocused); // the ring was drawn while it held the focus
 
-        // Disabled while it holds the focus: the focus is let go, never
-        // handed to the next control.
+        // Disabled while it holds the focus: the page holds it, never the
+        // next control.
         QTest::keyClick(after, Qt::Key_Backtab);
         QVERIFY(toggle->hasFocus());
         toggle->setEnabled(false);
         QVERIFY(!toggle->hasFocus() && !after->hasFocus() && !before->hasFocus() && !disabled->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&window));
     }
 };
 OVENLARK_TEST(TestAdaptiveMetrics)

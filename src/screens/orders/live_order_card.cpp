@@ -7,6 +7,7 @@
 #include "theme/glyphs/kit_glyphs.h"
 #include "theme/glyphs/nav_glyphs.h"
 #include "theme/glyphs/stages_glyphs.h"
+#include "widgets/keyboard_habits.h"
 
 #include <QHBoxLayout>
 #include <QApplication>
@@ -477,21 +478,8 @@ void OrderCardButton::setBusy(bool busy)
     update();
 }
 
-void LiveOrderCard::handFocusToList()
-{
-    // Qt gives the focus of a control that goes away (hidden, switched off)
-    // to the next control of the window's chain, which here is another
-    // order's button, and scrolls the list to it: the next Space would act
-    // on an order nobody aimed at. The list itself takes it instead.
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused) && parentWidget())
-        parentWidget()->setFocus(Qt::OtherFocusReason);
-}
-
 void LiveOrderCard::setBusy(bool busy)
 {
-    if (busy && (m_primary->hasFocus() || m_cancel->hasFocus()))
-        handFocusToList();
     m_primary->setBusy(busy);
     m_cancel->setBusy(busy);
 }
@@ -502,12 +490,12 @@ void LiveOrderCard::setSource(const Json& source, AdminOrderBucket shownBucket, 
     m_bucket = shownBucket;
     m_dense = dense;
     m_view = live_orders::orderCardView(source, shownBucket, dense, Clock::current().now());
+    // A card taken for another order is another control to the person.
+    keyboard_habits::showsRecord(this, m_view.id);
     const int pad = dense ? denseCardPadding : cardPadding;
     m_layout->setContentsMargins(pad, pad, pad, pad);
     m_body->setView(m_view, dense);
     const bool hasAction = m_view.action.has_value();
-    if (!hasAction && (m_primary->hasFocus() || m_cancel->hasFocus()))
-        handFocusToList();
     m_primary->setText(m_view.primaryLabel);
     m_primary->setVisible(hasAction);
     m_cancel->setVisible(hasAction);

@@ -75,9 +75,6 @@ public:
     const live_orders::OrderCardView& view() const { return m_view; }
     // Shows the order's action buttons busy (an action on the order runs).
     void setBusy(bool busy);
-    // When the focus is inside the card, gives it to the list (the card's
-    // parent), before a control that holds it goes away.
-    void handFocusToList();
     // Brings the age text up to date; repaints only when it changed.
     void refreshAge();
     const Json& source() const { return m_source; }

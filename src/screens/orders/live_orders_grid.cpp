@@ -3,6 +3,7 @@
 #include "screens/orders/live_orders_state.h"
 #include "helpers/clock.h"
 #include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/keyboard_habits.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -23,14 +24,14 @@ LiveOrdersGrid::LiveOrdersGrid(LiveOrdersRowModel* model, const OrderCardActions
     , m_actions(actions)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // The list takes the focus of a card's control that goes away (see
-    // LiveOrderCard::handFocusToList); it is no tab stop of its own.
+    // The list takes the focus of a card's control that goes away (a card
+    // hidden or reused, a button busy); it is no tab stop of its own.
     setFocusPolicy(Qt::NoFocus);
+    keyboard_habits::holdsPlace(this);
     m_heights = QList<int>(m_model->rowCount(), -1);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         // A new stage: every card goes back to the spares.
         for (LiveOrderCard* card : std::as_const(m_cards)) {
-            card->handFocusToList();
             card->hide();
             m_spare.append(card);
         }
@@ -212,7 +213,6 @@ void LiveOrdersGrid::placeCardsOnce()
     auto retire = [&](LiveOrderCard* card) {
         if (!card || showing.contains(card) || spare.contains(card))
             return;
-        card->handFocusToList();
         card->hide();
         m_spare.append(card);
         spare.insert(card);

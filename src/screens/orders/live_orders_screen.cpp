@@ -26,6 +26,7 @@
 #include "widgets/app_shimmer.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/fade_slide_effect.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/page_storage.h"
 #include "widgets/plain_label.h"
 #include "theme/glyphs/actions_glyphs.h"
@@ -238,6 +239,12 @@ QWidget* LiveOrdersScreen::buildStageContent()
     m_failure = new LoadFailureView(m_state);
     stageCol->addWidget(m_failure);
     m_grid = new LiveOrdersGrid(m_state->rowsModel(), &m_actions);
+    // While the list is hidden (a stage without orders, loading), the
+    // stage's own tab holds the person's place: Space and Return there
+    // change nothing.
+    keyboard_habits::holdsPlace(m_grid, [self]() -> QWidget* {
+        return self ? self->chip(self->m_state->selectedBucket()) : nullptr;
+    });
     stageCol->addWidget(m_grid);
     m_spinner = new Spinner;
     stageCol->addWidget(m_spinner, 0, Qt::AlignHCenter);
@@ -431,17 +438,6 @@ void LiveOrdersScreen::syncContent()
     m_messageLabel->setText(message);
     m_messageCard->setVisible(!message.isEmpty());
     const bool listShown = c.phase == StageContent::Phase::ready && m_state->rowsModel()->rowCount() > 0;
-    if (!listShown && m_grid->isVisible()) {
-        // The list holds the focus its last card let go of; hidden, it would
-        // hand it on along the window's chain (the menu button, a page away
-        // from any order), where the next Space acts. The stage's own tab
-        // takes it instead: Space and Return there change nothing.
-        QWidget* focused = QApplication::focusWidget();
-        if (focused && (focused == m_grid || m_grid->isAncestorOf(focused))) {
-            if (ChipTab* tab = chip(m_state->selectedBucket()))
-                tab->setFocus(Qt::OtherFocusReason);
-        }
-    }
     m_grid->setVisible(listShown);
     m_spinner->setVisible(c.loadingMore);
     m_retry->setVisible(c.showRetry);

@@ -4,6 +4,7 @@
 #include "screens/shell/admin_login_controller.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_navigator.h"
@@ -127,6 +128,7 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AdminLoginScreen"));
+    keyboard_habits::setFocusRoot(this, keyboard_habits::TabWalk::focusChain);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, AppColors::background);
@@ -355,6 +357,11 @@ void AdminLoginScreen::onFocusChanged()
             anim->start(QAbstractAnimation::DeleteWhenStopped);
         }
     });
+}
+
+bool AdminLoginScreen::focusNextPrevChild(bool next)
+{
+    return keyboard_habits::focusNextPrevChild(this, next);
 }
 
 void AdminLoginScreen::mousePressEvent(QMouseEvent* event)

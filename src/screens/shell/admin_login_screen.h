@@ -48,6 +48,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Tab keeps to the page; the focus of a control that goes away (the
+    // sign-in button while it signs in) stays on the page (keyboard_habits).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void setObscure(bool obscure);
