@@ -420,6 +420,48 @@ void keyboard_habits::handFocusOn(QWidget* gone)
     place->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// Waits for a control to be switched on again and hands it the focus then,
+// while its place still holds the focus and the control still shows the
+// record it showed. It goes as soon as the focus moves anywhere else, so a
+// control switched on later never takes a focus the person has moved on.
+class FocusBackWhenEnabled final : public QObject {
+public:
+    FocusBackWhenEnabled(QWidget* control, QWidget* place, QString record)
+        : QObject(control)
+        , m_control(control)
+        , m_place(place)
+        , m_record(std::move(record))
+    {
+        control->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now != m_place)
+                deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_control && event->type() == QEvent::EnabledChange && m_control->isEnabled()) {
+            m_control->removeEventFilter(this);
+            if (m_place && QApplication::focusWidget() == m_place && m_control->isVisible()
+                && keyboard_habits::recordOf(m_control) == m_record)
+                m_control->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_control;
+    QPointer<QWidget> m_place;
+    QString m_record;
+};
+
+} // namespace
+
 keyboard_habits::FocusReturn keyboard_habits::FocusReturn::here()
 {
     FocusReturn r;
@@ -467,15 +509,9 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
         m_place->setFocus(Qt::OtherFocusReason);
         if (sameControl) {
             // Switched off only until the work it started ends (a dialog it
-            // opened has just answered): it takes the focus back then, unless
-            // the focus has moved on meanwhile.
-            const QPointer<QWidget> control = m_control, place = m_place;
-            const QString record = m_record;
-            QTimer::singleShot(0, control, [control, place, record] {
-                if (control && place && QApplication::focusWidget() == place && control->isVisible()
-                    && control->isEnabled() && recordOf(control) == record)
-                    control->setFocus(Qt::OtherFocusReason);
-            });
+            // opened has just answered): it takes the focus back the moment
+            // it is on again, unless the focus has moved on meanwhile.
+            new FocusBackWhenEnabled(m_control, m_place, m_record);
         }
         return true;
     }

@@ -362,7 +362,7 @@ class TestEndToEnd : public QObject {
         QVERIFY(testsupport::tabTo(dialog->backButton(), 20));
         QTest::keyClick(dialog->backButton(), Qt::Key_Space);
         QVERIFY(spinUntil([&] { return app.navigator()->openDialogCount() == 0 && cancel->isEnabled(); }));
-        QVERIFY(spinUntil([&] { return QApplication::focusWidget() == cancel; }));
+        QVERIFY2(spinUntil([&] { return QApplication::focusWidget() == cancel; }), qPrintable(describeStop(QApplication::focusWidget())));
         QTest::keyClick(cancel, Qt::Key_Tab);
         QWidget* next = QApplication::focusWidget();
         QVERIFY(next && next != cancel);

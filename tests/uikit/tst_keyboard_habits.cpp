@@ -84,6 +84,49 @@ public:
     QLineEdit* field = nullptr;
 };
 
+// A page of three records, each with its button, in a list whose place a
+// stage tab stands in for while it is hidden; the record "order-1"'s
+// button holds the focus, reached with Tab.
+struct RecordsPage {
+    AppNavigator nav;
+    QWidget* list = nullptr;
+    AppOutlinedButton* standIn = nullptr;
+    QList<QWidget*> records;
+    QList<AppOutlinedButton*> buttons;
+    int presses = 0;
+
+    bool open()
+    {
+        nav.resize(800, 600);
+        nav.show();
+        if (!QTest::qWaitForWindowExposed(&nav))
+            return false;
+        QApplication::setActiveWindow(&nav);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->addWidget(new AppOutlinedButton(QStringLiteral("First"), [this] { ++presses; }));
+        list = new QWidget;
+        auto* rows = new QVBoxLayout(list);
+        for (int i = 0; i < 3; ++i) {
+            auto* record = new QWidget;
+            auto* line = new QHBoxLayout(record);
+            auto* button = new AppOutlinedButton(QStringLiteral("Order %1").arg(i), [this] { ++presses; });
+            line->addWidget(button);
+            keyboard_habits::showsRecord(record, QStringLiteral("order-%1").arg(i));
+            rows->addWidget(record);
+            records << record;
+            buttons << button;
+        }
+        column->addWidget(list);
+        // The stage's own tab, say: pressing it changes nothing.
+        standIn = new AppOutlinedButton(QStringLiteral("Stage"), [] {});
+        column->addWidget(standIn);
+        keyboard_habits::holdsPlace(list, [this] { return standIn; });
+        spawnDetached(nav.push(new AdaptiveAdminScaffold(body)));
+        return spinUntil([&] { return buttons.at(1)->isVisible(); }) && tabTo(buttons.at(1));
+    }
+};
+
 } // namespace
 
 class TestKeyboardHabits : public QObject {
@@ -250,40 +293,13 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, holder);
         QFETCH(int, nextTab);
-        AppNavigator nav;
-        nav.resize(800, 600);
-        nav.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&nav));
-        QApplication::setActiveWindow(&nav);
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        int presses = 0;
-        auto* first = new AppOutlinedButton(QStringLiteral("First"), [&] { ++presses; });
-        column->addWidget(first);
-        auto* list = new QWidget;
-        auto* rows = new QVBoxLayout(list);
-        QList<QWidget*> records;
-        QList<AppOutlinedButton*> buttons;
-        for (int i = 0; i < 3; ++i) {
-            auto* record = new QWidget;
-            auto* line = new QHBoxLayout(record);
-            auto* button = new AppOutlinedButton(QStringLiteral("Order %1").arg(i), [&] { ++presses; });
-            line->addWidget(button);
-            keyboard_habits::showsRecord(record, QStringLiteral("order-%1").arg(i));
-            rows->addWidget(record);
-            records << record;
-            buttons << button;
-        }
-        column->addWidget(list);
-        // The stage's own tab, say: pressing it changes nothing.
-        auto* standIn = new AppOutlinedButton(QStringLiteral("Stage"), [] {});
-        column->addWidget(standIn);
-        keyboard_habits::holdsPlace(list, [standIn] { return standIn; });
-        auto* page = new AdaptiveAdminScaffold(body);
-        spawnDetached(nav.push(page));
-        QVERIFY(spinUntil([&] { return buttons.at(1)->isVisible(); }));
-
-        QVERIFY(tabTo(buttons.at(1)));
+        RecordsPage page;
+        QVERIFY(page.open());
+        QList<QWidget*>& records = page.records;
+        QList<AppOutlinedButton*>& buttons = page.buttons;
+        QWidget* list = page.list;
+        QWidget* standIn = page.standIn;
+        int& presses = page.presses;
         if (how == QLatin1String("hidden"))
             records.at(1)->hide();
         else if (how == QLatin1String("disabled"))
@@ -295,7 +311,7 @@ private slots:
         else
             list->hide();
         flushEvents();
-        QWidget* expected = holder == QLatin1String("list") ? list : static_cast<QWidget*>(standIn);
+        QWidget* expected = holder == QLatin1String("list") ? list : standIn;
         QCOMPARE(QApplication::focusWidget(), expected);
         QTest::keyClick(expected, Qt::Key_Space);
         QTest::keyClick(expected, Qt::Key_Return);
@@ -304,6 +320,43 @@ private slots:
             return;
         QTest::keyClick(expected, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(buttons.at(nextTab)));
+    }
+
+    // A control switched off while the dialog it opened answers (a card's
+    // Cancel after Back): its place holds the focus until it is on again,
+    // whenever that is, and then it takes the focus back; not when the focus
+    // moved on meanwhile, nor when the control shows another record by then.
+    void focusComesBackWhenItsControlIsOnAgain_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("the focus moved on") << "moved" << false;
+        QTest::newRow("reused for another record") << "reused" << false;
+    }
+    void focusComesBackWhenItsControlIsOnAgain()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, comesBack);
+        RecordsPage page;
+        QVERIFY(page.open());
+        AppOutlinedButton* control = page.buttons.at(1);
+        const keyboard_habits::FocusReturn back = keyboard_habits::FocusReturn::here();
+        control->setEnabled(false);
+        flushEvents();
+        QVERIFY(back.giveBack(nullptr));
+        QCOMPARE(QApplication::focusWidget(), page.list);
+        flushEvents(); // a few turns pass before the work ends
+        QCOMPARE(QApplication::focusWidget(), page.list);
+        if (meanwhile == QLatin1String("moved"))
+            page.buttons.at(2)->setFocus(Qt::TabFocusReason);
+        else if (meanwhile == QLatin1String("reused"))
+            keyboard_habits::showsRecord(page.records.at(1), QStringLiteral("order-9"));
+        QWidget* before = QApplication::focusWidget();
+        control->setEnabled(true);
+        flushEvents();
+        QCOMPARE(QApplication::focusWidget(), comesBack ? static_cast<QWidget*>(control) : before);
+        QCOMPARE(page.presses, 0);
     }
 };
 
