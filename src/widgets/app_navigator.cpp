@@ -401,7 +401,7 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
             const auto allowed = [&](QWidget* w) {
                 return w->window() == host->window() && (!below || below == w || below->isAncestorOf(w));
             };
-            if (!focusBefore.giveBack(allowed)) {
+            if (!focusBefore.giveBack(allowed, code.toInt() != QDialog::Accepted)) {
                 if (below)
                     firstFocusOf(below)->setFocus(Qt::OtherFocusReason);
                 else if (now)

@@ -488,7 +488,7 @@ keyboard_habits::FocusReturn keyboard_habits::FocusReturn::here()
     return r;
 }
 
-bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>& allowed) const
+bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>& allowed, bool nothingDone) const
 {
     const auto stands = [&](QWidget* w) {
         return w && w->isVisible() && w->isEnabled() && (!allowed || allowed(w));
@@ -507,10 +507,11 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
             it->record = m_record;
         }
         m_place->setFocus(Qt::OtherFocusReason);
-        if (sameControl) {
-            // Switched off only until the work it started ends (a dialog it
-            // opened has just answered): it takes the focus back the moment
-            // it is on again, unless the focus has moved on meanwhile.
+        if (sameControl && nothingDone) {
+            // Switched off only until the work it started ends (the dialog it
+            // opened has just closed without acting): it takes the focus back
+            // the moment it is on again, unless the focus has moved on
+            // meanwhile.
             new FocusBackWhenEnabled(m_control, m_place, m_record);
         }
         return true;

@@ -95,7 +95,11 @@ public:
     // Gives the focus back to the control that held it, when it still stands
     // (shown, enabled, showing the same record) and `allowed` accepts it;
     // else to the place that held it. False when neither can take it.
-    bool giveBack(const std::function<bool(QWidget*)>& allowed) const;
+    // `nothingDone`: what took the focus away (a dialog) ended without acting,
+    // so a control switched off only for its time takes the focus back once
+    // it is on again; after an action the control's record may move on, and
+    // the focus stays on the place.
+    bool giveBack(const std::function<bool(QWidget*)>& allowed, bool nothingDone = false) const;
 
 private:
     QPointer<QWidget> m_control;

@@ -324,13 +324,15 @@ private slots:
 
     // A control switched off while the dialog it opened answers (a card's
     // Cancel after Back): its place holds the focus until it is on again,
-    // whenever that is, and then it takes the focus back; not when the focus
-    // moved on meanwhile, nor when the control shows another record by then.
+    // whenever that is, and then it takes the focus back; not when the
+    // dialog acted (the record moves on), when the focus moved on meanwhile,
+    // or when the control shows another record by then.
     void focusComesBackWhenItsControlIsOnAgain_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<bool>("comesBack");
         QTest::newRow("nothing") << "" << true;
+        QTest::newRow("the dialog acted") << "acted" << false;
         QTest::newRow("the focus moved on") << "moved" << false;
         QTest::newRow("reused for another record") << "reused" << false;
     }
@@ -344,7 +346,7 @@ private slots:
         const keyboard_habits::FocusReturn back = keyboard_habits::FocusReturn::here();
         control->setEnabled(false);
         flushEvents();
-        QVERIFY(back.giveBack(nullptr));
+        QVERIFY(back.giveBack(nullptr, meanwhile != QLatin1String("acted")));
         QCOMPARE(QApplication::focusWidget(), page.list);
         flushEvents(); // a few turns pass before the work ends
         QCOMPARE(QApplication::focusWidget(), page.list);
