@@ -54,22 +54,11 @@ namespace {
 
 constexpr const char* kTapControl = "ovenlarkTapControl";
 
-QPointer<DoubleClickAsOneTap>& installedTapFilter()
-{
-    static QPointer<DoubleClickAsOneTap> filter;
-    return filter;
-}
-
 } // namespace
 
 void DoubleClickAsOneTap::install()
 {
-    auto* app = qApp;
-    if (!app || installedTapFilter())
-        return;
-    auto* filter = new DoubleClickAsOneTap(app);
-    app->installEventFilter(filter);
-    installedTapFilter() = filter;
+    installAppEventFilterOnce<DoubleClickAsOneTap>();
 }
 
 void DoubleClickAsOneTap::markTapControl(QWidget* widget)

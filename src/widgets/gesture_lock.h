@@ -15,6 +15,8 @@
 // act, so an early timeout waits out the rest. The lock is never released
 // before the interval has passed.
 
+#include "widgets/app_event_filter.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -76,6 +78,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <typename Filter>
+    friend void installAppEventFilterOnce();
     using QObject::QObject;
 
     QPointer<QWidget> m_swallowRelease; // took a double-click event; its release is eaten

@@ -8,27 +8,12 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace {
-
-QPointer<WheelGuard>& installedGuard()
-{
-    static QPointer<WheelGuard> guard;
-    return guard;
-}
-
-} // namespace
-
 void WheelGuard::install()
 {
-    auto* app = qApp;
-    if (!app || installedGuard())
-        return;
-    auto* guard = new WheelGuard(app);
-    app->installEventFilter(guard);
-    installedGuard() = guard;
+    installAppEventFilterOnce<WheelGuard>();
 }
 
-bool WheelGuard::isInstalled() { return !installedGuard().isNull(); }
+bool WheelGuard::isInstalled() { return !appEventFilter<WheelGuard>().isNull(); }
 
 bool WheelGuard::isGuarded(const QWidget* widget)
 {

@@ -11,6 +11,8 @@
 //
 //     WheelGuard::install();
 
+#include "widgets/app_event_filter.h"
+
 #include <QObject>
 
 class QWidget;
@@ -29,5 +31,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <typename Filter>
+    friend void installAppEventFilterOnce();
     using QObject::QObject;
 };
