@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace shelltest;
@@ -277,18 +278,41 @@ private slots:
         backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
         // The order pages come back on a later poll: a tick that finds the
         // last fetch still open (its failure not yet handed over on a busy
-        // machine) is passed over, so the clock moves on whenever the
-        // backend has nothing open, as above, rather than once.
+        // machine) is passed over, so the clock moves on again while the
+        // backend has nothing open: once per round of requests, or after a
+        // quiet half second when a tick was passed over. It never races far
+        // ahead of the page's own turns (hours of product time in a busy
+        // second, with renewals and polls falling due all along the way).
+        // What went out since the backend came back is said on failure.
         auto* retry = shown->findChild<MessageState*>(QStringLiteral("chargesError"));
         if (retry)
             testsupport::click(retry->retryButton());
-        QVERIFY(spinUntil([&] {
+        const qsizetype sentBefore = backend.requests().size();
+        qsizetype sentAtAdvance = -1;
+        QElapsedTimer sinceAdvance;
+        sinceAdvance.start();
+        QVERIFY2(spinUntil([&] {
             if (loaded())
                 return true;
-            if (!retry && backend.allExchangesEnded())
+            const bool answered = backend.requests().size() != sentAtAdvance || sinceAdvance.elapsed() > 500;
+            if (!retry && backend.allExchangesEnded() && answered) {
+                sentAtAdvance = backend.requests().size();
+                sinceAdvance.restart();
                 clock.advance(6000);
+            }
             return false;
-        }, 15000));
+        }, 30000), qPrintable([&] {
+            QStringList lines;
+            for (qsizetype i = sentBefore; i < backend.requests().size(); ++i) {
+                const auto& r = backend.requests().at(i);
+                lines << QString::fromLatin1(r.method + ' ' + r.path) + (r.ended() ? QString() : QStringLiteral(" (open)"));
+            }
+            auto* dispatch = qobject_cast<DispatchScreen*>(shown);
+            return QStringLiteral("view %1, ended %2, since: %3")
+                .arg(dispatch ? int(dispatch->state()->view()) : -1)
+                .arg(backend.allExchangesEnded())
+                .arg(lines.join(QStringLiteral("; ")));
+        }()));
         QCOMPARE(app.navigator()->currentPage(), shown);
         QVERIFY(!AdminSession::instance().isSignedOut());
     }
