@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <functional>
+#include <set>
 
 namespace billingtest {
 
@@ -95,5 +96,129 @@ inline void answerCharges(ScreenFixture& world, const Json& rows)
 {
     world.backend.on("GET", kChargesPath, FakeResponse::json(200, {{"rules", rows}}));
 }
+
+// A backend that keeps payment method settings as the demo backend does: the
+// list for a branch holds the records of all branches and the branch's own,
+// the list without a branch every record; creations and updates are kept.
+// Branches are named by alias in the records and in summary(): "first" and
+// "second" (the member's, "Ovenlark Central" and "Ovenlark Harbour"),
+// "outside" (a branch the member does not see) and "other" (one without an
+// own record, outside the list too).
+class PaymentStore {
+public:
+    inline static const QString outsideBranchId = QStringLiteral("9d3f0c1a-5b7e-4c2d-8a6f-1e2b3c4d5e6f");
+    inline static const QString otherBranchId = QStringLiteral("5e6f7a8b-9c0d-4e1f-a2b3-c4d5e6f7a8b9");
+
+    static QString branchOf(const QString& alias)
+    {
+        if (alias == QLatin1String("first"))
+            return seed::branchId;
+        if (alias == QLatin1String("second"))
+            return seed::secondBranchId;
+        if (alias == QLatin1String("outside"))
+            return outsideBranchId;
+        if (alias == QLatin1String("other"))
+            return otherBranchId;
+        return alias;
+    }
+    static QString aliasOf(const QString& branchId)
+    {
+        for (const char* alias : {"first", "second", "outside", "other"}) {
+            if (branchOf(QString::fromLatin1(alias)) == branchId)
+                return QString::fromLatin1(alias);
+        }
+        return branchId;
+    }
+
+    // `specs`: "all on", "first off", ... (card payment), ids pay-1, pay-2, ... in order.
+    PaymentStore(ScreenFixture& world, const QStringList& specs) : m_world(world)
+    {
+        for (const QString& spec : specs) {
+            const QStringList t = spec.split(QLatin1Char(' '));
+            const bool all = t[0] == QLatin1String("all");
+            records.push_back(Json{{"id", QStringLiteral("pay-%1").arg(records.size() + 1).toStdString()},
+                {"paymentMethod", "CARD"}, {"isEnabled", t[1] == QLatin1String("on")}, {"applyToAllBranches", all},
+                {"branchId", all ? Json(nullptr) : Json(branchOf(t[0]).toStdString())}});
+        }
+        const QByteArray path = "/api/v1/admin/payment-method-settings";
+        world.backend.on("GET", path, [this](const FakeRequest& r) {
+            if (failReads)
+                return FakeResponse::json(500, {{"message", "down"}});
+            const std::string branch = seed::queryValue(r, QStringLiteral("branchId")).value_or(QString()).toStdString();
+            Json list = Json::array();
+            for (const Json& record : records) {
+                if (branch.empty() || record.value("applyToAllBranches", false)
+                    || record.value("branchId", Json()) == Json(branch))
+                    list.push_back(record);
+            }
+            return FakeResponse::json(200, {{"settings", list}});
+        });
+        world.backend.on("POST", path, [this](const FakeRequest& r) {
+            if (failing.count(++m_writes)) {
+                failReads = failReads || readsFailAfterAFailedWrite;
+                return FakeResponse::json(500, {{"message", "down"}});
+            }
+            Json record = *r.json();
+            record["id"] = QStringLiteral("pay-%1").arg(records.size() + 1).toStdString();
+            records.push_back(record);
+            return FakeResponse::json(201, record);
+        });
+        world.backend.on("PUT", path + "/*", [this](const FakeRequest& r) {
+            if (failing.count(++m_writes)) {
+                failReads = failReads || readsFailAfterAFailedWrite;
+                return FakeResponse::json(500, {{"message", "down"}});
+            }
+            Json record = *r.json();
+            record["id"] = r.pathSegments().last().toStdString();
+            for (Json& stored : records) {
+                if (stored.value("id", std::string()) == record["id"].get<std::string>())
+                    stored = record;
+            }
+            return FakeResponse::json(200, record);
+        });
+    }
+
+    // The writes sent so far: "PUT pay-2", "POST all", "POST second".
+    QStringList writes() const
+    {
+        QStringList out;
+        for (const FakeRequest& r : m_world.backend.requests()) {
+            if (r.method == "POST" && r.path == kPaymentPath) {
+                const Json body = r.json().value_or(Json::object());
+                out << QStringLiteral("POST ")
+                        + (body.value("applyToAllBranches", false)
+                                ? QStringLiteral("all")
+                                : aliasOf(json::trimmedText(json::find(body, "branchId"))));
+            } else if (r.method == "PUT" && r.path.startsWith(kPaymentPath)) {
+                out << QStringLiteral("PUT ") + r.pathSegments().last();
+            }
+        }
+        return out;
+    }
+
+    // "pay-1 all off, pay-2 first on, ...".
+    QString summary() const
+    {
+        QStringList out;
+        for (const Json& r : records) {
+            const bool all = r.value("applyToAllBranches", false);
+            out << QString::fromStdString(r.value("id", std::string())) + QLatin1Char(' ')
+                    + (all ? QStringLiteral("all") : aliasOf(json::trimmedText(json::find(r, "branchId"))))
+                    + (r.value("isEnabled", false) ? QStringLiteral(" on") : QStringLiteral(" off"));
+        }
+        return out.join(QStringLiteral(", "));
+    }
+
+    std::vector<Json> records;
+    // The writes (1, 2, ... in the order received) that answer 500.
+    std::set<int> failing;
+    bool failReads = false;
+    // A failed write also fails the reads that follow it.
+    bool readsFailAfterAFailedWrite = false;
+
+private:
+    ScreenFixture& m_world;
+    int m_writes = 0;
+};
 
 } // namespace billingtest

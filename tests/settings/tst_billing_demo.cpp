@@ -18,6 +18,7 @@
 #include "screens/settings/charge_labels.h"
 #include "screens/settings/tax_management_state.h"
 #include "services/billing_settings_service.h"
+#include "services/branch_service.h"
 #include "services/broadcast_notification_service.h"
 
 #include <memory>
@@ -151,6 +152,98 @@ private slots:
             QVERIFY(reopened);
             QVERIFY2(!reopened->card().enabled, qPrintable(branch));
         }
+    }
+
+    // Both seeded branches hold their own card and online records. Ticked
+    // at one branch, card switched on and online off for all branches: the
+    // card names whose own settings it replaces (the manager's list holds
+    // Gulberg only, so DHA Phase 5 is counted), and every branch reads the
+    // choice back, its own records included. Narrowed again, card off: only
+    // the branch's own record changes.
+    void widenAndNarrowReachEveryBranch_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("owner at DHA Phase 5") << "owner@ovenlark.demo" << "TENANT_OWNER" << demo::dhaBranchId
+                                              << "Replaces the own setting of Gulberg and DHA Phase 5.";
+        QTest::newRow("manager at Gulberg") << "manager@ovenlark.demo" << "BRANCH_MANAGER" << demo::gulbergBranchId
+                                            << "Replaces the own setting of Gulberg and 1 branch outside your list.";
+    }
+    void widenAndNarrowReachEveryBranch()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, role);
+        QFETCH(QString, at);
+        testsupport::DemoConsole demo(email, role, role == QLatin1String("TENANT_OWNER") ? QString() : demo::gulbergBranchId);
+        Json& stored = demo.backend.store().paymentSettings;
+        const std::string gulberg = demo::gulbergBranchId.toStdString();
+        const std::string dha = demo::dhaBranchId.toStdString();
+        stored.push_back(Json{{"id", "pay-4"}, {"paymentMethod", "CARD"}, {"isEnabled", false},
+            {"applyToAllBranches", false}, {"branchId", gulberg}});
+        stored.push_back(Json{{"id", "pay-5"}, {"paymentMethod", "CARD"}, {"isEnabled", false},
+            {"applyToAllBranches", false}, {"branchId", dha}});
+        stored.push_back(Json{{"id", "pay-6"}, {"paymentMethod", "ONLINE"}, {"isEnabled", true},
+            {"applyToAllBranches", false}, {"branchId", dha}, {"accountMethodName", "Wallet"},
+            {"accountTitle", "DHA Kitchen"}, {"accountNumber", "03001112223"}, {"bankName", "Easy Wallet"}});
+        demo.backend.store().nextPaymentSettingNumber = 7;
+        testsupport::runTask(BranchService::instance().refreshBranches());
+
+        const auto open = [](const QString& branch) {
+            auto state = std::make_unique<TaxPaymentSettingsState>();
+            state->configure(branch, true);
+            if (!testsupport::spinUntil([&] { return !state->isLoading(); }))
+                return std::unique_ptr<TaxPaymentSettingsState>();
+            return state;
+        };
+        // Each branch as the demo's list for it holds (a manager may not read
+        // another branch's list).
+        const auto everyBranchReads = [&](const QString& expected) {
+            QStringList read;
+            for (const Json& branch : demo.backend.store().branches) {
+                const Json id = branch.value("id", Json());
+                QList<Json> listed;
+                for (const Json& record : stored) {
+                    if (record.value("applyToAllBranches", false) || record.value("branchId", Json()) == id)
+                        listed << record;
+                }
+                const QList<TaxPaymentSettingsState::Draft> d = TaxPaymentSettingsState::draftsFrom(listed);
+                const QString line = QStringLiteral("online %1, card %2")
+                                         .arg(QString::fromLatin1(d[0].enabled ? "on" : "off"),
+                                             QString::fromLatin1(d[1].enabled ? "on" : "off"));
+                const QString wanted = id == Json(at.toStdString()) ? expected.section(QLatin1Char('|'), 0, 0)
+                                                                    : expected.section(QLatin1Char('|'), -1);
+                if (line != wanted)
+                    read << QString::fromStdString(branch.value("name", std::string())) + QStringLiteral(": ") + line;
+            }
+            if (!read.isEmpty())
+                qWarning() << read;
+            return read.isEmpty();
+        };
+
+        std::unique_ptr<TaxPaymentSettingsState> s = open(at);
+        QVERIFY(s);
+        QVERIFY(!s->online().applyToAllBranches && !s->card().applyToAllBranches);
+        s->toggleScope(QStringLiteral("ONLINE"));
+        s->toggleScope(QStringLiteral("CARD"));
+        if (s->online().enabled)
+            s->toggleEnabled(QStringLiteral("ONLINE"));
+        if (!s->card().enabled)
+            s->toggleEnabled(QStringLiteral("CARD"));
+        QTEST(s->replaceNotice(QStringLiteral("CARD")), "notice");
+        QTEST(s->replaceNotice(QStringLiteral("ONLINE")), "notice");
+        QVERIFY(testsupport::runTask(s->saveAll()));
+        QVERIFY(everyBranchReads(QStringLiteral("online off, card on")));
+        s = open(at);
+        QVERIFY(s->online().applyToAllBranches && s->card().applyToAllBranches);
+
+        s->toggleScope(QStringLiteral("CARD"));
+        s->toggleEnabled(QStringLiteral("CARD"));
+        QVERIFY(s->replaceNotice(QStringLiteral("CARD")).isEmpty());
+        QVERIFY(testsupport::runTask(s->saveAll()));
+        QVERIFY(everyBranchReads(QStringLiteral("online off, card off|online off, card on")));
+        QCOMPARE(stored.size(), std::size_t(6)); // nothing created
     }
 
     // The Gulberg manager saves "Festival discount" (Gulberg and DHA Phase

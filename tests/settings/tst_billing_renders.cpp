@@ -11,10 +11,14 @@
 #include "screens/settings/tax_management_screen.h"
 #include "screens/settings/tax_management_state.h"
 #include "screens/settings/tax_payment_settings_card.h"
+#include "services/branch_service.h"
+#include "widgets/plain_label.h"
 #include "widgets/app_buttons.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QScrollArea>
 
 using namespace billingtest;
 
@@ -66,6 +70,54 @@ private slots:
             QVERIFY(world.waitStill());
             world.save(QStringLiteral("payment_card_locked_") + w);
         }
+    }
+
+    // Card payment ticked for all branches where the member's two branches
+    // and one outside the list hold their own: the card names whose own
+    // settings the save replaces. Then a save whose last write fails: the
+    // card says which branches took it.
+    void paymentCardNamesReplacedBranches_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280") << 1280 << 720;
+        QTest::newRow("700") << 700 << 600;
+    }
+    void paymentCardNamesReplacedBranches()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ScreenFixture world(width);
+        world.resize(width, height);
+        runTask(BranchService::instance().refreshBranches());
+        PaymentStore store(world, {"all on", "first off", "second on", "outside off"});
+        // The card at its own height on a scrolling page, as the settings page holds it.
+        auto* page = new QScrollArea;
+        page->setWidgetResizable(true);
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        auto* card = new TaxPaymentSettingsCard;
+        layout->addWidget(card);
+        layout->addStretch(1);
+        page->setWidget(column);
+        world.show(page);
+        card->setConfiguration(seed::branchId, true);
+        QVERIFY(spinUntil([&] { return !card->showsSkeleton() && !card->state()->isLoading(); }));
+        world.click(card->scopeBox(QStringLiteral("CARD")));
+        QVERIFY(card->replaceNotice(QStringLiteral("CARD"))->isVisible());
+        page->ensureWidgetVisible(card->replaceNotice(QStringLiteral("CARD")));
+        QVERIFY(world.waitStill());
+        world.save(QStringLiteral("payment_card_replaces_%1").arg(width));
+
+        store.failing = {3}; // Ovenlark Harbour's own record
+        QVERIFY(!runTask(card->state()->saveAll()));
+        QVERIFY(card->saveOutcomeLine()->isVisible());
+        QCOMPARE(card->saveOutcomeLine()->text(),
+            QStringLiteral("Saved for Ovenlark Central and 1 branch outside your list; not saved for Ovenlark Harbour. "
+                           "Save again to finish."));
+        page->ensureWidgetVisible(card->saveOutcomeLine());
+        QVERIFY(world.waitStill());
+        world.save(QStringLiteral("payment_card_partly_saved_%1").arg(width));
     }
 
     void listStates_data()

@@ -8,6 +8,7 @@
 
 #include "screens/settings/tax_payment_settings_card.h"
 #include "screens/settings/tax_payment_settings_state.h"
+#include "services/branch_service.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/app_buttons.h"
 #include "widgets/message_state.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+
+#include <memory>
 
 using namespace billingtest;
 using PayField = TaxPaymentSettingsState::Field;
@@ -219,8 +222,9 @@ private slots:
         QCOMPARE(world.count("PUT", kPaymentPath) + world.count("POST", kPaymentPath), 0);
 
         // A retry that fails again keeps the failure.
+        const int reads = world.count("GET", kPaymentPath);
         world.click(card->loadError()->retryButton());
-        QVERIFY(spinUntil([&] { return world.count("GET", kPaymentPath) == 3 && !s.isLoading(); }));
+        QVERIFY(spinUntil([&] { return world.count("GET", kPaymentPath) > reads && !s.isLoading(); }));
         QVERIFY(s.loadFailed() && card->loadError()->isVisible());
 
         answerPayments(world, Json::array({Json{{"id", "pay-b2"}, {"paymentMethod", "CARD"}, {"isEnabled", true},
@@ -249,142 +253,165 @@ private slots:
         QVERIFY(s.fieldsEditable());
     }
 
-    // Every change of scope against a backend that keeps the records: card
-    // payment stored for all branches (pay-all) and for the first branch
-    // (pay-own) where the row says. After the save each branch is read back
-    // through a fresh card, as on reopening: narrowing touches only the
-    // branch's own record; widening writes pay-all (never a second record of
-    // all branches) and brings the branch's own record to the same value.
-    void changesOfScopeReachEveryChosenBranch_data()
+    // Every change of scope against a backend that keeps the records (card
+    // payment; PaymentStore names the branches), each branch read back
+    // through a fresh card at that branch as on reopening. Widening gives
+    // every branch the choice, its own record or not, after naming whose own
+    // settings it replaces; narrowing writes the branch's own record alone.
+    // The box of the reopened card is ticked when every record agrees.
+    void changesOfScopeReachEveryBranch_data()
     {
-        QTest::addColumn<int>("allRecord"); // -1 none, 0 stored off, 1 stored on
-        QTest::addColumn<int>("ownRecord"); // the same for the first branch's own
-        QTest::addColumn<bool>("flipScope");
-        QTest::addColumn<bool>("flipSwitch");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("clickBox");
+        QTest::addColumn<bool>("clickSwitch");
+        QTest::addColumn<bool>("loadedBox");
+        QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("writes");
-        QTest::addColumn<bool>("firstOn");
-        QTest::addColumn<bool>("secondOn");
-        const QStringList post{"POST"};
-        QTest::newRow("all -> one, switched off") << 1 << -1 << true << true << post << false << true;
-        QTest::newRow("all -> one, switched on") << 0 << -1 << true << true << post << true << false;
-        QTest::newRow("all -> one, scope only") << 1 << -1 << true << false << post << true << true;
-        QTest::newRow("all -> all, switched off")
-            << 1 << -1 << false << true << QStringList{"PUT pay-all"} << false << false;
-        QTest::newRow("all -> all, switched on")
-            << 0 << -1 << false << true << QStringList{"PUT pay-all"} << true << true;
-        QTest::newRow("one -> all, switched off")
-            << 1 << 0 << true << false << QStringList{"PUT pay-all", "PUT pay-own"} << false << false;
-        QTest::newRow("one -> all, switched off from on")
-            << 1 << 1 << true << true << QStringList{"PUT pay-all", "PUT pay-own"} << false << false;
-        QTest::newRow("one -> all, switched on")
-            << 0 << 0 << true << true << QStringList{"PUT pay-all", "PUT pay-own"} << true << true;
-        QTest::newRow("one -> all, no record of all branches")
-            << -1 << 0 << true << true << QStringList{"POST", "PUT pay-own"} << true << true;
-        QTest::newRow("one -> one, switched off")
-            << 1 << 1 << false << true << QStringList{"PUT pay-own"} << false << true;
-        QTest::newRow("one -> one, switched on")
-            << 0 << 0 << false << true << QStringList{"PUT pay-own"} << true << false;
-        QTest::newRow("nothing stored -> all, switched on") << -1 << -1 << true << true << post << true << true;
-        QTest::newRow("nothing stored -> one, switched on") << -1 << -1 << false << true << post << true << false;
-        QTest::newRow("nothing stored, scope only") << -1 << -1 << true << false << QStringList() << false << false;
+        QTest::addColumn<QString>("after"); // card payment at first, second, outside, other
+        QTest::addColumn<bool>("reopenedBox");
+        QTest::newRow("widen from a branch with its own record")
+            << "first" << QStringList{"all on", "first off", "second off", "outside off"} << true << false << false
+            << "Replaces the own setting of Ovenlark Central, Ovenlark Harbour and 1 branch outside your list."
+            << QStringList{"PUT pay-1", "PUT pay-2", "PUT pay-3", "PUT pay-4"} << "off off off off" << true;
+        QTest::newRow("widen from a branch without its own record")
+            << "second" << QStringList{"all on", "first off", "outside off"} << true << true << false
+            << "Replaces the own setting of Ovenlark Central and 1 branch outside your list."
+            << QStringList{"PUT pay-1", "PUT pay-2", "PUT pay-3"} << "off off off off" << true;
+        QTest::newRow("widen, switched on") << "first" << QStringList{"all off", "first off", "second on"} << true << true
+                                            << false
+                                            << "Replaces the own setting of Ovenlark Central and Ovenlark Harbour."
+                                            << QStringList{"PUT pay-1", "PUT pay-2", "PUT pay-3"} << "on on on on" << true;
+        QTest::newRow("widen without a record of all branches")
+            << "first" << QStringList{"first on", "second off"} << true << true << false
+            << "Replaces the own setting of Ovenlark Central and Ovenlark Harbour."
+            << QStringList{"POST all", "PUT pay-1", "PUT pay-2"} << "off off off off" << true;
+        QTest::newRow("two records of all branches")
+            << "second" << QStringList{"all on", "all on"} << false << true << true << QString()
+            << QStringList{"PUT pay-1", "PUT pay-2"} << "off off off off" << true;
+        QTest::newRow("narrow from a branch with its own record")
+            << "first" << QStringList{"all on", "first on", "second on"} << true << true << true << QString()
+            << QStringList{"PUT pay-2"} << "off on on on" << false;
+        QTest::newRow("kept to a branch with its own record")
+            << "first" << QStringList{"all on", "first on", "outside off"} << false << true << false << QString()
+            << QStringList{"PUT pay-2"} << "off on off on" << false;
+        QTest::newRow("narrow from a branch without its own record")
+            << "second" << QStringList{"all on", "first on"} << true << true << true << QString()
+            << QStringList{"POST second"} << "on off on on" << false;
+        QTest::newRow("kept to a branch without its own record")
+            << "second" << QStringList{"all on", "first on", "outside off"} << false << true << false << QString()
+            << QStringList{"POST second"} << "on off off on" << false;
     }
-    void changesOfScopeReachEveryChosenBranch()
+    void changesOfScopeReachEveryBranch()
     {
-        QFETCH(int, allRecord);
-        QFETCH(int, ownRecord);
-        QFETCH(bool, flipScope);
-        QFETCH(bool, flipSwitch);
-        ScreenFixture world;
-        QList<Json> store;
-        if (allRecord >= 0) {
-            store << Json{{"id", "pay-all"}, {"paymentMethod", "CARD"}, {"isEnabled", allRecord == 1},
-                {"applyToAllBranches", true}, {"branchId", nullptr}};
-        }
-        if (ownRecord >= 0) {
-            store << Json{{"id", "pay-own"}, {"paymentMethod", "CARD"}, {"isEnabled", ownRecord == 1},
-                {"applyToAllBranches", false}, {"branchId", seed::branchId.toStdString()}};
-        }
-        int created = 0;
-        world.backend.on("GET", kPaymentPath, [&](const FakeRequest& r) {
-            const QString branch = QString::fromUtf8(r.query.value_or(QByteArray())).section(QLatin1Char('='), 1);
-            Json list = Json::array();
-            for (const Json& record : store) {
-                if (TaxPaymentSettingsState::boolValue(json::find(record, "applyToAllBranches"))
-                    || json::trimmedText(json::find(record, "branchId")) == branch)
-                    list.push_back(record);
-            }
-            return FakeResponse::json(200, {{"settings", list}});
-        });
-        world.backend.on("POST", kPaymentPath, [&](const FakeRequest& r) {
-            Json record = *r.json();
-            record["id"] = QStringLiteral("pay-new-%1").arg(++created).toStdString();
-            store << record;
-            return FakeResponse::json(201, record);
-        });
-        world.backend.on("PUT", kPaymentPath + "/*", [&](const FakeRequest& r) {
-            Json record = *r.json();
-            record["id"] = r.pathSegments().last().toStdString();
-            for (Json& stored : store) {
-                if (json::trimmedText(json::find(stored, "id")) == r.pathSegments().last())
-                    stored = record;
-            }
-            return FakeResponse::json(200, record);
-        });
-        const auto writes = [&] {
-            QStringList out;
-            for (const FakeRequest& r : world.backend.requests()) {
-                if (r.method == "POST" && r.path == kPaymentPath)
-                    out << QStringLiteral("POST");
-                else if (r.method == "PUT" && r.path.startsWith(kPaymentPath))
-                    out << QStringLiteral("PUT ") + r.pathSegments().last();
-            }
-            return out;
-        };
-        const auto recordsOfAllBranches = [&] {
-            QStringList ids;
-            for (const Json& record : store) {
-                if (TaxPaymentSettingsState::boolValue(json::find(record, "applyToAllBranches")))
-                    ids << json::trimmedText(json::find(record, "id"));
-            }
-            return ids;
-        };
-
-        TaxPaymentSettingsState s;
-        loadFor(s, seed::branchId);
-        QCOMPARE(s.card().applyToAllBranches, allRecord >= 0 && ownRecord < 0);
-        if (flipScope)
-            s.toggleScope(QStringLiteral("CARD"));
-        if (flipSwitch)
-            s.toggleEnabled(QStringLiteral("CARD"));
+        QFETCH(QString, at);
+        QFETCH(QStringList, stored);
+        QFETCH(bool, clickBox);
+        QFETCH(bool, clickSwitch);
+        ScreenFixture world(1280);
+        runTask(BranchService::instance().refreshBranches());
+        PaymentStore store(world, stored);
+        auto* card = new TaxPaymentSettingsCard;
+        world.show(card);
+        TaxPaymentSettingsState& s = *card->state();
+        card->setConfiguration(PaymentStore::branchOf(at), true);
+        QVERIFY(spinUntil([&] { return !s.isLoading() && !card->showsSkeleton(); }));
+        QTEST(card->scopeBox(QStringLiteral("CARD"))->isChecked(), "loadedBox");
+        if (clickBox)
+            world.click(card->scopeBox(QStringLiteral("CARD")));
+        if (clickSwitch)
+            world.click(card->toggle(QStringLiteral("CARD")));
+        QFETCH(QString, notice);
+        QCOMPARE(card->replaceNotice(QStringLiteral("CARD"))->isVisible(), !notice.isEmpty());
+        QCOMPARE(card->replaceNotice(QStringLiteral("CARD"))->text(), notice);
         QVERIFY(runTask(s.saveAll()));
-        QTEST(writes(), "writes");
-        const QStringList allIds = recordsOfAllBranches();
-        QVERIFY2(allIds.size() <= 1, qPrintable(allIds.join(QLatin1Char(','))));
-        if (allRecord >= 0)
-            QCOMPARE(allIds, QStringList{"pay-all"});
+        QVERIFY(!s.isDirty());
+        QTEST(store.writes(), "writes");
 
-        // Each branch as the card reads it on reopening.
-        const auto cardOnAt = [&](const QString& branch) {
-            TaxPaymentSettingsState reopened;
-            reopened.configure(branch, true);
-            if (!spinUntil([&] { return !reopened.isLoading(); }))
-                return std::optional<bool>();
-            return std::optional<bool>(reopened.card().enabled);
+        const auto reopenAt = [&](const QString& alias) {
+            auto reopened = std::make_unique<TaxPaymentSettingsState>();
+            reopened->configure(PaymentStore::branchOf(alias), true);
+            if (!spinUntil([&] { return !reopened->isLoading(); }))
+                reopened.reset();
+            return reopened;
         };
-        QFETCH(bool, firstOn);
-        QFETCH(bool, secondOn);
-        QCOMPARE(cardOnAt(seed::branchId), std::optional<bool>(firstOn));
-        QCOMPARE(cardOnAt(seed::secondBranchId), std::optional<bool>(secondOn));
+        QStringList after;
+        for (const char* alias : {"first", "second", "outside", "other"}) {
+            const std::unique_ptr<TaxPaymentSettingsState> reopened = reopenAt(QString::fromLatin1(alias));
+            QVERIFY(reopened);
+            after << (reopened->card().enabled ? QStringLiteral("on") : QStringLiteral("off"));
+        }
+        QTEST(after.join(QLatin1Char(' ')), "after");
+        QTEST(reopenAt(at)->card().applyToAllBranches, "reopenedBox");
 
-        // A second save updates what the first one wrote: no new record.
-        if (writes().isEmpty())
-            return;
-        const qsizetype stored = store.size();
-        s.toggleEnabled(QStringLiteral("CARD"));
+        // A second save writes what the first one left: no new record.
+        const std::size_t records = store.records.size();
+        world.click(card->toggle(QStringLiteral("CARD")));
         QVERIFY(runTask(s.saveAll()));
-        QCOMPARE(store.size(), stored);
-        QVERIFY(recordsOfAllBranches().size() <= 1);
-        QCOMPARE(cardOnAt(seed::branchId), std::optional<bool>(!firstOn));
+        QCOMPARE(store.records.size(), records);
+        QCOMPARE(reopenAt(at)->card().enabled, s.card().enabled);
+    }
+
+    // A widening whose second or third write fails: the card reads back what
+    // the backend holds, says which branches took the change, and stays
+    // dirty; the next save goes through whole and clears what it said.
+    void failedWriteSaysWhichBranchesTookIt_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("held");
+        const QString second = QStringLiteral(
+            "Saved for Ovenlark Harbour; not saved for Ovenlark Central and 1 branch outside your list. "
+            "Save again to finish.");
+        QTest::newRow("second write fails") << 2 << false << second << "pay-1 all off, pay-2 first on, pay-3 outside on";
+        QTest::newRow("third write fails")
+            << 3 << false
+            << "Saved for Ovenlark Central and Ovenlark Harbour; not saved for 1 branch outside your list. "
+               "Save again to finish."
+            << "pay-1 all off, pay-2 first off, pay-3 outside on";
+        // Without the read back, the answered writes say it.
+        QTest::newRow("second write fails, nothing read back")
+            << 2 << true << second << "pay-1 all off, pay-2 first on, pay-3 outside on";
+    }
+    void failedWriteSaysWhichBranchesTookIt()
+    {
+        QFETCH(int, failing);
+        QFETCH(bool, readBackFails);
+        ScreenFixture world(1280);
+        runTask(BranchService::instance().refreshBranches());
+        PaymentStore store(world, {"all on", "first on", "outside on"});
+        store.failing = {failing};
+        store.readsFailAfterAFailedWrite = readBackFails;
+        auto* card = new TaxPaymentSettingsCard;
+        world.show(card);
+        TaxPaymentSettingsState& s = *card->state();
+        MessageLog log;
+        log.watch(&s);
+        card->setConfiguration(seed::branchId, true);
+        QVERIFY(spinUntil([&] { return !s.isLoading() && !card->showsSkeleton(); }));
+        QVERIFY(card->scopeBox(QStringLiteral("CARD"))->isChecked());
+        world.click(card->toggle(QStringLiteral("CARD")));
+        QVERIFY(!runTask(s.saveAll()));
+        QFETCH(QString, said);
+        QTEST(store.summary(), "held");
+        QCOMPARE(s.saveOutcome(), said);
+        QVERIFY(card->saveOutcomeLine()->isVisible());
+        QCOMPARE(card->saveOutcomeLine()->text(), said);
+        QCOMPARE(log.texts(), QStringList{said});
+        QVERIFY(log.messages.first().isFailure());
+        QVERIFY(s.isDirty() && !s.isSaving());
+        QVERIFY(card->toggle(QStringLiteral("CARD"))->isEnabled());
+        QVERIFY(!card->toggle(QStringLiteral("CARD"))->isActive()); // the choice stays
+
+        store.failing.clear();
+        store.failReads = false;
+        const qsizetype before = store.writes().size();
+        QVERIFY(runTask(s.saveAll()));
+        QCOMPARE(store.writes().mid(before), (QStringList{"PUT pay-1", "PUT pay-2", "PUT pay-3"}));
+        QCOMPARE(store.summary(), QStringLiteral("pay-1 all off, pay-2 first off, pay-3 outside off"));
+        QVERIFY(!s.isDirty());
+        QVERIFY(s.saveOutcome().isEmpty() && !card->saveOutcomeLine()->isVisible());
     }
 
     void editDuringSaveStaysDirty()

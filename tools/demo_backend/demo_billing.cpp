@@ -4,7 +4,8 @@
 // inactive rule, an unnamed rule) with create, update and delete; and
 // payment method settings (online with account details for one branch, card
 // for all branches, a disabled duplicate) with create and update. A member
-// may save a rule that covers branches outside their access, keeping them.
+// may save a rule that covers branches outside their access, keeping them,
+// and update another branch's own payment setting, keeping its branch.
 #include "demo_backend.h"
 
 #include <QRegularExpression>
@@ -65,13 +66,27 @@ QStringList DemoStore::chargeBranches(const Json& body)
 QStringList DemoStore::branchesKeptBy(bool isPut, const QString& path) const
 {
     static const QRegularExpression rulePath(QStringLiteral("^/api/v1/admin/order-charges/([^/]+)$"));
-    const QRegularExpressionMatch m = rulePath.match(path);
-    if (!isPut || !m.hasMatch())
+    static const QRegularExpression settingPath(QStringLiteral("^/api/v1/admin/payment-method-settings/([^/]+)$"));
+    if (!isPut)
         return {};
-    const std::string id = QUrl::fromPercentEncoding(m.captured(1).toUtf8()).toStdString();
-    for (const auto& rule : chargeRules) {
-        if (rule.record.value("id", "") == id)
-            return rule.branches;
+    if (const QRegularExpressionMatch m = rulePath.match(path); m.hasMatch()) {
+        const std::string id = QUrl::fromPercentEncoding(m.captured(1).toUtf8()).toStdString();
+        for (const auto& rule : chargeRules) {
+            if (rule.record.value("id", "") == id)
+                return rule.branches;
+        }
+    }
+    // A member who may switch a method for all branches may bring another
+    // branch's own setting of it along; moving a setting to such a branch,
+    // or creating one there, is still refused.
+    if (const QRegularExpressionMatch m = settingPath.match(path); m.hasMatch()) {
+        const std::string id = QUrl::fromPercentEncoding(m.captured(1).toUtf8()).toStdString();
+        for (const Json& setting : paymentSettings) {
+            if (setting.value("id", Json()) == Json(id)) {
+                const QString branch = billingText(setting.value("branchId", Json()));
+                return branch.isEmpty() ? QStringList() : QStringList{branch};
+            }
+        }
     }
     return {};
 }

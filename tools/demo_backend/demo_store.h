@@ -147,9 +147,10 @@ public:
     void seedBilling();
     // The covered branches of a rule body as the console sends it.
     static QStringList chargeBranches(const Json& body);
-    // The branches an update of the charge rule at `path` may name beyond the
-    // member's own: those the rule already covers (a manager's save keeps
-    // them; adding one is still refused). Empty for any other request.
+    // The branches an update of the charge rule or payment setting at `path`
+    // may name beyond the member's own: those the record already covers (a
+    // manager's save keeps them; adding one is still refused). Empty for any
+    // other request.
     QStringList branchesKeptBy(bool isPut, const QString& path) const;
 
     // Broadcast notifications taken (demo_notifications.cpp), oldest first:

@@ -235,6 +235,9 @@ QWidget* TaxPaymentSettingsCard::buildContent()
         ui::errorStyle());
     m_locked->setObjectName(QStringLiteral("paymentLockedLine"));
     titles->addWidget(m_locked);
+    m_outcome = ui::wrappedLabel(QString(), ui::errorStyle());
+    m_outcome->setObjectName(QStringLiteral("paymentSaveOutcome"));
+    titles->addWidget(m_outcome);
     head->addLayout(titles, 1);
     col->addLayout(head);
 
@@ -325,6 +328,12 @@ QWidget* TaxPaymentSettingsCard::methodRow(const QString& method)
     scopeRow->addWidget(ui::label(QStringLiteral("Apply to all branches"), ui::bodyStyle().withSize(13)));
     scopeRow->addStretch(1);
     row->bodyLayout()->addWidget(scope);
+    // Said before the save, so that no branch's own setting changes unannounced.
+    auto* notice = ui::wrappedLabel(QString(), ui::captionStyle().withColor(QColor(0x92, 0x40, 0x0E)));
+    notice->setObjectName(method == QLatin1String("ONLINE") ? QStringLiteral("onlineReplaceNotice")
+                                                            : QStringLiteral("cardReplaceNotice"));
+    m_notices.insert(method, notice);
+    row->bodyLayout()->addWidget(notice);
 
     if (method == QLatin1String("ONLINE")) {
         m_fieldsHost = new QWidget;
@@ -413,7 +422,15 @@ void TaxPaymentSettingsCard::refresh()
         box->setChecked(d.applyToAllBranches);
         box->setEnabled(fields);
         box->parentWidget()->setEnabled(fields);
+        PlainLabel* notice = m_notices.value(method);
+        const QString said = s.replaceNotice(method);
+        if (notice->text() != said)
+            notice->setText(said);
+        notice->setVisible(!said.isEmpty());
     }
+    if (m_outcome->text() != s.saveOutcome())
+        m_outcome->setText(s.saveOutcome());
+    m_outcome->setVisible(!s.saveOutcome().isEmpty() && !failed);
     const TaxPaymentSettingsState::Draft& online = s.online();
     m_fieldsHost->setVisible(online.enabled);
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {

@@ -38,6 +38,10 @@ public:
     QCheckBox* scopeBox(const QString& method) const { return m_scopes.value(method); }
     QLineEdit* field(TaxPaymentSettingsState::Field field) const { return m_fields.value(int(field)); }
     PlainLabel* lockedLine() const { return m_locked; }
+    // Under a ticked box: whose own settings the save replaces.
+    PlainLabel* replaceNotice(const QString& method) const { return m_notices.value(method); }
+    // After a save that failed part way: which branches took it.
+    PlainLabel* saveOutcomeLine() const { return m_outcome; }
     LoadFailureView* loadError() const { return m_loadError; }
     bool showsSkeleton() const;
     // Whether the account fields sit two to a line.
@@ -62,6 +66,8 @@ private:
     QWidget* m_skeleton = nullptr;
     QWidget* m_content = nullptr;
     PlainLabel* m_locked = nullptr;
+    PlainLabel* m_outcome = nullptr;
+    QHash<QString, PlainLabel*> m_notices;
     QList<QWidget*> m_methodRows;
     LoadFailureView* m_loadError = nullptr;
     QHash<QString, ActiveTogglePill*> m_toggles;

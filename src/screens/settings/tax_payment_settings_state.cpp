@@ -2,6 +2,7 @@
 
 #include "helpers/async.h"
 #include "services/billing_settings_service.h"
+#include "services/branch_service.h"
 #include "widgets/app_feedback.h"
 
 #include <QPointer>
@@ -18,14 +19,6 @@ std::optional<QString> trimmedBranch(const std::optional<QString>& id)
 }
 
 bool isBlank(const std::optional<QString>& id) { return !id || id->trimmed().isEmpty(); }
-
-QString upperMethod(const Json& record) { return json::trimmedText(json::find(record, "paymentMethod")).toUpper(); }
-
-const Json* eitherKey(const Json& record, const char* first, const char* second)
-{
-    const Json* value = json::find(record, first);
-    return value ? value : json::find(record, second);
-}
 
 } // namespace
 
@@ -76,6 +69,12 @@ void TaxPaymentSettingsState::Draft::reset()
     method = keep;
 }
 
+PaymentChoice TaxPaymentSettingsState::Draft::choice() const
+{
+    return PaymentChoice{method, enabled, applyToAllBranches, accountMethodName, accountTitle, accountNumber,
+        bankName, iban};
+}
+
 // ---- state -----------------------------------------------------------------------------------
 
 TaxPaymentSettingsState::TaxPaymentSettingsState(QObject* parent) : ScreenState(parent)
@@ -94,10 +93,35 @@ void TaxPaymentSettingsState::configure(const std::optional<QString>& branchId, 
     m_branchId = branchId;
     m_canManage = canManage;
     m_configured = true;
+    const bool changedNames = readListedBranches();
     if (changedBranch)
         spawnDetached(load());
-    else if (changedAccess)
+    else if (changedAccess || changedNames)
         emit changed();
+}
+
+bool TaxPaymentSettingsState::readListedBranches()
+{
+    const QList<Branch>& listed = BranchService::instance().branches();
+    if (listed == m_branches)
+        return false;
+    m_branches = listed;
+    return true;
+}
+
+QStringList TaxPaymentSettingsState::listedBranchIds() const
+{
+    QStringList ids;
+    for (const Branch& b : m_branches)
+        ids << b.id();
+    return ids;
+}
+
+QString TaxPaymentSettingsState::replaceNotice(const QString& method) const
+{
+    if (!draft(method).applyToAllBranches || !fieldsEditable())
+        return QString();
+    return payment_save::replaceNotice(payment_save::ownBranches(m_records, method), m_branches);
 }
 
 bool TaxPaymentSettingsState::isLocked() const { return !m_canManage || isBlank(m_branchId); }
@@ -171,60 +195,61 @@ void TaxPaymentSettingsState::clearDirty()
     emit changed();
 }
 
-bool TaxPaymentSettingsState::boolValue(const Json* value)
-{
-    if (!value || value->is_null())
-        return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    const QString t = json::trimmedText(value).toLower();
-    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
-}
-
-QList<TaxPaymentSettingsState::Draft> TaxPaymentSettingsState::draftsFrom(const QList<Json>& settings)
+QList<TaxPaymentSettingsState::Draft> TaxPaymentSettingsState::draftsOf(
+    const QList<PaymentSettingRecord>& records, const QString& branchId)
 {
     QList<Draft> out;
     for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
+        const PaymentChoice c = payment_save::loadedChoice(records, branchId, method);
         Draft draft;
         draft.method = method;
-        QList<const Json*> candidates;
-        for (const Json& record : settings) {
-            if (upperMethod(record) == method)
-                candidates.append(&record);
+        if (const std::optional<PaymentSettingRecord> shown = payment_save::shownRecord(records, branchId, method)) {
+            if (!shown->id.isEmpty())
+                draft.id = shown->id;
         }
-        if (!candidates.isEmpty()) {
-            auto rank = [](const Json* r) {
-                const bool all = boolValue(json::find(*r, "applyToAllBranches"));
-                const bool enabled = boolValue(eitherKey(*r, "isActive", "active"))
-                    || boolValue(eitherKey(*r, "isEnabled", "enabled"));
-                return std::pair<int, int>(all ? 1 : 0, enabled ? 0 : 1);
-            };
-            std::stable_sort(candidates.begin(), candidates.end(),
-                [&](const Json* a, const Json* b) { return rank(a) < rank(b); });
-            const auto idOf = [](const Json* record) {
-                const QString id = json::trimmedText(json::find(*record, "id"));
-                return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-            };
-            for (const Json* record : candidates) {
-                std::optional<QString>& slot = boolValue(json::find(*record, "applyToAllBranches"))
-                    ? draft.allBranchesRecordId
-                    : draft.branchRecordId;
-                if (!slot)
-                    slot = idOf(record);
-            }
-            const Json& best = *candidates.first();
-            draft.id = idOf(&best);
-            draft.enabled = boolValue(eitherKey(best, "isEnabled", "enabled"));
-            draft.applyToAllBranches = boolValue(json::find(best, "applyToAllBranches"));
-            draft.accountMethodName = json::textOf(json::find(best, "accountMethodName"));
-            draft.accountTitle = json::textOf(json::find(best, "accountTitle"));
-            draft.accountNumber = json::textOf(json::find(best, "accountNumber"));
-            draft.bankName = json::textOf(json::find(best, "bankName"));
-            draft.iban = json::textOf(json::find(best, "iban"));
-        }
+        draft.enabled = c.enabled;
+        draft.applyToAllBranches = c.applyToAllBranches;
+        draft.accountMethodName = c.accountMethodName;
+        draft.accountTitle = c.accountTitle;
+        draft.accountNumber = c.accountNumber;
+        draft.bankName = c.bankName;
+        draft.iban = c.iban;
         out.append(draft);
     }
     return out;
+}
+
+QList<TaxPaymentSettingsState::Draft> TaxPaymentSettingsState::draftsFrom(
+    const QList<Json>& settings, const QList<Json>& businessSettings)
+{
+    // Any id stands for the branch: every own record the branch's list holds is its own.
+    const QString branch = QStringLiteral("branch");
+    return draftsOf(payment_save::mergeLoads(branch, settings, businessSettings), branch);
+}
+
+void TaxPaymentSettingsState::followRecords(const QString& branchId)
+{
+    for (Draft& d : m_drafts) {
+        const std::optional<PaymentSettingRecord> shown = payment_save::shownRecord(m_records, branchId, d.method);
+        d.id = shown && !shown->id.isEmpty() ? std::optional<QString>(shown->id) : std::nullopt;
+    }
+}
+
+QCoro::Task<QList<PaymentSettingRecord>> TaxPaymentSettingsState::readRecords(QString branchId)
+{
+    QPointer self = this;
+    // Without a branch the list holds every branch's own records: a widening
+    // reaches them all, and the card names them before the save. Both are
+    // read at once (a read left behind by a failure ends on its own).
+    const auto fetchBranch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
+    const auto fetchBusiness = [&] { return BillingSettingsService::instance().fetchPaymentSettings(QString()); };
+    QCoro::Task<QList<Json>> branchRead = scoped(fetchBranch);
+    QCoro::Task<QList<Json>> businessRead = scoped(fetchBusiness);
+    const QList<Json> branchList = co_await std::move(branchRead);
+    if (!self || isClosed())
+        co_return QList<PaymentSettingRecord>();
+    const QList<Json> businessList = co_await std::move(businessRead);
+    co_return payment_save::mergeLoads(branchId, branchList, businessList);
 }
 
 QCoro::Task<void> TaxPaymentSettingsState::load()
@@ -251,6 +276,8 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
                 // Another branch's drafts must never be saved for this one.
                 for (Draft& d : m_drafts)
                     d.reset();
+                m_records.clear();
+                m_saveOutcome.clear();
                 m_shownBranchId.reset();
                 setLoadFailure(LoadFailure{loadFailedText});
                 clearDirty();
@@ -261,12 +288,14 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
         const auto steps = [this, id, seq]() -> QCoro::Task<void> {
             QPointer self = this;
             const QString branchId = *id;
-            const auto fetch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
-            const QList<Json> settings = co_await scoped(fetch);
+            QList<PaymentSettingRecord> records = co_await readRecords(branchId);
             if (!self || isClosed() || seq != m_loadSeq)
                 co_return;
             m_applying = true;
-            m_drafts = draftsFrom(settings);
+            m_records = std::move(records);
+            m_drafts = draftsOf(m_records, branchId);
+            readListedBranches();
+            m_saveOutcome.clear();
             m_applying = false;
             clearDirty();
             m_loading = false;
@@ -281,6 +310,8 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
         co_return;
     m_loading = false;
     clearLoadFailure();
+    m_records.clear();
+    m_saveOutcome.clear();
     m_shownBranchId.reset();
     emit changed();
     clearDirty();
@@ -330,64 +361,63 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
         }
     }
     QPointer self = this;
+    const QString branch = *id;
+    const int seq = m_loadSeq;
+    // What is sent is planned now: the writes run to their end even when the
+    // card goes meanwhile, and edits made while they run stay unsaved.
+    QList<PaymentChoice> choices;
+    for (const Draft& d : m_drafts)
+        choices << d.choice();
+    const QList<payment_save::Write> writes = payment_save::plan(m_records, branch, choices);
+    QList<PaymentSettingRecord> after = m_records;
     m_saving = true;
     emit changed();
-    // What is sent is taken now: the saves run to their end even when the
-    // card goes meanwhile, and edits made while they run stay unsaved.
-    QList<BillingSettingsService::PaymentSettingInput> inputs;
-    QStringList methods;
-    for (const Draft& d : m_drafts) {
-        if (isBlank(d.branchRecordId) && isBlank(d.allBranchesRecordId) && !d.enabled)
-            continue;
-        BillingSettingsService::PaymentSettingInput input;
-        input.paymentMethod = d.method;
-        input.isEnabled = d.enabled;
-        input.branchId = id;
-        input.accountMethodName = d.accountMethodName;
-        input.accountTitle = d.accountTitle;
-        input.accountNumber = d.accountNumber;
-        input.bankName = d.bankName;
-        input.iban = d.iban;
-        if (d.applyToAllBranches) {
-            // The record of all branches first, then the branch's own record
-            // (which would otherwise keep overriding it) to the same value.
-            input.applyToAllBranches = true;
-            input.settingId = d.allBranchesRecordId;
-            inputs.append(input);
-            methods.append(d.method);
-            if (isBlank(d.branchRecordId))
-                continue;
-        }
-        // Narrowed or kept to this branch: only the branch's own record.
-        input.applyToAllBranches = false;
-        input.settingId = d.branchRecordId;
-        inputs.append(input);
-        methods.append(d.method);
-    }
     std::exception_ptr failure;
     try {
-        for (qsizetype i = 0; i < inputs.size(); ++i) {
-            const BillingSettingsService::PaymentSettingInput& input = inputs[i];
+        for (const payment_save::Write& input : writes) {
             const auto send = [&] { return BillingSettingsService::instance().savePaymentSetting(input); };
             const Json answer = co_await write(send);
-            if (!self)
-                continue;
-            const QString newId = json::trimmedText(json::find(answer, "id"));
-            if (Draft* d = mutableDraft(methods[i]); d && !newId.isEmpty()) {
-                (input.applyToAllBranches ? d->allBranchesRecordId : d->branchRecordId) = newId;
-                d->id = d->branchRecordId ? d->branchRecordId : d->allBranchesRecordId;
-            }
+            payment_save::apply(after, input, json::trimmedText(json::find(answer, "id")));
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || isClosed())
         co_return false;
+    // The records and drafts still belong to the branch the save planned for
+    // unless another load began meanwhile.
+    if (!failure) {
+        if (seq == m_loadSeq) {
+            m_records = std::move(after);
+            followRecords(branch);
+            m_saveOutcome.clear();
+        }
+        m_saving = false;
+        emit changed();
+        co_return true;
+    }
+    if (seq == m_loadSeq) {
+        // What the backend holds now says which branches took the change;
+        // when it cannot be read, what the answered writes did.
+        try {
+            QList<PaymentSettingRecord> held = co_await readRecords(branch);
+            if (self && !isClosed())
+                after = std::move(held);
+        } catch (...) {
+        }
+        if (!self || isClosed())
+            co_return false;
+        if (seq == m_loadSeq) {
+            readListedBranches();
+            m_records = std::move(after);
+            followRecords(branch);
+            m_saveOutcome = payment_save::outcomeText(
+                payment_save::outcome(m_records, branch, choices, writes, listedBranchIds()), m_branches);
+        }
+    }
     m_saving = false;
     emit changed();
-    if (failure) {
-        report(UserMessage::failure(AppFeedback::genericErrorText, failure));
-        co_return false;
-    }
-    co_return true;
+    report(UserMessage::failure(
+        seq == m_loadSeq ? m_saveOutcome : QString(AppFeedback::genericErrorText), failure));
+    co_return false;
 }

@@ -11,15 +11,18 @@
 // save) until a load for its branch succeeds. A save marks clean only what
 // it sent: an edit made while it runs keeps the card dirty.
 //
-// A method may be stored twice for the branch: a record of all branches and
-// the branch's own, which wins. Narrowing to this branch writes the branch's
-// own record (created when there is none) and leaves the record of all
-// branches to the others. Widening writes the record of all branches the load
-// found (created when there is none, never a second one) and then brings the
-// branch's own record, where there is one, to the same value, so that every
-// branch ends with what was chosen.
+// A method may be stored for all branches and as branches' own records; a
+// branch's own record wins. The load reads the branch's records and the
+// business's (every branch's own records), so that the card knows what a
+// widening reaches: the save is a plan (payment_save_plan.h) from those
+// records, the branch and the drafts, which the card runs one write after
+// the other. When a write fails the card reads the records back and says
+// which branches took the change; the drafts stay as chosen and the card
+// dirty until a save goes through whole.
 
 #include "helpers/json.h"
+#include "models/branch.h"
+#include "screens/settings/payment_save_plan.h"
 #include "services/screen_state.h"
 
 #include <QCoro/QCoroTask>
@@ -38,10 +41,6 @@ public:
         QString method; // "ONLINE" or "CARD"
         // The record the draft shows: the branch's own when there is one.
         std::optional<QString> id;
-        // The branch's own record and the record of all branches, as loaded
-        // (or created by a save).
-        std::optional<QString> branchRecordId;
-        std::optional<QString> allBranchesRecordId;
         bool enabled = false;
         bool applyToAllBranches = false;
         QString accountMethodName;
@@ -53,6 +52,7 @@ public:
         QString text(Field field) const;
         void setText(Field field, const QString& value);
         void reset();
+        PaymentChoice choice() const;
     };
 
     explicit TaxPaymentSettingsState(QObject* parent = nullptr);
@@ -82,6 +82,13 @@ public:
     const Draft& online() const { return m_drafts[0]; }
     const Draft& card() const { return m_drafts[1]; }
     const Draft& draft(const QString& method) const;
+    // Every record the last load (or save) of the shown branch knows of.
+    const QList<PaymentSettingRecord>& records() const { return m_records; }
+    // Under a ticked box: the branches whose own setting of the method a save
+    // replaces ("" otherwise).
+    QString replaceNotice(const QString& method) const;
+    // After a save that failed part way: which branches took it ("" otherwise).
+    const QString& saveOutcome() const { return m_saveOutcome; }
 
     // The user's edits.
     void toggleEnabled(const QString& method);
@@ -98,9 +105,10 @@ public:
     QCoro::Task<void> retry();
     QCoro::Task<void> retryLoad() override { return retry(); }
 
-    // The drafts a list of settings gives (ONLINE, then CARD).
-    static QList<Draft> draftsFrom(const QList<Json>& settings);
-    static bool boolValue(const Json* value);
+    // The drafts a branch's list of settings gives (ONLINE, then CARD), with
+    // what the business's list adds about the other branches.
+    static QList<Draft> draftsFrom(const QList<Json>& settings, const QList<Json>& businessSettings = {});
+    static bool boolValue(const Json* value) { return payment_save::boolValue(value); }
 
 signals:
     // The unsaved state flipped.
@@ -110,11 +118,23 @@ private:
     void markDirty();
     void clearDirty();
     Draft* mutableDraft(const QString& method);
+    static QList<Draft> draftsOf(const QList<PaymentSettingRecord>& records, const QString& branchId);
+    // The branch's list and the business's, merged (the records of a closed
+    // state: none).
+    QCoro::Task<QList<PaymentSettingRecord>> readRecords(QString branchId);
+    // The drafts' ids after the records changed; the choices stay.
+    void followRecords(const QString& branchId);
+    bool readListedBranches();
+    QStringList listedBranchIds() const;
 
     std::optional<QString> m_branchId;
     bool m_canManage = false;
     bool m_configured = false;
     QList<Draft> m_drafts;
+    QList<PaymentSettingRecord> m_records;
+    // The member's branches as the branch service lists them (the names said).
+    QList<Branch> m_branches;
+    QString m_saveOutcome;
     bool m_loading = true;
     bool m_saving = false;
     bool m_dirty = false;

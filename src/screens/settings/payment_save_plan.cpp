@@ -1,0 +1,360 @@
+#include "screens/settings/payment_save_plan.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kOnline = QStringLiteral("ONLINE");
+
+const Json* eitherOf(const Json& record, const char* first, const char* second)
+{
+    const Json* value = json::find(record, first);
+    return value ? value : json::find(record, second);
+}
+
+// The account details as the backend keeps them (the service sends them trimmed).
+QStringList accountOf(const QString& method, const QString& methodName, const QString& title,
+    const QString& number, const QString& bank, const QString& iban)
+{
+    if (method != kOnline)
+        return {};
+    return {methodName.trimmed(), title.trimmed(), number.trimmed(), bank.trimmed(), iban.trimmed()};
+}
+
+QStringList accountOf(const PaymentSettingRecord& r)
+{
+    return accountOf(r.method, r.accountMethodName, r.accountTitle, r.accountNumber, r.bankName, r.iban);
+}
+
+QStringList accountOf(const PaymentChoice& c)
+{
+    return accountOf(c.method, c.accountMethodName, c.accountTitle, c.accountNumber, c.bankName, c.iban);
+}
+
+// Two records that a widening would leave as they are, each for the other.
+bool agree(const PaymentSettingRecord& a, const PaymentSettingRecord& b)
+{
+    return a.enabled == b.enabled && accountOf(a) == accountOf(b);
+}
+
+QList<PaymentSettingRecord> ofMethod(const QList<PaymentSettingRecord>& records, const QString& method)
+{
+    QList<PaymentSettingRecord> out;
+    for (const PaymentSettingRecord& r : records) {
+        if (r.method == method)
+            out << r;
+    }
+    return out;
+}
+
+bool isOwnOf(const PaymentSettingRecord& r, const QString& branchId) { return !r.allBranches && r.branchId == branchId; }
+
+void appendOnce(QStringList& list, const QString& value)
+{
+    if (!list.contains(value))
+        list << value;
+}
+
+QString joinedPhrase(const QStringList& parts)
+{
+    if (parts.size() <= 1)
+        return parts.value(0);
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
+}
+
+} // namespace
+
+// ---- records ---------------------------------------------------------------------------------
+
+PaymentSettingRecord PaymentSettingRecord::fromApi(const Json& record)
+{
+    PaymentSettingRecord r;
+    r.id = json::trimmedText(json::find(record, "id"));
+    r.method = json::trimmedText(json::find(record, "paymentMethod")).toUpper();
+    r.allBranches = payment_save::boolValue(json::find(record, "applyToAllBranches"));
+    r.branchId = r.allBranches ? QString() : json::trimmedText(json::find(record, "branchId"));
+    r.enabled = payment_save::boolValue(eitherOf(record, "isEnabled", "enabled"));
+    r.preferred = payment_save::boolValue(eitherOf(record, "isActive", "active")) || r.enabled;
+    r.accountMethodName = json::textOf(json::find(record, "accountMethodName"));
+    r.accountTitle = json::textOf(json::find(record, "accountTitle"));
+    r.accountNumber = json::textOf(json::find(record, "accountNumber"));
+    r.bankName = json::textOf(json::find(record, "bankName"));
+    r.iban = json::textOf(json::find(record, "iban"));
+    return r;
+}
+
+PaymentSettingRecord PaymentSettingRecord::written(
+    const BillingSettingsService::PaymentSettingInput& input, const QString& id)
+{
+    PaymentSettingRecord r;
+    r.id = id;
+    r.method = input.paymentMethod.trimmed().toUpper();
+    r.allBranches = input.applyToAllBranches;
+    r.branchId = r.allBranches ? QString() : input.branchId.value_or(QString()).trimmed();
+    r.enabled = input.isEnabled;
+    r.preferred = input.isEnabled;
+    if (r.method == kOnline) {
+        r.accountMethodName = input.accountMethodName.trimmed();
+        r.accountTitle = input.accountTitle.trimmed();
+        r.accountNumber = input.accountNumber.trimmed();
+        r.bankName = input.bankName.trimmed();
+        r.iban = input.iban.trimmed();
+    }
+    return r;
+}
+
+bool payment_save::boolValue(const Json* value)
+{
+    if (!value || value->is_null())
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    const QString t = json::trimmedText(value).toLower();
+    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
+}
+
+QList<PaymentSettingRecord> payment_save::mergeLoads(
+    const QString& branchId, const QList<Json>& branchList, const QList<Json>& businessList)
+{
+    QList<PaymentSettingRecord> out;
+    QSet<QString> seen;
+    for (const Json& json : branchList) {
+        PaymentSettingRecord r = PaymentSettingRecord::fromApi(json);
+        if (!r.allBranches)
+            r.branchId = branchId;
+        if (!r.id.isEmpty())
+            seen.insert(r.id);
+        out << r;
+    }
+    for (const Json& json : businessList) {
+        const PaymentSettingRecord r = PaymentSettingRecord::fromApi(json);
+        if (r.id.isEmpty() || seen.contains(r.id))
+            continue;
+        seen.insert(r.id);
+        out << r;
+    }
+    return out;
+}
+
+std::optional<PaymentSettingRecord> payment_save::shownRecord(
+    const QList<PaymentSettingRecord>& records, const QString& branchId, const QString& method)
+{
+    QList<PaymentSettingRecord> candidates;
+    for (const PaymentSettingRecord& r : records) {
+        if (r.method == method && (r.allBranches || r.branchId == branchId))
+            candidates << r;
+    }
+    if (candidates.isEmpty())
+        return std::nullopt;
+    const auto rank = [](const PaymentSettingRecord& r) { return std::pair(r.allBranches ? 1 : 0, r.preferred ? 0 : 1); };
+    std::stable_sort(candidates.begin(), candidates.end(),
+        [&](const PaymentSettingRecord& a, const PaymentSettingRecord& b) { return rank(a) < rank(b); });
+    return candidates.first();
+}
+
+PaymentChoice payment_save::loadedChoice(
+    const QList<PaymentSettingRecord>& records, const QString& branchId, const QString& method)
+{
+    PaymentChoice c;
+    c.method = method;
+    if (const std::optional<PaymentSettingRecord> shown = shownRecord(records, branchId, method)) {
+        c.enabled = shown->enabled;
+        c.accountMethodName = shown->accountMethodName;
+        c.accountTitle = shown->accountTitle;
+        c.accountNumber = shown->accountNumber;
+        c.bankName = shown->bankName;
+        c.iban = shown->iban;
+    }
+    const QList<PaymentSettingRecord> mine = ofMethod(records, method);
+    const auto all = std::find_if(mine.cbegin(), mine.cend(), [](const PaymentSettingRecord& r) { return r.allBranches; });
+    c.applyToAllBranches = all != mine.cend()
+        && std::all_of(mine.cbegin(), mine.cend(), [&](const PaymentSettingRecord& r) { return agree(r, *all); });
+    return c;
+}
+
+bool payment_save::holds(const std::optional<PaymentSettingRecord>& record, const PaymentChoice& choice)
+{
+    if (!record)
+        return !choice.enabled;
+    return record->enabled == choice.enabled && accountOf(*record) == accountOf(choice);
+}
+
+QStringList payment_save::ownBranches(const QList<PaymentSettingRecord>& records, const QString& method)
+{
+    QStringList out;
+    for (const PaymentSettingRecord& r : records) {
+        if (r.method == method && !r.allBranches)
+            appendOnce(out, r.branchId);
+    }
+    return out;
+}
+
+QList<payment_save::Write> payment_save::plan(
+    const QList<PaymentSettingRecord>& records, const QString& branchId, const QList<PaymentChoice>& choices)
+{
+    QList<Write> out;
+    for (const PaymentChoice& choice : choices) {
+        const QList<PaymentSettingRecord> mine = ofMethod(records, choice.method);
+        Write base;
+        base.paymentMethod = choice.method;
+        base.isEnabled = choice.enabled;
+        base.accountMethodName = choice.accountMethodName;
+        base.accountTitle = choice.accountTitle;
+        base.accountNumber = choice.accountNumber;
+        base.bankName = choice.bankName;
+        base.iban = choice.iban;
+        const auto own = [&](const QString& branch, const std::optional<QString>& id) {
+            Write w = base;
+            w.applyToAllBranches = false;
+            w.branchId = branch.isEmpty() ? std::nullopt : std::optional<QString>(branch);
+            w.settingId = id;
+            out << w;
+        };
+        if (!choice.applyToAllBranches) {
+            bool wrote = false;
+            for (const PaymentSettingRecord& r : mine) {
+                if (isOwnOf(r, branchId) && !r.id.isEmpty()) {
+                    own(branchId, r.id);
+                    wrote = true;
+                }
+            }
+            // A branch that shows the choice through the records of all
+            // branches keeps following them.
+            if (!wrote && !holds(shownRecord(records, branchId, choice.method), choice))
+                own(branchId, std::nullopt);
+            continue;
+        }
+        if (mine.isEmpty() && !choice.enabled)
+            continue;
+        // Every record of all branches (a pair left by earlier saves would
+        // otherwise keep the old value for some), then every own record, the
+        // branch's first.
+        bool wroteAll = false;
+        for (const PaymentSettingRecord& r : mine) {
+            if (r.allBranches && !r.id.isEmpty()) {
+                Write w = base;
+                w.applyToAllBranches = true;
+                w.settingId = r.id;
+                out << w;
+                wroteAll = true;
+            }
+        }
+        if (!wroteAll) {
+            Write w = base;
+            w.applyToAllBranches = true;
+            out << w;
+        }
+        for (const PaymentSettingRecord& r : mine) {
+            if (isOwnOf(r, branchId) && !r.id.isEmpty())
+                own(branchId, r.id);
+        }
+        for (const PaymentSettingRecord& r : mine) {
+            if (!r.allBranches && r.branchId != branchId && !r.id.isEmpty())
+                own(r.branchId, r.id);
+        }
+    }
+    return out;
+}
+
+void payment_save::apply(QList<PaymentSettingRecord>& records, const Write& write, const QString& answerId)
+{
+    const QString target = write.settingId.value_or(QString()).trimmed();
+    const QString id = answerId.trimmed().isEmpty() ? target : answerId.trimmed();
+    const PaymentSettingRecord after = PaymentSettingRecord::written(write, id);
+    if (!target.isEmpty()) {
+        for (PaymentSettingRecord& r : records) {
+            if (r.id == target) {
+                r = after;
+                return;
+            }
+        }
+    }
+    records << after;
+}
+
+payment_save::Outcome payment_save::outcome(const QList<PaymentSettingRecord>& records, const QString& branchId,
+    const QList<PaymentChoice>& choices, const QList<Write>& writes, const QStringList& listedBranchIds)
+{
+    // The branches each written method aimed at.
+    QList<std::pair<PaymentChoice, QStringList>> aims;
+    QStringList known = listedBranchIds;
+    appendOnce(known, branchId);
+    for (const PaymentSettingRecord& r : records) {
+        if (!r.allBranches)
+            appendOnce(known, r.branchId);
+    }
+    for (const Write& w : writes) {
+        if (!w.applyToAllBranches)
+            appendOnce(known, w.branchId.value_or(QString()).trimmed());
+    }
+    for (const PaymentChoice& choice : choices) {
+        const bool written = std::any_of(writes.cbegin(), writes.cend(),
+            [&](const Write& w) { return w.paymentMethod.trimmed().toUpper() == choice.method; });
+        if (written)
+            aims.emplaceBack(choice, choice.applyToAllBranches ? known : QStringList{branchId});
+    }
+    Outcome out;
+    for (const QString& branch : std::as_const(known)) {
+        bool aimed = false;
+        bool took = true;
+        for (const auto& [choice, branches] : std::as_const(aims)) {
+            if (!branches.contains(branch))
+                continue;
+            aimed = true;
+            took = took && holds(shownRecord(records, branch, choice.method), choice);
+        }
+        if (aimed)
+            (took ? out.took : out.missed) << branch;
+    }
+    return out;
+}
+
+// ---- texts -----------------------------------------------------------------------------------
+
+QString payment_save::branchesPhrase(const QStringList& branchIds, const QList<Branch>& listed)
+{
+    QStringList parts;
+    QSet<QString> named;
+    for (const Branch& b : listed) {
+        const QString name = b.name().trimmed();
+        if (branchIds.contains(b.id()) && !name.isEmpty() && !named.contains(b.id())) {
+            parts << name;
+            named.insert(b.id());
+        }
+    }
+    QSet<QString> rest;
+    for (const QString& id : branchIds) {
+        if (!named.contains(id))
+            rest.insert(id);
+    }
+    if (!rest.isEmpty()) {
+        parts << (rest.size() == 1 ? QStringLiteral("1 branch outside your list")
+                                   : QStringLiteral("%1 branches outside your list").arg(rest.size()));
+    }
+    return joinedPhrase(parts);
+}
+
+QString payment_save::replaceNotice(const QStringList& branchIds, const QList<Branch>& listed)
+{
+    if (branchIds.isEmpty())
+        return QString();
+    return QStringLiteral("Replaces the own setting of %1.").arg(branchesPhrase(branchIds, listed));
+}
+
+QString payment_save::outcomeText(const Outcome& outcome, const QList<Branch>& listed)
+{
+    const QString took = branchesPhrase(outcome.took, listed);
+    const QString missed = branchesPhrase(outcome.missed, listed);
+    QString said;
+    if (!took.isEmpty() && !missed.isEmpty())
+        said = QStringLiteral("Saved for %1; not saved for %2.").arg(took, missed);
+    else if (!missed.isEmpty())
+        said = QStringLiteral("Not saved for %1.").arg(missed);
+    else if (!took.isEmpty())
+        said = QStringLiteral("Saved for %1, but a change did not go through.").arg(took);
+    else
+        said = QStringLiteral("The payment methods were not saved.");
+    return said + QLatin1Char(' ') + saveAgainText;
+}
