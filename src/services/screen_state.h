@@ -13,7 +13,7 @@
 // - A load that left the page without what it shows is a failure the page
 //   says in words (`loadFailure`), with Retry (`retryLoad`) unless the page
 //   keeps trying by itself, until a load ends well; never an empty page or
-//   zeros. LoadFailureView (widgets) shows it.
+//   zeros. LoadFailureView (widgets) shows it, following the state by itself.
 //
 // After every co_await a state checks that it is still there and open:
 //

@@ -470,11 +470,11 @@ private slots:
             backend.on("GET", "/api/v1/admin/riders", FakeResponse::closeConnection());
         };
         DeskWorld desk(width, true, options, down);
-        // The shown one (a rebuild puts a new one in its place).
-        const auto failure = [&] { return desk.find<LoadFailureView>(QStringLiteral("deliveryLoadError")); };
-        QVERIFY(spinUntil([&] { return failure() != nullptr; }));
-        QCOMPARE(failure()->text(), DeliveryManagementState::loadFailedText);
-        QVERIFY(failure()->isRetryShown());
+        LoadFailureView* failure = desk.screen->failureView();
+        QVERIFY(spinUntil([&] { return failure->isVisible(); }));
+        desk.settle();
+        QCOMPARE(failure->text(), DeliveryManagementState::loadFailedText);
+        QVERIFY(failure->isRetryShown());
         QVERIFY(!desk.find(QStringLiteral("LiveRiderMapPanel")));
         QVERIFY(!desk.find(QStringLiteral("emptyCard")));
         QVERIFY(desk.screen->state()->summary().empty());
@@ -483,7 +483,8 @@ private slots:
 
         desk.clickNamed(QStringLiteral("tab:Cash"));
         desk.settle();
-        QVERIFY(spinUntil([&] { return failure() != nullptr; }));
+        QVERIFY(failure->isVisible());
+        QVERIFY(!desk.find(QStringLiteral("cashTab")));
 
         // Back: one press loads everything again.
         desk.world.backend.on("GET", "/api/v1/admin/deliveries/**", FakeResponse::json(200, Json::array()));
@@ -491,10 +492,10 @@ private slots:
             FakeResponse::json(200, {{"activeDeliveries", 4}}));
         desk.world.backend.on("GET", "/api/v1/admin/riders", FakeResponse::json(200, Json::array()));
         const int summaries = int(desk.world.backend.requestsTo("GET", "/api/v1/admin/deliveries/summary").size());
-        desk.world.click(failure()->retryButton());
+        desk.world.click(failure->retryButton());
         desk.loaded();
         QCOMPARE(int(desk.world.backend.requestsTo("GET", "/api/v1/admin/deliveries/summary").size()), summaries + 1);
-        QVERIFY(!failure());
+        QVERIFY(!failure->isVisible());
         QVERIFY(spinUntil([&] { return desk.find(QStringLiteral("emptyCard")) != nullptr; }));
         QVERIFY(desk.shows(QStringLiteral("value"), QStringLiteral("4")));
     }

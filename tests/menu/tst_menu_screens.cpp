@@ -269,11 +269,14 @@ private slots:
             "GET", "/api/v1/menu/items", {FakeResponse::json(500, {{"message", "database is down"}}), screenMenuItems()});
         QWidget* page = stock ? static_cast<QWidget*>(world.show(new MenuStockScreen))
                               : static_cast<QWidget*>(world.show(new EditMenuScreen));
-        MessageState* message = stock ? static_cast<MenuStockScreen*>(page)->messageState()
-                                      : static_cast<EditMenuScreen*>(page)->messageState();
+        LoadFailureView* message = stock ? static_cast<MenuStockScreen*>(page)->failureView()
+                                         : static_cast<EditMenuScreen*>(page)->failureView();
+        MessageState* empty = stock ? static_cast<MenuStockScreen*>(page)->messageState()
+                                    : static_cast<EditMenuScreen*>(page)->messageState();
         QVERIFY(spinUntil([&] { return message->kind() == MessageState::Kind::error && message->isVisible(); }));
         QCOMPARE(message->text(), MenuScreenState::loadFailedText);
         QVERIFY(message->isRetryShown());
+        QVERIFY(!empty->isVisible());
         QVERIFY(world.waitStill());
         world.save(stock ? QStringLiteral("menu_stock_read_failed") : QStringLiteral("edit_menu_read_failed"));
         world.click(message->retryButton());

@@ -104,7 +104,15 @@ DeliveryManagementScreen::DeliveryManagementScreen(QWidget* parent)
     content->addSpacing(12);
     content->addWidget(hostWidget(QStringLiteral("tabBarHost")));
     content->addSpacing(12);
-    content->addWidget(hostWidget(QStringLiteral("tabHost")));
+    // The tab's lists could not be read: said so with Retry, instead of
+    // their empty cards (and the overview's map with no rider on it).
+    m_failure = new LoadFailureView(m_state);
+    m_failure->setObjectName(QStringLiteral("deliveryLoadError"));
+    m_failure->setGlyph(glyph::WifiOff);
+    content->addWidget(m_failure);
+    QWidget* tabHost = hostWidget(QStringLiteral("tabHost"));
+    content->addWidget(tabHost);
+    m_failure->addContent(tabHost);
     content->addStretch();
 
     // The dialogs of the state's actions open in this screen's window.
@@ -177,13 +185,9 @@ void DeliveryManagementScreen::rebuild()
     if (m_state->isLoading()) {
         tab = delivery::loadingPanel(m_compact);
     } else if (m_state->loadFailed()) {
-        // The tab's lists could not be read: said so with Retry, instead of
-        // their empty cards (and the overview's map with no rider on it).
-        auto* failure = new LoadFailureView(m_state);
-        failure->setObjectName(QStringLiteral("deliveryLoadError"));
-        failure->setHeading(QString(), glyph::WifiOff);
-        failure->showFailure();
-        tab = failure;
+        // The failure view stands in its place: no empty cards, no map
+        // asked for without riders.
+        tab = new QWidget;
     } else {
         switch (m_state->tab()) {
         case DeliveryTab::overview:

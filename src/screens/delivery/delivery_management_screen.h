@@ -19,6 +19,7 @@ class StaticMapImages;
 }
 class ScreenBody;
 class AppButtonBase;
+class LoadFailureView;
 
 class DeliveryManagementScreen : public QWidget {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
 
     DeliveryManagementState* state() const { return m_state; }
     ScreenBody* body() const { return m_body; }
+    LoadFailureView* failureView() const { return m_failure; }
     bool isCompact() const { return m_compact; }
     bool usesTwoColumns() const { return m_twoColumns; }
     // The width the content column has.
@@ -76,6 +78,7 @@ private:
 
     DeliveryManagementState* m_state = nullptr;
     ScreenBody* m_body = nullptr;
+    LoadFailureView* m_failure = nullptr;
     bool m_started = false;
     bool m_compact = false;
     bool m_twoColumns = false;

@@ -14,6 +14,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
@@ -352,20 +353,13 @@ QWidget* TaxManagementScreen::buildEmpty(bool compact)
 QWidget* TaxManagementScreen::buildError(bool compact)
 {
     Q_UNUSED(compact);
-    auto* error = new MessageState;
+    // Follows the state: its title and text, and Retry (the load again).
+    auto* error = new LoadFailureView(m_state);
     error->setObjectName(QStringLiteral("chargesError"));
-    error->setHeading(m_state->isAccessDenied() ? QStringLiteral("Access not available")
-                                                : QStringLiteral("Could not load charges"),
-                      glyph::Warning);
+    error->setGlyph(glyph::Warning);
     error->headingLabel()->setObjectName(QStringLiteral("errorTitle"));
     error->textLabel()->setObjectName(QStringLiteral("errorText"));
     error->retryButton()->setObjectName(QStringLiteral("retryButton"));
-    error->showError(TaxManagementState::loadErrorMessage(m_state->loadError()));
-    QPointer<TaxManagementState> state = m_state;
-    connect(error, &MessageState::retryRequested, this, [state] {
-        if (state)
-            spawnDetached(state->loadCharges(true));
-    });
     return error;
 }
 

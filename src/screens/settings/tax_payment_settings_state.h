@@ -95,8 +95,7 @@ public:
     QCoro::Task<bool> savePayments();
     QCoro::Task<void> load();
     // Loads the page's branch again after a failed load (nothing otherwise).
-    QCoro::Task<void> retry();
-    QCoro::Task<void> retryLoad() override { return retry(); }
+    QCoro::Task<void> retryLoad() override;
 
     // The drafts a list of settings gives (ONLINE, then CARD).
     static QList<Draft> draftsFrom(const QList<Json>& settings);
