@@ -130,9 +130,16 @@ public:
         QString heading;
         // Retry is offered (a page that keeps trying by itself offers none).
         bool retry = true;
+        // A load of what failed runs, and the failure stands until it ends
+        // (the view shows that it loads, without Retry).
+        bool loading = false;
 
         bool operator==(const LoadFailure&) const = default;
     };
+    // What a figure reads whose load failed or was refused (or has not ended
+    // yet): never 0, which would say there is none.
+    static inline const QString unreadFigure = QStringLiteral("\u2013");
+
     // The failure the page shows now; none while it shows what it read. A
     // state that decides it from its own records overrides this.
     virtual std::optional<LoadFailure> loadFailure() const { return m_loadFailure; }

@@ -253,17 +253,48 @@ QWidget* DeliveryManagementScreen::buildHeader()
         card->bodyLayout()->addWidget(chips);
     }
 
+    if (m_state->summaryFailed())
+        card->bodyLayout()->addWidget(buildSummaryFailure());
+
     auto* heroes = new QHBoxLayout;
     heroes->setSpacing(compact ? 8 : 10);
     const Json& summary = m_state->summary();
+    // A figure not read reads as such, never as none.
+    const auto figure = [&](std::initializer_list<const char*> keys) {
+        return m_state->hasSummary() ? delivery::any(summary, keys) : ScreenState::unreadFigure;
+    };
     heroes->addWidget(new delivery::HeroMetric(QStringLiteral("Active"),
-        delivery::any(summary, {"activeDeliveries", "active", "activeCount"}), compact), 1);
+        figure({"activeDeliveries", "active", "activeCount"}), compact), 1);
     heroes->addWidget(new delivery::HeroMetric(QStringLiteral("Delayed"),
-        delivery::any(summary, {"delayedDeliveries", "delayed", "delayedCount"}), compact), 1);
+        figure({"delayedDeliveries", "delayed", "delayedCount"}), compact), 1);
     heroes->addWidget(new delivery::HeroMetric(QStringLiteral("Done"),
-        delivery::any(summary, {"completedDeliveries", "completed", "completedCount"}), compact), 1);
+        figure({"completedDeliveries", "completed", "completedCount"}), compact), 1);
     card->bodyLayout()->addLayout(heroes);
     return card;
+}
+
+QWidget* DeliveryManagementScreen::buildSummaryFailure()
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("summaryLoadError"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* icon = delivery::iconBadge(glyph::WifiOff, true, AppColors::error, AppColors::withAlpha(AppColors::error, 0.1));
+    icon->setFixedSize(24, 24);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* text = ui::wrappedLabel(DeliveryManagementState::summaryFailedText, ui::strongStyle().withSize(13));
+    text->setObjectName(QStringLiteral("summaryLoadErrorText"));
+    row->addWidget(text, 1);
+    QPointer<DeliveryManagementScreen> self = this;
+    auto* retry = new AppTextButton(MessageState::retryText, [self] {
+        if (self)
+            self->run(self->m_state->retryLoad());
+    });
+    retry->setObjectName(QStringLiteral("summaryRetry"));
+    retry->setAppIcon(glyph::Refresh);
+    row->addWidget(retry, 0, Qt::AlignVCenter);
+    return line;
 }
 
 QWidget* DeliveryManagementScreen::buildTabBar()

@@ -53,6 +53,8 @@ private:
     void rebuild();
     void updateWidthClass();
     QWidget* buildHeader();
+    // The line above the header's figures when today's summary could not be read.
+    QWidget* buildSummaryFailure();
     QWidget* buildTabBar();
     // A tab of cards: `top` (its filter or header), then the cards in the
     // grid, or `emptyText` in a card when there are none.
