@@ -414,8 +414,8 @@ private slots:
     }
 
     // Started with the backend away (a branch kept from the last run, or none
-    // yet): the tiles keep their zeros, the page says the figures could not
-    // be loaded, with Retry, and the title no longer says "Loading...". Retry
+    // yet): the tiles read "–", the page says the figures could not be
+    // loaded, with Retry, and the title no longer says "Loading...". Retry
     // with the backend back loads the list and the figures, and the failure
     // goes.
     void backendDownAtStartUntilRetry_data()
@@ -449,7 +449,8 @@ private slots:
         QStringList values;
         for (MetricCard* tile : screen->metricCards())
             values << tile->value();
-        QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
+        const QString none = ScreenState::unreadFigure;
+        QCOMPARE(values, (QStringList{none, none, none, none}));
         QVERIFY(screen->body()->topBar()->subtitle() != QStringLiteral("Loading..."));
         if (!storedBranch.isEmpty()) {
             QVERIFY(spinUntil([&] { return settled(screen); }));
@@ -464,11 +465,11 @@ private slots:
         w.fx.click(failure->retryButton());
         QVERIFY(spinUntil([&] { return !screen->state()->summary().empty(); }));
         QVERIFY(!failure->isVisible());
-        QVERIFY(screen->metricCards().first()->value() != QStringLiteral("PKR 0"));
+        QCOMPARE(screen->metricCards().first()->value(), QStringLiteral("PKR 12,346"));
         QVERIFY(spinUntil([&] { return screen->body()->topBar()->subtitle() == QStringLiteral("Ovenlark Central"); }));
     }
 
-    // Placeholders while nothing has come, then the zero state: a failed
+    // Placeholders while nothing has come, then the state without figures: a failed
     // summary and empty cards, with their texts; the failed heat map reads
     // as a failure, not as a day without revenue.
     void skeletonAndZeroStates_data()
@@ -503,7 +504,8 @@ private slots:
         QStringList values;
         for (MetricCard* tile : screen->metricCards())
             values << tile->value();
-        QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
+        const QString none = ScreenState::unreadFigure;
+        QCOMPARE(values, (QStringList{none, none, none, none}));
         QVERIFY(!w.fx.find<CardPanel>("revenueEmpty"));
         QCOMPARE(w.fx.find<MessageState>("revenueLoadError")->text(), RevenueHeatMapCard::loadFailedText);
         QVERIFY(!w.fx.find<PlainLabel>("revenueTotalAmount"));

@@ -97,9 +97,9 @@ private slots:
         QVERIFY(!again.showsSkeleton());
     }
 
-    // A first load that fails with nothing cached shows zero figures instead
-    // of the skeleton; a failure with figures cached keeps them.
-    void failedFirstLoadShowsZeros()
+    // A first load that fails with nothing cached ends the skeleton, and its
+    // tiles read "–" (not zero); a failure with figures cached keeps them.
+    void failedFirstLoadReadsNoFigures()
     {
         DashWorld w;
         w.fx.backend.on("GET", "/api/v1/admin/dashboard/summary", FakeResponse::json(500, {{"message", "boom"}}));
@@ -116,8 +116,9 @@ private slots:
             badges << m.badge;
             QCOMPARE(m.badgeColor, dashboard::grey);
         }
-        QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
-        QCOMPARE(badges, (QStringList{"+0%", "+0%", "+0%", "+0%"}));
+        const QString none = ScreenState::unreadFigure;
+        QCOMPARE(values, (QStringList{none, none, none, none}));
+        QCOMPARE(badges, (QStringList{none, none, none, none}));
         QCOMPARE(messages.count(), 0); // silent
     }
 

@@ -252,8 +252,9 @@ private slots:
     }
 
     // A first read that fails says so with Retry, on both menu pages: an
-    // empty menu and a backend that did not answer are not the same thing.
-    // Retry reads again and shows the items.
+    // empty menu and a backend that did not answer are not the same thing,
+    // and the counts beside it read "–", not 0. Retry reads again and shows
+    // the items and their counts.
     void aFailedFirstReadIsAFailureUntilRetry_data()
     {
         QTest::addColumn<bool>("stock");
@@ -277,6 +278,11 @@ private slots:
         QCOMPARE(message->text(), MenuScreenState::loadFailedText);
         QVERIFY(message->isRetryShown());
         QVERIFY(!empty->isVisible());
+        if (stock) {
+            auto* screen = static_cast<MenuStockScreen*>(page);
+            QCOMPARE(screen->featuredCountLabel()->text(), QStringLiteral("Featured \u2013/6"));
+            QCOMPARE(screen->totalCountLabel()->text(), QStringLiteral("Total \u2013"));
+        }
         QVERIFY(world.waitStill());
         world.save(stock ? QStringLiteral("menu_stock_read_failed") : QStringLiteral("edit_menu_read_failed"));
         world.click(message->retryButton());
@@ -284,6 +290,7 @@ private slots:
             auto* screen = static_cast<MenuStockScreen*>(page);
             QVERIFY(settled(screen, 5));
             QCOMPARE(screen->totalCountLabel()->text(), QStringLiteral("Total 5"));
+            QVERIFY(!screen->featuredCountLabel()->text().contains(ScreenState::unreadFigure));
         } else {
             QVERIFY(spinUntil([&] { return tileNames(static_cast<EditMenuScreen*>(page)).size() == 5; }));
         }

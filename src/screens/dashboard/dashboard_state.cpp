@@ -152,6 +152,17 @@ QCoro::Task<void> DashboardState::retryLoad()
 QList<DashboardState::Metric> DashboardState::metrics() const
 {
     using namespace dashboard;
+    if (!hasFigures()) {
+        // None read for the branch (the load failed, or there is no branch):
+        // a figure not read is not a figure of zero.
+        const QString none = unreadFigure;
+        return {
+            {QStringLiteral("Total Revenue"), none, none, grey},
+            {QStringLiteral("Orders Today"), none, none, grey},
+            {QStringLiteral("Satisfaction"), none, none, grey},
+            {QStringLiteral("Cancelled"), none, none, grey},
+        };
+    }
     const Json& s = m_summary;
     const qint64 revenueMinor = NumberHelper::toInt(json::find(s, "revenueTodayMinor"), 0);
     return {

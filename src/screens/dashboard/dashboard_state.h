@@ -53,6 +53,9 @@ public:
     const Json& summary() const { return m_summary; }
     // The tiles stand in skeletons: loading, without figures.
     bool showsSkeleton() const { return m_loading && m_summary.empty(); }
+    // Figures of the branch are shown (cached or loaded); without them (a
+    // failed load, no branch) the tiles read "–".
+    bool hasFigures() const { return !m_summary.empty(); }
 
     struct Metric {
         QString title;

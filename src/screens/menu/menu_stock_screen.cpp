@@ -159,9 +159,12 @@ void MenuStockScreen::refresh()
     m_body->topBar()->setSubtitle(m_state->subtitle());
     const bool wide = AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
     m_search->setFieldHeight(wide ? 46 : 50);
+    // Counts of a menu not read are not counts of none.
+    const bool unread = m_state->loadFailed() || m_state->showsSkeleton();
+    const auto count = [unread](int n) { return unread ? ScreenState::unreadFigure : QString::number(n); };
     m_featuredCount->setText(
-        QStringLiteral("Featured %1/%2").arg(m_state->featuredCount()).arg(MenuStockState::featuredLimit));
-    m_totalCount->setText(QStringLiteral("Total %1").arg(m_state->totalCount()));
+        QStringLiteral("Featured %1/%2").arg(count(m_state->featuredCount())).arg(MenuStockState::featuredLimit));
+    m_totalCount->setText(QStringLiteral("Total %1").arg(count(m_state->totalCount())));
     m_layoutSelector->setVisible(wide);
     for (auto it = m_layoutButtons.cbegin(); it != m_layoutButtons.cend(); ++it) {
         AppButtonStyle style;

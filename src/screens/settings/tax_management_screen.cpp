@@ -214,7 +214,11 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
     bar->setObjectName(QStringLiteral("chargeToolbar"));
     bar->setPadding(compact ? QMargins(12, 12, 12, 12) : QMargins(14, 10, 12, 10));
     const int n = int(m_state->charges().size());
-    auto* active = new StatusPill(QStringLiteral("%1 active").arg(m_state->activeCount()), charge_ui::activeGreen, true);
+    // Counts of rules not read (refused, failed, still loading) are not counts of none.
+    using Body = TaxManagementState::Body;
+    const bool unread = m_state->body() == Body::error || m_state->body() == Body::loading;
+    const auto count = [unread](int value) { return unread ? ScreenState::unreadFigure : QString::number(value); };
+    auto* active = new StatusPill(QStringLiteral("%1 active").arg(count(m_state->activeCount())), charge_ui::activeGreen, true);
     active->setObjectName(QStringLiteral("activeCountPill"));
     QPointer self = this;
     auto* add = new AppElevatedButton(QStringLiteral("Add Charge"), [self]() -> QCoro::Task<void> {
@@ -237,7 +241,7 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
         line->setObjectName(QStringLiteral("toolbarBranchLine"));
         titles->addWidget(line);
         head->addLayout(titles, 1);
-        auto* total = charge_ui::pill(QStringLiteral("%1 total").arg(n));
+        auto* total = charge_ui::pill(QStringLiteral("%1 total").arg(count(n)));
         total->setObjectName(QStringLiteral("countPill"));
         head->addWidget(total);
         head->addWidget(active);
@@ -248,9 +252,10 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* count = charge_ui::pill(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? "charge" : "charges"));
-        count->setObjectName(QStringLiteral("countPill"));
-        row->addWidget(count);
+        auto* countPill = charge_ui::pill(
+            QStringLiteral("%1 %2").arg(count(n)).arg(n == 1 && !unread ? "charge" : "charges"));
+        countPill->setObjectName(QStringLiteral("countPill"));
+        row->addWidget(countPill);
         row->addWidget(active);
         row->addStretch(1);
         add->setFixedHeight(40);
