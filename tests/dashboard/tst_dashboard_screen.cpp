@@ -469,6 +469,42 @@ private slots:
         QVERIFY(spinUntil([&] { return screen->body()->topBar()->subtitle() == QStringLiteral("Ovenlark Central"); }));
     }
 
+    // No branch held and the branch list could not be read: the failure with
+    // Retry. When the list then comes empty (by Retry, or by the list's own
+    // refresh in the background), the page says "No Branch" with neither the
+    // skeletons nor the failure, its tiles read "–", and nothing is asked.
+    void noBranchListComesEmpty_data()
+    {
+        QTest::addColumn<bool>("byRetry");
+        QTest::newRow("Retry") << true;
+        QTest::newRow("background refresh") << false;
+    }
+    void noBranchListComesEmpty()
+    {
+        QFETCH(bool, byRetry);
+        ScreenFixtureOptions options;
+        options.selectedBranch = QString();
+        DashWorld w(1280, options);
+        w.fx.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::closeConnection());
+        auto* screen = w.fx.show(new DashboardScreen);
+        LoadFailureView* failure = screen->failureView();
+        QVERIFY(spinUntil([&] { return failure->isVisible(); }));
+
+        w.fx.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
+        if (byRetry)
+            w.fx.click(failure->retryButton());
+        else
+            w.clock.advance(Timings::current().branchRefreshPeriodMs);
+        QVERIFY(spinUntil([&] { return screen->body()->topBar()->subtitle() == QStringLiteral("No Branch"); }));
+        QVERIFY(spinUntil([&] { return !failure->isVisible(); }));
+        // The tiles; the cards keep their loading state until a branch comes.
+        QVERIFY(spinUntil([&] { return screen->metricCards().first()->isVisible(); }));
+        QVERIFY(!screen->metricSkeletons().first()->isVisible());
+        for (MetricCard* tile : screen->metricCards())
+            QCOMPARE(tile->value(), ScreenState::unreadFigure);
+        QCOMPARE(w.summaryCount(), 0);
+    }
+
     // Placeholders while nothing has come, then the state without figures: a failed
     // summary and empty cards, with their texts; the failed heat map reads
     // as a failure, not as a day without revenue.

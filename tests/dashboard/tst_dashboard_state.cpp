@@ -29,8 +29,9 @@ class TestDashboardState : public QObject {
 private slots:
     void cleanup() { Timings::reset(); }
 
-    // No branch held and none to choose: "No Branch", the skeleton, and no
-    // request however often the timer ticks.
+    // No branch held and none to choose: "No Branch", no skeleton (nothing is
+    // on its way), no failure, tiles that read "–", and no request however
+    // often the timer ticks.
     void noBranchSendsNothing()
     {
         DashWorld w(1280, ScreenFixtureOptions{.selectedBranch = QString()});
@@ -43,7 +44,10 @@ private slots:
         w.clock.advance(5 * 10);
         QCOMPARE(ticks.count(), 5);
         QCOMPARE(w.summaryCount(), 0);
-        QVERIFY(state.showsSkeleton());
+        QVERIFY(!state.showsSkeleton());
+        QVERIFY(!state.loadFailed());
+        for (const auto& m : state.metrics())
+            QCOMPARE(m.value, ScreenState::unreadFigure);
         QCOMPARE(state.branchId(), std::nullopt);
     }
 
