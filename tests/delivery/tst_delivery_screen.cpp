@@ -495,6 +495,7 @@ private slots:
         spinUntil([&] { return heroValues(desk) == unread; });
         QCOMPARE(heroValues(desk), unread);
         QVERIFY(desk.find(QStringLiteral("summaryLoadError")));
+        QVERIFY(!desk.find(QStringLiteral("summaryRetry"))); // one Retry: the tab's
         QVERIFY(desk.world.waitStill());
         desk.world.save(QStringLiteral("delivery_backend_down_%1x%2").arg(width).arg(height));
 
@@ -604,7 +605,10 @@ private slots:
         // The backend back: Retry (the summary's, else a failed tab's) loads it all again.
         desk.world.backend.installAdminRoutes();
         if (summaryFails) {
-            desk.world.click(desk.find(QStringLiteral("summaryRetry")));
+            // On a tab that loaded (on a failed one the tab's Retry is the one offered).
+            desk.clickNamed(QStringLiteral("tab:Queue"));
+            desk.settle();
+            desk.clickNamed(QStringLiteral("summaryRetry"));
         } else {
             desk.clickNamed(QStringLiteral("tab:") + failedTabs.first());
             desk.settle();
@@ -615,7 +619,7 @@ private slots:
         spinUntil([&] { return heroValues(desk) == QStringList{"3", "1", "38"}; });
         QCOMPARE(heroValues(desk), (QStringList{"3", "1", "38"}));
         QVERIFY(!desk.find(QStringLiteral("summaryLoadError")));
-        const QString shown = content.at(tabs.indexOf(summaryFails ? QStringLiteral("Cash") : failedTabs.first()));
+        const QString shown = content.at(tabs.indexOf(summaryFails ? QStringLiteral("Queue") : failedTabs.first()));
         QVERIFY(spinUntil([&] { return desk.find(shown) != nullptr; }));
     }
 

@@ -286,6 +286,9 @@ QWidget* DeliveryManagementScreen::buildSummaryFailure()
     auto* text = ui::wrappedLabel(DeliveryManagementState::summaryFailedText, ui::strongStyle().withSize(13));
     text->setObjectName(QStringLiteral("summaryLoadErrorText"));
     row->addWidget(text, 1);
+    // One Retry: the tab's failure view offers the same full load.
+    if (m_state->loadFailed())
+        return line;
     QPointer<DeliveryManagementScreen> self = this;
     auto* retry = new AppTextButton(MessageState::retryText, [self] {
         if (self)
