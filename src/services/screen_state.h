@@ -13,7 +13,7 @@
 // - A load that left the page without what it shows is a failure the page
 //   says in words (`loadFailure`), with Retry (`retryLoad`) unless the page
 //   keeps trying by itself, until a load ends well; never an empty page or
-//   zeros. LoadFailureView (widgets) shows it.
+//   zeros. LoadFailureView (widgets) shows it, following the state by itself.
 //
 // After every co_await a state checks that it is still there and open:
 //
@@ -130,9 +130,16 @@ public:
         QString heading;
         // Retry is offered (a page that keeps trying by itself offers none).
         bool retry = true;
+        // A load of what failed runs, and the failure stands until it ends
+        // (the view shows that it loads, without Retry).
+        bool loading = false;
 
         bool operator==(const LoadFailure&) const = default;
     };
+    // What a figure reads whose load failed or was refused (or has not ended
+    // yet): never 0, which would say there is none.
+    static inline const QString unreadFigure = QStringLiteral("\u2013");
+
     // The failure the page shows now; none while it shows what it read. A
     // state that decides it from its own records overrides this.
     virtual std::optional<LoadFailure> loadFailure() const { return m_loadFailure; }

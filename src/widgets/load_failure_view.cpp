@@ -2,6 +2,21 @@
 
 #include "helpers/async.h"
 
+namespace {
+
+// Shows `widget` where it is placed; one not placed yet is left for the
+// layout that takes it to show (shown now, it would open as a window of its
+// own and take the activation from the console's window).
+void showWherePlaced(QWidget* widget)
+{
+    if (widget->parentWidget())
+        widget->show();
+    else
+        widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+
+} // namespace
+
 LoadFailureView::LoadFailureView(ScreenState* state, QWidget* parent)
     : MessageState(parent)
     , m_state(state)
@@ -9,25 +24,49 @@ LoadFailureView::LoadFailureView(ScreenState* state, QWidget* parent)
     setObjectName(QStringLiteral("LoadFailureView"));
     if (!state)
         return;
+    connect(state, &ScreenState::changed, this, &LoadFailureView::follow);
     connect(this, &MessageState::retryRequested, this, [this] {
         // Once per failure: the press that starts the load hides the button
         // until the state says again that it failed.
-        if (!m_state || m_state->isClosed() || !m_state->loadFailed())
+        if (!m_state || m_state->isClosed())
             return;
-        spawnDetached(m_state->retryLoad());
+        const std::optional<ScreenState::LoadFailure> failure = m_state->loadFailure();
+        if (failure && failure->retry && !failure->loading)
+            spawnDetached(m_state->retryLoad());
     });
+    follow();
 }
 
-bool LoadFailureView::showFailure()
+void LoadFailureView::setGlyph(AppGlyph glyph) { setHeading(heading(), glyph); }
+
+void LoadFailureView::addContent(QWidget* content)
 {
-    const std::optional<ScreenState::LoadFailure> failure = m_state ? m_state->loadFailure() : std::nullopt;
+    if (!content)
+        return;
+    m_content.append(content);
+    if (m_shown)
+        content->hide();
+}
+
+void LoadFailureView::follow()
+{
+    if (!m_state)
+        return;
+    const std::optional<ScreenState::LoadFailure> failure
+        = m_state->isClosed() ? std::nullopt : m_state->loadFailure();
     if (!failure) {
-        if (kind() == Kind::error)
+        if (m_shown) {
             clear();
-        return false;
+            setShown(false);
+        }
+        return;
     }
-    showFailure(*failure);
-    return true;
+    if (failure->loading) {
+        showLoading();
+        setShown(true);
+    } else {
+        showFailure(*failure);
+    }
 }
 
 void LoadFailureView::showFailure(const ScreenState::LoadFailure& failure)
@@ -35,4 +74,20 @@ void LoadFailureView::showFailure(const ScreenState::LoadFailure& failure)
     if (heading() != failure.heading)
         setHeading(failure.heading, headingGlyph());
     showError(failure.text, failure.retry);
+    setShown(true);
+}
+
+void LoadFailureView::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    for (const QPointer<QWidget>& content : std::as_const(m_content)) {
+        if (!content)
+            continue;
+        if (shown)
+            content->hide();
+        else
+            showWherePlaced(content);
+    }
 }

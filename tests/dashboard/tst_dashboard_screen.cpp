@@ -414,8 +414,8 @@ private slots:
     }
 
     // Started with the backend away (a branch kept from the last run, or none
-    // yet): the tiles keep their zeros, the page says the figures could not
-    // be loaded, with Retry, and the title no longer says "Loading...". Retry
+    // yet): the tiles read "–", the page says the figures could not be
+    // loaded, with Retry, and the title no longer says "Loading...". Retry
     // with the backend back loads the list and the figures, and the failure
     // goes.
     void backendDownAtStartUntilRetry_data()
@@ -449,7 +449,8 @@ private slots:
         QStringList values;
         for (MetricCard* tile : screen->metricCards())
             values << tile->value();
-        QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
+        const QString none = ScreenState::unreadFigure;
+        QCOMPARE(values, (QStringList{none, none, none, none}));
         QVERIFY(screen->body()->topBar()->subtitle() != QStringLiteral("Loading..."));
         if (!storedBranch.isEmpty()) {
             QVERIFY(spinUntil([&] { return settled(screen); }));
@@ -464,11 +465,47 @@ private slots:
         w.fx.click(failure->retryButton());
         QVERIFY(spinUntil([&] { return !screen->state()->summary().empty(); }));
         QVERIFY(!failure->isVisible());
-        QVERIFY(screen->metricCards().first()->value() != QStringLiteral("PKR 0"));
+        QCOMPARE(screen->metricCards().first()->value(), QStringLiteral("PKR 12,346"));
         QVERIFY(spinUntil([&] { return screen->body()->topBar()->subtitle() == QStringLiteral("Ovenlark Central"); }));
     }
 
-    // Placeholders while nothing has come, then the zero state: a failed
+    // No branch held and the branch list could not be read: the failure with
+    // Retry. When the list then comes empty (by Retry, or by the list's own
+    // refresh in the background), the page says "No Branch" with neither the
+    // skeletons nor the failure, its tiles read "–", and nothing is asked.
+    void noBranchListComesEmpty_data()
+    {
+        QTest::addColumn<bool>("byRetry");
+        QTest::newRow("Retry") << true;
+        QTest::newRow("background refresh") << false;
+    }
+    void noBranchListComesEmpty()
+    {
+        QFETCH(bool, byRetry);
+        ScreenFixtureOptions options;
+        options.selectedBranch = QString();
+        DashWorld w(1280, options);
+        w.fx.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::closeConnection());
+        auto* screen = w.fx.show(new DashboardScreen);
+        LoadFailureView* failure = screen->failureView();
+        QVERIFY(spinUntil([&] { return failure->isVisible(); }));
+
+        w.fx.backend.on("GET", "/api/v1/menu/branches/me", FakeResponse::json(200, {{"branches", Json::array()}}));
+        if (byRetry)
+            w.fx.click(failure->retryButton());
+        else
+            w.clock.advance(Timings::current().branchRefreshPeriodMs);
+        QVERIFY(spinUntil([&] { return screen->body()->topBar()->subtitle() == QStringLiteral("No Branch"); }));
+        QVERIFY(spinUntil([&] { return !failure->isVisible(); }));
+        // The tiles; the cards keep their loading state until a branch comes.
+        QVERIFY(spinUntil([&] { return screen->metricCards().first()->isVisible(); }));
+        QVERIFY(!screen->metricSkeletons().first()->isVisible());
+        for (MetricCard* tile : screen->metricCards())
+            QCOMPARE(tile->value(), ScreenState::unreadFigure);
+        QCOMPARE(w.summaryCount(), 0);
+    }
+
+    // Placeholders while nothing has come, then the state without figures: a failed
     // summary and empty cards, with their texts; the failed heat map reads
     // as a failure, not as a day without revenue.
     void skeletonAndZeroStates_data()
@@ -503,7 +540,8 @@ private slots:
         QStringList values;
         for (MetricCard* tile : screen->metricCards())
             values << tile->value();
-        QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
+        const QString none = ScreenState::unreadFigure;
+        QCOMPARE(values, (QStringList{none, none, none, none}));
         QVERIFY(!w.fx.find<CardPanel>("revenueEmpty"));
         QCOMPARE(w.fx.find<MessageState>("revenueLoadError")->text(), RevenueHeatMapCard::loadFailedText);
         QVERIFY(!w.fx.find<PlainLabel>("revenueTotalAmount"));

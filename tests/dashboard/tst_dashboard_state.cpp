@@ -29,8 +29,9 @@ class TestDashboardState : public QObject {
 private slots:
     void cleanup() { Timings::reset(); }
 
-    // No branch held and none to choose: "No Branch", the skeleton, and no
-    // request however often the timer ticks.
+    // No branch held and none to choose: "No Branch", no skeleton (nothing is
+    // on its way), no failure, tiles that read "–", and no request however
+    // often the timer ticks.
     void noBranchSendsNothing()
     {
         DashWorld w(1280, ScreenFixtureOptions{.selectedBranch = QString()});
@@ -43,7 +44,10 @@ private slots:
         w.clock.advance(5 * 10);
         QCOMPARE(ticks.count(), 5);
         QCOMPARE(w.summaryCount(), 0);
-        QVERIFY(state.showsSkeleton());
+        QVERIFY(!state.showsSkeleton());
+        QVERIFY(!state.loadFailed());
+        for (const auto& m : state.metrics())
+            QCOMPARE(m.value, ScreenState::unreadFigure);
         QCOMPARE(state.branchId(), std::nullopt);
     }
 
@@ -97,9 +101,9 @@ private slots:
         QVERIFY(!again.showsSkeleton());
     }
 
-    // A first load that fails with nothing cached shows zero figures instead
-    // of the skeleton; a failure with figures cached keeps them.
-    void failedFirstLoadShowsZeros()
+    // A first load that fails with nothing cached ends the skeleton, and its
+    // tiles read "–" (not zero); a failure with figures cached keeps them.
+    void failedFirstLoadReadsNoFigures()
     {
         DashWorld w;
         w.fx.backend.on("GET", "/api/v1/admin/dashboard/summary", FakeResponse::json(500, {{"message", "boom"}}));
@@ -116,8 +120,9 @@ private slots:
             badges << m.badge;
             QCOMPARE(m.badgeColor, dashboard::grey);
         }
-        QCOMPARE(values, (QStringList{"PKR 0", "0", "--", "0"}));
-        QCOMPARE(badges, (QStringList{"+0%", "+0%", "+0%", "+0%"}));
+        const QString none = ScreenState::unreadFigure;
+        QCOMPARE(values, (QStringList{none, none, none, none}));
+        QCOMPARE(badges, (QStringList{none, none, none, none}));
         QCOMPARE(messages.count(), 0); // silent
     }
 

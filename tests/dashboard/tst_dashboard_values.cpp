@@ -134,7 +134,7 @@ private slots:
     {
         DashWorld w;
         DashboardState state;
-        QCOMPARE(state.metrics().at(0).value, "PKR 0");
+        QCOMPARE(state.metrics().at(0).value, ScreenState::unreadFigure); // nothing read yet
         w.fx.backend.on("GET", "/api/v1/admin/dashboard/summary",
             FakeResponse::json(200, parsedJson(R"({"revenueTodayMinor":1234567,"ordersToday":"12",
                 "cancelledToday":"12.5","satisfactionAvg":"x","revenueDeltaPct":"7.6"})")));

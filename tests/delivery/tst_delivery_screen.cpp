@@ -89,6 +89,18 @@ struct DeskWorld {
     }
 };
 
+// The header's three figures (Active, Delayed, Done) as they read.
+QStringList heroValues(const DeskWorld& desk)
+{
+    QStringList values;
+    for (const char* name : {"hero:Active", "hero:Delayed", "hero:Done"}) {
+        QWidget* hero = desk.find(QString::fromLatin1(name));
+        QLabel* value = hero ? hero->findChild<QLabel*>(QStringLiteral("value")) : nullptr;
+        values << (value ? value->text() : QString());
+    }
+    return values;
+}
+
 } // namespace
 
 class TestDeliveryScreen : public QObject {
@@ -470,20 +482,27 @@ private slots:
             backend.on("GET", "/api/v1/admin/riders", FakeResponse::closeConnection());
         };
         DeskWorld desk(width, true, options, down);
-        // The shown one (a rebuild puts a new one in its place).
-        const auto failure = [&] { return desk.find<LoadFailureView>(QStringLiteral("deliveryLoadError")); };
-        QVERIFY(spinUntil([&] { return failure() != nullptr; }));
-        QCOMPARE(failure()->text(), DeliveryManagementState::loadFailedText);
-        QVERIFY(failure()->isRetryShown());
+        LoadFailureView* failure = desk.screen->failureView();
+        QVERIFY(spinUntil([&] { return failure->isVisible(); }));
+        desk.settle();
+        QCOMPARE(failure->text(), DeliveryManagementState::loadFailedText);
+        QVERIFY(failure->isRetryShown());
         QVERIFY(!desk.find(QStringLiteral("LiveRiderMapPanel")));
         QVERIFY(!desk.find(QStringLiteral("emptyCard")));
         QVERIFY(desk.screen->state()->summary().empty());
+        // The figures were not read either: said above them, and none reads 0.
+        const QStringList unread{ScreenState::unreadFigure, ScreenState::unreadFigure, ScreenState::unreadFigure};
+        spinUntil([&] { return heroValues(desk) == unread; });
+        QCOMPARE(heroValues(desk), unread);
+        QVERIFY(desk.find(QStringLiteral("summaryLoadError")));
+        QVERIFY(!desk.find(QStringLiteral("summaryRetry"))); // one Retry: the tab's
         QVERIFY(desk.world.waitStill());
         desk.world.save(QStringLiteral("delivery_backend_down_%1x%2").arg(width).arg(height));
 
         desk.clickNamed(QStringLiteral("tab:Cash"));
         desk.settle();
-        QVERIFY(spinUntil([&] { return failure() != nullptr; }));
+        QVERIFY(failure->isVisible());
+        QVERIFY(!desk.find(QStringLiteral("cashTab")));
 
         // Back: one press loads everything again.
         desk.world.backend.on("GET", "/api/v1/admin/deliveries/**", FakeResponse::json(200, Json::array()));
@@ -491,12 +510,117 @@ private slots:
             FakeResponse::json(200, {{"activeDeliveries", 4}}));
         desk.world.backend.on("GET", "/api/v1/admin/riders", FakeResponse::json(200, Json::array()));
         const int summaries = int(desk.world.backend.requestsTo("GET", "/api/v1/admin/deliveries/summary").size());
-        desk.world.click(failure()->retryButton());
+        desk.world.click(failure->retryButton());
         desk.loaded();
         QCOMPARE(int(desk.world.backend.requestsTo("GET", "/api/v1/admin/deliveries/summary").size()), summaries + 1);
-        QVERIFY(!failure());
+        QVERIFY(!failure->isVisible());
         QVERIFY(spinUntil([&] { return desk.find(QStringLiteral("emptyCard")) != nullptr; }));
         QVERIFY(desk.shows(QStringLiteral("value"), QStringLiteral("4")));
+        spinUntil([&] { return heroValues(desk) == QStringList{"4", "0", "0"}; });
+        QCOMPARE(heroValues(desk), (QStringList{"4", "0", "0"}));
+        QVERIFY(!desk.find(QStringLiteral("summaryLoadError")));
+    }
+
+    // Each part of the desk says its own failure. A failed summary is said
+    // above the header's figures, which read "–", and leaves every tab that
+    // loaded with its lists and their actions; a tab shows the failure view
+    // only when its own lists failed. The next good load replaces each.
+    void failuresStayWithTheirOwnPart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<QStringList>("failedTabs");
+        const QString summary = QStringLiteral("/api/v1/admin/deliveries/summary");
+        QTest::newRow("summary only 1280x720") << 1280 << 720 << QStringList{summary} << QStringList{};
+        QTest::newRow("summary only 700x600") << 700 << 600 << QStringList{summary} << QStringList{};
+        QTest::newRow("queue only") << 1280 << 720 << QStringList{"/api/v1/admin/deliveries/queue"}
+                                    << QStringList{"Queue"};
+        QTest::newRow("workload: the overview")
+            << 1280 << 720 << QStringList{"/api/v1/admin/deliveries/riders/workload"} << QStringList{"Overview"};
+        QTest::newRow("summary, riders and cash")
+            << 1280 << 720
+            << QStringList{summary, "/api/v1/admin/riders", "/api/v1/admin/deliveries/cash-collections"}
+            << QStringList{"Riders", "Cash"};
+    }
+    void failuresStayWithTheirOwnPart()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QStringList, failing);
+        QFETCH(QStringList, failedTabs);
+        testsupport::ScreenFixtureOptions options;
+        options.height = height;
+        const auto down = [&](testsupport::FakeBackend& backend) {
+            for (const QString& path : failing)
+                backend.on("GET", path.toUtf8(), FakeResponse::json(500, {{"message", "database is down"}}));
+        };
+        DeskWorld desk(width, true, options, down);
+        const bool summaryFails = failing.contains(QStringLiteral("/api/v1/admin/deliveries/summary"));
+        const QString unread = ScreenState::unreadFigure;
+        const QStringList figures = summaryFails ? QStringList{unread, unread, unread} : QStringList{"3", "1", "38"};
+        LoadFailureView* failure = desk.screen->failureView();
+        const QStringList tabs{"Overview", "Queue", "Riders", "Cash"};
+        const QStringList content{"overviewTab", "queueTab", "ridersTab", "cashTab"};
+        // An action of a tab's lists (the queue's, the riders'), which stays
+        // offered when they loaded.
+        const auto actionOf = [&](const QString& tab) -> QAbstractButton* {
+            if (tab == QLatin1String("Queue"))
+                return desk.actionOn("998", "Assign");
+            QWidget* card = desk.find(QStringLiteral("riderCard:Kamran Iqbal"));
+            return card ? card->findChild<QAbstractButton*>(QStringLiteral("action:Details")) : nullptr;
+        };
+        for (const QString& tab : tabs) {
+            desk.clickNamed(QStringLiteral("tab:") + tab);
+            desk.settle();
+            const bool failed = failedTabs.contains(tab);
+            QCOMPARE(failure->isVisible(), failed);
+            if (failed)
+                QVERIFY(!desk.find(content.at(tabs.indexOf(tab))));
+            else
+                QVERIFY(spinUntil([&] { return desk.find(content.at(tabs.indexOf(tab))) != nullptr; }));
+            if (!failed && (tab == QLatin1String("Queue") || tab == QLatin1String("Riders"))) {
+                QAbstractButton* action = actionOf(tab);
+                QVERIFY2(action && action->isVisible() && action->isEnabled(), qPrintable(tab));
+            }
+            // The header is built again with the tab: its new figures show on the next turn.
+            spinUntil([&] { return heroValues(desk) == figures; });
+            QCOMPARE(heroValues(desk), figures);
+            QCOMPARE(desk.find(QStringLiteral("summaryLoadError")) != nullptr, summaryFails);
+            if (summaryFails && failedTabs.isEmpty() && (tab == QLatin1String("Overview") || tab == QLatin1String("Queue"))) {
+                QVERIFY(desk.world.waitStill());
+                desk.world.save(QStringLiteral("delivery_summary_failed_%1_%2x%3").arg(tab.toLower()).arg(width).arg(height));
+            }
+        }
+        if (summaryFails) {
+            auto* text = desk.find<QLabel>(QStringLiteral("summaryLoadErrorText"));
+            QVERIFY(text);
+            QCOMPARE(text->text(), DeliveryManagementState::summaryFailedText);
+            // Said above the figures.
+            QWidget* line = desk.find(QStringLiteral("summaryLoadError"));
+            QWidget* active = desk.find(QStringLiteral("hero:Active"));
+            QVERIFY(line->mapTo(desk.screen, QPoint(0, line->height())).y() <= active->mapTo(desk.screen, QPoint()).y());
+        }
+
+        // The backend back: Retry (the summary's, else a failed tab's) loads it all again.
+        desk.world.backend.installAdminRoutes();
+        if (summaryFails) {
+            // On a tab that loaded (on a failed one the tab's Retry is the one offered).
+            desk.clickNamed(QStringLiteral("tab:Queue"));
+            desk.settle();
+            desk.clickNamed(QStringLiteral("summaryRetry"));
+        } else {
+            desk.clickNamed(QStringLiteral("tab:") + failedTabs.first());
+            desk.settle();
+            desk.world.click(failure->retryButton());
+        }
+        desk.loaded();
+        QVERIFY(!failure->isVisible());
+        spinUntil([&] { return heroValues(desk) == QStringList{"3", "1", "38"}; });
+        QCOMPARE(heroValues(desk), (QStringList{"3", "1", "38"}));
+        QVERIFY(!desk.find(QStringLiteral("summaryLoadError")));
+        const QString shown = content.at(tabs.indexOf(summaryFails ? QStringLiteral("Queue") : failedTabs.first()));
+        QVERIFY(spinUntil([&] { return desk.find(shown) != nullptr; }));
     }
 
     void renders_data()

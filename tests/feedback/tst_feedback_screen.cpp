@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(screen->messageState()->kind(), MessageState::Kind::error);
         QCOMPARE(screen->messageState()->heading(), FeedbackScreen::errorTitle);
         QCOMPARE(screen->messageState()->text(), FeedbackState::errorMessage);
-        QVERIFY(!screen->messageState()->isRetryShown());
+        QVERIFY(screen->messageState()->isRetryShown());
         QCOMPARE(testsupport::toastText(), QString());
         world.save("feedback_error_1000");
         world.resize(1440);
@@ -307,6 +307,22 @@ private slots:
         QVERIFY(screen->refreshButton()->isEnabled());
         QVERIFY(testsupport::waitSettled(screen->body()));
         QCOMPARE(screen->cards().size(), 5);
+        QVERIFY(!screen->messageState());
+    }
+
+    // Retry in place of a failed list reads it again, and the list replaces
+    // the failure.
+    void retryAfterAFailure()
+    {
+        ScreenFixture world(1000);
+        world.backend.on("GET", kReviewsPattern, FakeResponse::json(500, {{"message", "database exploded"}}));
+        FeedbackScreen* screen = open(world);
+        QVERIFY(screen->messageState() && screen->messageState()->isRetryShown());
+        answer(world, fiveReviews());
+        const int before = reviewLoads(world);
+        ScreenFixture::click(screen->messageState()->retryButton());
+        QVERIFY(spinUntil([&] { return screen->cards().size() == 5; }));
+        QCOMPARE(reviewLoads(world), before + 1);
         QVERIFY(!screen->messageState());
     }
 

@@ -343,7 +343,7 @@ private slots:
                                     + seed::menuItemId.toUtf8() + "/override"),
             0);
 
-        runTask(s.retryLoadExistingVariations());
+        runTask(s.retryLoad());
         QVERIFY(!s.variationsLoadFailed());
         QCOMPARE(summaries(s.variations()), QStringList{"Size: S=0*"});
         QSignalSpy saved(&s, &EditMenuItemState::saved);

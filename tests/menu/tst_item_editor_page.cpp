@@ -9,6 +9,7 @@
 #include "screens/templates/template_screen.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/screen_body.h"
 
 #include <QApplication>
@@ -372,6 +373,30 @@ private slots:
         QCOMPARE(visibleOne<QAbstractButton>(screen, "saveItemButton")->text(), QStringLiteral("Save Changes"));
         QVERIFY(visibleOne(screen, "deleteItemButton"));
         world.save(QStringLiteral("item_editor_manager_existing_%1").arg(width));
+    }
+
+    // An existing item whose groups could not be read says so in place of
+    // its variations, with Retry, and saves nothing meanwhile; Retry reads
+    // them again and shows the item's groups.
+    void unreadGroupsSaySoUntilRetry()
+    {
+        ScreenFixture world(1280);
+        world.backend.onSequence("GET", "/api/v1/menu/items/*",
+            {FakeResponse::json(500, {{"message", "database is down"}}),
+                FakeResponse::json(200,
+                    {{"variationGroups",
+                        Json::array({Json{{"title", "Size"}, {"variations", Json::array({Json{{"name", "S"}, {"price", 900}}})}}})}})});
+        auto* screen = openEditor(world, itemtest::argsFor(itemtest::pizza(), pageItems()));
+        auto* failure = visibleOne<LoadFailureView>(screen, "variationsLoadError");
+        QVERIFY(failure);
+        QCOMPARE(failure->text(), EditMenuItemState::groupsLoadFailedText);
+        QVERIFY(failure->isRetryShown());
+        QVERIFY(!cardAt(screen, "variationCard"));
+
+        world.click(failure->retryButton());
+        QVERIFY(spinUntil([&] { return cardAt(screen, "variationCard") != nullptr; }));
+        QVERIFY(!visibleOne(screen, "variationsLoadError"));
+        QCOMPARE(world.count("GET", "/api/v1/menu/items/" + itemtest::seed::menuItemId.toUtf8()), 2);
     }
 
     void renders_data()

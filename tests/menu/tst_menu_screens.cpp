@@ -252,8 +252,9 @@ private slots:
     }
 
     // A first read that fails says so with Retry, on both menu pages: an
-    // empty menu and a backend that did not answer are not the same thing.
-    // Retry reads again and shows the items.
+    // empty menu and a backend that did not answer are not the same thing,
+    // and the counts beside it read "–", not 0. Retry reads again and shows
+    // the items and their counts.
     void aFailedFirstReadIsAFailureUntilRetry_data()
     {
         QTest::addColumn<bool>("stock");
@@ -269,11 +270,19 @@ private slots:
             "GET", "/api/v1/menu/items", {FakeResponse::json(500, {{"message", "database is down"}}), screenMenuItems()});
         QWidget* page = stock ? static_cast<QWidget*>(world.show(new MenuStockScreen))
                               : static_cast<QWidget*>(world.show(new EditMenuScreen));
-        MessageState* message = stock ? static_cast<MenuStockScreen*>(page)->messageState()
-                                      : static_cast<EditMenuScreen*>(page)->messageState();
+        LoadFailureView* message = stock ? static_cast<MenuStockScreen*>(page)->failureView()
+                                         : static_cast<EditMenuScreen*>(page)->failureView();
+        MessageState* empty = stock ? static_cast<MenuStockScreen*>(page)->messageState()
+                                    : static_cast<EditMenuScreen*>(page)->messageState();
         QVERIFY(spinUntil([&] { return message->kind() == MessageState::Kind::error && message->isVisible(); }));
         QCOMPARE(message->text(), MenuScreenState::loadFailedText);
         QVERIFY(message->isRetryShown());
+        QVERIFY(!empty->isVisible());
+        if (stock) {
+            auto* screen = static_cast<MenuStockScreen*>(page);
+            QCOMPARE(screen->featuredCountLabel()->text(), QStringLiteral("Featured \u2013/6"));
+            QCOMPARE(screen->totalCountLabel()->text(), QStringLiteral("Total \u2013"));
+        }
         QVERIFY(world.waitStill());
         world.save(stock ? QStringLiteral("menu_stock_read_failed") : QStringLiteral("edit_menu_read_failed"));
         world.click(message->retryButton());
@@ -281,6 +290,7 @@ private slots:
             auto* screen = static_cast<MenuStockScreen*>(page);
             QVERIFY(settled(screen, 5));
             QCOMPARE(screen->totalCountLabel()->text(), QStringLiteral("Total 5"));
+            QVERIFY(!screen->featuredCountLabel()->text().contains(ScreenState::unreadFigure));
         } else {
             QVERIFY(spinUntil([&] { return tileNames(static_cast<EditMenuScreen*>(page)).size() == 5; }));
         }

@@ -180,6 +180,9 @@ private slots:
         QVERIFY(spinUntil([&] { return testsupport::toastText() == text; }));
         // Where the backend refused the charges, adding one is not offered.
         QCOMPARE(world.find<AppButtonBase>(QStringLiteral("addChargeButton")) == nullptr, status == 403);
+        // Rules not read are not counted as none.
+        QCOMPARE(pillText(world, "countPill"), QStringLiteral("\u2013 charges"));
+        QCOMPARE(pillText(world, "activeCountPill"), QStringLiteral("\u2013 active"));
 
         answerCharges(world, Json::array({chargeRow("r1", "GST", "TAX", true)}));
         const int before = world.count("GET", kChargesPath);
@@ -189,6 +192,8 @@ private slots:
         QVERIFY(sent(world, "GET", kChargesPath).last().target.endsWith(seed::branchId.toUtf8()));
         // The list's rebuild follows the state's change.
         QVERIFY(spinUntil([&] { return world.find<AppButtonBase>(QStringLiteral("addChargeButton")) != nullptr; }));
+        QVERIFY(spinUntil([&] { return pillText(world, "countPill") == QStringLiteral("1 charge"); }));
+        QCOMPARE(pillText(world, "activeCountPill"), QStringLiteral("1 active"));
     }
 
     void onlyTheLaterLoadCounts_data()

@@ -46,19 +46,32 @@ QCoro::Task<void> askInto(QWidget* context, ConfirmOptions options, std::shared_
     out->done = true;
 }
 
-// A page's state whose load fails until its Retry runs.
+// A page's state whose load fails until its Retry runs. One that holds its
+// failure while the load runs says so (LoadFailure::loading) until it ends.
 class KitFailingState : public ScreenState {
 public:
     int retries = 0;
+    bool holdsFailureWhileLoading = false;
     void fail(const LoadFailure& failure)
     {
         setLoadFailure(failure);
         emit changed();
     }
+    void recover()
+    {
+        clearLoadFailure();
+        emit changed();
+    }
     QCoro::Task<void> retryLoad() override
     {
         ++retries;
-        clearLoadFailure();
+        if (holdsFailureWhileLoading) {
+            LoadFailure running = *loadFailure();
+            running.loading = true;
+            setLoadFailure(running);
+        } else {
+            clearLoadFailure();
+        }
         emit changed();
         co_return;
     }
@@ -266,34 +279,84 @@ private slots:
         QCOMPARE(retry.count(), 1);
     }
 
-    // The failure view says what its state could not load, with Retry that
-    // runs the state's load once per press, and goes when the failure does;
-    // a page that keeps trying shows its two lines without Retry.
+    // The failure view follows its state by itself: it shows the state's
+    // failure (text, heading, Retry or none) and hides the page's content
+    // while it does, Retry runs the state's load once per failure, a load of
+    // what failed shows the spinner without Retry, and when the failure goes
+    // the view hides and the content comes back. A view made while its state
+    // has already failed (a page built again) shows the failure at once.
+    void loadFailureViewFollowsItsState_data()
+    {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<bool>("retry");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("text and Retry") << QString() << true << false;
+        QTest::newRow("heading, held while the load runs")
+            << QStringLiteral("Access not available") << true << true;
+        QTest::newRow("keeps trying: no Retry") << QStringLiteral("No orders available right now.") << false << false;
+    }
     void loadFailureViewFollowsItsState()
     {
+        QFETCH(QString, heading);
+        QFETCH(bool, retry);
+        QFETCH(bool, holds);
         NavigatorWindow window(900, 600);
         KitFailingState state;
+        state.holdsFailureWhileLoading = holds;
         auto* page = new QWidget;
+        auto* col = new QVBoxLayout(page);
         auto* view = new LoadFailureView(&state);
-        (new QVBoxLayout(page))->addWidget(view);
+        auto* content = new QWidget;
+        content->setMinimumHeight(40);
+        col->addWidget(view);
+        col->addWidget(content);
+        view->addContent(content);
         window.pushPage(page);
-        connect(&state, &ScreenState::changed, view, [view] { view->showFailure(); });
-        QVERIFY(!view->showFailure());
-        QVERIFY(!view->isVisible());
+        QVERIFY(!view->isVisible() && !view->showsFailure());
+        QVERIFY(content->isVisible());
 
-        state.fail(ScreenState::LoadFailure(QStringLiteral("Could not load the menu.")));
-        QVERIFY(view->isVisible() && view->isRetryShown());
-        QCOMPARE(view->text(), QStringLiteral("Could not load the menu."));
-        QVERIFY(view->heading().isEmpty());
-        click(view->retryButton());
-        QCOMPARE(state.retries, 1);
-        QVERIFY(!view->isVisible());
+        const QString text = QStringLiteral("Could not load the menu.");
+        state.fail(ScreenState::LoadFailure(text, heading, retry));
+        QVERIFY(view->isVisible() && view->showsFailure());
+        QCOMPARE(view->kind(), MessageState::Kind::error);
+        QCOMPARE(view->text(), text);
+        QCOMPARE(view->heading(), heading);
+        QCOMPARE(view->isRetryShown(), retry);
+        QVERIFY(!content->isVisible());
 
-        state.fail(ScreenState::LoadFailure(QStringLiteral("The orders could not be loaded. This page keeps trying."),
-            QStringLiteral("No orders available right now."), false));
-        QVERIFY(view->isVisible() && !view->isRetryShown());
-        QCOMPARE(view->heading(), QStringLiteral("No orders available right now."));
-        QCOMPARE(state.retries, 1);
+        // Built again while failed: shown at once, its content hidden.
+        auto* again = new LoadFailureView(&state);
+        auto* againContent = new QWidget;
+        col->addWidget(again);
+        col->addWidget(againContent);
+        again->addContent(againContent);
+        QVERIFY(spinUntil([&] { return again->isVisible(); }));
+        QVERIFY(!againContent->isVisible());
+        QCOMPARE(again->text(), text);
+
+        if (retry) {
+            click(view->retryButton());
+            QCOMPARE(state.retries, 1);
+            if (holds) {
+                // The load runs and the failure stands: the spinner, no Retry,
+                // and a second press changes nothing.
+                QVERIFY(view->isVisible() && view->kind() == MessageState::Kind::loading);
+                QVERIFY(!view->isRetryShown() && !content->isVisible());
+                emit view->retryRequested();
+                QCOMPARE(state.retries, 1);
+                state.recover();
+            }
+        } else {
+            emit view->retryRequested();
+            QCOMPARE(state.retries, 0);
+            state.recover();
+        }
+        QVERIFY(!view->isVisible() && !view->showsFailure() && !again->isVisible());
+        QVERIFY(content->isVisible() && againContent->isVisible());
+
+        // The next failure shows again.
+        state.fail(ScreenState::LoadFailure(text, heading, retry));
+        QVERIFY(view->isVisible() && !content->isVisible());
     }
 
     // A state filled before a layout takes it (as the pages build them) opens

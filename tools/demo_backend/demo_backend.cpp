@@ -169,9 +169,22 @@ QList<QPair<QHttpServerRequest::Method, QString>> DemoBackend::routePatterns() c
     return out;
 }
 
+void DemoBackend::failReads(const QString& pattern)
+{
+    m_failingReads.append(QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")));
+}
+
 bool DemoBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     const QString path = request.url().path();
+    if (request.method() == QHttpServerRequest::Method::Get) {
+        for (const QRegularExpression& failing : std::as_const(m_failingReads)) {
+            if (failing.match(path).hasMatch()) {
+                write(request, socket, error(500, "The demo backend fails this read on purpose (--fail-reads)."));
+                return true;
+            }
+        }
+    }
     bool pathKnown = false;
     for (auto& route : m_routes) {
         QRegularExpressionMatch match = route.pattern.match(path);

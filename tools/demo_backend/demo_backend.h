@@ -68,6 +68,11 @@ public:
     // standalone process only, never for a server inside a test.
     void setStatusLatencyMs(int ms) { m_statusLatencyMs = qMax(0, ms); }
 
+    // Answers every GET whose path matches `pattern` (a regular expression
+    // matched against the whole path) with a server error, to show how the
+    // console says that something could not be loaded.
+    void failReads(const QString& pattern);
+
     using Handler = std::function<Reply(RequestContext&)>;
     // Adds a route: method, a path pattern (a regular expression matched
     // against the whole path), whether it needs a valid bearer token.
@@ -105,6 +110,7 @@ private:
     std::vector<Route> m_routes;
     QTimer m_orderTimer;
     int m_statusLatencyMs = 0;
+    QList<QRegularExpression> m_failingReads;
 };
 
 } // namespace demo

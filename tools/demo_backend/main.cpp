@@ -1,5 +1,5 @@
 // ovenlark_demo_backend [--port N] [--tenant UUID] [--state FOLDER] [--order-interval SECONDS] [--latency-ms MS]
-//                       [--map-key KEY] [--token-seconds SECONDS]
+//                       [--map-key KEY] [--token-seconds SECONDS] [--fail-reads PATTERN]...
 // Serves the demo restaurant on 127.0.0.1 and prints "DEMO_BACKEND_PORT=<port>".
 #include "demo_backend.h"
 
@@ -38,6 +38,11 @@ int main(int argc, char** argv)
     QCommandLineOption tokenOption(QStringLiteral("token-seconds"),
                                    QStringLiteral("Life of an access token in seconds (a short one shows the renewal)."),
                                    QStringLiteral("seconds"), QStringLiteral("900"));
+    QCommandLineOption failReadsOption(QStringLiteral("fail-reads"),
+        QStringLiteral("Answers every GET whose whole path matches this regular expression with a server error "
+                       "(may be given more than once)."),
+        QStringLiteral("pattern"));
+    parser.addOption(failReadsOption);
     parser.addOption(mapKeyOption);
     parser.addOption(tokenOption);
     parser.addOption(intervalOption);
@@ -74,6 +79,8 @@ int main(int argc, char** argv)
     }
     backend.store().accessTokenSeconds = tokenSeconds;
     backend.store().mapKey = parser.value(mapKeyOption);
+    for (const QString& pattern : parser.values(failReadsOption))
+        backend.failReads(pattern);
     const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
     if (port == 0) {

@@ -119,12 +119,14 @@ void DashboardCardState::noteShown(const QString& key, quint64 serial)
 std::optional<ScreenState::LoadFailure> DashboardCardState::loadFailure() const
 {
     const QString key = cacheKey();
-    if (m_failedKey == key && m_shownKey != key)
-        return LoadFailure{m_loadFailedText};
-    return std::nullopt;
+    if (m_failedKey != key || m_shownKey == key)
+        return std::nullopt;
+    LoadFailure failure{m_loadFailedText};
+    failure.loading = m_loading;
+    return failure;
 }
 
-QCoro::Task<void> DashboardCardState::retry()
+QCoro::Task<void> DashboardCardState::retryLoad()
 {
     if (!loadFailed() || m_loading || isClosed())
         co_return;

@@ -55,8 +55,7 @@ public:
     QCoro::Task<void> loadResult(bool showSkeleton);
     // After a failed load of the current branch and range: loads it again
     // (nothing otherwise, nor while a load of it runs).
-    QCoro::Task<void> retry();
-    QCoro::Task<void> retryLoad() override { return retry(); }
+    QCoro::Task<void> retryLoad() override;
 
 signals:
     // A load ended while the card was open (shown or not).

@@ -91,7 +91,7 @@ DashboardScreen::DashboardScreen(QWidget* parent)
     // The chart's figures change only on a choice, except after its chosen
     // range failed to load: the page's refresh tries that range again.
     RevenueHeatMapState* revenue = m_revenue->state();
-    connect(m_state->refreshTimer(), &ClockTimer::timeout, revenue, [revenue] { spawnDetached(revenue->retry()); });
+    connect(m_state->refreshTimer(), &ClockTimer::timeout, revenue, [revenue] { spawnDetached(revenue->retryLoad()); });
     connect(m_state, &DashboardState::branchChanged, this, [this](const std::optional<QString>& id) {
         m_revenue->state()->setBranchId(id);
         m_sales->state()->setBranchId(id);
@@ -157,7 +157,6 @@ void DashboardScreen::relayout()
 void DashboardScreen::refresh()
 {
     m_body->topBar()->setSubtitle(m_state->subtitle());
-    m_failure->showFailure();
     const bool skeleton = m_state->showsSkeleton();
     const QList<DashboardState::Metric> metrics = m_state->metrics();
     for (int i = 0; i < 4; ++i) {

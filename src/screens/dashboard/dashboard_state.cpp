@@ -43,7 +43,11 @@ DashboardState::DashboardState(QObject* parent)
     , m_selection(new BranchSelection(this))
 {
     connect(m_selection, &BranchSelection::branchChanged, this, &DashboardState::followBranch);
-    connect(m_selection, &BranchSelection::branchesChanged, this, &DashboardState::changed);
+    connect(m_selection, &BranchSelection::branchesChanged, this, [this] {
+        if (m_started && !isClosed() && noBranchToShow())
+            settleWithoutBranch();
+        emit changed();
+    });
     // No in-flight guard: a tick starts a load even while the last one waits.
     connect(&m_timer, &ClockTimer::timeout, this, [this] { spawnDetached(loadSummary(false)); });
 }
@@ -74,6 +78,8 @@ void DashboardState::start()
         loadAfterFrame();
     } else if (!m_selection->hasList()) {
         spawnDetached(awaitBranchList());
+    } else if (noBranchToShow()) {
+        settleWithoutBranch();
     }
     m_timer.start(Timings::current().dashboardRefreshMs);
     emit changed();
@@ -125,11 +131,31 @@ QCoro::Task<void> DashboardState::awaitBranchList()
     } catch (...) {
         // Logged by the list's own refresh; told below.
     }
-    if (!self || isClosed() || m_selection->hasList() || !trimmed(m_branchId).isEmpty())
+    if (!self || isClosed() || !trimmed(m_branchId).isEmpty())
         co_return;
+    if (m_selection->hasList()) {
+        // The list came (a branch in it is followed by followBranch).
+        if (noBranchToShow()) {
+            settleWithoutBranch();
+            emit changed();
+        }
+        co_return;
+    }
     setLoadFailure(LoadFailure{loadFailedText});
     m_loading = false;
     emit changed();
+}
+
+bool DashboardState::noBranchToShow() const
+{
+    return trimmed(m_branchId).isEmpty() && m_selection->hasList() && m_selection->branches().isEmpty();
+}
+
+void DashboardState::settleWithoutBranch()
+{
+    // Nothing is on its way: no skeleton, no failure, and no figures.
+    clearLoadFailure();
+    m_loading = false;
 }
 
 QCoro::Task<void> DashboardState::retryLoad()
@@ -152,6 +178,17 @@ QCoro::Task<void> DashboardState::retryLoad()
 QList<DashboardState::Metric> DashboardState::metrics() const
 {
     using namespace dashboard;
+    if (!hasFigures()) {
+        // None read for the branch (the load failed, or there is no branch):
+        // a figure not read is not a figure of zero.
+        const QString none = unreadFigure;
+        return {
+            {QStringLiteral("Total Revenue"), none, none, grey},
+            {QStringLiteral("Orders Today"), none, none, grey},
+            {QStringLiteral("Satisfaction"), none, none, grey},
+            {QStringLiteral("Cancelled"), none, none, grey},
+        };
+    }
     const Json& s = m_summary;
     const qint64 revenueMinor = NumberHelper::toInt(json::find(s, "revenueTodayMinor"), 0);
     return {

@@ -44,8 +44,9 @@ public:
     // is on its way then), else "Loading...".
     QString subtitle() const;
 
-    // Under the tiles when no figures of the branch could be loaded (the
-    // tiles then read 0), or no branch list to find a branch in; with Retry.
+    // Under the tiles when no figures of the branch could be loaded, or no
+    // branch list to find a branch in; with Retry. A list known to be empty
+    // is no failure: nothing is to be loaded then.
     static inline const QString loadFailedText = QStringLiteral("Today's figures could not be loaded.");
     QCoro::Task<void> retryLoad() override;
 
@@ -53,6 +54,9 @@ public:
     const Json& summary() const { return m_summary; }
     // The tiles stand in skeletons: loading, without figures.
     bool showsSkeleton() const { return m_loading && m_summary.empty(); }
+    // Figures of the branch are shown (cached or loaded); without them (a
+    // failed load, no branch) the tiles read "–".
+    bool hasFigures() const { return !m_summary.empty(); }
 
     struct Metric {
         QString title;
@@ -82,6 +86,9 @@ private:
     void followBranch(const std::optional<QString>& id);
     // Without a branch: waits for the branch list, and says so when none comes.
     QCoro::Task<void> awaitBranchList();
+    // No branch is shown and the list is known to be empty.
+    bool noBranchToShow() const;
+    void settleWithoutBranch();
     void loadAfterFrame();
     bool isCurrent(const QString& branchId) const;
 

@@ -509,11 +509,6 @@ void RevenueHeatMapCard::refresh()
     m_chart->setSeries(result ? result->points : QList<RevenuePoint>(), range);
     m_scroll->setVisible(!failed && hasPoints);
     m_empty->setVisible(!failed && !hasPoints);
-    m_loadError->setVisible(failed);
-    if (failed && m_state->isLoading())
-        m_loadError->showLoading();
-    else if (failed)
-        m_loadError->showFailure();
     m_hint->setVisible(!failed);
     m_hint->setText(m_state->isLoading() ? QStringLiteral("Refreshing latest data...")
                                          : QStringLiteral("Tap chart to inspect values."));

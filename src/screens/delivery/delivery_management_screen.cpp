@@ -104,7 +104,15 @@ DeliveryManagementScreen::DeliveryManagementScreen(QWidget* parent)
     content->addSpacing(12);
     content->addWidget(hostWidget(QStringLiteral("tabBarHost")));
     content->addSpacing(12);
-    content->addWidget(hostWidget(QStringLiteral("tabHost")));
+    // The tab's lists could not be read: said so with Retry, instead of
+    // their empty cards (and the overview's map with no rider on it).
+    m_failure = new LoadFailureView(m_state);
+    m_failure->setObjectName(QStringLiteral("deliveryLoadError"));
+    m_failure->setGlyph(glyph::WifiOff);
+    content->addWidget(m_failure);
+    QWidget* tabHost = hostWidget(QStringLiteral("tabHost"));
+    content->addWidget(tabHost);
+    m_failure->addContent(tabHost);
     content->addStretch();
 
     // The dialogs of the state's actions open in this screen's window.
@@ -177,13 +185,9 @@ void DeliveryManagementScreen::rebuild()
     if (m_state->isLoading()) {
         tab = delivery::loadingPanel(m_compact);
     } else if (m_state->loadFailed()) {
-        // The tab's lists could not be read: said so with Retry, instead of
-        // their empty cards (and the overview's map with no rider on it).
-        auto* failure = new LoadFailureView(m_state);
-        failure->setObjectName(QStringLiteral("deliveryLoadError"));
-        failure->setHeading(QString(), glyph::WifiOff);
-        failure->showFailure();
-        tab = failure;
+        // The failure view stands in its place: no empty cards, no map
+        // asked for without riders.
+        tab = new QWidget;
     } else {
         switch (m_state->tab()) {
         case DeliveryTab::overview:
@@ -249,17 +253,51 @@ QWidget* DeliveryManagementScreen::buildHeader()
         card->bodyLayout()->addWidget(chips);
     }
 
+    if (m_state->summaryFailed())
+        card->bodyLayout()->addWidget(buildSummaryFailure());
+
     auto* heroes = new QHBoxLayout;
     heroes->setSpacing(compact ? 8 : 10);
     const Json& summary = m_state->summary();
+    // A figure not read reads as such, never as none.
+    const auto figure = [&](std::initializer_list<const char*> keys) {
+        return m_state->hasSummary() ? delivery::any(summary, keys) : ScreenState::unreadFigure;
+    };
     heroes->addWidget(new delivery::HeroMetric(QStringLiteral("Active"),
-        delivery::any(summary, {"activeDeliveries", "active", "activeCount"}), compact), 1);
+        figure({"activeDeliveries", "active", "activeCount"}), compact), 1);
     heroes->addWidget(new delivery::HeroMetric(QStringLiteral("Delayed"),
-        delivery::any(summary, {"delayedDeliveries", "delayed", "delayedCount"}), compact), 1);
+        figure({"delayedDeliveries", "delayed", "delayedCount"}), compact), 1);
     heroes->addWidget(new delivery::HeroMetric(QStringLiteral("Done"),
-        delivery::any(summary, {"completedDeliveries", "completed", "completedCount"}), compact), 1);
+        figure({"completedDeliveries", "completed", "completedCount"}), compact), 1);
     card->bodyLayout()->addLayout(heroes);
     return card;
+}
+
+QWidget* DeliveryManagementScreen::buildSummaryFailure()
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("summaryLoadError"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* icon = delivery::iconBadge(glyph::WifiOff, true, AppColors::error, AppColors::withAlpha(AppColors::error, 0.1));
+    icon->setFixedSize(24, 24);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* text = ui::wrappedLabel(DeliveryManagementState::summaryFailedText, ui::strongStyle().withSize(13));
+    text->setObjectName(QStringLiteral("summaryLoadErrorText"));
+    row->addWidget(text, 1);
+    // One Retry: the tab's failure view offers the same full load.
+    if (m_state->loadFailed())
+        return line;
+    QPointer<DeliveryManagementScreen> self = this;
+    auto* retry = new AppTextButton(MessageState::retryText, [self] {
+        if (self)
+            self->run(self->m_state->retryLoad());
+    });
+    retry->setObjectName(QStringLiteral("summaryRetry"));
+    retry->setAppIcon(glyph::Refresh);
+    row->addWidget(retry, 0, Qt::AlignVCenter);
+    return line;
 }
 
 QWidget* DeliveryManagementScreen::buildTabBar()

@@ -19,6 +19,7 @@ class StaticMapImages;
 }
 class ScreenBody;
 class AppButtonBase;
+class LoadFailureView;
 
 class DeliveryManagementScreen : public QWidget {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
 
     DeliveryManagementState* state() const { return m_state; }
     ScreenBody* body() const { return m_body; }
+    LoadFailureView* failureView() const { return m_failure; }
     bool isCompact() const { return m_compact; }
     bool usesTwoColumns() const { return m_twoColumns; }
     // The width the content column has.
@@ -51,6 +53,8 @@ private:
     void rebuild();
     void updateWidthClass();
     QWidget* buildHeader();
+    // The line above the header's figures when today's summary could not be read.
+    QWidget* buildSummaryFailure();
     QWidget* buildTabBar();
     // A tab of cards: `top` (its filter or header), then the cards in the
     // grid, or `emptyText` in a card when there are none.
@@ -76,6 +80,7 @@ private:
 
     DeliveryManagementState* m_state = nullptr;
     ScreenBody* m_body = nullptr;
+    LoadFailureView* m_failure = nullptr;
     bool m_started = false;
     bool m_compact = false;
     bool m_twoColumns = false;

@@ -186,8 +186,10 @@ QCoro::Task<void> DeliveryManagementState::loadAll()
             if (current(List(list)))
                 m_unread[size_t(list)] = failures->lists.contains(list);
         }
-        if (current(summaryList))
+        if (current(summaryList)) {
             m_summary = summaryResult.is_object() ? std::move(summaryResult) : Json::object();
+            m_summaryRead = !failures->lists.contains(summaryList);
+        }
         if (current(workloadList))
             m_workload = delivery::maps(workloadRows);
         if (current(liveMapList))
@@ -228,8 +230,8 @@ bool DeliveryManagementState::tabUnread(DeliveryTab tab) const
 
 std::optional<ScreenState::LoadFailure> DeliveryManagementState::loadFailure() const
 {
-    // The header's figures come from the summary: without it they read 0.
-    if (m_loading || !(tabUnread(m_tab) || m_unread[summaryList]))
+    // The summary's failure is said in the header, above its figures.
+    if (m_loading || !tabUnread(m_tab))
         return std::nullopt;
     return LoadFailure{loadFailedText};
 }

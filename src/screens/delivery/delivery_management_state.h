@@ -64,14 +64,21 @@ public:
     const QString& cashStatus() const { return m_cashStatus; }
     const std::optional<QString>& selectedBranchId() const { return m_selectedBranchId; }
     bool isLoading() const { return m_loading; }
-    // In place of a tab whose lists (or the header's summary) the last load
-    // could not read: their empty lists would read as "none". With Retry:
-    // the full load again.
+    // In place of a tab whose lists the last load could not read: their
+    // empty lists would read as "none". With Retry: the full load again.
+    // A tab whose lists were read shows them whatever else failed.
     static inline const QString loadFailedText = QStringLiteral("The delivery data could not be loaded.");
     std::optional<LoadFailure> loadFailure() const override;
     QCoro::Task<void> retryLoad() override;
     // A list that `tab` shows could not be read by the latest load of it.
     bool tabUnread(DeliveryTab tab) const;
+    // Above the header's figures when the latest load could not read today's
+    // summary (the figures then read "–"); Retry runs retryLoad().
+    static inline const QString summaryFailedText = QStringLiteral("Today's delivery figures could not be loaded.");
+    bool summaryFailed() const { return !m_loading && m_unread[summaryList]; }
+    // The header's figures come from a summary read: until one is, and after
+    // a failed read of it, they read "–".
+    bool hasSummary() const { return m_summaryRead; }
     const Json& summary() const { return m_summary; }
     const QList<Json>& workload() const { return m_workload; }
     const QList<Json>& liveMap() const { return m_liveMap; }
@@ -147,6 +154,7 @@ private:
     // Per list: its latest load failed (a failed reload keeps the rows shown
     // before, and what they were).
     std::array<bool, listCount> m_unread{};
+    bool m_summaryRead = false;
     quint64 m_fullLoads = 0;
     QMetaObject::Connection m_branchConnection;
 };

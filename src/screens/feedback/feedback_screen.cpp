@@ -11,6 +11,7 @@
 #include "widgets/app_nav.h"
 #include "widgets/app_top_bar.h"
 #include "widgets/chip_tab_bar.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "theme/glyphs/actions_glyphs.h"
@@ -129,7 +130,7 @@ void FeedbackScreen::refresh()
     Content content = Content::list;
     if (m_state->isLoading() && nothingShown)
         content = Content::loading;
-    else if (m_state->error() && nothingShown)
+    else if (m_state->loadFailed())
         content = Content::error;
     else if (m_state->visibleReviews().isEmpty())
         content = Content::empty;
@@ -168,15 +169,17 @@ void FeedbackScreen::rebuild(const Built& what)
         m_column = new QWidget;
         auto* col = new QVBoxLayout(m_column);
         col->setContentsMargins(0, 24, 0, 0);
-        m_message = new MessageState;
-        m_message->setObjectName(QStringLiteral("feedbackMessage"));
         if (what.content == Content::error) {
-            m_message->setHeading(errorTitle, glyph::Warning);
-            m_message->showError(FeedbackState::errorMessage, false);
+            // Follows the state: its title and text, and Retry.
+            auto* failure = new LoadFailureView(m_state);
+            failure->setGlyph(glyph::Warning);
+            m_message = failure;
         } else {
+            m_message = new MessageState;
             m_message->setHeading(emptyTitle, glyph::StarOutline);
             m_message->showEmpty(emptyMessage);
         }
+        m_message->setObjectName(QStringLiteral("feedbackMessage"));
         col->addWidget(m_message);
         break;
     }

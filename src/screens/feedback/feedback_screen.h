@@ -4,6 +4,8 @@
 // food and rider ratings, a star filter, and the reviewed order one tap away.
 // The logic lives in FeedbackState; this is its view.
 
+#include "screens/feedback/feedback_state.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -12,7 +14,6 @@
 class AppIconButton;
 class ChipTabBar;
 class FeedbackCard;
-class FeedbackState;
 class MessageState;
 class ScreenBody;
 
@@ -20,7 +21,7 @@ class FeedbackScreen : public QWidget {
     Q_OBJECT
 public:
     static inline const QString title = QStringLiteral("Customer Feedback");
-    static inline const QString errorTitle = QStringLiteral("Unable to load feedback");
+    static inline const QString& errorTitle = FeedbackState::errorTitle;
     static inline const QString emptyTitle = QStringLiteral("No feedback yet");
     static inline const QString emptyMessage = QStringLiteral("Ratings will appear here once customers submit reviews.");
 

@@ -170,6 +170,13 @@ QCoro::Task<void> FeedbackState::load()
     co_await runLoad(read, failed);
 }
 
+std::optional<ScreenState::LoadFailure> FeedbackState::loadFailure() const
+{
+    if (!m_error || !m_reviews.isEmpty() || m_loading)
+        return std::nullopt;
+    return LoadFailure{*m_error, errorTitle};
+}
+
 void FeedbackState::apply(std::exception_ptr failure)
 {
     // The failure's own text is never shown: a bad gateway opens the shared

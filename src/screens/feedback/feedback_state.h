@@ -17,6 +17,7 @@ class FeedbackState final : public ScreenState {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FeedbackState)
 public:
+    static inline const QString errorTitle = QStringLiteral("Unable to load feedback");
     static inline const QString errorMessage = QStringLiteral("Unable to load feedback right now.");
     static inline const QString signedOutMessage = QStringLiteral("You are signed out.");
     static inline const QString selectBranchMessage = QStringLiteral("Select a branch first.");
@@ -31,6 +32,10 @@ public:
     int starFilter() const { return m_starFilter; }
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
+    // The last load failed and no reviews are shown (a failed refresh keeps
+    // the list): the title and text in their place, with Retry.
+    std::optional<LoadFailure> loadFailure() const override;
+    QCoro::Task<void> retryLoad() override { return load(); }
     const QList<CustomerReview>& reviews() const { return m_reviews; }
     // Counts the successful loads: the list shown changes only with it.
     quint64 reviewsSerial() const { return m_reviewsSerial; }

@@ -17,6 +17,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/labels.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/message_state.h"
 #include "widgets/plain_label.h"
 #include "widgets/screen_body.h"
@@ -192,11 +193,9 @@ QWidget* EditMenuItemScreen::variationsSection()
     if (m_state->loadingVariations()) {
         section.status = centredSkeleton();
     } else if (m_state->variationsLoadFailed()) {
-        auto* failed = new MessageState;
+        // Follows the state: the failure with Retry (the read again).
+        auto* failed = new LoadFailureView(m_state);
         failed->setObjectName(QStringLiteral("variationsLoadError"));
-        failed->showError(QStringLiteral("The item's groups could not be loaded."));
-        connect(failed, &MessageState::retryRequested, this,
-            [this] { spawnDetached(m_state->retryLoadExistingVariations()); });
         section.status = failed;
     }
     section.card = [this](int i) { return variationCard(i); };

@@ -11,7 +11,14 @@
 // The read of an existing item's stored groups. Until it succeeds the save
 // is refused (see saveInput), so that a failed read never overwrites them.
 
-QCoro::Task<void> EditMenuItemState::retryLoadExistingVariations()
+std::optional<ScreenState::LoadFailure> EditMenuItemState::loadFailure() const
+{
+    if (!variationsLoadFailed())
+        return std::nullopt;
+    return LoadFailure{groupsLoadFailedText};
+}
+
+QCoro::Task<void> EditMenuItemState::retryLoad()
 {
     if (!variationsLoadFailed() || isClosed())
         co_return;

@@ -11,7 +11,7 @@
 // editor has gone, showing nothing.
 //
 // A failed read of an existing item's groups is reported and can be tried
-// again (retryLoadExistingVariations); until a read succeeds the save is
+// again (retryLoad); until a read succeeds the save is
 // refused, so that the item's stored groups are never overwritten by a
 // guess.
 
@@ -145,8 +145,11 @@ public:
     bool saving() const { return actions().isBusy(saveActionId); }
     bool loadingVariations() const { return m_loadingVariations; }
     bool variationsLoaded() const { return m_variationsLoaded; }
-    // The read of the item's groups failed; retryLoadExistingVariations tries again.
+    // The read of the item's groups failed; retryLoad tries again.
     bool variationsLoadFailed() const { return !m_isNew && !m_loadingVariations && !m_variationsLoaded; }
+    static inline const QString groupsLoadFailedText = QStringLiteral("The item's groups could not be loaded.");
+    // In place of the item's groups while their read failed, with Retry.
+    std::optional<LoadFailure> loadFailure() const override;
     bool loadingAddOnGroups() const { return m_addOnGroups->loadingAddOnGroups(); }
 
     QList<VariationDraft>& variations() { return m_variationGroups->drafts(); }
@@ -169,7 +172,7 @@ public:
     // Reads an existing item's groups into drafts (raises nothing).
     QCoro::Task<void> loadExistingVariations();
     // After a failed read: reads the groups again.
-    QCoro::Task<void> retryLoadExistingVariations();
+    QCoro::Task<void> retryLoad() override;
     // What a save would send now, or the refusal.
     ItemSaveInput saveInput() const;
     ItemSavePlan plan() const { return item_save::plan(saveInput()); }

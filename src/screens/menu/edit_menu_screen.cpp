@@ -277,9 +277,12 @@ void EditMenuScreen::build()
     connect(m_list, &MenuItemTileList::tileClicked, this,
         [this](const MenuItemRecord& item) { spawnDetached(m_state->openItem(item)); });
     content->addWidget(m_list);
-    // The page's loading and empty texts, and a failed first read with Retry.
-    m_message = new LoadFailureView(m_state);
+    // The page's empty text, and a failed first read with Retry.
+    m_message = new MessageState;
     content->addWidget(m_message);
+    m_failure = new LoadFailureView(m_state);
+    m_failure->setObjectName(QStringLiteral("menuLoadError"));
+    content->addWidget(m_failure);
 
     m_actionBar = new QWidget;
     m_actionBar->setObjectName(QStringLiteral("menuActionBar"));
@@ -378,10 +381,9 @@ void EditMenuScreen::refresh()
     m_chips->setVisible(!skeleton);
     m_duplicates->setVisible(!skeleton && !m_state->duplicates().isEmpty());
     m_list->setVisible(!skeleton);
-    if (skeleton || m_state->model()->rowCount() > 0)
+    // A failed read is said by the failure view, not as an empty menu.
+    if (skeleton || m_state->model()->rowCount() > 0 || m_state->loadFailed())
         m_message->clear();
-    else if (m_state->loadFailed() && m_state->items().isEmpty())
-        m_message->showFailure();
     else
         m_message->showEmpty(EditMenuState::noItemsText);
 }

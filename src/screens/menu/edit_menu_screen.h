@@ -90,7 +90,10 @@ public:
     ChipTabBar* chips() const { return m_chips; }
     CardPanel* duplicateWarning() const { return m_duplicates; }
     MenuItemTileList* tileList() const { return m_list; }
-    LoadFailureView* messageState() const { return m_message; }
+    // The empty text under the list.
+    MessageState* messageState() const { return m_message; }
+    // A failed read with Retry, in place of the list.
+    LoadFailureView* failureView() const { return m_failure; }
     QWidget* skeleton() const { return m_skeleton; }
     AppOutlinedButton* manageTemplatesButton() const { return m_templates; }
     AppElevatedButton* addItemButton() const { return m_add; }
@@ -117,7 +120,8 @@ private:
     bool m_syncingChips = false;
     CardPanel* m_duplicates = nullptr;
     MenuItemTileList* m_list = nullptr;
-    LoadFailureView* m_message = nullptr;
+    MessageState* m_message = nullptr;
+    LoadFailureView* m_failure = nullptr;
     QWidget* m_skeleton = nullptr;
     QWidget* m_actionBar = nullptr;
     QWidget* m_actionBox = nullptr;

@@ -60,6 +60,7 @@ public:
     void setOpenTemplates(OpenTemplates f) { m_openTemplates = std::move(f); }
 
     const QList<MenuItemRecord>& items() const { return m_items; }
+    bool hasItems() const override { return !m_items.isEmpty(); }
     bool showsSkeleton() const override { return loading() && m_items.isEmpty(); }
 
     // The merged categories, and those offered as chips (all but "other").

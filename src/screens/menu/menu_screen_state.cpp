@@ -144,6 +144,14 @@ QCoro::Task<void> MenuScreenState::loadData(bool silent)
     co_await runLoad(steps, genericFailureText);
 }
 
+std::optional<ScreenState::LoadFailure> MenuScreenState::loadFailure() const
+{
+    // A load running brings the placeholders back in its place.
+    if (hasItems() || m_loading)
+        return std::nullopt;
+    return ScreenState::loadFailure();
+}
+
 QCoro::Task<void> MenuScreenState::retryLoad()
 {
     co_await loadData();

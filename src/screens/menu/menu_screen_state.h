@@ -66,8 +66,13 @@ public:
     QCoro::Task<void> loadData(bool silent = false);
 
     bool loading() const { return m_loading; }
-    // loadFailed(): the newest load failed, and no menu has been read since.
+    // The newest load failed and the page shows no items (a failed refresh
+    // keeps the items shown, and says nothing in their place); none while a
+    // load runs.
+    std::optional<LoadFailure> loadFailure() const override;
     QCoro::Task<void> retryLoad() override;
+    // Items are shown (read by an earlier load).
+    virtual bool hasItems() const = 0;
     // Placeholders stand in for the content only while there is none.
     virtual bool showsSkeleton() const = 0;
     // The API branch whose menu is shown; none when blank.

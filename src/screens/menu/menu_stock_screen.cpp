@@ -113,9 +113,13 @@ void MenuStockScreen::build()
     m_sectionsLayout->setContentsMargins(0, 0, 0, 0);
     m_sectionsLayout->setSpacing(10);
     m_body->contentLayout()->addWidget(m_sections);
-    // The page's loading and empty texts, and a failed first read with Retry.
-    m_message = new LoadFailureView(m_state);
+    // The page's empty text, and a failed first read with Retry.
+    m_message = new MessageState;
     m_body->contentLayout()->addWidget(m_message);
+    m_failure = new LoadFailureView(m_state);
+    m_failure->setObjectName(QStringLiteral("menuLoadError"));
+    m_body->contentLayout()->addWidget(m_failure);
+    m_failure->addContent(m_sections);
 }
 
 QWidget* MenuStockScreen::buildLayoutSelector()
@@ -155,9 +159,12 @@ void MenuStockScreen::refresh()
     m_body->topBar()->setSubtitle(m_state->subtitle());
     const bool wide = AdaptiveAdminScaffold::isTablet(AdaptiveAdminScaffold::windowWidthOf(this));
     m_search->setFieldHeight(wide ? 46 : 50);
+    // Counts of a menu not read are not counts of none.
+    const bool unread = m_state->loadFailed() || m_state->showsSkeleton();
+    const auto count = [unread](int n) { return unread ? ScreenState::unreadFigure : QString::number(n); };
     m_featuredCount->setText(
-        QStringLiteral("Featured %1/%2").arg(m_state->featuredCount()).arg(MenuStockState::featuredLimit));
-    m_totalCount->setText(QStringLiteral("Total %1").arg(m_state->totalCount()));
+        QStringLiteral("Featured %1/%2").arg(count(m_state->featuredCount())).arg(MenuStockState::featuredLimit));
+    m_totalCount->setText(QStringLiteral("Total %1").arg(count(m_state->totalCount())));
     m_layoutSelector->setVisible(wide);
     for (auto it = m_layoutButtons.cbegin(); it != m_layoutButtons.cend(); ++it) {
         AppButtonStyle style;
@@ -218,10 +225,9 @@ void MenuStockScreen::syncContent()
 
 void MenuStockScreen::syncMessage(const QList<StockSection>& sections)
 {
-    if (!sections.isEmpty())
+    // A failed read is said by the failure view, not as an empty menu.
+    if (!sections.isEmpty() || m_state->loadFailed())
         m_message->clear();
-    else if (m_state->loadFailed() && m_state->items().isEmpty())
-        m_message->showFailure();
     else
         m_message->showEmpty(m_state->emptyText());
 }

@@ -35,7 +35,10 @@ public:
     PlainLabel* totalCountLabel() const { return m_totalCount; }
     QWidget* layoutSelector() const { return m_layoutSelector; }
     AppIconButton* layoutButton(MenuLayoutMode mode) const;
-    LoadFailureView* messageState() const { return m_message; }
+    // The empty text under the sections.
+    MessageState* messageState() const { return m_message; }
+    // A failed read with Retry, in place of the sections.
+    LoadFailureView* failureView() const { return m_failure; }
     // What the content shows now.
     QList<MenuStockTile*> tiles() const;
     QList<MenuStockRow*> rows() const;
@@ -79,7 +82,8 @@ private:
     QHash<int, AppIconButton*> m_layoutButtons;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_sectionsLayout = nullptr;
-    LoadFailureView* m_message = nullptr;
+    MessageState* m_message = nullptr;
+    LoadFailureView* m_failure = nullptr;
     QString m_shownStructure;
     QHash<QString, QPointer<MenuStockTile>> m_tilePool;
     QHash<QString, QPointer<MenuStockRow>> m_rowPool;

@@ -196,7 +196,6 @@ void DispatchScreen::rebuildOrders()
         auto* failure = new LoadFailureView(m_state);
         failure->setObjectName(QStringLiteral("dispatchError"));
         m_ordersLayout->addWidget(failure);
-        failure->showFailure();
         break;
     }
     case DispatchState::View::empty:

@@ -433,7 +433,7 @@ void LiveOrdersScreen::syncContent()
     m_skeleton->setVisible(waiting);
     m_header->setVisible(!waiting);
     m_header->update();
-    const bool failed = m_failure->showFailure();
+    const bool failed = m_state->loadFailed();
     const QString message = !failed && c.phase == StageContent::Phase::ready ? c.emptyMessage : QString();
     m_messageLabel->setText(message);
     m_messageCard->setVisible(!message.isEmpty());

@@ -421,8 +421,12 @@ void LiveOrdersState::rebuildContent()
 
     m_model.setRows(c.phase == StageContent::Phase::ready ? rows : QList<Json>(), stage, m_orderCardDetails);
     if (!(c == m_content)) {
+        const bool failedBefore = loadFailed();
         m_content = c;
         emit contentChanged();
+        // The failure view follows changed().
+        if (loadFailed() != failedBefore)
+            emit changed();
     }
 }
 

@@ -367,7 +367,7 @@ void OrderReceiptPrintScreen::rebuild()
     if (m_state->loading())
         m_refresh->setOnPressed(nullptr);
     else
-        m_refresh->setOnPressed([state] { return state->load(true); });
+        m_refresh->setOnPressed([state] { return state->retryLoad(); });
 
     // The body is built again only when what it shows changed, so the
     // preview keeps its scroll position while printers are ticked.

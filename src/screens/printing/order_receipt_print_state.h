@@ -43,6 +43,8 @@ public:
 
     // Reads the order (a load: closing the page aborts it) and the saved printers.
     QCoro::Task<void> load(bool reloadOrder = true);
+    // Retry of a receipt that could not be made: the order is read again.
+    QCoro::Task<void> retryLoad() override { return load(true); }
     void togglePrinter(const QString& id);
     QCoro::Task<void> printSelected();
 

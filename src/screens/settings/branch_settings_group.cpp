@@ -9,7 +9,14 @@ void BranchSettingsGroup::markLoading(const QString& branchId)
     setLoad(Load::loading);
 }
 
-QCoro::Task<void> BranchSettingsGroup::retry()
+std::optional<ScreenState::LoadFailure> BranchSettingsGroup::loadFailure() const
+{
+    if (m_load != Load::failed)
+        return std::nullopt;
+    return LoadFailure{loadFailedMessage()};
+}
+
+QCoro::Task<void> BranchSettingsGroup::retryLoad()
 {
     if (m_branchId.isEmpty() || m_load == Load::loading)
         co_return;

@@ -2,8 +2,8 @@
 
 // One group of a branch's stored settings (its opening hours, or its delivery
 // radius and fees), read apart from the others. Until its read succeeded for
-// the shown branch, a group can be neither edited nor sent, and its card
-// shows the error with "Retry".
+// the shown branch, a group can be neither edited nor sent, and after a
+// failed read its card shows the failure with "Retry" (loadFailure).
 
 #include "services/screen_state.h"
 
@@ -30,8 +30,10 @@ public:
     // Reads it for the branch last marked. False when it failed (reported
     // unless `report` is false) or a newer read took over.
     QCoro::Task<bool> read(bool report);
+    // The last read failed: the group's own text.
+    std::optional<LoadFailure> loadFailure() const override;
     // Reads it again after a failure (nothing while a read runs).
-    QCoro::Task<void> retry();
+    QCoro::Task<void> retryLoad() override;
 
 protected:
     // Starts the request for the group's stored values.
@@ -40,6 +42,8 @@ protected:
     virtual void apply(const Json& stored, const QString& branchId) = 0;
     // The read failed: what the group shows is not what is stored.
     virtual void readFailed() {}
+    // What the card says in place of its controls after a failed read.
+    virtual QString loadFailedMessage() const = 0;
 
 private:
     void setLoad(Load load);

@@ -68,6 +68,7 @@ signals:
     void feeTextsReplaced();
 
 protected:
+    QString loadFailedMessage() const override { return loadFailedText; }
     QCoro::Task<Json> fetch(const QString& branchId) override;
     void apply(const Json& stored, const QString& branchId) override;
 

@@ -56,6 +56,7 @@ public:
     void markSaved(int editCount);
 
 protected:
+    QString loadFailedMessage() const override { return loadFailedText; }
     QCoro::Task<Json> fetch(const QString& branchId) override;
     void apply(const Json& stored, const QString& branchId) override;
     void readFailed() override;

@@ -1,10 +1,9 @@
 #include "screens/settings/settings_delivery_cards.h"
 
-#include "helpers/async.h"
 #include "screens/settings/settings_values.h"
 #include "theme/app_theme.h"
 #include "widgets/labels.h"
-#include "widgets/message_state.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 
@@ -62,28 +61,14 @@ QWidget* feeFieldBox(const QString& label, QLineEdit* field, const QString& pref
 }
 
 // What a card whose stored values could not be read shows instead of its
-// controls: the error and "Retry".
-MessageState* loadErrorBlock(const QString& name, QPointer<DeliveryFeeState> state)
+// controls and its figure: the failure and "Retry".
+LoadFailureView* loadErrorBlock(const QString& name, DeliveryFeeState* state, QWidget* panel, QWidget* pill)
 {
-    auto* block = new MessageState;
+    auto* block = new LoadFailureView(state);
     block->setObjectName(name);
-    QObject::connect(block, &MessageState::retryRequested, block, [state] {
-        if (state)
-            spawnDetached(state->retry());
-    });
-    block->hide();
+    block->addContent(panel);
+    block->addContent(pill);
     return block;
-}
-
-// Shows the card's controls, or its load error while the settings were not read.
-void showLoadState(const DeliveryFeeState& state, QWidget* panel, MessageState* error, StatusPill* pill)
-{
-    const bool failed = state.load() == DeliveryFeeState::Load::failed;
-    panel->setVisible(!failed);
-    error->setVisible(failed);
-    if (failed && error->kind() != MessageState::Kind::error)
-        error->showError(DeliveryFeeState::loadFailedText);
-    pill->setVisible(!failed);
 }
 
 QLineEdit* feeLineEdit(const QString& name, const QString& placeholder, const QString& pattern)
@@ -151,7 +136,7 @@ SettingsRadiusCard::SettingsRadiusCard(DeliveryFeeState* state, QWidget* parent)
     panel->bodyLayout()->addLayout(range);
     bodyLayout()->addWidget(panel);
     m_panel = panel;
-    m_error = loadErrorBlock(QStringLiteral("radiusLoadError"), m_state);
+    m_error = loadErrorBlock(QStringLiteral("radiusLoadError"), m_state, m_panel, m_pill);
     bodyLayout()->addWidget(m_error);
 }
 
@@ -168,7 +153,6 @@ void SettingsRadiusCard::refresh()
     }
     // The radius takes edits only once the branch's stored values were read.
     m_slider->setEnabled(m_state->isEditable());
-    showLoadState(*m_state, m_panel, m_error, m_pill);
 }
 
 // ---- delivery fee ----------------------------------------------------------------------------
@@ -193,7 +177,7 @@ SettingsFeeCard::SettingsFeeCard(DeliveryFeeState* state, QWidget* parent)
     panel->bodyLayout()->addWidget(m_summary);
     bodyLayout()->addWidget(panel);
     m_panel = panel;
-    m_error = loadErrorBlock(QStringLiteral("feeLoadError"), m_state);
+    m_error = loadErrorBlock(QStringLiteral("feeLoadError"), m_state, m_panel, m_pill);
     bodyLayout()->addWidget(m_error);
     if (m_state)
         connect(m_state, &DeliveryFeeState::feeTextsReplaced, this, &SettingsFeeCard::refreshTexts);
@@ -280,7 +264,6 @@ void SettingsFeeCard::refresh(bool canManage)
 {
     if (!m_state)
         return;
-    showLoadState(*m_state, m_panel, m_error, m_pill);
     const qint64 fee = qMax<qint64>(0, m_state->deliveryFee());
     const qint64 rate = qMax<qint64>(0, m_state->ratePerKm());
     const double initialKm = qMax(0.0, m_state->initialKm());

@@ -2,14 +2,14 @@
 
 // The "Active Radius" and "Delivery Fee" cards, thin views over
 // DeliveryFeeState. While the branch's delivery settings could not be read,
-// each shows the error with "Retry" instead of its controls.
+// each shows the failure with "Retry" instead of its controls and its figure.
 
 #include "screens/settings/delivery_fee_state.h"
 #include "widgets/card_panel.h"
 
 #include <QPointer>
 
-class MessageState;
+class LoadFailureView;
 class PlainLabel;
 class QLineEdit;
 class QSlider;
@@ -22,7 +22,7 @@ public:
 
     void refresh();
     QSlider* slider() const { return m_slider; }
-    MessageState* loadError() const { return m_error; }
+    LoadFailureView* loadError() const { return m_error; }
 
 private:
     QPointer<DeliveryFeeState> m_state;
@@ -30,7 +30,7 @@ private:
     PlainLabel* m_reach = nullptr;
     QSlider* m_slider = nullptr;
     QWidget* m_panel = nullptr;
-    MessageState* m_error = nullptr;
+    LoadFailureView* m_error = nullptr;
 };
 
 class SettingsFeeCard : public CardPanel {
@@ -45,7 +45,7 @@ public:
     // The fields show the state's texts (kept as typed while they match).
     void refreshTexts();
     QLineEdit* field(FeeField field) const;
-    MessageState* loadError() const { return m_error; }
+    LoadFailureView* loadError() const { return m_error; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -64,5 +64,5 @@ private:
     QLineEdit* m_ratePerKm = nullptr;
     PlainLabel* m_summary = nullptr;
     QWidget* m_panel = nullptr;
-    MessageState* m_error = nullptr;
+    LoadFailureView* m_error = nullptr;
 };

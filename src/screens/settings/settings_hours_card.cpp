@@ -8,7 +8,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/labels.h"
-#include "widgets/message_state.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 #include "widgets/wrap_layout.h"
@@ -79,6 +79,16 @@ SettingsHoursCard::SettingsHoursCard(OpeningHoursState* state, QWidget* parent)
     setObjectName(QStringLiteral("hoursCard"));
     setTitle(QStringLiteral("Active Hours"));
     setSubtitle(QStringLiteral("Set branch operating hours for each day with multiple slots."));
+    // Not this branch's stored week: the failure with Retry in its place,
+    // nothing to edit until it is read.
+    m_error = new LoadFailureView(state);
+    m_error->setObjectName(QStringLiteral("hoursLoadError"));
+    bodyLayout()->addWidget(m_error);
+    m_contentHost = new QWidget;
+    auto* host = new QVBoxLayout(m_contentHost);
+    host->setContentsMargins(0, 0, 0, 0);
+    bodyLayout()->addWidget(m_contentHost);
+    m_error->addContent(m_contentHost);
     refresh();
 }
 
@@ -133,6 +143,7 @@ void SettingsHoursCard::refresh()
         m_savedPill = new StatusPill(QString(), AppColors::iconGrey, true);
         m_savedPill->setObjectName(QStringLiteral("hoursSavedPill"));
         trailingRow->addWidget(m_savedPill);
+        m_error->addContent(m_savedPill);
         m_weekPill = new StatusPill(QStringLiteral("7 days"), AppColors::iconGrey, true);
         m_weekPill->setObjectName(QStringLiteral("hoursWeekPill"));
         trailingRow->addWidget(m_weekPill);
@@ -156,19 +167,9 @@ void SettingsHoursCard::refresh()
 
     QWidget* content = nullptr;
     m_shownDays.clear();
-    const bool failed = m_state->load() == OpeningHoursState::Load::failed;
-    m_savedPill->setVisible(!failed);
-    if (failed) {
-        // Not this branch's stored week: nothing to edit until it is read.
-        auto* error = new MessageState;
-        error->setObjectName(QStringLiteral("hoursLoadError"));
-        QPointer<OpeningHoursState> state = m_state;
-        connect(error, &MessageState::retryRequested, error, [state] {
-            if (state)
-                spawnDetached(state->retry());
-        });
-        error->showError(OpeningHoursState::loadFailedText);
-        content = error;
+    if (m_state->load() == OpeningHoursState::Load::failed) {
+        // The failure view stands in its place: no rows of another week.
+        content = new QWidget;
     } else if (m_state->load() == OpeningHoursState::Load::loading) {
         content = buildSkeleton(compact);
     } else {
@@ -191,13 +192,13 @@ void SettingsHoursCard::refresh()
     if (m_content) {
         // Out of the tree at once (a control of it may be mid-click): the
         // page shows and finds only the new rows.
-        bodyLayout()->removeWidget(m_content);
+        m_contentHost->layout()->removeWidget(m_content);
         m_content->hide();
         m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = content;
-    bodyLayout()->addWidget(content);
+    m_contentHost->layout()->addWidget(content);
     content->show();
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 class AppButtonBase;
+class LoadFailureView;
 class OpeningHoursState;
 class StatusPill;
 
@@ -25,6 +26,7 @@ public:
     int innerWidth() const;
     // The day keys on show, in order.
     QStringList shownDays() const { return m_shownDays; }
+    LoadFailureView* loadError() const { return m_error; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -36,6 +38,8 @@ private:
     QString signature() const;
 
     OpeningHoursState* m_state;
+    LoadFailureView* m_error = nullptr;
+    QWidget* m_contentHost = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_trailing = nullptr;
     StatusPill* m_savedPill = nullptr;

@@ -14,6 +14,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/labels.h"
+#include "widgets/load_failure_view.h"
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
@@ -213,7 +214,11 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
     bar->setObjectName(QStringLiteral("chargeToolbar"));
     bar->setPadding(compact ? QMargins(12, 12, 12, 12) : QMargins(14, 10, 12, 10));
     const int n = int(m_state->charges().size());
-    auto* active = new StatusPill(QStringLiteral("%1 active").arg(m_state->activeCount()), charge_ui::activeGreen, true);
+    // Counts of rules not read (refused, failed, still loading) are not counts of none.
+    using Body = TaxManagementState::Body;
+    const bool unread = m_state->body() == Body::error || m_state->body() == Body::loading;
+    const auto count = [unread](int value) { return unread ? ScreenState::unreadFigure : QString::number(value); };
+    auto* active = new StatusPill(QStringLiteral("%1 active").arg(count(m_state->activeCount())), charge_ui::activeGreen, true);
     active->setObjectName(QStringLiteral("activeCountPill"));
     QPointer self = this;
     auto* add = new AppElevatedButton(QStringLiteral("Add Charge"), [self]() -> QCoro::Task<void> {
@@ -236,7 +241,7 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
         line->setObjectName(QStringLiteral("toolbarBranchLine"));
         titles->addWidget(line);
         head->addLayout(titles, 1);
-        auto* total = charge_ui::pill(QStringLiteral("%1 total").arg(n));
+        auto* total = charge_ui::pill(QStringLiteral("%1 total").arg(count(n)));
         total->setObjectName(QStringLiteral("countPill"));
         head->addWidget(total);
         head->addWidget(active);
@@ -247,9 +252,10 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* count = charge_ui::pill(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? "charge" : "charges"));
-        count->setObjectName(QStringLiteral("countPill"));
-        row->addWidget(count);
+        auto* countPill = charge_ui::pill(
+            QStringLiteral("%1 %2").arg(count(n)).arg(n == 1 && !unread ? "charge" : "charges"));
+        countPill->setObjectName(QStringLiteral("countPill"));
+        row->addWidget(countPill);
         row->addWidget(active);
         row->addStretch(1);
         add->setFixedHeight(40);
@@ -352,20 +358,13 @@ QWidget* TaxManagementScreen::buildEmpty(bool compact)
 QWidget* TaxManagementScreen::buildError(bool compact)
 {
     Q_UNUSED(compact);
-    auto* error = new MessageState;
+    // Follows the state: its title and text, and Retry (the load again).
+    auto* error = new LoadFailureView(m_state);
     error->setObjectName(QStringLiteral("chargesError"));
-    error->setHeading(m_state->isAccessDenied() ? QStringLiteral("Access not available")
-                                                : QStringLiteral("Could not load charges"),
-                      glyph::Warning);
+    error->setGlyph(glyph::Warning);
     error->headingLabel()->setObjectName(QStringLiteral("errorTitle"));
     error->textLabel()->setObjectName(QStringLiteral("errorText"));
     error->retryButton()->setObjectName(QStringLiteral("retryButton"));
-    error->showError(TaxManagementState::loadErrorMessage(m_state->loadError()));
-    QPointer<TaxManagementState> state = m_state;
-    connect(error, &MessageState::retryRequested, this, [state] {
-        if (state)
-            spawnDetached(state->loadCharges(true));
-    });
     return error;
 }
 

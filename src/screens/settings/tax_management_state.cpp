@@ -82,6 +82,13 @@ bool TaxManagementState::isAccessDenied() const
     }
 }
 
+std::optional<ScreenState::LoadFailure> TaxManagementState::loadFailure() const
+{
+    if (body() != Body::error)
+        return std::nullopt;
+    return LoadFailure{loadErrorMessage(m_loadError), isAccessDenied() ? noAccessTitle : loadFailedTitle};
+}
+
 bool TaxManagementState::offersChanges() const { return !(body() == Body::error && isAccessDenied()); }
 
 QString TaxManagementState::branchLine() const

@@ -75,6 +75,13 @@ public:
     // The user text of a failed load.
     static QString loadErrorMessage(std::exception_ptr error);
 
+    static inline const QString noAccessTitle = QStringLiteral("Access not available");
+    static inline const QString loadFailedTitle = QStringLiteral("Could not load charges");
+    // The shown branch's rules could not be read (or were refused): the
+    // failure's title and text in place of the list, with Retry.
+    std::optional<LoadFailure> loadFailure() const override;
+    QCoro::Task<void> retryLoad() override { return loadCharges(true); }
+
 
 private:
     void onBranches(const QList<Branch>& branches, bool delivered);

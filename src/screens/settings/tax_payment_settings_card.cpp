@@ -280,6 +280,8 @@ QWidget* TaxPaymentSettingsCard::buildContent()
     m_loadError = new LoadFailureView(m_state);
     m_loadError->setObjectName(QStringLiteral("paymentLoadError"));
     col->addWidget(m_loadError);
+    for (QWidget* row : std::as_const(m_methodRows))
+        m_loadError->addContent(row);
     return page;
 }
 
@@ -405,12 +407,6 @@ void TaxPaymentSettingsCard::refresh()
     const TaxPaymentSettingsState& s = *m_state;
     m_stack->setCurrentWidget(s.isLoading() ? m_skeleton : m_content);
     m_locked->setVisible(s.isLocked());
-    const bool failed = s.loadFailed();
-    for (QWidget* row : std::as_const(m_methodRows))
-        row->setVisible(!failed);
-    m_loadError->setVisible(failed);
-    if (failed && m_loadError->kind() != MessageState::Kind::error)
-        m_loadError->showFailure();
     const bool fields = s.fieldsEditable();
     for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
         const TaxPaymentSettingsState::Draft& d = s.draft(method);

@@ -317,7 +317,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
     clearDirty();
 }
 
-QCoro::Task<void> TaxPaymentSettingsState::retry()
+QCoro::Task<void> TaxPaymentSettingsState::retryLoad()
 {
     if (!loadFailed() || m_loading || isClosed())
         co_return;

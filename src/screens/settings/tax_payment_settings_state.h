@@ -102,8 +102,7 @@ public:
     QCoro::Task<bool> savePayments();
     QCoro::Task<void> load();
     // Loads the page's branch again after a failed load (nothing otherwise).
-    QCoro::Task<void> retry();
-    QCoro::Task<void> retryLoad() override { return retry(); }
+    QCoro::Task<void> retryLoad() override;
 
     // The drafts a branch's list of settings gives (ONLINE, then CARD), with
     // what the business's list adds about the other branches.

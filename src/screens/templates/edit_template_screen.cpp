@@ -222,7 +222,7 @@ void EditTemplateScreen::build()
     m_optionsCard->bodyLayout()->addWidget(m_optionList);
     m_noOptions = ui::label(QStringLiteral("No options added yet."), ui::mutedStyle());
     m_optionsCard->bodyLayout()->addWidget(m_noOptions);
-    m_retry = new AppOutlinedButton(QStringLiteral("Retry"), [this] { return m_state->loadOptions(); });
+    m_retry = new AppOutlinedButton(QStringLiteral("Retry"), [this] { return m_state->retryLoad(); });
     m_retry->setAppIcon(glyph::Refresh);
     m_optionsCard->bodyLayout()->addWidget(m_retry, 0, Qt::AlignLeft);
     m_addOption = new AppOutlinedButton(QStringLiteral("Add Option"), [this] { m_state->addOption(); });

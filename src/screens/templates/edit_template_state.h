@@ -88,6 +88,8 @@ public:
     QString templateId() const;
 
     QCoro::Task<void> loadOptions();
+    // Retry of unread options: reads them again.
+    QCoro::Task<void> retryLoad() override { return loadOptions(); }
     // Checks, then writes; emits saved() when everything went through.
     QCoro::Task<void> save();
     // What a save would send now (or the refusal).
