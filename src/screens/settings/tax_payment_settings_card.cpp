@@ -426,7 +426,7 @@ void TaxPaymentSettingsCard::refresh()
     }
     if (m_outcome->text() != s.saveOutcome())
         m_outcome->setText(s.saveOutcome());
-    m_outcome->setVisible(!s.saveOutcome().isEmpty() && !failed);
+    m_outcome->setVisible(!s.saveOutcome().isEmpty() && !s.loadFailed());
     const TaxPaymentSettingsState::Draft& online = s.online();
     m_fieldsHost->setVisible(online.enabled);
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
