@@ -85,14 +85,15 @@ void serveThree(testsupport::FakeBackend& backend)
 const QString catDesserts = QStringLiteral("4e7b5bed-5cd4-44a5-9b6c-3349a6ffd75a");
 const QString catSeasonal = QStringLiteral("5f8c7cfe-6de5-45b6-8c7d-4459b7a1e86b");
 
-// Listed: Pizzas 1, Burgers 2, Drinks 4, Desserts 6. Held by categories the
-// page does not list: 4 by the key-only Hot Drinks (a clash already there)
-// and 7 by the inactive Seasonal Specials.
+// Listed: Pizzas 1, Burgers 2, Drinks 4, Desserts 6 (the opener's list is
+// older and gives Desserts no order). Held by categories the page does not
+// list: 4 by the key-only Hot Drinks (a clash already there) and 7 by the
+// inactive Seasonal Specials.
 ManageCategoryArgs clashingCategories()
 {
     ManageCategoryArgs args = threeCategories();
     args.categories[0].order = 4; // Drinks
-    args.categories << managedCategory(catDesserts, "Desserts", 6);
+    args.categories << managedCategory(catDesserts, "Desserts", 0, false);
     return args;
 }
 
@@ -633,6 +634,10 @@ private slots:
         }));
         for (int row = 0; row < 3; ++row)
             QCOMPARE(pillText(screen->tile(row), "orderPill"), QStringLiteral("Order %1").arg(row + 1));
+        // The backend now holds the new orders (the editor reads them as it opens).
+        world.backend.on("GET", catPath,
+            FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catBurgers, "Burgers", 1),
+                                            categoryDoc(catDrinks, "Drinks", 2), categoryDoc(catPizzas, "Pizzas", 3)})}}));
 
         world.click(screen->tile(2)->editButton());
         auto* editor = world.topDialog<CategoryEditorDialog>();

@@ -166,8 +166,12 @@ CategoryEditorRequest ManageCategoryState::addRequest() const
     return request;
 }
 
-CategoryEditorRequest ManageCategoryState::editRequest(const MenuCategory& category) const
+CategoryEditorRequest ManageCategoryState::editRequest(const MenuCategory& shown) const
 {
+    // The order as last read (a tile keeps the record it was built with).
+    const auto current = std::find_if(
+        m_categories.cbegin(), m_categories.cend(), [&](const MenuCategory& c) { return c.id == shown.id; });
+    const MenuCategory& category = current != m_categories.cend() ? *current : shown;
     CategoryEditorRequest request;
     request.title = QStringLiteral("Edit Category");
     request.submitLabel = QStringLiteral("Save");
@@ -276,21 +280,30 @@ QCoro::Task<qint64> ManageCategoryState::readEveryOrder(QString token, bool forA
 {
     QPointer self = this;
     const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
-    const QList<Json> every = forAWrite ? co_await write(fetchAll) : co_await scoped(fetchAll);
+    QList<Json> every;
+    if (forAWrite)
+        every = co_await write(fetchAll);
+    else
+        every = co_await scoped(fetchAll);
     if (!self)
         co_return 0;
-    QStringList listed;
-    for (const MenuCategory& c : m_categories)
-        listed << c.id.trimmed();
     qint64 largest = 0;
     QMap<qint64, QString> taken;
     for (const Json& document : every) {
         const std::optional<qint64> order = documentOrder(document);
+        const QString id = json::textAt(document, {"id"}).trimmed();
+        const auto listed = std::find_if(m_categories.begin(), m_categories.end(),
+            [&](const MenuCategory& c) { return !id.isEmpty() && c.id.trimmed() == id; });
+        if (listed != m_categories.end()) {
+            // The opener's list may be older than the backend (an inactive
+            // category it listed has no order there): the stored one counts.
+            listed->hasOrder = order.has_value();
+            listed->order = order.value_or(0);
+        }
         if (!order)
             continue;
         largest = std::max(largest, *order);
-        const QString id = json::textAt(document, {"id"}).trimmed();
-        if ((id.isEmpty() || !listed.contains(id)) && !taken.contains(*order))
+        if (listed == m_categories.end() && !taken.contains(*order))
             taken.insert(*order, documentTitle(document));
     }
     m_takenOrders = taken;
@@ -459,19 +472,20 @@ QList<qint64> ManageCategoryState::orderSlots(
 QCoro::Task<void> ManageCategoryState::persistOrderWithToken(QString token)
 {
     QPointer self = this;
-    // The order is taken now: once started, the save runs to its end.
+    // The shown categories take the places they already held (as stored),
+    // so the ones the page does not list keep theirs. A category without a
+    // free place of its own (none, one it shared, or one a category the page
+    // does not list holds) gets one above every order in use.
+    const qint64 largestInUse = co_await readEveryOrder(token);
+    if (!self)
+        co_return;
+    // The order is taken now (drops wait while this runs): once started,
+    // the save runs to its end.
     QList<MenuCategory> ordered;
     for (const MenuCategory& c : m_categories) {
         if (!c.id.trimmed().isEmpty())
             ordered << c;
     }
-    // The shown categories take the places they already held, so the ones
-    // the page does not list keep theirs. A category without a free place
-    // of its own (none, one it shared, or one a category the page does not
-    // list holds) gets one above every order in use.
-    const qint64 largestInUse = co_await readEveryOrder(token);
-    if (!self)
-        co_return;
     const QList<qint64> places = orderSlots(ordered, largestInUse, m_takenOrders);
     QList<int> moved;
     for (int i = 0; i < ordered.size(); ++i) {

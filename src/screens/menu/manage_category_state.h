@@ -117,7 +117,8 @@ public:
     // the operation that follows reads them again.
     QCoro::Task<void> readTakenOrders();
 
-    // The editor's requests for a new category and for `category`.
+    // The editor's requests for a new category and for `category` (with the
+    // order last read for it).
     CategoryEditorRequest addRequest() const;
     CategoryEditorRequest editRequest(const MenuCategory& category) const;
     // The editor's check of its two fields; the error text when refused.
@@ -164,8 +165,9 @@ private:
     // `step` answers false when it refused (it said why) and saved nothing.
     QCoro::Task<void> runOperation(
         QString failurePrefix, QString doneMessage, std::function<QCoro::Task<bool>(QString token)> step);
-    // Every category's order: `m_takenOrders` from those the page does not
-    // list; the largest order any category holds. `forAWrite`: read for a
+    // Every category's order: the listed categories take the orders stored
+    // for them, `m_takenOrders` those the page does not list; the largest
+    // order any category holds. `forAWrite`: read for a
     // write that runs to its end after the page closes, else under the page.
     QCoro::Task<qint64> readEveryOrder(QString token, bool forAWrite = true);
     // The refusal of an add or edit to `order`, reported; false when free.
