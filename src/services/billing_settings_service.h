@@ -32,6 +32,9 @@ public:
 
     struct ChargeRuleInput {
         QStringList branchIds;
+        // The rule's "for every branch" mark, sent beside the branch ids;
+        // none sends no mark (a new rule, or one loaded without it).
+        std::optional<bool> applyToAllBranches;
         QString chargeKind;
         QString deductionType;
         bool isActive = true;

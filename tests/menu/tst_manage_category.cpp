@@ -82,6 +82,30 @@ void serveThree(testsupport::FakeBackend& backend)
                                         categoryDoc(catBurgers, "Burgers", 2), categoryDoc(catDrinks, "Drinks", 3)})}}));
 }
 
+const QString catDesserts = QStringLiteral("4e7b5bed-5cd4-44a5-9b6c-3349a6ffd75a");
+const QString catSeasonal = QStringLiteral("5f8c7cfe-6de5-45b6-8c7d-4459b7a1e86b");
+
+// Listed: Pizzas 1, Burgers 2, Drinks 4, Desserts 6 (the opener's list is
+// older and gives Desserts no order). Held by categories the page does not
+// list: 4 by the key-only Hot Drinks (a clash already there) and 7 by the
+// inactive Seasonal Specials.
+ManageCategoryArgs clashingCategories()
+{
+    ManageCategoryArgs args = threeCategories();
+    args.categories[0].order = 4; // Drinks
+    args.categories << managedCategory(catDesserts, "Desserts", 0, false);
+    return args;
+}
+
+void serveClashing(testsupport::FakeBackend& backend)
+{
+    Json docs = Json::array({categoryDoc(catPizzas, "Pizzas", 1), categoryDoc(catBurgers, "Burgers", 2),
+        categoryDoc(catDrinks, "Drinks", 4), categoryDoc(catDesserts, "Desserts", 6),
+        Json{{"key", "hot-drinks"}, {"displayOrder", 4}, {"isActive", true}},
+        Json{{"id", catSeasonal.toStdString()}, {"name", "Seasonal Specials"}, {"displayOrder", 7}, {"isActive", false}}});
+    backend.on("GET", catPath, FakeResponse::json(200, {{"categories", docs}}));
+}
+
 QStringList categoryIds(const QList<MenuCategory>& categories)
 {
     QStringList ids;
@@ -241,23 +265,25 @@ private slots:
         }
     }
 
-    // Three drops in a burst send one bulk call with the final order; the
-    // list is then numbered 1..n and the page's answer is true.
+    // Three drops in a burst save the final order once, after reading every
+    // category's order: the two that move get an order-only update each, the
+    // one that stays is not sent again (no bulk call resending 1..n).
     void burstOfDropsSavesOnce()
     {
         menutest::World world;
+        serveThree(world.backend);
         ManageCategoryState state(threeCategories());
         QVERIFY(state.drop(0, 3));   // Burgers, Drinks, Pizzas
         QVERIFY(state.drop(2, 0));   // Pizzas, Burgers, Drinks
         QVERIFY(state.drop(0, 2));   // Burgers, Pizzas, Drinks
         QVERIFY(!state.drop(5, 0));  // outside the list
         QVERIFY(state.isOrderSavePending());
-        QVERIFY(spinUntil([&] { return world.count("PATCH", catBulkPath) == 1 && settled(state); }));
-        QCOMPARE(world.count("PATCH", catBulkPath), 1);
-        QCOMPARE(QString::fromStdString(world.sent("PATCH", catBulkPath).first().json()->dump()),
-            bulkBody({catBurgers, catPizzas, catDrinks}));
+        QVERIFY(spinUntil([&] { return state.hasChanged() && settled(state); }));
+        const QString route = QString::fromLatin1(catPath);
+        QCOMPARE(world.calls(catPath),
+            (QStringList{"GET " + route, "PUT " + route + '/' + catBurgers + R"( {"displayOrder":1})",
+                "PUT " + route + '/' + catPizzas + R"( {"displayOrder":2})"}));
         QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{1, 2, 3}));
-        QVERIFY(state.hasChanged());
     }
 
     // The places a reorder hands out: the listed categories' own orders,
@@ -266,21 +292,29 @@ private slots:
     {
         QTest::addColumn<QList<qint64>>("held"); // -1: no order
         QTest::addColumn<qint64>("largestInUse");
+        QTest::addColumn<QList<qint64>>("taken"); // held by categories the page does not list
         QTest::addColumn<QList<qint64>>("slots");
-        QTest::newRow("1..n") << QList<qint64>{3, 1, 2} << qint64(0) << QList<qint64>{1, 2, 3};
-        QTest::newRow("gaps kept") << QList<qint64>{6, 1, 5, 2} << qint64(6) << QList<qint64>{1, 2, 5, 6};
+        const QList<qint64> none;
+        QTest::newRow("1..n") << QList<qint64>{3, 1, 2} << qint64(0) << none << QList<qint64>{1, 2, 3};
+        QTest::newRow("gaps kept") << QList<qint64>{6, 1, 5, 2} << qint64(6) << none << QList<qint64>{1, 2, 5, 6};
         QTest::newRow("none and shared: above all in use")
-            << QList<qint64>{2, -1, 2, 5} << qint64(9) << QList<qint64>{2, 5, 10, 11};
-        QTest::newRow("below 1 is no place") << QList<qint64>{0, 4} << qint64(4) << QList<qint64>{4, 5};
+            << QList<qint64>{2, -1, 2, 5} << qint64(9) << none << QList<qint64>{2, 5, 10, 11};
+        QTest::newRow("below 1 is no place") << QList<qint64>{0, 4} << qint64(4) << none << QList<qint64>{4, 5};
+        QTest::newRow("taken by an unlisted one: above all in use")
+            << QList<qint64>{1, 4, 2} << qint64(4) << QList<qint64>{4, 7} << QList<qint64>{1, 2, 8};
     }
     void orderSlots()
     {
         QFETCH(QList<qint64>, held);
         QFETCH(qint64, largestInUse);
+        QFETCH(QList<qint64>, taken);
         QList<MenuCategory> shown;
         for (const qint64 order : held)
             shown << managedCategory(QStringLiteral("c%1").arg(shown.size()), "C", order, order >= 0);
-        QTEST(ManageCategoryState::orderSlots(shown, largestInUse), "slots");
+        QMap<qint64, QString> takenBy;
+        for (const qint64 order : taken)
+            takenBy.insert(order, QStringLiteral("Unlisted"));
+        QTEST(ManageCategoryState::orderSlots(shown, largestInUse, takenBy), "slots");
     }
 
     // The page lists Pizzas 1, Burgers 2 and Drinks 5 while two categories
@@ -290,6 +324,11 @@ private slots:
     void reorderKeepsThePlacesOfUnlistedCategories()
     {
         menutest::World world;
+        world.backend.on("GET", catPath,
+            FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catPizzas, "Pizzas", 1),
+                                            categoryDoc(catBurgers, "Burgers", 2), categoryDoc(catDrinks, "Drinks", 5),
+                                            Json{{"key", "hot-drinks"}, {"displayOrder", 3}},
+                                            Json{{"key", "juices"}, {"displayOrder", 4}, {"isActive", false}}})}}));
         ManageCategoryArgs args = threeCategories();
         args.categories[0].order = 5; // Drinks
         ManageCategoryState state(args);
@@ -325,6 +364,81 @@ private slots:
         QCOMPARE(putCount(world.backend), 3);
     }
 
+    // An order a category the page does not list holds is taken: an add or
+    // an edit to it says which category holds it and saves nothing, a
+    // reorder hands the listed categories free orders only. Every operation
+    // reads every category's order first (the list without the active filter).
+    void unlistedOrdersAreTaken_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("category"); // the edited one
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("message");
+        const QString route = QString::fromLatin1(catPath);
+        QTest::newRow("add on Seasonal Specials' order") << "add" << QString() << 7 << QStringList()
+                                                         << "Display order 7 is taken by Seasonal Specials.";
+        QTest::newRow("add on a free order")
+            << "add" << QString() << 5
+            << QStringList{"POST " + route + R"( {"name":"Wraps","description":"","displayOrder":5,"isActive":true})"}
+            << ManageCategoryState::addedMessage;
+        QTest::newRow("edit to Hot Drinks' order")
+            << "edit" << catPizzas << 4 << QStringList() << "Display order 4 is taken by Hot Drinks.";
+        QTest::newRow("edit keeping its own clashing order")
+            << "edit" << catDrinks << 4
+            << QStringList{"PUT " + route + '/' + catDrinks + R"( {"name":"Wraps","displayOrder":4})"}
+            << ManageCategoryState::updatedMessage;
+        // Burgers, Drinks, Desserts, Pizzas: Drinks leaves 4, Desserts keeps
+        // 6 and is not sent, Pizzas goes above Seasonal Specials' 7.
+        QTest::newRow("reorder") << "reorder" << QString() << 0
+                                 << QStringList{"PUT " + route + '/' + catBurgers + R"( {"displayOrder":1})",
+                                        "PUT " + route + '/' + catDrinks + R"( {"displayOrder":2})",
+                                        "PUT " + route + '/' + catPizzas + R"( {"displayOrder":8})"}
+                                 << QString();
+    }
+    void unlistedOrdersAreTaken()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, category);
+        QFETCH(int, order);
+        menutest::World world;
+        serveClashing(world.backend);
+        ManageCategoryState state(clashingCategories());
+        menutest::Messages messages(state);
+        const CategoryEditorResult answer{QStringLiteral("Wraps"), order};
+        if (operation == QLatin1String("add"))
+            runTask(state.createCategory(answer));
+        else if (operation == QLatin1String("edit"))
+            runTask(state.updateCategory(category, answer));
+        else
+            QVERIFY(state.drop(0, 4));
+        QVERIFY(spinUntil([&] { return settled(state); }));
+        QStringList writes = world.calls(catPath);
+        QVERIFY(!writes.isEmpty());
+        QCOMPARE(writes.takeFirst(), "GET " + QString::fromLatin1(catPath));
+        writes.removeAll("GET " + QString::fromLatin1(catPath) + "?active=true"); // the reload after a write
+        QTEST(writes, "writes");
+        QFETCH(QString, message);
+        QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (operation == QLatin1String("reorder")) {
+            QCOMPARE(categoryOrders(state.categories()), (QList<qint64>{1, 2, 6, 8}));
+            QCOMPARE(state.takenOrders().keys(), (QList<qint64>{4, 7}));
+        }
+        QCOMPARE(state.hasChanged(), !writes.isEmpty());
+
+        // The editor proposes the next free order (above Pizzas' new 8 after
+        // the reorder) and refuses a taken one, except an edited category's own.
+        QCOMPARE(state.addRequest().initialOrder, operation == QLatin1String("reorder") ? 9 : 8);
+        QString error;
+        QVERIFY(!ManageCategoryState::validateEditor("Wraps", " 7 ", &error, state.addRequest().takenOrders));
+        QCOMPARE(error, QStringLiteral("Display order 7 is taken by Seasonal Specials."));
+        if (operation != QLatin1String("reorder")) {
+            const MenuCategory drinks = state.categories().at(2);
+            QCOMPARE(drinks.id, catDrinks);
+            QVERIFY(ManageCategoryState::validateEditor("Drinks", "4", &error, state.editRequest(drinks).takenOrders));
+        }
+    }
+
     void orderFallback_data()
     {
         QTest::addColumn<int>("status");
@@ -342,6 +456,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, fallsBack);
         menutest::World world;
+        serveThree(world.backend);
         world.backend.on("PATCH", catBulkPath, FakeResponse::json(status, {{"message", "no"}}));
         ManageCategoryState state(threeCategories());
         menutest::Messages messages(state);
@@ -411,7 +526,11 @@ private slots:
     void acceptedCreateCountsWhenReloadFails()
     {
         menutest::World world;
-        world.backend.on("GET", catPath, FakeResponse::json(500, {{"message", "down"}}));
+        // Every category's order is read before the create; the reload after it fails.
+        world.backend.on("GET", catPath, [](const FakeRequest& r) {
+            return r.target.contains("active=") ? FakeResponse::json(500, {{"message", "down"}})
+                                                : FakeResponse::json(200, {{"categories", Json::array()}});
+        });
         ManageCategoryState state(threeCategories());
         menutest::Messages messages(state);
         runTask(state.createCategory(CategoryEditorResult{QStringLiteral("Wraps"), 4}));
@@ -435,6 +554,7 @@ private slots:
     void leavingRightAfterADropSaves()
     {
         menutest::World world;
+        serveThree(world.backend);
         Timings::current().categoryOrderSaveDelayMs = 60000; // never fires by itself here
         ManageCategoryState state(threeCategories());
         QVERIFY(state.drop(0, 3));
@@ -495,6 +615,7 @@ private slots:
     void dragTileByHandle()
     {
         ScreenFixture world(1440);
+        serveThree(world.backend);
         ManageCategoryScreen* screen = openManagement(world, threeCategories());
         QVERIFY(screen->list());
         QCOMPARE(pillText(world.find("categoriesToolbar"), "categoryCountPill"), QStringLiteral("3 categories"));
@@ -513,6 +634,10 @@ private slots:
         }));
         for (int row = 0; row < 3; ++row)
             QCOMPARE(pillText(screen->tile(row), "orderPill"), QStringLiteral("Order %1").arg(row + 1));
+        // The backend now holds the new orders (the editor reads them as it opens).
+        world.backend.on("GET", catPath,
+            FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catBurgers, "Burgers", 1),
+                                            categoryDoc(catDrinks, "Drinks", 2), categoryDoc(catPizzas, "Pizzas", 3)})}}));
 
         world.click(screen->tile(2)->editButton());
         auto* editor = world.topDialog<CategoryEditorDialog>();
@@ -524,17 +649,23 @@ private slots:
         QCOMPARE(world.count("PUT", catPath), 0);
     }
 
-    // A category added through the editor: a blank name and a bad order are
-    // refused under the name field; Escape does not close it; " 7 " is sent as 7.
+    // A category added through the editor: a blank name, a bad order and
+    // the order of a category the page does not list (read as the editor
+    // opens; it proposes the next free one) are refused under the name
+    // field; Escape does not close it; " 7 " is sent as 7.
     void addThroughEditor()
     {
         ScreenFixture world(1440);
-        serveThree(world.backend);
+        world.backend.on("GET", catPath,
+            FakeResponse::json(200, {{"categories", Json::array({categoryDoc(catPizzas, "Pizzas", 1),
+                                            categoryDoc(catBurgers, "Burgers", 2), categoryDoc(catDrinks, "Drinks", 3),
+                                            Json{{"id", catSeasonal.toStdString()}, {"name", "Seasonal Specials"},
+                                                {"displayOrder", 4}, {"isActive", false}}})}}));
         ManageCategoryScreen* screen = openManagement(world, threeCategories());
         world.click(world.find("toolbarAddCategory"));
         auto* editor = world.topDialog<CategoryEditorDialog>();
         QVERIFY(editor);
-        QCOMPARE(editor->orderField()->text(), QStringLiteral("4"));
+        QCOMPARE(editor->orderField()->text(), QStringLiteral("5"));
         world.click(editor->submitButton());
         QCOMPARE(editor->nameFormField()->errorLabel()->text(), ManageCategoryState::nameRequiredText);
         QVERIFY(editor->nameFormField()->errorLabel()->isVisible());
@@ -545,6 +676,10 @@ private slots:
             world.click(editor->submitButton());
             QCOMPARE(editor->error(), ManageCategoryState::orderInvalidText);
         }
+        retypeCategoryField(editor->orderField(), QStringLiteral("4"));
+        world.click(editor->submitButton());
+        QCOMPARE(editor->error(), QStringLiteral("Display order 4 is taken by Seasonal Specials."));
+        QCOMPARE(world.count("POST", catPath), 0);
         world.press(editor, Qt::Key_Escape);
         QCOMPARE(world.nav()->topDialog(), editor);
 
@@ -619,6 +754,7 @@ private slots:
             return createScreen(screenOfRoute(settings.name).value(), settings.arguments);
         });
         Timings::current().categoryOrderSaveDelayMs = 60000;
+        serveThree(world.backend);
         std::optional<QVariant> answer;
         const QVariant arguments = QVariant::fromValue(threeCategories());
         const QString route = QStringLiteral("/manage-categories");
@@ -709,6 +845,7 @@ private slots:
         QVERIFY(spinUntil([&] { return world.nav()->topDialog() == nullptr; }));
 
         world.backend.on("PATCH", catBulkPath, FakeResponse::hang());
+        world.backend.on("PUT", catPath + "/*", FakeResponse::hang());
         dragCategoryRow(screen->list(), 0, 2);
         QVERIFY(spinUntil([&] { return screen->state()->isSaving(); }));
         QCOMPARE(screen->state()->categories().at(2).id, catPizzas);

@@ -21,6 +21,9 @@
 #include "services/branch_service.h"
 #include "services/broadcast_notification_service.h"
 
+#include <QSignalSpy>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,8 +46,8 @@ private slots:
         QStringList shown;
         for (const ChargeRuleAdmin& r : rules)
             shown << charge_rule::valueLabel(r) + QStringLiteral(" / ") + charge_rule::paymentMethodsLabel(r);
-        QCOMPARE(shown, QStringList({"3% / Cash", "Card PKR 25, Online PKR 10.5 / 2 methods", "5% / All methods",
-                            "16% / All methods", "3 values / All methods", "10% / Cash"}));
+        QCOMPARE(shown, QStringList({"3% / Cash", "Card PKR 25, Online PKR 10.5 / 2 methods", "PKR 20 / All methods",
+                            "5% / All methods", "16% / All methods", "3 values / All methods", "10% / Cash"}));
         QVERIFY(!rules.last().isActive);
 
         BillingSettingsService::ChargeRuleInput input;
@@ -55,9 +58,9 @@ private slots:
         input.paymentMethodValues = {{QStringLiteral("CASH"), 20.0}};
         const Json created = testsupport::runTask(service.saveChargeRule(input));
         const QString id = json::textAt(created, {"id"});
-        QCOMPARE(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)).size(), 7);
+        QCOMPARE(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)).size(), 8);
         testsupport::runTask(service.deleteTaxRule(id));
-        QCOMPARE(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)).size(), 6);
+        QCOMPARE(testsupport::runTask(service.fetchChargeRules(kDemoGulberg)).size(), 7);
 
         // The payment settings of the branch in the shape the payment card reads.
         const QList<Json> settings = testsupport::runTask(service.fetchPaymentSettings(kDemoGulberg));
@@ -247,38 +250,66 @@ private slots:
     }
 
     // The Gulberg manager saves "Festival discount" (Gulberg and DHA Phase
-    // 5), which opens with "Apply to all branches" on: DHA Phase 5, outside
-    // the manager's list, keeps the discount.
-    void managerSaveKeepsTheBranchesOutsideTheList()
+    // 5, which is outside the manager's list) and "Packaging fee" (marked
+    // for every branch, naming none), read back from what the demo holds:
+    // DHA Phase 5 keeps the discount, even when the manager takes Gulberg
+    // off it, and the fee keeps its mark.
+    void managerSaveKeepsWhatTheListDoesNotShow_data()
     {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<bool>("untickOwn");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<bool>("marked");
+        const QStringList both{demo::gulbergBranchId, demo::dhaBranchId};
+        QTest::newRow("festival discount untouched") << "Festival discount" << false
+                                                     << "Also applies to 1 branch outside your list." << both << false;
+        QTest::newRow("festival discount, Gulberg unticked")
+            << "Festival discount" << true
+            << "Select one or more branches below. Also applies to 1 branch outside your list."
+            << QStringList{demo::dhaBranchId} << false;
+        QTest::newRow("packaging fee untouched") << "Packaging fee" << false << "This rule will apply everywhere."
+                                                 << QStringList{demo::gulbergBranchId} << true;
+    }
+    void managerSaveKeepsWhatTheListDoesNotShow()
+    {
+        QFETCH(QString, rule);
+        QFETCH(bool, untickOwn);
         testsupport::DemoConsole demo(
             QStringLiteral("manager@ovenlark.demo"), QStringLiteral("BRANCH_MANAGER"), demo::gulbergBranchId);
         auto& service = BillingSettingsService::instance();
-        const auto festival = [&]() -> std::optional<ChargeRuleAdmin> {
-            for (const Json& row : testsupport::runTask(service.fetchChargeRules(demo::gulbergBranchId))) {
-                const ChargeRuleAdmin rule = ChargeRuleAdmin::fromApi(row);
-                if (rule.name == QLatin1String("Festival discount"))
-                    return rule;
-            }
-            return std::nullopt;
-        };
-        const std::optional<ChargeRuleAdmin> rule = festival();
-        QVERIFY(rule);
+        std::optional<ChargeRuleAdmin> loaded;
+        for (const Json& row : testsupport::runTask(service.fetchChargeRules(demo::gulbergBranchId))) {
+            if (ChargeRuleAdmin::fromApi(row).name == rule)
+                loaded = ChargeRuleAdmin::fromApi(row);
+        }
+        QVERIFY(loaded);
         QList<Branch> managerList;
         for (const Json& b : demo.backend.store().branchesFor(QStringLiteral("manager@ovenlark.demo")))
             managerList << Branch::fromApi(b);
         QCOMPARE(managerList.size(), 1);
-        ChargeEditorState editor(rule, managerList, demo::gulbergBranchId);
+        ChargeEditorState editor(loaded, managerList, demo::gulbergBranchId);
         billingtest::MessageLog log;
         log.watch(&editor);
+        QSignalSpy finished(&editor, &ChargeEditorState::finished);
         QVERIFY(editor.allBranches());
+        if (untickOwn) {
+            editor.toggleAllBranches();
+            editor.toggleBranch(demo::gulbergBranchId);
+        }
+        QTEST(editor.scopeText(), "line");
         editor.setMethodText(QStringLiteral("CASH"), QStringLiteral("12"));
         testsupport::runTask(editor.save());
-        const std::optional<ChargeRuleAdmin> saved = festival();
-        QVERIFY(saved);
-        QVERIFY(log.messages.isEmpty());
-        QCOMPARE(saved->branchIds, (QStringList{demo::gulbergBranchId, demo::dhaBranchId}));
-        QCOMPARE(saved->paymentMethodValues.value(QStringLiteral("CASH")), std::optional<double>(12));
+        QVERIFY2(log.messages.isEmpty(), qPrintable(log.texts().join('\n')));
+        QCOMPARE(finished.size(), 1);
+        const auto& rules = demo.backend.store().chargeRules;
+        const auto held = std::find_if(rules.cbegin(), rules.cend(),
+            [&](const demo::DemoStore::ChargeRule& r) { return r.record.value("id", "") == loaded->id.toStdString(); });
+        QVERIFY(held != rules.cend());
+        QTEST(held->branches, "held");
+        QTEST(held->allBranches, "marked");
+        const ChargeRuleAdmin saved = ChargeRuleAdmin::fromApi(held->record);
+        QCOMPARE(saved.paymentMethodValues.value(QStringLiteral("CASH")), std::optional<double>(12));
     }
 
     // "Wallet cashback" holds only a wallet amount: saved from the editor it

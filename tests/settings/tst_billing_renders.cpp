@@ -12,12 +12,14 @@
 #include "screens/settings/tax_management_state.h"
 #include "screens/settings/tax_payment_settings_card.h"
 #include "services/branch_service.h"
+#include "widgets/active_toggle_pill.h"
 #include "widgets/plain_label.h"
 #include "widgets/app_buttons.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 #include <QScrollArea>
 
 using namespace billingtest;
@@ -189,6 +191,55 @@ private slots:
             QVERIFY(world.waitStill());
             world.save(QStringLiteral("charge_editor_saving_") + w);
         }
+    }
+
+    // A manager's rule that also covers a branch outside their list, with
+    // "Apply to all branches" on and then off, at 1280 x 720 and 700 x 600.
+    void outsideBranchRenders_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void outsideBranchRenders()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QList<Branch> managerList{Branch::fromApi(seed::branches()[0])};
+        const QString w = QString::number(width);
+        ScreenFixture world(width, {.height = height});
+        const Json rule = chargeRow("r9", "Festival discount", "DEDUCTION", true,
+            {{"branchIds", Json::array({seed::branchId.toStdString(), "dha-phase-5"})}});
+        world.show(new ChargeEditorScreen(ChargeRuleAdmin::fromApi(rule), managerList, seed::branchId));
+        QVERIFY(world.waitStill());
+        auto* line = world.find<QLabel>(QStringLiteral("allBranchesText"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("Also applies to 1 branch outside your list."));
+        auto* panel = world.find(QStringLiteral("allBranchesPanel"));
+        QVERIFY(panel);
+        // The scope card in view (it sits low on a phone).
+        const auto showScope = [&] {
+            for (QWidget* up = panel->parentWidget(); up; up = up->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                    area->ensureWidgetVisible(panel->parentWidget(), 0, 0);
+                    break;
+                }
+            }
+        };
+        showScope();
+        QVERIFY(world.waitStill());
+        world.save(QStringLiteral("charge_editor_outside_on_") + w);
+        auto* toggle = world.find<ActiveTogglePill>(QStringLiteral("allBranchesToggle"));
+        QVERIFY(toggle);
+        world.click(toggle);
+        QCOMPARE(line->text(),
+            QStringLiteral("Select one or more branches below. Also applies to 1 branch outside your list."));
+        QVERIFY(spinUntil([&] { return !toggle->isAnimating(); }));
+        QVERIFY(world.waitStill());
+        showScope();
+        QVERIFY(world.waitStill());
+        world.save(QStringLiteral("charge_editor_outside_off_") + w);
     }
 
     // A percentage charge at 1280 x 720 and 700 x 600, with the value type's

@@ -8,6 +8,7 @@
 
 #include "screens/settings/charge_editor_screen.h"
 #include "screens/settings/charge_editor_state.h"
+#include "screens/settings/charge_scope_plan.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/app_buttons.h"
 
@@ -109,43 +110,136 @@ private slots:
                 .arg(seed::branchId, seed::secondBranchId));
     }
 
-    // A member sees only some of the rule's branches: whatever the scope
-    // says, a save keeps the ones outside the list.
-    void branchesOutsideTheListAreKept_data()
+    // The scope a save sends: the chosen branches, the rule's branches
+    // outside the member's list, the page's branch only when nothing else
+    // is left, and the backend's mark as loaded until the switch goes off.
+    // Lists: "A" and "B" listed, "X" outside the list; the page is at "A".
+    void scopePlan_data()
     {
-        QTest::addColumn<bool>("turnOff");   // the switch starts on: the rule covers the whole list
-        QTest::addColumn<bool>("dropChip");  // then the listed branch's chip is unselected
-        QTest::addColumn<QStringList>("sent");
-        const QStringList both{seed::branchId, QStringLiteral("hidden-branch")};
-        QTest::newRow("all branches") << false << false << both;
-        QTest::newRow("switched off, chip kept") << true << false << both;
-        QTest::newRow("switched off, no chip: the page's branch") << true << true << both;
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("ruleIds");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("allBranches");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("mark"); // -1: no mark sent, else 0 / 1
+        const QStringList a{"A"};
+        const QStringList ab{"A", "B"};
+        QTest::newRow("new rule, chosen") << ab << QStringList() << false << false << QStringList{"B"} << "A"
+                                          << QStringList{"B"} << -1;
+        QTest::newRow("new rule, none chosen: the page's branch")
+            << ab << QStringList() << false << false << QStringList() << " A " << a << -1;
+        QTest::newRow("nothing at all") << ab << QStringList() << false << false << QStringList() << "  "
+                                        << QStringList() << -1;
+        QTest::newRow("switch on: every listed one, no mark") << ab << QStringList{"A"} << false << true << a << "A"
+                                                              << ab << -1;
+        QTest::newRow("marked, untouched: the mark goes back") << a << QStringList() << true << true << QStringList()
+                                                               << "A" << a << 1;
+        QTest::newRow("marked, switched off: narrowed") << ab << QStringList() << true << false << QStringList{"B"}
+                                                        << "A" << QStringList{"B"} << 0;
+        QTest::newRow("outside kept, all listed") << a << QStringList{"X", "A"} << false << true << QStringList{"X", "A"}
+                                                  << "A" << QStringList{"A", "X"} << -1;
+        QTest::newRow("outside kept, own unticked: no stand-in")
+            << a << QStringList{"X", "A"} << false << false << QStringList{"X"} << "A" << QStringList{"X"} << -1;
+        QTest::newRow("blanks and repeats") << QStringList{" A ", "B", ""} << QStringList{" X ", "X"} << false << false
+                                            << QStringList{"B", " B", ""} << "A" << QStringList{"B", "X"} << -1;
     }
-    void branchesOutsideTheListAreKept()
+    void scopePlan()
     {
+        QFETCH(QStringList, ids);
+        QFETCH(int, mark);
+        ChargeScopeInput input;
+        QFETCH(QStringList, listed);
+        input.listedIds = listed;
+        QFETCH(QStringList, ruleIds);
+        input.ruleIds = ruleIds;
+        QFETCH(bool, marked);
+        input.ruleMarked = marked;
+        QFETCH(bool, allBranches);
+        input.allBranches = allBranches;
+        QFETCH(QStringList, chosen);
+        input.chosenIds = chosen;
+        QFETCH(QString, page);
+        input.pageBranchId = page;
+        const ChargeScope scope = charge_scope::plan(input);
+        QCOMPARE(scope.branchIds, ids);
+        QCOMPARE(scope.applyToAllBranches, mark < 0 ? std::nullopt : std::optional<bool>(mark == 1));
+    }
+
+    // Saves as a manager (one listed branch) and as the owner (both), read
+    // back from what the backend received, with the scope line the editor
+    // shows at the moment of the save.
+    void savedScopeReachesWhatIsChosenAndKeepsTheRest_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<Json>("scope"); // the rule's stored branch ids and mark
+        QTest::addColumn<bool>("turnOff");
+        QTest::addColumn<QStringList>("chips"); // tapped after that
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("sent");
+        const std::string own = seed::branchId.toStdString();
+        const QString everywhere = QStringLiteral("This rule will apply everywhere.");
+        const Json marked{{"applyToAllBranches", true}, {"branchIds", Json::array()}};
+        const Json shared{{"branchIds", Json::array({own, "dha-phase-5"})}};
+        QTest::newRow("manager, marked rule untouched")
+            << false << marked << false << QStringList() << everywhere
+            << QStringLiteral(R"(["%1"] true)").arg(seed::branchId);
+        QTest::newRow("manager, shared rule untouched")
+            << false << shared << false << QStringList() << "Also applies to 1 branch outside your list."
+            << QStringLiteral(R"(["%1","dha-phase-5"] none)").arg(seed::branchId);
+        QTest::newRow("manager, shared rule, own branch unticked")
+            << false << shared << true << QStringList{seed::branchId}
+            << "Select one or more branches below. Also applies to 1 branch outside your list."
+            << QStringLiteral(R"(["dha-phase-5"] none)");
+        QTest::newRow("manager, two outside")
+            << false << Json{{"branchIds", Json::array({"x1", own, "x2"})}} << false << QStringList()
+            << "Also applies to 2 branches outside your list."
+            << QStringLiteral(R"(["%1","x1","x2"] none)").arg(seed::branchId);
+        QTest::newRow("owner, marked rule untouched")
+            << true << marked << false << QStringList() << everywhere
+            << QStringLiteral(R"(["%1","%2"] true)").arg(seed::branchId, seed::secondBranchId);
+        QTest::newRow("owner narrows a marked rule")
+            << true << marked << true << QStringList{seed::secondBranchId} << "Select one or more branches below."
+            << QStringLiteral(R"(["%1"] false)").arg(seed::secondBranchId);
+    }
+    void savedScopeReachesWhatIsChosenAndKeepsTheRest()
+    {
+        QFETCH(bool, owner);
+        QFETCH(Json, scope);
         QFETCH(bool, turnOff);
-        QFETCH(bool, dropChip);
+        QFETCH(QStringList, chips);
         ScreenFixture world;
-        const QList<Branch> managerList{seededBranches().first()};
-        ChargeEditorState s(storedRule(Json{{"id", "festival"}, {"name", "Festival discount"},
-                                {"chargeKind", "DEDUCTION"}, {"isActive", true},
-                                {"branchIds", Json::array({"hidden-branch", seed::branchId.toStdString()})},
-                                {"paymentMethodValues", Json::array({Json{{"paymentMethod", "CASH"}, {"value", 10}}})}}),
-            managerList, seed::branchId);
+        MessageLog log;
+        Json row{{"id", "festival"}, {"name", "Festival discount"}, {"chargeKind", "DEDUCTION"}, {"isActive", true},
+            {"paymentMethodValues", Json::array({Json{{"paymentMethod", "CASH"}, {"value", 10}}})}};
+        for (auto it = scope.begin(); it != scope.end(); ++it)
+            row[it.key()] = it.value();
+        const QList<Branch> list = owner ? seededBranches() : QList<Branch>{seededBranches().first()};
+        ChargeEditorState s(storedRule(row), list, seed::branchId);
+        log.watch(&s);
+        QSignalSpy finished(&s, &ChargeEditorState::finished);
         QVERIFY(s.allBranches());
-        QCOMPARE(s.hiddenBranchIds(), QStringList{"hidden-branch"});
         if (turnOff)
             s.toggleAllBranches();
-        if (dropChip)
-            s.toggleBranch(seed::branchId);
+        for (const QString& chip : chips)
+            s.toggleBranch(chip);
+        QTEST(s.scopeText(), "line");
         runTask(s.save());
         const QList<FakeRequest> puts = sent(world, "PUT", kChargesPath);
         QCOMPARE(puts.size(), 1);
         const Json body = *puts.first().json();
-        QStringList ids;
-        for (const Json& id : body.at("branchIds"))
-            ids << QString::fromStdString(id.get<std::string>());
-        QTEST(ids, "sent");
+        const QString mark = body.contains("applyToAllBranches") ? json::dump(body.at("applyToAllBranches")) : "none";
+        QTEST(json::dump(body.at("branchIds")) + ' ' + mark, "sent");
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(log.messages.isEmpty());
+        // The mark, when sent, sits beside the branch ids.
+        if (body.contains("applyToAllBranches")) {
+            QStringList keys;
+            for (auto it = body.begin(); it != body.end(); ++it)
+                keys << QString::fromStdString(it.key());
+            QCOMPARE(keys.indexOf("applyToAllBranches"), keys.indexOf("branchIds") + 1);
+        }
     }
 
     // Amounts for a method the editor does not offer neither show in its

@@ -1,7 +1,8 @@
 // The billing settings of the demo: charge rules per branch in every shape
 // the console reads (amounts as a list and as an object, "ALL", a rule with
-// only a wallet amount, a rule naming every branch without the flag, an
-// inactive rule, an unnamed rule) with create, update and delete; and
+// only a wallet amount, a rule naming every branch without the flag, a rule
+// marked for every branch that names none, an inactive rule, an unnamed
+// rule) with create, update and delete; a rule keeps the mark it is sent; and
 // payment method settings (online with account details for one branch, card
 // for all branches, a disabled duplicate) with create and update. A member
 // may save a rule that covers branches outside their access, keeping them,
@@ -25,6 +26,12 @@ QString billingText(const Json& v)
     if (v.is_number())
         return QString::fromStdString(v.dump());
     return {};
+}
+
+// A rule body names at least one branch, or carries the mark for every branch.
+bool coversSomeBranch(const Json& body)
+{
+    return body.is_object() && (!DemoStore::chargeBranches(body).isEmpty() || body.value("applyToAllBranches", false));
 }
 
 Json list(std::initializer_list<std::pair<const char*, double>> amounts)
@@ -122,6 +129,9 @@ void DemoStore::seedBilling()
         {"isActive", false}});
     add(Json{{"chargeKind", "FEE"}, {"deductionType", "FIXED_PRICE"}, {"paymentMethodValues", Json{{"CASH", 30}}},
         {"branchIds", Json::array({dha})}, {"isActive", true}});
+    add(Json{{"name", "Packaging fee"}, {"chargeKind", "FEE"}, {"deductionType", "FIXED_PRICE"},
+        {"paymentMethodValues", list({{"CASH", 20.0}, {"ONLINE", 20.0}, {"CARD", 20.0}})},
+        {"applyToAllBranches", true}, {"branchIds", Json::array()}, {"isActive", true}});
 
     paymentSettings = Json::array(
         {Json{{"id", "pay-1"}, {"paymentMethod", "ONLINE"}, {"isEnabled", true}, {"applyToAllBranches", false},
@@ -160,7 +170,7 @@ void DemoBackend::installBillingRoutes()
     addRoute(M::Post, charges, true, [this, denied](RequestContext& c) {
         if (denied(c))
             return billingFailure(403, "Forbidden");
-        if (!c.body.is_object() || DemoStore::chargeBranches(c.body).isEmpty())
+        if (!coversSomeBranch(c.body))
             return billingFailure(400, "A charge needs at least one branch.");
         Json record = c.body;
         record["id"] = QStringLiteral("charge-%1").arg(m_store.nextChargeNumber++).toStdString();
@@ -174,7 +184,7 @@ void DemoBackend::installBillingRoutes()
         for (auto& rule : m_store.chargeRules) {
             if (rule.record.value("id", "") != ruleId)
                 continue;
-            if (!c.body.is_object() || DemoStore::chargeBranches(c.body).isEmpty())
+            if (!coversSomeBranch(c.body))
                 return billingFailure(400, "A charge needs at least one branch.");
             Json record = c.body;
             record["id"] = ruleId;

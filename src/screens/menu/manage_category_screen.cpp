@@ -140,6 +140,7 @@ void CategoryTile::paintEvent(QPaintEvent*)
 
 CategoryEditorDialog::CategoryEditorDialog(double w, const CategoryEditorRequest& request, QWidget* parent)
     : AppDialog(parent)
+    , m_takenOrders(request.takenOrders)
 {
     setObjectName(QStringLiteral("CategoryEditorDialog"));
     setWindowTitle(request.title);
@@ -206,7 +207,7 @@ QString CategoryEditorDialog::error() const { return m_nameField->error(); }
 void CategoryEditorDialog::submit()
 {
     QString error;
-    m_result = ManageCategoryState::validateEditor(m_name->text(), m_order->text(), &error);
+    m_result = ManageCategoryState::validateEditor(m_name->text(), m_order->text(), &error, m_takenOrders);
     if (!m_result) {
         m_nameField->setError(error);
         contentChanged();
@@ -419,6 +420,15 @@ QCoro::Task<void> ManageCategoryScreen::addCategory()
         co_return;
     QPointer self = this;
     m_dialogOpen = true;
+    // The orders of the categories the page does not list: the proposal
+    // passes them by and the dialog refuses them.
+    co_await m_state->readTakenOrders();
+    if (!self)
+        co_return;
+    if (m_leaving || m_state->isSaving()) {
+        m_dialogOpen = false;
+        co_return;
+    }
     auto* dialog = new CategoryEditorDialog(AdaptiveAdminScaffold::windowWidthOf(this), m_state->addRequest());
     const auto resultOf = [](CategoryEditorDialog& d) { return d.result(); };
     const std::optional<std::optional<CategoryEditorResult>> answer
@@ -437,6 +447,13 @@ QCoro::Task<void> ManageCategoryScreen::editCategory(MenuCategory category)
         co_return;
     QPointer self = this;
     m_dialogOpen = true;
+    co_await m_state->readTakenOrders();
+    if (!self)
+        co_return;
+    if (m_leaving || m_state->isSaving()) {
+        m_dialogOpen = false;
+        co_return;
+    }
     auto* dialog
         = new CategoryEditorDialog(AdaptiveAdminScaffold::windowWidthOf(this), m_state->editRequest(category));
     const auto resultOf = [](CategoryEditorDialog& d) { return d.result(); };

@@ -60,7 +60,8 @@ private:
 };
 
 // The add and edit dialog: a name and a display order, checked on its
-// confirm button; it closes only by its two buttons.
+// confirm button (an order a category the page does not list holds is
+// refused there); it closes only by its two buttons.
 class CategoryEditorDialog final : public AppDialog {
     Q_OBJECT
 public:
@@ -86,6 +87,7 @@ private:
     FormField* m_nameField = nullptr;
     AppButtonBase* m_submit = nullptr;
     AppButtonBase* m_cancel = nullptr;
+    QMap<qint64, QString> m_takenOrders;
     std::optional<CategoryEditorResult> m_result;
 };
 

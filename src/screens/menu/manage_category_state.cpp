@@ -45,6 +45,26 @@ bool bulkOrderRouteMissing(std::exception_ptr error)
     }
 }
 
+// A category document's display order, read as the catalogue reads it.
+std::optional<qint64> documentOrder(const Json& document)
+{
+    std::optional<qint64> order = menu_catalog::parseOrder(json::present(document, "displayOrder"));
+    if (!order)
+        order = menu_catalog::parseOrder(json::present(document, "categoryOrder"));
+    if (!order)
+        order = menu_catalog::parseOrder(json::present(document, "order"));
+    return order;
+}
+
+// The name a person knows a category document by.
+QString documentTitle(const Json& document)
+{
+    const QString name = json::textAt(document, {"name"}).trimmed();
+    if (!name.isEmpty())
+        return name;
+    return menu_catalog::categoryLabel(menu_catalog::categoryKey(json::textAt(document, {"id", "key"})));
+}
+
 } // namespace
 
 ManageCategoryState::ManageCategoryState(ManageCategoryArgs args, QObject* parent)
@@ -125,8 +145,15 @@ int ManageCategoryState::nextOrder() const
         if (c.hasOrder && c.order > largest)
             largest = c.order;
     }
-    const qint64 next = largest + 1;
+    qint64 next = largest + 1;
+    while (m_takenOrders.contains(next))
+        ++next;
     return next > 0 && next <= std::numeric_limits<int>::max() ? int(next) : 1;
+}
+
+QString ManageCategoryState::orderTakenText(qint64 order, const QString& holder)
+{
+    return QStringLiteral("Display order %1 is taken by %2.").arg(order).arg(holder);
 }
 
 CategoryEditorRequest ManageCategoryState::addRequest() const
@@ -135,11 +162,16 @@ CategoryEditorRequest ManageCategoryState::addRequest() const
     request.title = QStringLiteral("Add Category");
     request.submitLabel = QStringLiteral("Create");
     request.initialOrder = nextOrder();
+    request.takenOrders = m_takenOrders;
     return request;
 }
 
-CategoryEditorRequest ManageCategoryState::editRequest(const MenuCategory& category) const
+CategoryEditorRequest ManageCategoryState::editRequest(const MenuCategory& shown) const
 {
+    // The order as last read (a tile keeps the record it was built with).
+    const auto current = std::find_if(
+        m_categories.cbegin(), m_categories.cend(), [&](const MenuCategory& c) { return c.id == shown.id; });
+    const MenuCategory& category = current != m_categories.cend() ? *current : shown;
     CategoryEditorRequest request;
     request.title = QStringLiteral("Edit Category");
     request.submitLabel = QStringLiteral("Save");
@@ -147,16 +179,25 @@ CategoryEditorRequest ManageCategoryState::editRequest(const MenuCategory& categ
     const bool fits = category.order >= std::numeric_limits<int>::min() && category.order <= std::numeric_limits<int>::max();
     request.initialOrder = category.hasOrder && fits ? int(category.order) : nextOrder();
     request.categoryId = category.id;
+    request.takenOrders = m_takenOrders;
+    // Keeping its own order is no move, even where it already clashes.
+    if (category.hasOrder)
+        request.takenOrders.remove(category.order);
     return request;
 }
 
 std::optional<CategoryEditorResult> ManageCategoryState::validateEditor(
-    const QString& name, const QString& orderText, QString* error)
+    const QString& name, const QString& orderText, QString* error, const QMap<qint64, QString>& takenOrders)
 {
     FormModel form;
     form.addRule(nameFieldKey, form_rules::required(nameRequiredText));
     form.addRule(orderFieldKey, form_rules::required(orderInvalidText));
     form.addRule(orderFieldKey, form_rules::integerRange(1, std::numeric_limits<int>::max(), orderInvalidText));
+    form.addRule(orderFieldKey, form_rules::custom([&takenOrders](const QVariant& value, const FormModel&) {
+        const qint64 order = value.toString().trimmed().toLongLong();
+        const auto holder = order >= 1 ? takenOrders.constFind(order) : takenOrders.cend();
+        return holder == takenOrders.cend() ? std::nullopt : std::optional<QString>(orderTakenText(order, *holder));
+    }));
     form.setValue(nameFieldKey, name);
     form.setValue(orderFieldKey, orderText);
     const bool valid = form.validate();
@@ -235,8 +276,63 @@ QCoro::Task<void> ManageCategoryState::readItemsAndCategories()
     co_await reloadFromApi();
 }
 
+QCoro::Task<qint64> ManageCategoryState::readEveryOrder(QString token, bool forAWrite)
+{
+    QPointer self = this;
+    const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
+    QList<Json> every;
+    if (forAWrite)
+        every = co_await write(fetchAll);
+    else
+        every = co_await scoped(fetchAll);
+    if (!self)
+        co_return 0;
+    qint64 largest = 0;
+    QMap<qint64, QString> taken;
+    for (const Json& document : every) {
+        const std::optional<qint64> order = documentOrder(document);
+        const QString id = json::textAt(document, {"id"}).trimmed();
+        const auto listed = std::find_if(m_categories.begin(), m_categories.end(),
+            [&](const MenuCategory& c) { return !id.isEmpty() && c.id.trimmed() == id; });
+        if (listed != m_categories.end()) {
+            // The opener's list may be older than the backend (an inactive
+            // category it listed has no order there): the stored one counts.
+            listed->hasOrder = order.has_value();
+            listed->order = order.value_or(0);
+        }
+        if (!order)
+            continue;
+        largest = std::max(largest, *order);
+        if (listed == m_categories.end() && !taken.contains(*order))
+            taken.insert(*order, documentTitle(document));
+    }
+    m_takenOrders = taken;
+    co_return largest;
+}
+
+QCoro::Task<void> ManageCategoryState::readTakenOrders()
+{
+    QPointer self = this;
+    try {
+        const QString token = co_await AdminSession::instance().requireAccessToken();
+        if (!self || isClosed())
+            co_return;
+        co_await readEveryOrder(token, false);
+    } catch (...) {
+    }
+}
+
+bool ManageCategoryState::refuseTakenOrder(qint64 order)
+{
+    const auto holder = m_takenOrders.constFind(order);
+    if (holder == m_takenOrders.cend())
+        return false;
+    reportInfo(orderTakenText(order, *holder));
+    return true;
+}
+
 QCoro::Task<void> ManageCategoryState::runOperation(
-    QString failurePrefix, QString doneMessage, std::function<QCoro::Task<void>(QString token)> step)
+    QString failurePrefix, QString doneMessage, std::function<QCoro::Task<bool>(QString token)> step)
 {
     if (isClosed())
         co_return;
@@ -249,10 +345,10 @@ QCoro::Task<void> ManageCategoryState::runOperation(
         const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self)
             co_return;
-        co_await step(token);
+        const bool done = co_await step(token);
         if (!self)
             co_return;
-        if (!doneMessage.isEmpty())
+        if (done && !doneMessage.isEmpty())
             reportInfo(doneMessage);
     } catch (...) {
         failure = std::current_exception();
@@ -272,21 +368,33 @@ QCoro::Task<void> ManageCategoryState::acceptedThenReload()
 
 QCoro::Task<void> ManageCategoryState::createCategory(CategoryEditorResult result)
 {
-    return runOperation(addFailedPrefix, addedMessage, [this, result](QString token) -> QCoro::Task<void> {
+    return runOperation(addFailedPrefix, addedMessage, [this, result](QString token) -> QCoro::Task<bool> {
         QPointer self = this;
+        co_await readEveryOrder(token);
+        if (!self || refuseTakenOrder(result.displayOrder))
+            co_return false;
         const auto create = [&] {
             return CategoryApiHandler::instance().createCategory(token, result.displayOrder, result.name);
         };
         co_await write(create);
         if (self)
             co_await acceptedThenReload();
+        co_return true;
     });
 }
 
 QCoro::Task<void> ManageCategoryState::updateCategory(QString categoryId, CategoryEditorResult result)
 {
-    return runOperation(updateFailedPrefix, updatedMessage, [this, categoryId, result](QString token) -> QCoro::Task<void> {
+    return runOperation(updateFailedPrefix, updatedMessage, [this, categoryId, result](QString token) -> QCoro::Task<bool> {
         QPointer self = this;
+        co_await readEveryOrder(token);
+        if (!self)
+            co_return false;
+        const auto own = std::find_if(m_categories.cbegin(), m_categories.cend(),
+            [&](const MenuCategory& c) { return c.id == categoryId; });
+        const bool keepsItsOrder = own != m_categories.cend() && own->hasOrder && own->order == result.displayOrder;
+        if (!keepsItsOrder && refuseTakenOrder(result.displayOrder))
+            co_return false;
         CategoryUpdate update;
         update.categoryId = categoryId;
         update.displayOrder = result.displayOrder;
@@ -295,22 +403,24 @@ QCoro::Task<void> ManageCategoryState::updateCategory(QString categoryId, Catego
         co_await write(send);
         if (self)
             co_await acceptedThenReload();
+        co_return true;
     });
 }
 
 QCoro::Task<void> ManageCategoryState::deleteCategory(QString categoryId)
 {
-    return runOperation(deleteFailedPrefix, deletedMessage, [this, categoryId](QString token) -> QCoro::Task<void> {
+    return runOperation(deleteFailedPrefix, deletedMessage, [this, categoryId](QString token) -> QCoro::Task<bool> {
         QPointer self = this;
         const auto remove = [&] { return CategoryApiHandler::instance().deleteCategory(token, categoryId); };
         co_await write(remove);
         if (!self)
-            co_return;
+            co_return true;
         co_await acceptedThenReload();
         if (!self)
-            co_return;
+            co_return true;
         // The remaining categories keep their places (a gap is no clash).
         co_await persistOrderWithToken(token);
+        co_return true;
     });
 }
 
@@ -336,18 +446,24 @@ bool ManageCategoryState::drop(int oldIndex, int newIndex)
 
 QCoro::Task<void> ManageCategoryState::persistOrder()
 {
-    return runOperation(orderFailedPrefix, {}, [this](QString token) { return persistOrderWithToken(token); });
+    return runOperation(orderFailedPrefix, {}, [this](QString token) -> QCoro::Task<bool> {
+        co_await persistOrderWithToken(token);
+        co_return true;
+    });
 }
 
-QList<qint64> ManageCategoryState::orderSlots(const QList<MenuCategory>& shown, qint64 largestInUse)
+QList<qint64> ManageCategoryState::orderSlots(
+    const QList<MenuCategory>& shown, qint64 largestInUse, const QMap<qint64, QString>& taken)
 {
     QList<qint64> held;
     for (const MenuCategory& c : shown) {
-        if (c.hasOrder && c.order >= 1 && !held.contains(c.order))
+        if (c.hasOrder && c.order >= 1 && !held.contains(c.order) && !taken.contains(c.order))
             held.append(c.order);
     }
     std::sort(held.begin(), held.end());
     qint64 next = std::max(largestInUse, held.isEmpty() ? qint64(0) : held.last());
+    if (!taken.isEmpty())
+        next = std::max(next, taken.lastKey());
     while (held.size() < shown.size())
         held.append(++next);
     return held;
@@ -356,31 +472,21 @@ QList<qint64> ManageCategoryState::orderSlots(const QList<MenuCategory>& shown, 
 QCoro::Task<void> ManageCategoryState::persistOrderWithToken(QString token)
 {
     QPointer self = this;
-    // The order is taken now: once started, the save runs to its end.
+    // The shown categories take the places they already held (as stored),
+    // so the ones the page does not list keep theirs. A category without a
+    // free place of its own (none, one it shared, or one a category the page
+    // does not list holds) gets one above every order in use.
+    const qint64 largestInUse = co_await readEveryOrder(token);
+    if (!self)
+        co_return;
+    // The order is taken now (drops wait while this runs): once started,
+    // the save runs to its end.
     QList<MenuCategory> ordered;
     for (const MenuCategory& c : m_categories) {
         if (!c.id.trimmed().isEmpty())
             ordered << c;
     }
-    // The shown categories take the places they already held, so the ones
-    // the page does not list keep theirs. A category without a place of its
-    // own (none, or one it shared) gets one above every order in use.
-    qint64 largestInUse = 0;
-    QList<qint64> distinct;
-    for (const MenuCategory& c : ordered) {
-        if (c.hasOrder && c.order >= 1 && !distinct.contains(c.order))
-            distinct << c.order;
-    }
-    if (distinct.size() < ordered.size()) {
-        const auto fetchAll = [&] { return CategoryApiHandler::instance().fetchCategories(token); };
-        const QList<Json> every = co_await write(fetchAll);
-        for (const Json& category : every) {
-            const std::optional<qint64> order = menu_catalog::parseOrder(json::present(category, "displayOrder"));
-            if (order && *order > largestInUse)
-                largestInUse = *order;
-        }
-    }
-    const QList<qint64> places = orderSlots(ordered, largestInUse);
+    const QList<qint64> places = orderSlots(ordered, largestInUse, m_takenOrders);
     QList<int> moved;
     for (int i = 0; i < ordered.size(); ++i) {
         if (!ordered.at(i).hasOrder || ordered.at(i).order != places.at(i))
@@ -401,8 +507,9 @@ QCoro::Task<void> ManageCategoryState::persistOrderWithToken(QString token)
         sequential = sequential && places.at(i) == i + 1;
     if (moved.isEmpty()) {
         // Nothing changes place.
-    } else if (sequential) {
-        // The places are 1..n: the bulk route numbers the list so.
+    } else if (sequential && moved.size() == ordered.size()) {
+        // Every one moves to 1..n: the bulk route numbers the list so, and
+        // resends no order that stays.
         QStringList ids;
         for (const MenuCategory& c : ordered)
             ids << c.id.trimmed();

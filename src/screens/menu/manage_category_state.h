@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include "helpers/clock_timer.h"
 
@@ -45,6 +46,9 @@ struct CategoryEditorRequest {
     QString initialName;
     int initialOrder = 1;
     QString categoryId; // "" when a category is being created
+    // Display orders held by categories the page does not list, with the
+    // title of the one holding each: the editor refuses them.
+    QMap<qint64, QString> takenOrders;
 };
 
 class ManageCategoryState final : public ScreenState {
@@ -61,6 +65,8 @@ public:
     static inline const QString orderFailedPrefix = QStringLiteral("Failed to update category order: ");
     static inline const QString nameRequiredText = QStringLiteral("Category name is required.");
     static inline const QString orderInvalidText = QStringLiteral("Display order must be 1 or higher.");
+    // "Display order 4 is taken by Hot Drinks."
+    static QString orderTakenText(qint64 order, const QString& holder);
     // The editor's fields, as the form knows them.
     static inline const QString nameFieldKey = QStringLiteral("name");
     static inline const QString orderFieldKey = QStringLiteral("displayOrder");
@@ -95,23 +101,34 @@ public:
     static QList<MenuCategory> sortCategories(QList<MenuCategory> categories);
     // The categories worth managing: neither "other" nor an id that is not a UUID.
     static QList<MenuCategory> manageable(const QList<MenuCategory>& categories);
-    // The largest stored order of the list plus 1; 1 when there is none.
+    // The largest stored order of the list plus 1, passed on while a
+    // category the page does not list holds it; 1 when there is none.
     int nextOrder() const;
     // The display orders the shown categories take, in the shown order: the
-    // distinct orders they already hold, sorted (the categories the page
-    // does not list keep theirs), then one above `largestInUse` for each that
-    // held none or shared one.
-    static QList<qint64> orderSlots(const QList<MenuCategory>& shown, qint64 largestInUse);
+    // distinct orders they already hold and no category the page does not
+    // list holds (`taken`), sorted; then one above `largestInUse` for each
+    // that held none, shared one or held a taken one.
+    static QList<qint64> orderSlots(
+        const QList<MenuCategory>& shown, qint64 largestInUse, const QMap<qint64, QString>& taken = {});
+    // The orders held by the categories the page does not list, as last read.
+    const QMap<qint64, QString>& takenOrders() const { return m_takenOrders; }
+    // Reads every category's order (the page's editor then proposes and
+    // checks against it). A failure keeps what was known and is not reported:
+    // the operation that follows reads them again.
+    QCoro::Task<void> readTakenOrders();
 
-    // The editor's requests for a new category and for `category`.
+    // The editor's requests for a new category and for `category` (with the
+    // order last read for it).
     CategoryEditorRequest addRequest() const;
     CategoryEditorRequest editRequest(const MenuCategory& category) const;
     // The editor's check of its two fields; the error text when refused.
-    static std::optional<CategoryEditorResult> validateEditor(
-        const QString& name, const QString& orderText, QString* error);
+    static std::optional<CategoryEditorResult> validateEditor(const QString& name, const QString& orderText,
+        QString* error, const QMap<qint64, QString>& takenOrders = {});
 
     // The three operations after their dialog has answered. Each is ignored
-    // while another runs.
+    // while another runs. An add or an edit to an order a category the page
+    // does not list holds (read again first) says so and saves nothing; an
+    // edit that keeps the category's own order is no change of order.
     QCoro::Task<void> createCategory(CategoryEditorResult result);
     QCoro::Task<void> updateCategory(QString categoryId, CategoryEditorResult result);
     QCoro::Task<void> deleteCategory(QString categoryId);
@@ -145,14 +162,23 @@ private:
     // One operation under `isSaving`: a token, then `step`; `doneMessage`
     // (when not empty) once it ends well, a failure reported with its prefix.
     // Ignored while another runs or once the page is closed.
+    // `step` answers false when it refused (it said why) and saved nothing.
     QCoro::Task<void> runOperation(
-        QString failurePrefix, QString doneMessage, std::function<QCoro::Task<void>(QString token)> step);
+        QString failurePrefix, QString doneMessage, std::function<QCoro::Task<bool>(QString token)> step);
+    // Every category's order: the listed categories take the orders stored
+    // for them, `m_takenOrders` those the page does not list; the largest
+    // order any category holds. `forAWrite`: read for a
+    // write that runs to its end after the page closes, else under the page.
+    QCoro::Task<qint64> readEveryOrder(QString token, bool forAWrite = true);
+    // The refusal of an add or edit to `order`, reported; false when free.
+    bool refuseTakenOrder(qint64 order);
     // After an accepted write: the visit counts as a change, the list is fetched again.
     QCoro::Task<void> acceptedThenReload();
     // Sends the shown order: the listed categories take the places they
-    // held (see orderSlots); places 1..n go through the bulk route (one
-    // update per category when it is missing), others as one order-only
-    // update per category that moves.
+    // held that are free (see orderSlots). When every one of them moves to
+    // places 1..n the bulk route numbers them (one update per category
+    // when it is missing); otherwise one order-only update per category
+    // that moves, and nothing for the others.
     QCoro::Task<void> persistOrderWithToken(QString token);
     void setHeldOrders(const QList<MenuCategory>& ordered, const QList<qint64>& places);
 
@@ -161,6 +187,7 @@ private:
 
     QList<MenuCategory> m_categories;
     QList<MenuItemRecord> m_items;
+    QMap<qint64, QString> m_takenOrders;
     bool m_loading = false;
     bool m_dragging = false;
     bool m_changed = false;

@@ -340,6 +340,7 @@ QWidget* ChargeEditorScreen::scopeCard()
     texts->setSpacing(1);
     texts->addWidget(ui::label(QStringLiteral("Apply to all branches"), ui::strongStyle()));
     m_allText = ui::wrappedLabel(QString(), ui::captionStyle());
+    m_allText->setObjectName(QStringLiteral("allBranchesText"));
     texts->addWidget(m_allText);
     row->addLayout(texts, 1);
     m_allToggle = new ActiveTogglePill(42, 25);
@@ -555,8 +556,7 @@ void ChargeEditorScreen::refresh()
     if (m_allToggle) {
         m_allToggle->setActive(s.allBranches());
         m_allToggle->setEnabled(!busy);
-        m_allText->setText(s.allBranches() ? QStringLiteral("This rule will apply everywhere.")
-                                           : QStringLiteral("Select one or more branches below."));
+        m_allText->setText(s.scopeText());
         m_chipsBlock->setVisible(!s.allBranches());
     }
     for (QAbstractButton* chip : m_chips) {

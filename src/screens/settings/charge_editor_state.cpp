@@ -122,51 +122,46 @@ void ChargeEditorState::toggleBranch(const QString& id)
     emit changed();
 }
 
-QStringList ChargeEditorState::targetBranchIds() const
+ChargeScope ChargeEditorState::scopePlan() const
 {
-    QStringList source;
-    if (m_allBranches) {
-        for (const Branch& b : m_branches)
-            source.append(b.id());
-    } else {
-        source = m_branchIds;
+    ChargeScopeInput input;
+    for (const Branch& b : m_branches)
+        input.listedIds.append(b.id());
+    if (m_rule) {
+        input.ruleIds = m_rule->branchIds;
+        input.ruleMarked = m_rule->applyToAllBranches;
     }
-    // The rule's branches outside the list stay whatever the scope says: the
-    // member can neither see nor choose them. They come after the chosen
-    // ones, and the page's branch stands in when none of those is left.
-    const QStringList hidden = hiddenBranchIds();
-    QStringList out;
-    for (const QString& id : source) {
-        const QString t = id.trimmed();
-        if (!t.isEmpty() && !out.contains(t) && !hidden.contains(t))
-            out.append(t);
-    }
-    if (out.isEmpty()) {
-        const QString own = m_branchId.value_or(QString()).trimmed();
-        if (!own.isEmpty())
-            out.append(own);
-    }
-    for (const QString& id : hidden) {
-        if (!out.contains(id))
-            out.append(id);
-    }
-    return out;
+    input.allBranches = m_allBranches;
+    input.chosenIds = m_branchIds;
+    input.pageBranchId = m_branchId.value_or(QString());
+    return charge_scope::plan(input);
 }
 
 QStringList ChargeEditorState::hiddenBranchIds() const
 {
-    QStringList out;
     if (!m_rule)
-        return out;
+        return {};
     QStringList listed;
     for (const Branch& b : m_branches)
-        listed.append(b.id().trimmed());
-    for (const QString& id : m_rule->branchIds) {
-        const QString t = id.trimmed();
-        if (!t.isEmpty() && !listed.contains(t) && !out.contains(t))
-            out.append(t);
-    }
-    return out;
+        listed.append(b.id());
+    return charge_scope::outsideIds(listed, m_rule->branchIds);
+}
+
+QString ChargeEditorState::outsideText(int count)
+{
+    return count == 1 ? QStringLiteral("Also applies to 1 branch outside your list.")
+                      : QStringLiteral("Also applies to %1 branches outside your list.").arg(count);
+}
+
+QString ChargeEditorState::scopeText() const
+{
+    // "Everywhere" only where it is true: a member who sees part of the
+    // rule's branches is told it reaches further than their list.
+    const auto outside = int(hiddenBranchIds().size());
+    if (m_allBranches)
+        return outside > 0 ? outsideText(outside) : QStringLiteral("This rule will apply everywhere.");
+    const QString choose = QStringLiteral("Select one or more branches below.");
+    return outside > 0 ? choose + QLatin1Char(' ') + outsideText(outside) : choose;
 }
 
 QCoro::Task<void> ChargeEditorState::save()
@@ -174,7 +169,8 @@ QCoro::Task<void> ChargeEditorState::save()
     if (isBusy() || isClosed())
         co_return;
     const QString name = m_name.trimmed();
-    const QStringList targets = targetBranchIds();
+    const ChargeScope scope = scopePlan();
+    const QStringList& targets = scope.branchIds;
     QMap<QString, std::optional<double>> amounts;
     for (const QString& method : charge_rule::methods) {
         const double amount = parseValue(m_methodTexts.value(method));
@@ -189,6 +185,7 @@ QCoro::Task<void> ChargeEditorState::save()
     }
     BillingSettingsService::ChargeRuleInput input;
     input.branchIds = targets;
+    input.applyToAllBranches = scope.applyToAllBranches;
     input.chargeKind = m_chargeKind;
     input.deductionType = m_deductionType;
     input.isActive = m_active;

@@ -4,11 +4,13 @@
 // type, an amount per payment method (as typed), the active switch, the
 // branch scope, and the save and delete steps. Every rule is saved with the
 // three per-method amounts and a list of branch ids; what the editor does not
-// show (amounts for other methods, branches outside the list) is sent back
-// as it was loaded.
+// show (amounts for other methods, branches outside the list, the backend's
+// "for every branch" mark until the switch is turned off) is sent back as it
+// was loaded.
 
 #include "models/branch.h"
 #include "screens/settings/charge_labels.h"
+#include "screens/settings/charge_scope_plan.h"
 #include "services/form_model.h"
 #include "services/screen_state.h"
 
@@ -60,11 +62,15 @@ public:
     bool isDeleting() const { return actions().isBusy(deleteAction); }
     bool isBusy() const { return actions().anyBusy(); }
 
-    // The branch ids a save sends: the chosen ones (all listed ones while
-    // the switch is on), then the rule's branches outside the list.
-    QStringList targetBranchIds() const;
+    // The branch ids and the mark a save sends (see charge_scope::plan).
+    ChargeScope scopePlan() const;
+    QStringList targetBranchIds() const { return scopePlan().branchIds; }
     // The rule's branch ids that are not in the list (the member cannot see them).
     QStringList hiddenBranchIds() const;
+    // The line under "Apply to all branches".
+    QString scopeText() const;
+    // "Also applies to 1 branch outside your list."
+    static QString outsideText(int count);
     // Checks, then saves; success emits finished(true). Once sent, the save
     // runs to its end even when the page closes.
     QCoro::Task<void> save();
