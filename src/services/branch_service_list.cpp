@@ -66,8 +66,7 @@ QCoro::Task<void> BranchService::refreshInBackground()
     try {
         co_await refreshBranches();
     } catch (...) {
-        m_backgroundRefreshFailures.failed(QStringLiteral("Branch list refresh failed"),
-            describeException(std::current_exception()));
+        m_backgroundRefreshFailures.failed(QStringLiteral("Branch list refresh failed"), std::current_exception());
         co_return;
     }
     m_backgroundRefreshFailures.succeeded();

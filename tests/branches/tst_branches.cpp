@@ -202,7 +202,8 @@ private slots:
             before = reads();
         }
         QString log = testsupport::logText().mid(logStart);
-        QCOMPARE(log.count(QStringLiteral("Branch list refresh failed")), qsizetype(1));
+        QCOMPARE(log.count(QStringLiteral("Backend not answering: Branch list refresh failed")), qsizetype(1));
+        QCOMPARE(testsupport::logEntries(log), qsizetype(1));
         QVERIFY2(!log.contains(QStringLiteral("Unhandled")), qPrintable(log));
 
         m_backend->on("GET", "/api/v1/menu/branches/me",
@@ -210,8 +211,8 @@ private slots:
         clock.advance(Timings::current().branchRefreshPeriodMs);
         QVERIFY(spinUntil([&] { return published.size() == 1; }));
         log = testsupport::logText().mid(logStart);
-        QVERIFY2(log.contains(QStringLiteral("Branch list refresh failed 4 times in a row; working again")), qPrintable(log));
-        QCOMPARE(log.count(QStringLiteral("Branch list refresh failed")), qsizetype(2));
+        QVERIFY2(log.contains(QStringLiteral("Backend not answering: 4 failures; working again")), qPrintable(log));
+        QCOMPARE(testsupport::logEntries(log), qsizetype(2));
     }
 
     void openingSlotsToHours_data()
