@@ -129,6 +129,8 @@ private:
     BranchListChannel m_channel;
     ClockTimer* m_refreshTimer = nullptr;
     CallFailureLog m_backgroundRefreshFailures;
+    // Lists (and refusals of the session) the backend has answered.
+    quint64 m_answers = 0;
     QList<Branch> m_branches;
     bool m_refreshing = false;
     SharedTask<void> m_refresh;
