@@ -55,8 +55,9 @@ private slots:
                                      << QStringList{down + "Branch list refresh failed", end};
         QTest::newRow("alarm, four branches") << false << 4 << 0 << false
                                               << QStringList{down + alarm + seed::branchId, end};
+        // The first visit starts the branch list too: either fails first.
         QTest::newRow("four visits") << false << 0 << 4 << false
-                                     << QStringList{down + "Incoming order check failed", end};
+                                     << QStringList{down + "(Incoming order check|Branch list refresh) failed", end};
         QTest::newRow("all of them") << true << 4 << 4 << false
                                      << QStringList{down + "Incoming order check failed", end};
         // A refusal is its caller's own, before, during and after the outage:
