@@ -3,7 +3,7 @@
 #include "models/branch.h"
 #include "helpers/async.h"
 #include "helpers/json.h"
-#include "helpers/repeated_failure_log.h"
+#include "services/backend_outage_log.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -128,7 +128,9 @@ private:
 
     BranchListChannel m_channel;
     ClockTimer* m_refreshTimer = nullptr;
-    RepeatedFailureLog m_backgroundRefreshFailures;
+    CallFailureLog m_backgroundRefreshFailures;
+    // Lists (and refusals of the session) the backend has answered.
+    quint64 m_answers = 0;
     QList<Branch> m_branches;
     bool m_refreshing = false;
     SharedTask<void> m_refresh;

@@ -63,14 +63,17 @@ QCoro::Task<void> BranchService::refreshBranches()
 
 QCoro::Task<void> BranchService::refreshInBackground()
 {
+    const quint64 answers = m_answers;
     try {
         co_await refreshBranches();
     } catch (...) {
-        m_backgroundRefreshFailures.failed(QStringLiteral("Branch list refresh failed"),
-            describeException(std::current_exception()));
+        m_backgroundRefreshFailures.failed(QStringLiteral("Branch list refresh failed"), std::current_exception());
         co_return;
     }
-    m_backgroundRefreshFailures.succeeded();
+    // Signed out, the refresh publishes an empty list without asking: that
+    // says nothing of the backend, and an outage it saw goes on.
+    if (m_answers != answers)
+        m_backgroundRefreshFailures.succeeded();
 }
 
 QCoro::Task<void> BranchService::runRefresh()
@@ -87,6 +90,7 @@ QCoro::Task<void> BranchService::runRefresh()
     } catch (const AdminApiException& e) {
         done();
         if (e.statusCode() == 401) {
+            ++m_answers;
             if (generation == m_memberGeneration) {
                 m_branches.clear();
                 emit m_channel.published(m_branches);
@@ -186,6 +190,7 @@ QCoro::Task<void> BranchService::doRefresh(quint64 generation)
         co_return;
     }
     const QList<Json> objects = co_await BranchApiHandler::instance().fetchAccessibleBranches(*token);
+    ++m_answers;
     if (generation != m_memberGeneration)
         co_return;
     m_answerToken = *token;

@@ -169,9 +169,8 @@ QCoro::Task<QList<PendingAlarmOrder>> NewOrderAlarmService::pendingPlacedOrders(
                 m_branchFailures[target].succeeded();
         } catch (...) {
             if (self)
-                logFailure(m_branchFailures[target],
-                           QStringLiteral("Live order alarm branch check failed for ") + target,
-                           std::current_exception());
+                m_branchFailures[target].failed(
+                    QStringLiteral("Live order alarm branch check failed for ") + target, std::current_exception());
         }
     }
     // An order listed twice (within a list or under two branches) is one
@@ -389,7 +388,7 @@ void NewOrderAlarmService::openLiveOrders()
 void NewOrderAlarmService::endFailureRuns()
 {
     m_checkFailures.stopped();
-    for (RepeatedFailureLog& log : m_branchFailures)
+    for (CallFailureLog& log : m_branchFailures)
         log.stopped();
     m_notificationFailures.stopped();
     m_soundStartFailures.stopped();

@@ -3,6 +3,7 @@
 #include "services/live_order_alarm_service.h"
 #include "helpers/async.h"
 #include "helpers/json.h"
+#include "services/backend_outage_log.h"
 #include "helpers/repeated_failure_log.h"
 
 #include <QCoro/QCoroTask>
@@ -114,9 +115,11 @@ private:
     quint64 m_generation = 0;
     // A failure that comes back at every check is logged when it starts and
     // when it ends, with its count (a console without a sound device or a
-    // notification service, a branch the backend refuses).
+    // notification service, a branch the backend refuses). A branch check
+    // that fails because the backend is away counts in the console's one
+    // record of that (BackendOutageLog), whatever branch and poller it was.
     RepeatedFailureLog m_checkFailures;
-    QHash<QString, RepeatedFailureLog> m_branchFailures;
+    QHash<QString, CallFailureLog> m_branchFailures;
     RepeatedFailureLog m_notificationFailures;
     RepeatedFailureLog m_soundStartFailures;
     RepeatedFailureLog m_soundStopFailures;

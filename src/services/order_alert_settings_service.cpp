@@ -105,8 +105,7 @@ QCoro::Task<QStringList> OrderAlertSettingsService::alertTargetBranchIds()
                 co_await branches.refreshBranches();
                 m_branchRefreshFailures.succeeded();
             } catch (...) {
-                m_branchRefreshFailures.failed(
-                    QStringLiteral("Order alert branch refresh failed"), describeException(std::current_exception()));
+                m_branchRefreshFailures.failed(QStringLiteral("Order alert branch refresh failed"), std::current_exception());
             }
         }
         QList<std::optional<QString>> ids;

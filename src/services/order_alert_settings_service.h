@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/repeated_failure_log.h"
+#include "services/backend_outage_log.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -37,6 +37,7 @@ private:
     OrderAlertSettingsService() = default;
     static QStringList readMutedBranchIds();
 
-    // The refresh of an empty list fails at every check while the backend is away.
-    RepeatedFailureLog m_branchRefreshFailures;
+    // The refresh of an empty list fails at every check while the backend
+    // is away (logged once with every other poller's failures).
+    CallFailureLog m_branchRefreshFailures;
 };

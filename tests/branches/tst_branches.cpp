@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 
 #include "models/branch.h"
+#include "services/backend_outage_log.h"
 #include "services/branch_service.h"
 
 #include <QSignalSpy>
@@ -202,7 +203,8 @@ private slots:
             before = reads();
         }
         QString log = testsupport::logText().mid(logStart);
-        QCOMPARE(log.count(QStringLiteral("Branch list refresh failed")), qsizetype(1));
+        QCOMPARE(log.count(QStringLiteral("Backend not answering: Branch list refresh failed")), qsizetype(1));
+        QCOMPARE(testsupport::logEntries(log), qsizetype(1));
         QVERIFY2(!log.contains(QStringLiteral("Unhandled")), qPrintable(log));
 
         m_backend->on("GET", "/api/v1/menu/branches/me",
@@ -210,8 +212,30 @@ private slots:
         clock.advance(Timings::current().branchRefreshPeriodMs);
         QVERIFY(spinUntil([&] { return published.size() == 1; }));
         log = testsupport::logText().mid(logStart);
-        QVERIFY2(log.contains(QStringLiteral("Branch list refresh failed 4 times in a row; working again")), qPrintable(log));
-        QCOMPARE(log.count(QStringLiteral("Branch list refresh failed")), qsizetype(2));
+        QVERIFY2(log.contains(QStringLiteral("Backend not answering: 4 failures; working again")), qPrintable(log));
+        QCOMPARE(testsupport::logEntries(log), qsizetype(2));
+    }
+
+    // Signed out while the backend is away, the list's refresh publishes an
+    // empty list without asking: the backend is not "working again".
+    void refreshWithoutAskingLeavesTheOutageRunning()
+    {
+        testsupport::FakeClock clock;
+        auto& service = BranchService::instance();
+        m_backend->on("GET", "/api/v1/menu/branches/me", FakeResponse::closeConnection());
+        const qsizetype logStart = testsupport::logText().size();
+        const auto reads = [&] { return m_backend->requestsTo("GET", "/api/v1/menu/branches/me").size(); };
+        QSignalSpy published(service.branchesStream(), &BranchListChannel::published);
+        QVERIFY(spinUntil([&] { return reads() > 0 && !service.isRefreshing(); }));
+        const qsizetype asked = reads();
+        runTask(AdminSession::instance().clearLocalSessionState());
+        clock.advance(Timings::current().branchRefreshPeriodMs);
+        QVERIFY(spinUntil([&] { return !published.isEmpty() && !service.isRefreshing(); }));
+        QCOMPARE(reads(), asked);
+        const QString log = testsupport::logText().mid(logStart);
+        QCOMPARE(testsupport::logEntries(log), qsizetype(1));
+        QVERIFY2(log.contains(QStringLiteral("Backend not answering: Branch list refresh failed")), qPrintable(log));
+        QVERIFY(BackendOutageLog::instance().isDown());
     }
 
     void openingSlotsToHours_data()

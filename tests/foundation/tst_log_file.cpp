@@ -3,11 +3,17 @@
 #include "support/test_registry.h"
 #include "scoped_env.h"
 
+#include "client/admin_api_exception.h"
+#include "platform/http_client.h"
+#include "services/backend_outage_log.h"
 #include "helpers/app_logger.h"
+#include "helpers/async.h"
 #include "helpers/repeated_failure_log.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -329,6 +335,70 @@ private slots:
         const QString after = QString::fromUtf8(fileBytes(logPath(home)));
         QVERIFY(after.contains(QStringLiteral("tick failed\nerror: gone again\n\n")));
         QVERIFY(after.endsWith(QStringLiteral("tick failed once; working again\n\n")));
+    }
+
+    // Callers of calls they repeat, each with its own log, fail and are
+    // answered in turn ("<caller> <what>"): the backend being away is one
+    // run for all of them; anything else is the caller's own.
+    void callFailuresShareOneOutage_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("entries");
+        const QString down = QStringLiteral("Backend not answering: ");
+        QTest::newRow("two callers, one outage")
+            << QStringList{"x unreachable", "y unreachable", "x unreachable", "y unreachable", "y ok", "x ok"}
+            << QStringList{down + "x failed", down + "4 failures; working again"};
+        QTest::newRow("every kind of outage")
+            << QStringList{"x timeout", "y gateway", "z refused", "w closed", "x ok"}
+            << QStringList{down + "x failed", down + "4 failures; working again"};
+        QTest::newRow("a refusal is the caller's own")
+            << QStringList{"x forbidden", "x forbidden", "y unreachable", "x unreachable", "y ok", "x ok"}
+            << QStringList{"x failed", down + "y failed", down + "1 failure; working again",
+                   "x failed 3 times in a row; working again"};
+        QTest::newRow("still failing once others are answered")
+            << QStringList{"x unreachable", "y ok", "x unreachable", "y ok", "x unreachable", "x ok"}
+            << QStringList{down + "x failed", down + "1 failure; working again", "x failed",
+                   "x failed 2 times in a row; working again"};
+        QTest::newRow("ended by its owner")
+            << QStringList{"x cancelled", "x ok"} << QStringList{"x failed", "x failed once; working again"};
+        QTest::newRow("switched off while away")
+            << QStringList{"x unreachable", "x off", "y unreachable", "y ok"}
+            << QStringList{down + "x failed", down + "2 failures; working again"};
+    }
+    void callFailuresShareOneOutage()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, entries);
+        testsupport::TempHome home;
+        using Kind = AdminApiException::Kind;
+        const QHash<QString, std::exception_ptr> failures{
+            {"unreachable", std::make_exception_ptr(AdminApiException(AdminApiException::backendUnreachableMessage, Kind::network))},
+            {"timeout", std::make_exception_ptr(TimeoutError())},
+            {"gateway", std::make_exception_ptr(AdminApiException(QStringLiteral("Bad gateway"), 502))},
+            {"refused", std::make_exception_ptr(HttpError(HttpError::Kind::ConnectionRefused, QStringLiteral("Connection refused")))},
+            {"closed", std::make_exception_ptr(HttpError(HttpError::Kind::ConnectionClosed, QStringLiteral("Connection closed")))},
+            {"forbidden", std::make_exception_ptr(AdminApiException(QStringLiteral("Not your branch"), 403))},
+            {"cancelled", std::make_exception_ptr(HttpError(HttpError::Kind::Canceled, QStringLiteral("Request canceled")))},
+        };
+        QHash<QString, CallFailureLog> logs;
+        for (const QString& event : events) {
+            const QString caller = event.section(QLatin1Char(' '), 0, 0);
+            const QString what = event.section(QLatin1Char(' '), 1);
+            if (what == QLatin1String("ok"))
+                logs[caller].succeeded();
+            else if (what == QLatin1String("off"))
+                logs[caller].stopped();
+            else
+                logs[caller].failed(caller + QStringLiteral(" failed"), failures.value(what));
+        }
+        static const QRegularExpression head(QStringLiteral("^\\[[^\\n]*\\]\\[[^\\n]*\\]\\n([^\\n]*)"),
+            QRegularExpression::MultilineOption);
+        const QString text = QString::fromUtf8(fileBytes(logPath(home)));
+        QStringList heads;
+        for (auto it = head.globalMatch(text); it.hasNext();)
+            heads << it.next().captured(1);
+        QCOMPARE(heads, entries);
+        QVERIFY(!BackendOutageLog::instance().isDown());
     }
 
     void fileInTheWayOfTheFolder_data()

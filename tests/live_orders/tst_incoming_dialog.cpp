@@ -475,9 +475,10 @@ private slots:
         clock.advance(Timings::current().incomingCheckPeriodMs);
         QVERIFY(spinUntil([&] { return w.offered.size() == 1; }));
         log = testsupport::logText().mid(logStart);
-        QVERIFY2(log.contains(QRegularExpression(QStringLiteral("Incoming order check failed \\d+ times in a row; working again"))),
+        QVERIFY2(log.contains(QRegularExpression(QStringLiteral("Backend not answering: \\d+ failures; working again"))),
             qPrintable(log));
-        QCOMPARE(log.count(QStringLiteral("Incoming order check failed")), qsizetype(2));
+        QCOMPARE(log.count(QStringLiteral("Backend not answering: Incoming order check failed")), qsizetype(1));
+        QCOMPARE(testsupport::logEntries(log), qsizetype(2));
     }
 
     // While a dialog is open the order list and the counts keep polling, and

@@ -436,20 +436,54 @@ private slots:
         QCOMPARE(s.chipCountFor(AdminOrderBucket::delivered), 25);
     }
 
+    void fullOpenStageTabCountsBeyondItsPage_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<AdminOrderBucket>("stage");
+        QTest::addColumn<AdminOrderBucket>("shown");
+        // The action that moves one order out of the full stage ("" none).
+        QTest::addColumn<QString>("moveOut");
+        QTest::addColumn<int>("tab");
+        const auto n = AdminOrderBucket::newOrders;
+        const auto p = AdminOrderBucket::preparing;
+        QTest::newRow("new orders, shown") << "PLACED" << n << n << "" << 250;
+        QTest::newRow("new orders, beside") << "PLACED" << n << p << "" << 250;
+        QTest::newRow("preparing, beside") << "PREPARING" << p << n << "" << 250;
+        QTest::newRow("ready, beside") << "READY" << AdminOrderBucket::ready << n << "" << 250;
+        QTest::newRow("dispatched, beside") << "DISPATCHED" << AdminOrderBucket::dispatched << n << "" << 250;
+        QTest::newRow("shown, one cancelled") << "PLACED" << n << n << "CANCEL" << 249;
+        QTest::newRow("beside, one moved on") << "PREPARING" << p << n << "MARK_READY" << 249;
+    }
     // An open stage with more orders than its page of 200 shows the page, and
-    // its tab counts every order the backend has, not the rows shown; a move
-    // out of the stage counts down from there.
+    // its tab counts every order the backend has, not the rows shown, whether
+    // the stage is shown or not; a move out of the stage counts down from there.
     void fullOpenStageTabCountsBeyondItsPage()
     {
+        QFETCH(QString, status);
+        QFETCH(AdminOrderBucket, stage);
+        QFETCH(AdminOrderBucket, shown);
+        QFETCH(QString, moveOut);
+        QFETCH(int, tab);
         LiveWorld w;
-        w.addOrders("n", "PLACED", 250);
+        w.addOrders("o", status, 250);
         LiveOrdersState& s = w.open();
+        s.selectStage(shown);
         QVERIFY(spinUntil([&] {
-            return s.content().phase == StageContent::Phase::ready && s.content().headerCount == 200
-                && s.bucketCounts().value(AdminOrderBucket::newOrders) == 200;
+            return s.content().phase == StageContent::Phase::ready && s.bucketCounts().value(stage) == 200
+                && s.chipCountFor(stage) == 250;
         }));
-        QVERIFY(spinUntil([&] { return s.chipCountFor(AdminOrderBucket::newOrders) == 250; }));
-        QCOMPARE(s.content().headerCount, 200);
+        if (stage == shown)
+            QCOMPARE(s.content().headerCount, 200);
+        // No counts on their way (a list of 200 is read off the event loop):
+        // the move is the last word.
+        QVERIFY(w.settle([&] { return !s.countsFlight().isRunning(); }));
+        if (!moveOut.isEmpty()) {
+            const QString id = QStringLiteral("o-000");
+            s.applyOptimisticOrderTransition(moveOut, status, id, testsupport::OrderFixture::order(id, A, status));
+        }
+        QCOMPARE(s.chipCountFor(stage), tab);
+        QVERIFY(w.settle());
+        QCOMPARE(s.chipCountFor(stage), tab);
     }
 
     // The selected tab's count is the number of orders its list shows, from

@@ -555,6 +555,8 @@ void FakeBackend::processBuffer(QTcpSocket* socket)
 
 FakeResponse FakeBackend::dispatch(const FakeRequest& request)
 {
+    if (!m_answering)
+        return FakeResponse::closeConnection();
     const QList<QByteArray> segments = splitPath(request.path);
     for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
         const Route& route = m_routes[i];

@@ -199,6 +199,9 @@ public:
     void onSequence(const QByteArray& method, const QByteArray& pathPattern, QList<FakeResponse> responses,
                     Access access = Open);
     void clearRoutes();
+    // An outage: while false, every request's connection is closed without
+    // an answer, whatever its route (requests are still recorded).
+    void setAnswering(bool answering) { m_answering = answering; }
 
     const QList<FakeRequest>& requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QByteArray& method, const QByteArray& path) const;
@@ -287,6 +290,7 @@ private:
     QSet<QString> m_validRefreshTokens;
     int m_serial = 0;
     quint64 m_requestSerial = 0;
+    bool m_answering = true;
 };
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include "platform/data_protector.h"
 #include "platform/preference_store.h"
+#include "services/backend_outage_log.h"
 
 #include <QDir>
 
@@ -12,6 +13,8 @@ void resetProcessCaches()
     PreferenceStore::instance().invalidate();
     PreferenceStore::setWritesFailForTests(false);
     DataProtector::instance().resetKey();
+    // An outage an earlier test left running would swallow this test's first line.
+    BackendOutageLog::instance().reset();
 }
 
 TempHome::TempHome()

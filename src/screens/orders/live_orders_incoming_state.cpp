@@ -91,7 +91,7 @@ QCoro::Task<void> LiveOrdersIncomingState::checkAndShowIncomingOrderDialog()
         targets = co_await targetBranchIdsForApprovalDialog();
     } catch (...) {
         if (self)
-            m_checkFailures.failed(incomingCheckFailedText, describeException(std::current_exception()));
+            m_checkFailures.failed(incomingCheckFailedText, std::current_exception());
         co_return;
     }
     if (!self || !m_page.isOpen() || targets.isEmpty())
@@ -134,7 +134,7 @@ QCoro::Task<bool> LiveOrdersIncomingState::fetchWaiting(const QStringList& targe
         co_await runQueued(targets.size(), incomingRequestsInFlight, std::move(fetchBranch), std::move(stillOpen));
     };
     const auto failed = [this](std::exception_ptr failure) {
-        m_checkFailures.failed(incomingCheckFailedText, describeException(failure));
+        m_checkFailures.failed(incomingCheckFailedText, failure);
     };
     const bool fetched = co_await runLoad(fetchAll, failed);
     if (!fetched || !self || !page || !page->isOpen())

@@ -6,7 +6,7 @@
 #include "screens/orders/incoming_order_content.h"
 #include "services/screen_state.h"
 #include "helpers/json.h"
-#include "helpers/repeated_failure_log.h"
+#include "services/backend_outage_log.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -56,8 +56,9 @@ public:
 
 private:
     // A check that cannot read its branches or their orders is expected
-    // while the backend is away: the next period tries again.
-    RepeatedFailureLog m_checkFailures;
+    // while the backend is away: the next period tries again, and the
+    // console's one outage record logs it, however many visits fail.
+    CallFailureLog m_checkFailures;
 
 private:
     // The waiting orders of every target branch, one list per target; false

@@ -192,15 +192,29 @@ int LiveOrdersState::chipCountFor(AdminOrderBucket stage) const
         // switch) for up to a poll, and a chip that disagrees with the list
         // under it reads as orders lost or invented. A full page may leave
         // orders out: then the backend's count says how many there are.
-        if (m_content.phase == StageContent::Phase::ready && m_content.key == m_ordersStreamKey) {
-            if (m_content.headerCount < openStageSize || !m_bucketTotals.contains(stage))
-                return m_content.headerCount;
-            const qint64 total = qMax<qint64>(m_content.headerCount, m_bucketTotals.value(stage));
-            return int(qMin<qint64>(total, std::numeric_limits<int>::max()));
-        }
-        return selectedCount();
+        if (live_orders::isClosedStage(stage))
+            return m_content.phase == StageContent::Phase::ready && m_content.key == m_ordersStreamKey
+                ? m_content.headerCount
+                : selectedCount();
+        if (m_content.phase == StageContent::Phase::ready && m_content.key == m_ordersStreamKey)
+            return openStageCount(stage, m_content.headerCount);
+        return openStageCount(stage, selectedCount());
     }
-    return m_bucketCounts.value(stage, 0);
+    if (live_orders::isClosedStage(stage) || !m_bucketCounts.contains(stage))
+        return m_bucketCounts.value(stage, 0);
+    return openStageCount(stage, m_bucketCounts.value(stage));
+}
+
+int LiveOrdersState::openStageCount(AdminOrderBucket stage, int onPage) const
+{
+    // The page holds every order of a stage that fits it; past the page the
+    // backend's count of the whole list is the one to show. A move made here
+    // moves both, so a full stage that loses an order counts down from its
+    // total, not from the page it no longer fills.
+    const auto total = m_bucketTotals.constFind(stage);
+    if (total == m_bucketTotals.constEnd() || (onPage < openStageSize && *total < openStageSize))
+        return onPage;
+    return int(qMin<qint64>(qMax<qint64>(onPage, *total), std::numeric_limits<int>::max()));
 }
 
 // ---- taps ----------------------------------------------------------------------------

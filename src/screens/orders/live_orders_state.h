@@ -211,6 +211,9 @@ private:
     void onOrdersError(std::exception_ptr error);
     void rebuildContent();
     void rememberSelectedBucketCount(int count);
+    // An open stage's tab: `onPage` (the orders its page holds), or past a
+    // full page the backend's count of the stage.
+    int openStageCount(AdminOrderBucket stage, int onPage) const;
     void afterFrame(std::function<void()> work);
     void startIncomingCheck();
     void updateSubtitle();
