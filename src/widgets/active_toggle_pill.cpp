@@ -13,7 +13,7 @@
 #include <QPainterPath>
 
 namespace {
-const QMargins kShadowRoom(5, 2, 5, 8);
+const QMargins kPillShadowRoom(5, 2, 5, 8);
 
 QColor mix(const QColor& a, const QColor& b, qreal t)
 {
@@ -85,13 +85,13 @@ bool ActiveTogglePill::isAnimating() const
 
 QSize ActiveTogglePill::sizeHint() const
 {
-    return QSize(int(std::ceil(m_width)) + kShadowRoom.left() + kShadowRoom.right(),
-                 int(std::ceil(m_height)) + kShadowRoom.top() + kShadowRoom.bottom());
+    return QSize(int(std::ceil(m_width)) + kPillShadowRoom.left() + kPillShadowRoom.right(),
+                 int(std::ceil(m_height)) + kPillShadowRoom.top() + kPillShadowRoom.bottom());
 }
 
 QRectF ActiveTogglePill::trackRect() const
 {
-    return QRectF(kShadowRoom.left(), kShadowRoom.top(), m_width, m_height);
+    return QRectF(kPillShadowRoom.left(), kPillShadowRoom.top(), m_width, m_height);
 }
 
 QRectF ActiveTogglePill::knobRect() const

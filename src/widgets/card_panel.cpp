@@ -12,7 +12,7 @@
 
 namespace {
 // Room under a raised card for its shadow.
-constexpr int kShadowRoom = 4;
+constexpr int kPanelShadowRoom = 4;
 } // namespace
 
 CardPanel::CardPanel(QWidget* parent)
@@ -128,7 +128,7 @@ void CardPanel::applyMargins()
         return;
     QMargins m = m_padding;
     if (m_tone == Tone::raised)
-        m.setBottom(m.bottom() + kShadowRoom);
+        m.setBottom(m.bottom() + kPanelShadowRoom);
     m_outer->setContentsMargins(m);
 }
 
@@ -253,7 +253,7 @@ void CardPanel::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_tone == Tone::raised) {
-        r.adjust(0.5, 0.5, -0.5, -kShadowRoom);
+        r.adjust(0.5, 0.5, -0.5, -kPanelShadowRoom);
         paintBoxShadow(&p, r, m_radius, QColor(0, 0, 0, 12), QPointF(0, 3), 10);
     }
     QPainterPath path;

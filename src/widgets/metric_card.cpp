@@ -7,7 +7,7 @@
 #include <QPainterPath>
 
 namespace {
-const QMarginsF kShadowRoom(8, 3, 8, 13);
+const QMarginsF kTileShadowRoom(8, 3, 8, 13);
 
 struct CardMetrics {
     qreal pad, badge, glyph, badgePx, gap1, titlePx, gap2, valuePx;
@@ -67,7 +67,7 @@ bool MetricCard::isCompact() const
     return isCompact(AdaptiveAdminScaffold::windowWidthOf(this), qreal(height()));
 }
 
-QRectF MetricCard::cardRect() const { return QRectF(rect()).marginsRemoved(kShadowRoom); }
+QRectF MetricCard::cardRect() const { return QRectF(rect()).marginsRemoved(kTileShadowRoom); }
 
 qreal MetricCard::cornerRadius() const
 {
@@ -78,14 +78,14 @@ QSize MetricCard::sizeHint() const
 {
     const CardMetrics m = metricsFor(false);
     const qreal h = 2 * m.pad + m.badge + m.gap1 + m.titlePx * 1.3 + m.gap2 + m.valuePx * 1.15;
-    return QSize(240, int(std::ceil(h + kShadowRoom.top() + kShadowRoom.bottom())));
+    return QSize(240, int(std::ceil(h + kTileShadowRoom.top() + kTileShadowRoom.bottom())));
 }
 
 QSize MetricCard::minimumSizeHint() const
 {
     const CardMetrics m = metricsFor(true);
     const qreal h = 2 * m.pad + m.badge + m.gap1 + m.titlePx * 1.3 + m.gap2 + m.valuePx * 0.6;
-    return QSize(120, int(std::ceil(h + kShadowRoom.top() + kShadowRoom.bottom())));
+    return QSize(120, int(std::ceil(h + kTileShadowRoom.top() + kTileShadowRoom.bottom())));
 }
 
 qreal MetricCard::fittedValuePx() const
