@@ -27,12 +27,22 @@ struct FeedbackState {
     QPointer<AppToastView> currentToast;
     bool dialogOpen = false;
     std::optional<qint64> dialogLastOpenedMs; // monotonic
+    // Counts the resets (tests): a dialog opened before one no longer
+    // touches the state when it closes.
+    quint64 generation = 0;
 };
 
 FeedbackState& state()
 {
     static FeedbackState s;
     return s;
+}
+
+// The dialog opened (or given up) in state generation `generation` has closed.
+void endServiceUnavailableOpening(quint64 generation)
+{
+    if (state().generation == generation)
+        state().dialogOpen = false;
 }
 
 struct ToastTone {
@@ -212,19 +222,30 @@ QCoro::Task<void> AppFeedback::showServiceUnavailable(QPointer<QWidget> context)
     // At most one opening per throttle period, counted from the opening.
     if (s.dialogLastOpenedMs && now - *s.dialogLastOpenedMs < Timings::current().serviceUnavailableThrottleMs)
         co_return;
-    AppNavigator* nav = overlayHost(context);
+    QPointer<AppNavigator> nav = overlayHost(context);
     if (!nav)
         co_return; // nowhere to show it: nothing is recorded
     s.dialogOpen = true;
-    s.dialogLastOpenedMs = now;
+    const quint64 generation = s.generation;
     try {
+        // It opens by itself, when a request fails, while the person may be
+        // clicking or typing elsewhere: never over a dialog in use (it waits
+        // until that one has closed; meanwhile it counts as open, so later
+        // failures queue no second one), and with the grace of the dialogs
+        // that open by themselves.
+        co_await nav->untilNoDialogOpen();
+        if (!nav || state().generation != generation) {
+            endServiceUnavailableOpening(generation);
+            co_return;
+        }
+        state().dialogLastOpenedMs = Clock::current().monotonicMs();
         auto* dialog = new ServiceUnavailableDialog(AdaptiveAdminScaffold::windowWidthOf(nav));
-        co_await nav->showDialog(dialog, true);
+        co_await nav->showDialog(dialog, true, DialogPlacement::centred, DialogOpening::byItself);
     } catch (...) {
-        s.dialogOpen = false;
+        endServiceUnavailableOpening(generation);
         throw;
     }
-    s.dialogOpen = false;
+    endServiceUnavailableOpening(generation);
 }
 
 void AppFeedback::installAsUserFeedback()
@@ -240,7 +261,7 @@ void AppFeedback::resetState()
         s.currentToast->hide();
         s.currentToast->deleteLater();
     }
-    s = FeedbackState{};
+    s = FeedbackState{.generation = s.generation + 1};
 }
 
 // ---------------------------------------------------------------------------
