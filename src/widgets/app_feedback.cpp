@@ -13,6 +13,7 @@
 #include "theme/glyphs/kit_glyphs.h"
 #include "theme/glyphs/messages_glyphs.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -315,6 +316,9 @@ AppToastView::AppToastView(const QString& message, AppToastType type, int displa
     setCursor(Qt::PointingHandCursor);
     if (parent)
         parent->installEventFilter(this);
+    // Placed again when a dialog under it closes: back to the foot of the window.
+    if (auto* nav = qobject_cast<AppNavigator*>(parent))
+        connect(nav, &AppNavigator::dialogClosed, this, [this] { place(); });
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_value = v.toReal();
         update();
@@ -387,7 +391,18 @@ void AppToastView::place()
     resize(int(cardW + 2 * kShadowSide), height());
     layoutText();
     const qreal cardX = (p->width() - cardW) / 2;
-    const qreal cardBottom = p->height() - 18;
+    qreal cardBottom = p->height() - 18;
+    // A dialog open under the toast keeps its buttons in reach: the toast,
+    // which takes the taps on it, goes above the dialog where there is room,
+    // else to the top of the window, over the dialog's heading, never over
+    // the Cancel and Save at its foot.
+    if (auto* nav = qobject_cast<AppNavigator*>(p); nav && nav->topDialog() && nav->topDialog()->isVisible()) {
+        const QDialog* dialog = nav->topDialog();
+        const QRectF box(QPointF(dialog->mapTo(p, QPoint(0, 0))), QSizeF(dialog->size()));
+        const QRectF card(cardX, cardBottom - m_cardHeight, cardW, m_cardHeight);
+        if (card.intersects(box))
+            cardBottom = box.top() - 14 >= m_cardHeight + 18 ? box.top() - 14 : 18 + m_cardHeight;
+    }
     setGeometry(QRectF(cardX - kShadowSide, cardBottom - m_cardHeight - kShadowTop, cardW + 2 * kShadowSide,
                        m_cardHeight + kShadowTop + kShadowBottom)
                     .toAlignedRect());
