@@ -34,6 +34,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
 
 using namespace shelltest;
@@ -476,10 +477,23 @@ private slots:
         QVERIFY(!sessiontest::hasKey(stored, "ovenlark." + AdminSession::signedOutMarkerKey));
         QVERIFY(AdminSession::instance().profile().has_value());
         QCOMPARE(backend.requestsTo("POST", sessiontest::kLogoutPath).size(), 0);
+        // The badge, the heading and the text stand one under the other,
+        // each with the height its wrapped lines need, at either size.
+        const auto laidOut = [&] {
+            auto* glyph = message->findChild<QWidget*>(QStringLiteral("messageStateGlyph"));
+            auto* heading = message->findChild<QLabel*>(QStringLiteral("messageStateHeading"));
+            auto* text = message->findChild<QLabel*>(QStringLiteral("messageStateText"));
+            return glyph && heading && text && glyph->geometry().bottom() < heading->geometry().top()
+                && heading->geometry().bottom() < text->geometry().top()
+                && heading->height() >= heading->heightForWidth(heading->width())
+                && text->height() >= text->heightForWidth(text->width());
+        };
         testsupport::waitStill(&app);
+        QVERIFY(laidOut());
         testsupport::saveRender(&app, QStringLiteral("start_backend_unreachable"));
         app.resize(700, 600);
         testsupport::waitStill(&app);
+        QVERIFY(laidOut());
         testsupport::saveRender(&app, QStringLiteral("start_backend_unreachable_narrow"));
 
         backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
