@@ -109,8 +109,9 @@ class FocusReturn {
 public:
     static FocusReturn here();
     // Gives the focus back to the control that held it, when it still stands
-    // (shown, enabled, showing the same record) and `allowed` accepts it;
-    // else to the place that held it. False when neither can take it.
+    // (shown, enabled, showing the same record and the same action) and
+    // `allowed` accepts it, scrolled into view; else to the place that held
+    // it. False when neither can take it.
     // `nothingDone`: what took the focus away (a dialog) ended without acting,
     // so a control switched off only for its time takes the focus back once
     // it is on again; after an action the control's record may move on, and
