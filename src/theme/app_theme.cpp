@@ -1,4 +1,5 @@
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -127,7 +128,8 @@ QToolTip { color: #FFFFFF; background-color: #111827; border: none; border-radiu
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
   background: #FFFFFF; color: #111827; border: 1px solid #E5E7EB; border-radius: 12px;
   padding: 8px 12px; selection-background-color: #FF5722; selection-color: #FFFFFF; }
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus { border: 1px solid #FF5722; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus {
+  border: 2px solid #111827; padding: 7px 11px; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { background: #F3F4F6; color: #9CA3AF; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 10px; padding: 4px; selection-background-color: #FFEFEA; selection-color: #111827; outline: 0; }
@@ -147,6 +149,15 @@ QFrame[frameShape="4"], QFrame[frameShape="5"] { color: #E7E7E7; }
 QCheckBox, QRadioButton { color: #111827; spacing: 8px; }
 )");
     return t;
+}
+
+QString fieldFocusDeclarations(const QString& padding)
+{
+    // The text colour of the ring's outer line (paintFocusFrame).
+    QString css = QStringLiteral("border: 2px solid %1;").arg(AppColors::text.name());
+    if (!padding.isEmpty())
+        css += QStringLiteral(" padding: %1;").arg(padding);
+    return css;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "theme/glyphs/kit_glyphs.h"
 #include "theme/glyphs/messages_glyphs.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,12 +28,22 @@ struct FeedbackState {
     QPointer<AppToastView> currentToast;
     bool dialogOpen = false;
     std::optional<qint64> dialogLastOpenedMs; // monotonic
+    // Counts the resets (tests): a dialog opened before one no longer
+    // touches the state when it closes.
+    quint64 generation = 0;
 };
 
 FeedbackState& state()
 {
     static FeedbackState s;
     return s;
+}
+
+// The dialog opened (or given up) in state generation `generation` has closed.
+void endServiceUnavailableOpening(quint64 generation)
+{
+    if (state().generation == generation)
+        state().dialogOpen = false;
 }
 
 struct ToastTone {
@@ -212,19 +223,30 @@ QCoro::Task<void> AppFeedback::showServiceUnavailable(QPointer<QWidget> context)
     // At most one opening per throttle period, counted from the opening.
     if (s.dialogLastOpenedMs && now - *s.dialogLastOpenedMs < Timings::current().serviceUnavailableThrottleMs)
         co_return;
-    AppNavigator* nav = overlayHost(context);
+    QPointer<AppNavigator> nav = overlayHost(context);
     if (!nav)
         co_return; // nowhere to show it: nothing is recorded
     s.dialogOpen = true;
-    s.dialogLastOpenedMs = now;
+    const quint64 generation = s.generation;
     try {
+        // It opens by itself, when a request fails, while the person may be
+        // clicking or typing elsewhere: never over a dialog in use (it waits
+        // until that one has closed; meanwhile it counts as open, so later
+        // failures queue no second one), and with the grace of the dialogs
+        // that open by themselves.
+        co_await nav->untilNoDialogOpen();
+        if (!nav || state().generation != generation) {
+            endServiceUnavailableOpening(generation);
+            co_return;
+        }
+        state().dialogLastOpenedMs = Clock::current().monotonicMs();
         auto* dialog = new ServiceUnavailableDialog(AdaptiveAdminScaffold::windowWidthOf(nav));
-        co_await nav->showDialog(dialog, true);
+        co_await nav->showDialog(dialog, true, DialogPlacement::centred, DialogOpening::byItself);
     } catch (...) {
-        s.dialogOpen = false;
+        endServiceUnavailableOpening(generation);
         throw;
     }
-    s.dialogOpen = false;
+    endServiceUnavailableOpening(generation);
 }
 
 void AppFeedback::installAsUserFeedback()
@@ -240,7 +262,7 @@ void AppFeedback::resetState()
         s.currentToast->hide();
         s.currentToast->deleteLater();
     }
-    s = FeedbackState{};
+    s = FeedbackState{.generation = s.generation + 1};
 }
 
 // ---------------------------------------------------------------------------
@@ -294,6 +316,9 @@ AppToastView::AppToastView(const QString& message, AppToastType type, int displa
     setCursor(Qt::PointingHandCursor);
     if (parent)
         parent->installEventFilter(this);
+    // Placed again when a dialog under it closes: back to the foot of the window.
+    if (auto* nav = qobject_cast<AppNavigator*>(parent))
+        connect(nav, &AppNavigator::dialogClosed, this, [this] { place(); });
     connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_value = v.toReal();
         update();
@@ -366,7 +391,18 @@ void AppToastView::place()
     resize(int(cardW + 2 * kShadowSide), height());
     layoutText();
     const qreal cardX = (p->width() - cardW) / 2;
-    const qreal cardBottom = p->height() - 18;
+    qreal cardBottom = p->height() - 18;
+    // A dialog open under the toast keeps its buttons in reach: the toast,
+    // which takes the taps on it, goes above the dialog where there is room,
+    // else to the top of the window, over the dialog's heading, never over
+    // the Cancel and Save at its foot.
+    if (auto* nav = qobject_cast<AppNavigator*>(p); nav && nav->topDialog() && nav->topDialog()->isVisible()) {
+        const QDialog* dialog = nav->topDialog();
+        const QRectF box(QPointF(dialog->mapTo(p, QPoint(0, 0))), QSizeF(dialog->size()));
+        const QRectF card(cardX, cardBottom - m_cardHeight, cardW, m_cardHeight);
+        if (card.intersects(box))
+            cardBottom = box.top() - 14 >= m_cardHeight + 18 ? box.top() - 14 : 18 + m_cardHeight;
+    }
     setGeometry(QRectF(cardX - kShadowSide, cardBottom - m_cardHeight - kShadowTop, cardW + 2 * kShadowSide,
                        m_cardHeight + kShadowTop + kShadowBottom)
                     .toAlignedRect());

@@ -63,9 +63,12 @@ struct FocusRoot {
 
 struct Place {
     std::function<QWidget*()> standIn;
-    // The control whose focus this place took last, and the record it showed.
+    // The control whose focus this place took last, the record and the
+    // action it showed, and where its record stood in the place then.
     QPointer<QWidget> control;
     QString record;
+    QString action;
+    QRect held;
 };
 
 QHash<const QWidget*, FocusRoot>& focusRoots()
@@ -81,6 +84,42 @@ QHash<const QWidget*, Place>& places()
 }
 
 constexpr const char* kRecordProperty = "ovenlarkRecord";
+constexpr const char* kActionProperty = "ovenlarkAction";
+
+// Where `widget` stands in `place`, as a walk from the place reads it: the
+// widget showing its record (a card), or the widget itself when it shows
+// none. Read from positions alone, so it may be asked of a widget being
+// deleted. Empty when `place` is not above it.
+QRect standingIn(const QWidget* widget, const QWidget* place)
+{
+    const QWidget* holder = widget;
+    for (const QWidget* w = widget; w && w != place; w = w->parentWidget()) {
+        if (w->property(kRecordProperty).isValid()) {
+            holder = w;
+            break;
+        }
+    }
+    QPoint at;
+    const QWidget* w = holder;
+    for (; w && w != place; w = w->parentWidget()) {
+        if (w->isWindow())
+            return QRect();
+        at += w->pos();
+    }
+    return w == place ? QRect(at, holder->size()) : QRect();
+}
+
+// The place now holds the focus for `control`, which went away from `held`.
+void rememberGone(QWidget* place, QWidget* control, const QString& record, const QString& action, const QRect& held)
+{
+    const auto it = places().find(place);
+    if (it == places().end())
+        return;
+    it->control = control;
+    it->record = record;
+    it->action = action;
+    it->held = held;
+}
 
 // A widget that can hold the focus for `gone`: on show, switched on, and not
 // part of what went away.
@@ -151,16 +190,20 @@ void placeFocusOfDeleted(QWidget* old, QWidget* now)
     if (!old || now)
         return;
     QList<const QWidget*> candidates;
+    QHash<const QWidget*, QRect> held;
     for (QWidget* w = old->parentWidget(); w; w = w->parentWidget()) {
-        if (places().contains(w))
+        if (places().contains(w)) {
             candidates << w;
+            held.insert(w, standingIn(old, w));
+        }
         if (w->isWindow())
             break;
     }
     if (candidates.isEmpty())
         return;
     const QPointer<QWidget> was(old);
-    QTimer::singleShot(0, qApp, [was, candidates] {
+    const QString record = keyboard_habits::recordOf(old);
+    QTimer::singleShot(0, qApp, [was, candidates, held, record] {
         // Still there: the focus was let go (a click beside, another window), not deleted.
         if (was || QApplication::focusWidget())
             return;
@@ -169,6 +212,7 @@ void placeFocusOfDeleted(QWidget* old, QWidget* now)
                 continue;
             auto* place = const_cast<QWidget*>(address);
             if (place->isVisible() && place->isEnabled() && place->window()->isActiveWindow()) {
+                rememberGone(place, nullptr, record, QString(), held.value(address));
                 place->setFocus(Qt::OtherFocusReason);
                 return;
             }
@@ -332,17 +376,87 @@ bool keyboard_habits::focusNextPrevChild(QWidget* root, bool next)
     return true;
 }
 
+namespace {
+
+void focusAsTab(QWidget* target, bool next)
+{
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    showInScrollAreas(target);
+}
+
+// A Tab from `place`, which holds the focus of a control whose record stood
+// at `held` and has gone (hidden, reused for another record, deleted): the
+// walk reads on from that spot, so the record that took its place (the next
+// card, moved up) is the next stop, and Shift+Tab reaches the record before
+// it. The place's records are compared by where they stand, top to bottom,
+// then left to right, as a list or a grid of cards reads. False when no
+// stop of the place follows (or precedes) the spot: the walk then goes on
+// after (or before) the place.
+bool focusFromWhereItStood(QWidget* place, const QRect& held, const QList<QWidget*>& all, bool next)
+{
+    const auto before = [&](QWidget* stop) {
+        const QRect r = standingIn(stop, place);
+        return r.y() != held.y() ? r.y() < held.y() : r.x() < held.x();
+    };
+    const qsizetype count = all.size();
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!place->isAncestorOf(all.at(i)))
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first < 0)
+        return false;
+    for (qsizetype k = 0; k <= last - first; ++k) {
+        QWidget* stop = all.at(next ? first + k : last - k);
+        if (isTabStop(stop) && before(stop) != next) {
+            focusAsTab(stop, next);
+            return true;
+        }
+    }
+    // Nothing of the place there: on from the place's end, round to the start.
+    for (qsizetype k = 1; k < count; ++k) {
+        QWidget* stop = all.at(next ? (last + k) % count : (first - k + count) % count);
+        if (isTabStop(stop) && !place->isAncestorOf(stop)) {
+            focusAsTab(stop, next);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
 {
     QWidget* focused = QApplication::focusWidget();
     // From a place that holds the focus of a control gone away, the walk
-    // goes on from that control, when it still shows its record.
+    // reads on from where the control stood: the control itself when it
+    // stands there again showing its record (with the same action or a new
+    // one: a relabelled button is the next stop, ringed), or, when its
+    // record has gone from there, whatever stands there now.
     QWidget* anchor = focused;
+    bool fromAnchor = false; // the anchor, a stop of the list, is the first to try
     if (focused) {
         const auto it = places().constFind(focused);
-        if (it != places().constEnd() && it->control && all.contains(it->control.data())
-            && recordOf(it->control) == it->record)
-            anchor = it->control;
+        if (it != places().constEnd()) {
+            const bool listed = it->control && all.contains(it->control.data()) && recordOf(it->control) == it->record;
+            // A page or dialog lays out more than one column of stops, and its
+            // stops read in its own order, not by where they stand: only a
+            // list of records is read by place.
+            const bool readByPlace = !it->record.isEmpty() && it->held.isValid() && !focusRoots().contains(focused);
+            if (listed && it->control->isVisible()) {
+                anchor = it->control;
+                fromAnchor = true;
+            } else if (readByPlace) {
+                if (focusFromWhereItStood(focused, it->held, all, next))
+                    return true;
+            } else if (listed) {
+                anchor = it->control;
+            }
+        }
     }
     const qsizetype count = all.size();
     qsizetype at = -1;
@@ -357,7 +471,7 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
             before = true;
         }
     }
-    for (qsizetype k = 1; k <= count; ++k) {
+    for (qsizetype k = fromAnchor ? 0 : 1; k <= count; ++k) {
         qsizetype to;
         if (at < 0)
             to = next ? k - 1 : count - k;
@@ -368,8 +482,7 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
         QWidget* target = all.at(to);
         if (!isTabStop(target))
             continue;
-        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        showInScrollAreas(target);
+        focusAsTab(target, next);
         return true;
     }
     return false;
@@ -412,12 +525,21 @@ void keyboard_habits::handFocusOn(QWidget* gone)
         focused->clearFocus();
         return;
     }
-    const auto it = places().find(place);
-    if (it != places().end()) {
-        it->control = focused;
-        it->record = recordOf(focused);
-    }
+    rememberGone(place, focused, recordOf(focused), actionOf(focused), standingIn(focused, place));
     place->setFocus(Qt::OtherFocusReason);
+}
+
+void keyboard_habits::showsAction(QWidget* control, const QString& action)
+{
+    const QVariant before = control->property(kActionProperty);
+    if (before.isValid() && before.toString() != action)
+        handFocusOn(control);
+    control->setProperty(kActionProperty, action);
+}
+
+QString keyboard_habits::actionOf(const QWidget* control)
+{
+    return control ? control->property(kActionProperty).toString() : QString();
 }
 
 namespace {
@@ -428,11 +550,12 @@ namespace {
 // control switched on later never takes a focus the person has moved on.
 class FocusBackWhenEnabled final : public QObject {
 public:
-    FocusBackWhenEnabled(QWidget* control, QWidget* place, QString record)
+    FocusBackWhenEnabled(QWidget* control, QWidget* place, QString record, QString action)
         : QObject(control)
         , m_control(control)
         , m_place(place)
         , m_record(std::move(record))
+        , m_action(std::move(action))
     {
         control->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -447,8 +570,11 @@ protected:
         if (watched == m_control && event->type() == QEvent::EnabledChange && m_control->isEnabled()) {
             m_control->removeEventFilter(this);
             if (m_place && QApplication::focusWidget() == m_place && m_control->isVisible()
-                && keyboard_habits::recordOf(m_control) == m_record)
+                && keyboard_habits::recordOf(m_control) == m_record
+                && keyboard_habits::actionOf(m_control) == m_action) {
                 m_control->setFocus(Qt::OtherFocusReason);
+                showInScrollAreas(m_control);
+            }
             deleteLater();
         }
         return false;
@@ -458,6 +584,7 @@ private:
     QPointer<QWidget> m_control;
     QPointer<QWidget> m_place;
     QString m_record;
+    QString m_action;
 };
 
 } // namespace
@@ -474,17 +601,22 @@ keyboard_habits::FocusReturn keyboard_habits::FocusReturn::here()
         // should it stand again, is where the person was.
         r.m_control = it->control;
         r.m_record = it->record;
+        r.m_action = it->action;
+        r.m_held = it->held;
         r.m_place = focused;
         return r;
     }
     r.m_control = focused;
     r.m_record = recordOf(focused);
+    r.m_action = actionOf(focused);
     for (QWidget* w = focused->parentWidget(); w && !r.m_place; w = w->parentWidget()) {
         if (places().contains(w))
             r.m_place = w;
         if (w->isWindow())
             break;
     }
+    if (r.m_place)
+        r.m_held = standingIn(focused, r.m_place);
     return r;
 }
 
@@ -494,25 +626,25 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
         return w && w->isVisible() && w->isEnabled() && (!allowed || allowed(w));
     };
     const bool sameControl = m_control && m_control->isVisible() && recordOf(m_control) == m_record
-                          && (!allowed || allowed(m_control));
+                          && actionOf(m_control) == m_action && (!allowed || allowed(m_control));
     if (sameControl && m_control->isEnabled()) {
         m_control->setFocus(Qt::OtherFocusReason);
+        // A control the page has scrolled partly out of view meanwhile (a
+        // card's button under the page's edge) comes back into view with it.
+        showInScrollAreas(m_control);
         return true;
     }
     if (stands(m_place)) {
         // The place holds it for the control, as if that had just gone away.
-        const auto it = places().find(m_place.data());
-        if (it != places().end() && m_control) {
-            it->control = m_control;
-            it->record = m_record;
-        }
+        if (m_control || m_held.isValid())
+            rememberGone(m_place, m_control, m_record, m_action, m_held);
         m_place->setFocus(Qt::OtherFocusReason);
         if (sameControl && nothingDone) {
             // Switched off only until the work it started ends (the dialog it
             // opened has just closed without acting): it takes the focus back
             // the moment it is on again, unless the focus has moved on
             // meanwhile.
-            new FocusBackWhenEnabled(m_control, m_place, m_record);
+            new FocusBackWhenEnabled(m_control, m_place, m_record, m_action);
         }
         return true;
     }

@@ -7,12 +7,15 @@
 // - Tab and Shift+Tab walk a page's or a dialog's stops in reading order
 //   (a "focus root"), not in the order its widgets were made.
 // - A control that goes away while it holds the focus (hidden, disabled,
-//   deleted, or reused for another record) hands the focus to the nearest
+//   deleted, reused for another record, or showing another action) hands
+//   the focus to the nearest
 //   container that holds the person's place: the list it was in, the list's
 //   stand-in while the list itself is hidden (its stage's tab), else the
 //   page or dialog. The focus is set with Qt::OtherFocusReason and draws no
 //   ring; it never goes to another record's control, nor to the page's first
-//   stop. The next Tab goes on from where the control stood.
+//   stop. The next Tab goes on from where the control stood: the control
+//   itself when it stands there again, else the record that now stands
+//   where its record stood (the card that took a card's place in a list).
 //
 // Qt hands the focus of a hidden or disabled control to the next widget of
 // the window's chain (QWidget::focusNextPrevChild, asked of the control and
@@ -23,6 +26,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -87,14 +91,27 @@ QString recordOf(const QWidget* widget);
 // there is none. Nothing happens when the focus is elsewhere.
 void handFocusOn(QWidget* gone);
 
+// ---- a control whose action changes ------------------------------------------------
+
+// `control` now does `action` when pressed (what it sends, not its words: a
+// card's "ACCEPT" becoming "START_COOKING" after another console moved the
+// order). A control whose action changes under the focus is another control
+// to the person, as one reused for another record is: its focus goes to its
+// place, and the next key acts on nothing. The first action given changes
+// nothing.
+void showsAction(QWidget* control, const QString& action);
+// The action `control` shows; "" when none was given.
+QString actionOf(const QWidget* control);
+
 // Where the keys are, kept while something else takes them (a dialog) and
 // given back afterwards.
 class FocusReturn {
 public:
     static FocusReturn here();
     // Gives the focus back to the control that held it, when it still stands
-    // (shown, enabled, showing the same record) and `allowed` accepts it;
-    // else to the place that held it. False when neither can take it.
+    // (shown, enabled, showing the same record and the same action) and
+    // `allowed` accepts it, scrolled into view; else to the place that held
+    // it. False when neither can take it.
     // `nothingDone`: what took the focus away (a dialog) ended without acting,
     // so a control switched off only for its time takes the focus back once
     // it is on again; after an action the control's record may move on, and
@@ -104,7 +121,11 @@ public:
 private:
     QPointer<QWidget> m_control;
     QString m_record;
+    QString m_action;
     QPointer<QWidget> m_place;
+    // Where the control's record stood in the place, for a Tab from the
+    // place once the control has gone.
+    QRect m_held;
 };
 
 } // namespace keyboard_habits

@@ -12,7 +12,9 @@
 #include "theme/glyphs/messages_glyphs.h"
 #include "theme/glyphs/stages_glyphs.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -231,6 +233,11 @@ ReasonPickerDialog::ReasonPickerDialog(ReasonPickerOptions options, double w, do
     setTextColor(m_counter, AppColors::textMuted);
     customCol->addWidget(m_counter);
     reasons->addWidget(m_customBox);
+    // Typing on the typed reason's option chooses it, and the keys go on
+    // to its field: the person who reaches it with Tab and types "No rider
+    // free" finds all of it there, not "rider free" after a Space that chose
+    // the option.
+    m_optionButtons.last()->installEventFilter(this);
     m_body->setWidget(m_bodyContent);
     m_bodyContent->setAutoFillBackground(false); // setWidget turned it on
     m_body->installEventFilter(this);
@@ -386,8 +393,28 @@ void ReasonPickerDialog::updateBodyHeight()
         m_body->setFixedHeight(height);
 }
 
+bool ReasonPickerDialog::typeIntoCustomField(QKeyEvent* key)
+{
+    const QString text = key->text();
+    // Space and Return press the option as on any button; a shortcut is no typing.
+    const bool typing = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()
+                     && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!typing || !m_customField->isEnabled())
+        return false;
+    select(m_options.presets.last());
+    m_customField->setFocus(Qt::OtherFocusReason);
+    m_customField->moveCursor(QTextCursor::End);
+    QKeyEvent typed(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                    key->nativeModifiers(), text, key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(m_customField, &typed);
+    return true;
+}
+
 bool ReasonPickerDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_optionButtons.last() && event->type() == QEvent::KeyPress
+        && typeIntoCustomField(static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == m_body && event->type() == QEvent::Resize) {
         auto* resize = static_cast<QResizeEvent*>(event);
         if (resize->size().width() != resize->oldSize().width()) {

@@ -20,6 +20,7 @@
 
 class AppButtonBase;
 class PlainLabel;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -117,6 +118,8 @@ private:
     void refresh();
     void updateBodyHeight();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A key typed on the typed reason's option: chooses it and types the key into its field.
+    bool typeIntoCustomField(QKeyEvent* key);
 
     ReasonPickerOptions m_options;
     double m_windowWidth;

@@ -428,6 +428,55 @@ private slots:
         QVERIFY(!testsupport::logText().contains("s3cret"));
     }
 
+    // The form's own check is a toast that leaves the form's Cancel and
+    // Save in reach: it covers neither (the toast takes the taps on it), and
+    // a click on Cancel then closes the form.
+    void riderFormCheckLeavesItsButtonsInReach_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1280x720") << 1280 << 720;
+        QTest::newRow("700x600") << 700 << 600;
+    }
+    void riderFormCheckLeavesItsButtonsInReach()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        testsupport::ScreenFixtureOptions options;
+        options.height = height;
+        DeskWorld desk(width, true, options);
+        desk.clickNamed("tab:Riders");
+        desk.settle();
+        desk.clickNamed("addRider");
+        auto* form = desk.world.topDialog<RiderFormDialog>();
+        QVERIFY(form);
+        QVERIFY(desk.world.waitStill()); // the dialog has faded in
+        desk.world.typeInto(form->field("fullName"), QStringLiteral("Sana Javed"));
+        // The form is taller than the window: the person scrolls down to Save.
+        const auto inView = [&](QWidget* w) { return w->visibleRegion().boundingRect() == w->rect(); };
+        auto* scroll = form->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        for (int i = 0; i < 40 && !inView(form->saveButton()); ++i)
+            testsupport::wheelOver(scroll->viewport(), -3);
+        QVERIFY(inView(form->saveButton()) && inView(form->cancelButton()));
+        desk.world.click(form->saveButton());
+        QVERIFY(spinUntil([] { return testsupport::toastText() == QStringLiteral("Name, phone and password are required."); }));
+        testsupport::waitToastFadedIn();
+        AppToastView* toast = AppToast::current();
+        QWidget* top = desk.world.nav();
+        const QRectF card = toast->cardRect().translated(toast->pos());
+        for (QWidget* button : {static_cast<QWidget*>(form->saveButton()), static_cast<QWidget*>(form->cancelButton())}) {
+            const QRectF at(button->mapTo(top, QPoint(0, 0)), button->size());
+            QVERIFY2(!card.intersects(at), qPrintable(button->objectName()));
+            QVERIFY(inView(button));
+        }
+        QVERIFY(top->rect().contains(card.toRect()));
+        desk.world.save(QStringLiteral("delivery_rider_form_check_%1x%2").arg(width).arg(height));
+        QCOMPARE(desk.world.count("POST", "/api/v1/admin/riders"), 0);
+        desk.world.click(form->cancelButton());
+        QVERIFY(spinUntil([&] { return desk.world.nav()->topDialog() == nullptr; }));
+    }
+
     // The kit's choice sheets of the desk (the rider picker, the history
     // sheet) in a 1280 x 720 and a 700 x 600 window.
     void choiceSheetRenders_data()

@@ -434,6 +434,7 @@ private slots:
         QAbstractButton* button = how == QLatin1String("cancel") ? static_cast<QAbstractButton*>(card->cancelButton())
                                                                  : card->primaryButton();
         const int scrolled = scroll->value();
+        const QRect stood = card->geometry(); // where the order's card stands in the list
 
         press(button);
         if (how == QLatin1String("review")) {
@@ -500,6 +501,163 @@ private slots:
         }
         QCOMPARE(scroll->value(), scrolled);
         QCOMPARE(w.s().selectedBucket(), stage);
+        if (keys && orders > 1) {
+            // The next Tab reads on from where the order's card stood: the
+            // card's relabelled button when the order stayed in the stage,
+            // else the first button of the card that took its place.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            auto* holderCard = now ? qobject_cast<LiveOrderCard*>(now->parentWidget()) : nullptr;
+            QVERIFY2(holderCard, now ? now->metaObject()->className() : "no focus");
+            QCOMPARE(now, static_cast<QWidget*>(holderCard->primaryButton()));
+            bool stayed = false;
+            for (int i = 0; i < w.s().rowsModel()->rowCount(); ++i)
+                stayed = stayed || w.s().rowsModel()->keyAt(i) == id;
+            if (stayed) {
+                QCOMPARE(holderCard->view().id, id);
+            } else {
+                QVERIFY(holderCard->view().id != id);
+                QCOMPARE(holderCard->geometry().topLeft(), stood.topLeft());
+            }
+            QVERIFY(w.settle());
+            for (int i = 0; i < orders; ++i) {
+                const QString other = QStringLiteral("o-%1").arg(i, 2, 10, QLatin1Char('0'));
+                QCOMPARE(w.statusBodies(other).size(), other == id ? 1 : 0);
+            }
+        }
+    }
+
+    // Another console moves the order whose card's button holds the focus,
+    // within its stage ("Accept" or "Review Payment" becomes "Start
+    // Cooking") or out of it, and the poll brings the change. A button that
+    // now shows another action, or no longer stands, gives the focus to the
+    // list: the Space and Return meant for what the person saw send
+    // nothing. The next Tab reads on from there: the relabelled button, or
+    // the card that took the card's place. A button still showing the same
+    // order and action (Cancel of an order accepted elsewhere) keeps it.
+    void focusOfAButtonWhoseOrderMovedElsewhere_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("button"); // the focused button's object name
+        QTest::addColumn<QString>("movedTo");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("accept, accepted elsewhere") << "PLACED" << "cod" << "orderPrimaryButton" << "ACCEPTED" << false;
+        QTest::newRow("review payment, accepted elsewhere")
+            << "PLACED" << "bank_transfer" << "orderPrimaryButton" << "ACCEPTED" << false;
+        QTest::newRow("accept, started elsewhere") << "PLACED" << "cod" << "orderPrimaryButton" << "PREPARING" << false;
+        QTest::newRow("start cooking, cancelled elsewhere")
+            << "ACCEPTED" << "cod" << "orderPrimaryButton" << "CANCELLED" << false;
+        QTest::newRow("cancel, cancelled elsewhere") << "ACCEPTED" << "cod" << "orderCancelButton" << "CANCELLED" << false;
+        QTest::newRow("cancel, accepted elsewhere") << "PLACED" << "cod" << "orderCancelButton" << "ACCEPTED" << true;
+    }
+    void focusOfAButtonWhoseOrderMovedElsewhere()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, payment);
+        QFETCH(QString, button);
+        QFETCH(QString, movedTo);
+        QFETCH(bool, keeps);
+        ScreenWorld w;
+        for (int i = 0; i < 6; ++i) {
+            Json row = testsupport::OrderFixture::order(QStringLiteral("m-%1").arg(i), seed::branchId, status, 10 + i);
+            row["paymentMethod"] = payment.toStdString();
+            w.orders.add(row);
+        }
+        Timings::current().orderWatchPeriodMs = 150; // the poll that brings the other console's change
+        LiveOrdersScreen& screen = w.show(1280, 720);
+        QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 6; }));
+        QVERIFY(w.settle());
+        // An order that comes in at the top of the list while the page is
+        // open: its card is the newest widget of the list, the one of the
+        // order after it older, as a busy page's cards are.
+        const QString id = QStringLiteral("m-new");
+        {
+            Json row = testsupport::OrderFixture::order(id, seed::branchId, status, 5);
+            row["paymentMethod"] = payment.toStdString();
+            const QList<Json> rows = w.orders.rows();
+            w.orders.clear();
+            w.orders.add(row);
+            for (const Json& r : rows)
+                w.orders.add(r);
+        }
+        QVERIFY(spinUntil([&] {
+            return screen.grid()->cards().size() > 1 && screen.grid()->cards().at(0)->view().id == id;
+        }));
+        QVERIFY(w.settle());
+        QVERIFY(screen.grid()->children().indexOf(screen.grid()->cards().at(0))
+                > screen.grid()->children().indexOf(screen.grid()->cards().at(1)));
+        QWidget* focused = nullptr;
+        for (int i = 0; i < 100 && !focused; ++i) {
+            QWidget* f = QApplication::focusWidget();
+            auto* onCard = f ? qobject_cast<LiveOrderCard*>(f->parentWidget()) : nullptr;
+            if (onCard && f->objectName() == button && onCard->view().id == id)
+                focused = f;
+            else
+                QTest::keyClick(f ? f : w.nav.get(), Qt::Key_Tab);
+        }
+        QVERIFY(focused);
+        auto* card = qobject_cast<LiveOrderCard*>(focused->parentWidget());
+        const QRect stood = card->geometry();
+        const QString label = static_cast<QAbstractButton*>(focused)->text();
+
+        // The other console's change, the order keeping its place in the list.
+        const QList<Json> rows = w.orders.rows();
+        w.orders.clear();
+        for (Json row : rows) {
+            if (QString::fromStdString(row.value("id", std::string())) == id)
+                row["status"] = movedTo.toStdString();
+            w.orders.add(row);
+        }
+        const auto inStage = [&](const QString& order) {
+            for (int i = 0; i < w.s().rowsModel()->rowCount(); ++i) {
+                if (w.s().rowsModel()->keyAt(i) == order)
+                    return true;
+            }
+            return false;
+        };
+        const bool stays = order_record::bucketFromStatus(movedTo, AdminOrderBucket::newOrders)
+                        == order_record::bucketFromStatus(status, AdminOrderBucket::newOrders);
+        QVERIFY(spinUntil([&] {
+            if (!stays)
+                return !inStage(id);
+            for (LiveOrderCard* c : screen.grid()->cards()) {
+                if (c->view().id == id)
+                    return c->view().status == movedTo;
+            }
+            return false;
+        }));
+        QVERIFY(w.settle());
+        if (keeps) {
+            QCOMPARE(QApplication::focusWidget(), focused);
+            QCOMPARE(static_cast<QAbstractButton*>(focused)->text(), label);
+            return;
+        }
+        if (stays)
+            QVERIFY(card->primaryButton()->text() != label); // relabelled where it stood
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen.grid()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(w.nav->openDialogCount(), 0);
+        const auto changesSent = [&] {
+            int n = 0;
+            for (const FakeRequest& r : w.backend.requests())
+                n += r.method == "PUT" ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(changesSent(), 0);
+        QCOMPARE(w.orders.statusOf(id), movedTo);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        auto* nowCard = now ? qobject_cast<LiveOrderCard*>(now->parentWidget()) : nullptr;
+        QVERIFY(nowCard);
+        QCOMPARE(now, static_cast<QWidget*>(nowCard->primaryButton()));
+        QCOMPARE(nowCard->geometry().topLeft(), stood.topLeft());
+        QCOMPARE(nowCard->view().id == id, stays);
+        QVERIFY(w.settle());
+        QCOMPARE(changesSent(), 0);
     }
 
     // A focused Retry (of a page that failed to load) hides while its page

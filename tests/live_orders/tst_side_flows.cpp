@@ -132,20 +132,25 @@ private slots:
 
     // Opens on the first preset with Confirm enabled; Escape leaves it open;
     // a blank custom reason disables Confirm; typing stops at 40 characters.
+    // Typing on "Custom reason" (reached with Tab) chooses it, and every key
+    // typed reaches its field, the first word and its space too.
     void cancelDialogChoosesAReason_data()
     {
         QTest::addColumn<QString>("custom");    // typed after choosing "Custom reason"
+        QTest::addColumn<bool>("typedOnOption"); // typed with the focus on the option, not chosen first
         QTest::addColumn<QString>("thenPreset"); // chosen after typing ("" = none)
         QTest::addColumn<QString>("sent");
-        QTest::newRow("preset as opened") << "" << CancelReasonDialog::outOfStockReason
+        QTest::newRow("preset as opened") << "" << false << CancelReasonDialog::outOfStockReason
                                           << CancelReasonDialog::outOfStockReason;
-        QTest::newRow("custom text trimmed") << "  Rider not available  " << "" << "Rider not available";
+        QTest::newRow("custom text trimmed") << "  Rider not available  " << false << "" << "Rider not available";
         QTest::newRow("custom then preset sends the preset")
-            << "Kitchen closed early" << "User asked to cancel the order" << "User asked to cancel the order";
+            << "Kitchen closed early" << false << "User asked to cancel the order" << "User asked to cancel the order";
+        QTest::newRow("typed on the custom option") << "No rider free" << true << "" << "No rider free";
     }
     void cancelDialogChoosesAReason()
     {
         QFETCH(QString, custom);
+        QFETCH(bool, typedOnOption);
         QFETCH(QString, thenPreset);
         QFETCH(QString, sent);
         testsupport::NavigatorWindow win(1440, 900);
@@ -164,7 +169,15 @@ private slots:
         testsupport::flushEvents();
         QCOMPARE(win.nav->topDialog(), dialog);
 
-        if (!custom.isEmpty()) {
+        if (typedOnOption) {
+            QVERIFY(testsupport::tabTo(dialog->optionButton(CancelReasonDialog::customReason)));
+            for (const QChar c : custom)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QVERIFY(dialog->isCustomReason());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->customField()));
+            QCOMPARE(dialog->customField()->toPlainText(), custom);
+            QCOMPARE(dialog->counterLabel()->text(), QStringLiteral("%1/40").arg(custom.size()));
+        } else if (!custom.isEmpty()) {
             click(dialog->optionButton(CancelReasonDialog::customReason));
             QVERIFY(dialog->customField()->isVisible());
             QVERIFY(!dialog->confirmButton()->isEnabled()); // empty

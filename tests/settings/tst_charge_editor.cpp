@@ -383,6 +383,23 @@ private slots:
         QCOMPARE(cash->text(), QStringLiteral("12.34"));
     }
 
+    // Every field of the editor shows its focus as plainly as the kit's
+    // ring, reached with Tab: the name, the two pickers and an amount.
+    void fieldsShowTheirFocus()
+    {
+        ScreenFixture world(1440);
+        ChargeEditorScreen* editor = pushEditor(world, storedRule(chargeRow("r1", "GST", "TAX", true)));
+        const QList<QWidget*> fields{world.find<QWidget>(QStringLiteral("chargeNameField")), editor->valueTypeBox(),
+            world.find<QWidget>(QStringLiteral("chargeKindBox")), editor->amountField(QStringLiteral("CASH"))};
+        for (QWidget* field : fields) {
+            QVERIFY(field);
+            QVERIFY2(!testsupport::drawsFocusLine(field), qPrintable(field->objectName()));
+            QVERIFY2(testsupport::tabTo(field), qPrintable(field->objectName()));
+            QVERIFY2(testsupport::drawsFocusLine(field), qPrintable(field->objectName()));
+        }
+        world.save(QStringLiteral("charge_editor_amount_focus_1440"));
+    }
+
     void arrangements_data()
     {
         QTest::addColumn<int>("width");

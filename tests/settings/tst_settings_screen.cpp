@@ -157,6 +157,26 @@ private slots:
         nothingActs("the picker answered");
     }
 
+    // The Delivery Fee fields draw their focus on their frames as plainly as
+    // the kit's ring, not only as selected text.
+    void deliveryFeeFieldsShowTheirFocus()
+    {
+        SettingsWorld world;
+        OpenSettings open(1280, 720);
+        QVERIFY(open.waitLoaded());
+        for (const char* name : {"initialKmField", "initialRateField", "ratePerKmField"}) {
+            QWidget* field = open.find(QString::fromLatin1(name));
+            QVERIFY2(field, name);
+            QWidget* frame = field->parentWidget();
+            QCOMPARE(frame->objectName(), QStringLiteral("feeFieldFrame"));
+            QVERIFY2(!testsupport::drawsFocusLine(frame), name);
+            QVERIFY2(testsupport::tabTo(field), name);
+            QVERIFY2(testsupport::drawsFocusLine(frame), name);
+        }
+        QVERIFY(testsupport::waitStill(open.win.nav.get()));
+        testsupport::saveRender(open.win.nav.get(), QStringLiteral("settings_fee_focus_1280"));
+    }
+
     // Online payment switched on and its account typed on the page, then the
     // save bar: only the payment step runs, the online setting is created and
     // the branch's stored card setting updated after it.

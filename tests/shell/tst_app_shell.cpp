@@ -34,6 +34,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
 
 using namespace shelltest;
@@ -378,20 +379,25 @@ private slots:
     }
 
     // The update offer opens by itself when a signed-in session opens, while
-    // the person may be clicking: it takes no press (on "Download Update",
-    // which would end the console, nor on the dimmed page, which would
-    // dismiss it unseen) and no key until it has been fully shown for a
-    // second on the clock. Time that passes while it fades in does not
-    // count.
+    // the person may be clicking: it takes no press and no key until it has
+    // been fully shown for a second on the clock. Its buttons ("Download
+    // Update" would end the console) look and are disabled meanwhile; a
+    // click on the dimmed page or Escape, which would dismiss it unseen, is
+    // eaten, and the same input dismisses it once the second is over. Time
+    // that passes while it fades in does not count.
     void updateOfferAtSignInTakesNoClickForASecond_data()
     {
         QTest::addColumn<QSize>("window");
-        QTest::newRow("1280x720") << QSize(1280, 720);
-        QTest::newRow("700x600") << QSize(700, 600);
+        QTest::addColumn<QString>("input"); // "scrim": a click on the dimmed page; "escape"
+        QTest::newRow("1280x720, dimmed page") << QSize(1280, 720) << "scrim";
+        QTest::newRow("1280x720, Escape") << QSize(1280, 720) << "escape";
+        QTest::newRow("700x600, dimmed page") << QSize(700, 600) << "scrim";
+        QTest::newRow("700x600, Escape") << QSize(700, 600) << "escape";
     }
     void updateOfferAtSignInTakesNoClickForASecond()
     {
         QFETCH(QSize, window);
+        QFETCH(QString, input);
         SignedInOnClock world;
         UpdateService::resetForTests();
         BuildConfig::current().versionName = QStringLiteral("1.1.0");
@@ -423,22 +429,29 @@ private slots:
         QVERIFY(dialog_grace::isRunning(dialog));
         QVERIFY(!dialog->downloadButton()->isEnabled()); // drawn disabled meanwhile
         QVERIFY(!dialog->laterButton()->isEnabled());
-        testsupport::saveRender(&app, QStringLiteral("update_offer_in_grace_%1x%2").arg(window.width()).arg(window.height()));
+        if (input == QLatin1String("scrim"))
+            testsupport::saveRender(&app, QStringLiteral("update_offer_in_grace_%1x%2").arg(window.width()).arg(window.height()));
         const QPoint outside(8, 8);
         QVERIFY(!dialog->geometry().contains(outside));
-        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
-        QTest::mouseClick(scrim, Qt::LeftButton, {}, outside);
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape})
+        const auto send = [&] {
+            if (input == QLatin1String("scrim"))
+                QTest::mouseClick(scrim, Qt::LeftButton, {}, outside);
+            else
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
+        };
+        send();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space})
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, key);
         testsupport::flushEvents();
         QVERIFY(dialog->isVisible());
+        QCOMPARE(app.navigator()->topDialog(), static_cast<QDialog*>(dialog));
         QVERIFY(!dialog->model()->downloading());
 
         world.clock.advance(1);
         QVERIFY(!dialog_grace::isRunning(dialog));
         QVERIFY(dialog->downloadButton()->isEnabled());
-        // From now on the dimmed page dismisses the offer, as it may.
-        QTest::mouseClick(scrim, Qt::LeftButton, {}, outside);
+        // From now on the same input dismisses the offer, as it may.
+        send();
         QVERIFY(spinUntil([&] { return !app.navigator()->topDialog(); }));
         QVERIFY(spinUntil([] { return !UpdateService::instance().isDialogOpen(); }));
         UpdateService::resetForTests();
@@ -476,10 +489,23 @@ private slots:
         QVERIFY(!sessiontest::hasKey(stored, "ovenlark." + AdminSession::signedOutMarkerKey));
         QVERIFY(AdminSession::instance().profile().has_value());
         QCOMPARE(backend.requestsTo("POST", sessiontest::kLogoutPath).size(), 0);
+        // The badge, the heading and the text stand one under the other,
+        // each with the height its wrapped lines need, at either size.
+        const auto laidOut = [&] {
+            auto* glyph = message->findChild<QWidget*>(QStringLiteral("messageStateGlyph"));
+            auto* heading = message->findChild<QLabel*>(QStringLiteral("messageStateHeading"));
+            auto* text = message->findChild<QLabel*>(QStringLiteral("messageStateText"));
+            return glyph && heading && text && glyph->geometry().bottom() < heading->geometry().top()
+                && heading->geometry().bottom() < text->geometry().top()
+                && heading->height() >= heading->heightForWidth(heading->width())
+                && text->height() >= text->heightForWidth(text->width());
+        };
         testsupport::waitStill(&app);
+        QVERIFY(laidOut());
         testsupport::saveRender(&app, QStringLiteral("start_backend_unreachable"));
         app.resize(700, 600);
         testsupport::waitStill(&app);
+        QVERIFY(laidOut());
         testsupport::saveRender(&app, QStringLiteral("start_backend_unreachable_narrow"));
 
         backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);

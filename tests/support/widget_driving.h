@@ -274,6 +274,19 @@ inline void typeInto(QWidget* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+// Whether `box` (a field, or the frame that draws a field's border) draws
+// the focus as plainly as the kit's ring: a line at least 2 px thick in the
+// text colour along its top edge, where a resting border is pale.
+inline bool drawsFocusLine(QWidget* box)
+{
+    const QImage image = box->grab().toImage();
+    const auto dark = [&](int y) {
+        const QColor c = image.pixelColor(image.width() / 2, y);
+        return c.red() < 90 && c.green() < 90 && c.blue() < 90;
+    };
+    return image.height() > 2 && dark(0) && dark(1);
+}
+
 // The message of the toast on show; "" when none (or it is leaving).
 inline QString toastText()
 {

@@ -5,9 +5,13 @@
 
 #include "client/admin_api_exception.h"
 #include "helpers/clock.h"
+#include "helpers/async.h"
+#include "widgets/app_buttons.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_navigator.h"
+#include "widgets/dialog_grace.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -15,6 +19,17 @@
 #include <QTimer>
 
 using namespace testsupport;
+
+namespace {
+
+// The person's own dialog: `answered` once it has closed.
+QCoro::Task<void> useDialog(QPointer<AppNavigator> nav, QDialog* dialog, std::shared_ptr<bool> answered)
+{
+    co_await nav->showDialog(dialog, false);
+    *answered = true;
+}
+
+} // namespace
 
 class TestAppFeedback : public QObject {
     Q_OBJECT
@@ -147,6 +162,60 @@ private slots:
         AppFeedback::showSnackBar(nav.get(), "Bad gateway", false);
         QVERIFY(spinUntil([&] { return AppFeedback::isServiceUnavailableDialogOpen(); }));
         QCOMPARE(dialogCount(), 1);
+    }
+
+    // The dialog opens by itself, when a request fails while the person is
+    // busy elsewhere: never over a dialog in use (it waits for that one to
+    // close, and failures meanwhile queue no second one), and then with the
+    // grace of the dialogs that open by themselves: no press (on "OK" nor on
+    // the dimmed page, which would dismiss it unseen) and no key until its
+    // first full frame has been on screen for a second on the clock.
+    void dialogWaitsForTheDialogInUseThenHasTheGrace()
+    {
+        FakeClock clock;
+        auto inUseAnswered = std::make_shared<bool>(false);
+        auto* inUse = new QDialog;
+        spawnDetached(useDialog(nav.get(), inUse, inUseAnswered));
+        QVERIFY(spinUntil([&] { return nav->topDialog() == inUse; }));
+
+        AppFeedback::showSnackBar(nav.get(), "[502] Service unavailable. Please try again shortly.", true);
+        flushEvents();
+        QCOMPARE(dialogCount(), 0);
+        QCOMPARE(nav->topDialog(), static_cast<QDialog*>(inUse));
+        QVERIFY(AppFeedback::isServiceUnavailableDialogOpen()); // on its way: a second failure adds none
+        clock.advance(25000);
+        AppFeedback::showSnackBar(nav.get(), "Bad gateway", true);
+        flushEvents();
+        QCOMPARE(nav->openDialogCount(), 1);
+
+        inUse->accept();
+        QVERIFY(spinUntil([&] { return *inUseAnswered && dialogCount() == 1; }));
+        QCOMPARE(nav->openDialogCount(), 1);
+        auto* dialog = nav->findChild<ServiceUnavailableDialog*>();
+        QVERIFY(dialog_grace::isRunning(dialog));
+        QVERIFY(spinUntil([&] { return dialog_grace::isCounting(dialog); }));
+        clock.advance(999);
+        auto* ok = dialog->findChild<AppButtonBase*>();
+        QVERIFY(ok && !ok->isEnabled()); // drawn disabled meanwhile
+        QWidget* scrim = dialog->parentWidget();
+        const QPoint outside(8, 8);
+        QVERIFY(!dialog->geometry().contains(outside));
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, outside);
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space})
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, key);
+        flushEvents();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(AppFeedback::isServiceUnavailableDialogOpen());
+
+        clock.advance(1);
+        QVERIFY(!dialog_grace::isRunning(dialog));
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(spinUntil([&] { return !AppFeedback::isServiceUnavailableDialogOpen() && dialogCount() == 0; }));
+        // The throttle counts from the opening, not from the failure that waited.
+        clock.advance(18999);
+        runTask(AppFeedback::maybeShowServiceUnavailableDialog(nav.get()));
+        QCOMPARE(dialogCount(), 0);
     }
 
     void newerToastReplacesTheCurrentOne()

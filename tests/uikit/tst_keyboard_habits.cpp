@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -84,9 +86,9 @@ public:
     QLineEdit* field = nullptr;
 };
 
-// A page of three records, each with its button, in a list whose place a
-// stage tab stands in for while it is hidden; the record "order-1"'s
-// button holds the focus, reached with Tab.
+// A page of three records, each with its button (whose action is "OPEN"),
+// in a list whose place a stage tab stands in for while it is hidden; the
+// record "order-1"'s button holds the focus, reached with Tab.
 struct RecordsPage {
     AppNavigator nav;
     QWidget* list = nullptr;
@@ -113,6 +115,7 @@ struct RecordsPage {
             auto* button = new AppOutlinedButton(QStringLiteral("Order %1").arg(i), [this] { ++presses; });
             line->addWidget(button);
             keyboard_habits::showsRecord(record, QStringLiteral("order-%1").arg(i));
+            keyboard_habits::showsAction(button, QStringLiteral("OPEN"));
             rows->addWidget(record);
             records << record;
             buttons << button;
@@ -273,25 +276,33 @@ private slots:
         QVERIFY(focused != button->grab().toImage());
     }
 
-    // A focused control that goes away hands the focus to the container
-    // that holds the person's place (no ring, nothing for Space to press),
-    // and the next Tab goes on in reading order from where the control
-    // stood; a list that hides passes it to its stand-in. Never stop 1.
+    // A focused control that goes away, or whose action changes, hands the
+    // focus to the container that holds the person's place (no ring,
+    // nothing for Space to press), and the next Tab reads on from where the
+    // control stood: the control itself when it stands there again (with
+    // its new action, ringed), else the record that took its record's
+    // place; Shift+Tab the record before. A list that hides passes the focus
+    // to its stand-in. Never stop 1.
     void focusOfAControlThatGoesAway_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("holder"); // "list" or "standIn"
+        QTest::addColumn<bool>("backwards"); // the next key is Shift+Tab
         QTest::addColumn<int>("nextTab");    // the row whose button the next Tab reaches; -1: the stand-in
-        QTest::newRow("hidden") << "hidden" << "list" << 2;
-        QTest::newRow("disabled") << "disabled" << "list" << 2;
-        QTest::newRow("deleted") << "deleted" << "list" << 0;
-        QTest::newRow("reused for another record") << "reused" << "list" << 0;
-        QTest::newRow("the list hidden") << "listHidden" << "standIn" << -1;
+        QTest::newRow("hidden") << "hidden" << "list" << false << 2;
+        QTest::newRow("hidden, Shift+Tab") << "hidden" << "list" << true << 0;
+        QTest::newRow("disabled") << "disabled" << "list" << false << 2;
+        QTest::newRow("deleted") << "deleted" << "list" << false << 2;
+        QTest::newRow("deleted, Shift+Tab") << "deleted" << "list" << true << 0;
+        QTest::newRow("reused for another record") << "reused" << "list" << false << 1;
+        QTest::newRow("shows another action") << "action" << "list" << false << 1;
+        QTest::newRow("the list hidden") << "listHidden" << "standIn" << false << -1;
     }
     void focusOfAControlThatGoesAway()
     {
         QFETCH(QString, how);
         QFETCH(QString, holder);
+        QFETCH(bool, backwards);
         QFETCH(int, nextTab);
         RecordsPage page;
         QVERIFY(page.open());
@@ -308,6 +319,8 @@ private slots:
             delete records.at(1);
         else if (how == QLatin1String("reused"))
             keyboard_habits::showsRecord(records.at(1), QStringLiteral("order-9"));
+        else if (how == QLatin1String("action"))
+            keyboard_habits::showsAction(buttons.at(1), QStringLiteral("START"));
         else
             list->hide();
         flushEvents();
@@ -318,8 +331,44 @@ private slots:
         QCOMPARE(presses, 0);
         if (how == QLatin1String("listHidden"))
             return;
-        QTest::keyClick(expected, Qt::Key_Tab);
+        QTest::keyClick(expected, backwards ? Qt::Key_Backtab : Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(buttons.at(nextTab)));
+    }
+
+    // The focus given back when a dialog closes goes to a control the page
+    // has meanwhile scrolled half below its edge (a card's Details): the
+    // page brings it into view with it, so its ring shows whole.
+    void focusComesBackIntoView()
+    {
+        NavigatorWindow window(800, 600);
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addSpacing(900);
+        auto* details = new AppOutlinedButton(QStringLiteral("Details"), [] {});
+        column->addWidget(details);
+        column->addSpacing(1600);
+        area->setWidget(content);
+        window.pushPage(new AdaptiveAdminScaffold(area));
+        QVERIFY(spinUntil([&] { return details->isVisible(); }));
+        QVERIFY(tabTo(details));
+        // The list moves on under the focus (a poll, the wheel): the button
+        // ends half below the page's edge.
+        const int top = details->mapTo(content, QPoint(0, 0)).y();
+        area->verticalScrollBar()->setValue(top + details->height() / 2 - area->viewport()->height());
+        QVERIFY(details->visibleRegion().boundingRect() != details->rect());
+        QVERIFY(!details->visibleRegion().isEmpty());
+
+        auto answer = std::make_shared<ReturnAnswer>();
+        spawnDetached(askForReturn(window.nav->currentPage(), answer));
+        QVERIFY(spinUntil([&] { return qobject_cast<ConfirmDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<ConfirmDialog*>(window.nav->topDialog());
+        QVERIFY(tabToForReturn(dialog->cancelButton()));
+        QTest::keyClick(dialog->cancelButton(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return answer->done && !window.nav->topDialog(); }));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(details));
+        QCOMPARE(details->visibleRegion().boundingRect(), details->rect());
     }
 
     // A control switched off while the dialog it opened answers (a card's
@@ -335,6 +384,7 @@ private slots:
         QTest::newRow("the dialog acted") << "acted" << false;
         QTest::newRow("the focus moved on") << "moved" << false;
         QTest::newRow("reused for another record") << "reused" << false;
+        QTest::newRow("shows another action") << "action" << false;
     }
     void focusComesBackWhenItsControlIsOnAgain()
     {
@@ -354,6 +404,8 @@ private slots:
             page.buttons.at(2)->setFocus(Qt::TabFocusReason);
         else if (meanwhile == QLatin1String("reused"))
             keyboard_habits::showsRecord(page.records.at(1), QStringLiteral("order-9"));
+        else if (meanwhile == QLatin1String("action"))
+            keyboard_habits::showsAction(control, QStringLiteral("START"));
         QWidget* before = QApplication::focusWidget();
         control->setEnabled(true);
         flushEvents();

@@ -2,6 +2,7 @@
 
 #include "screens/menu/menu_widgets.h"
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/card_panel.h"
 #include "widgets/labels.h"
@@ -79,12 +80,13 @@ QString fieldStyle(bool compact, bool readOnly, const char* type)
 {
     return QStringLiteral("%1 { background: %2; border: 1px solid #E5E7EB; border-radius: %3px; padding: %4px %5px;"
                           " font-size: %6px; color: #111827; }"
-                          "%1:focus { border: 1px solid #FF5722; }")
+                          "%1:focus { %7 }")
         .arg(QLatin1String(type), readOnly ? QStringLiteral("#F3F4F6") : QStringLiteral("#FFFFFF"))
         .arg(compact ? 12 : 14)
         .arg(compact ? 7 : 10)
         .arg(compact ? 10 : 12)
-        .arg(compact ? 13 : 14);
+        .arg(compact ? 13 : 14)
+        .arg(fieldFocusDeclarations(compact ? QStringLiteral("6px 9px") : QStringLiteral("9px 11px")));
 }
 
 } // namespace

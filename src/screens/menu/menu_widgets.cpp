@@ -2,6 +2,7 @@
 
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_shimmer.h"
 #include "widgets/signed_cached_image.h"
@@ -146,7 +147,8 @@ MenuSearchField::MenuSearchField(QWidget* parent)
     m_edit->setStyleSheet(QStringLiteral(
         "QLineEdit { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 14px;"
         " padding: 0 40px 0 8px; font-size: 14px; color: #111827; }"
-        "QLineEdit:focus { border: 1px solid #FF5722; }"));
+        "QLineEdit:focus { %1 }")
+        .arg(fieldFocusDeclarations(QStringLiteral("0 39px 0 7px"))));
     row->addWidget(m_edit);
     m_clear = new AppIconButton(glyph::Close, [this] {
         m_edit->clear();

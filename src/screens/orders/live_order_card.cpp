@@ -496,6 +496,11 @@ void LiveOrderCard::setSource(const Json& source, AdminOrderBucket shownBucket, 
     m_layout->setContentsMargins(pad, pad, pad, pad);
     m_body->setView(m_view, dense);
     const bool hasAction = m_view.action.has_value();
+    // "Accept" become "Start Cooking" (another console moved the order) is
+    // another button to the person: a key meant for the one they saw never
+    // reaches the new one.
+    keyboard_habits::showsAction(m_primary, m_view.reviewRequired ? QStringLiteral("REVIEW_PAYMENT")
+                                                                  : m_view.action.value_or(QString()));
     m_primary->setText(m_view.primaryLabel);
     m_primary->setVisible(hasAction);
     m_cancel->setVisible(hasAction);

@@ -5,6 +5,7 @@
 #include "screens/promotions/promotion_widgets.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
@@ -184,8 +185,9 @@ QWidget* PromotionEditScreen::actionSection()
     m_urlField->setFont(appFont(14, 600));
     m_urlField->setText(m_state->actionUrl());
     m_urlField->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: 12px;"
-                                             " padding: 0 12px; } QLineEdit:focus { border-color: #FF5722; }"
-                                             " QLineEdit:disabled { background: #F9FAFB; color: #9CA3AF; }"));
+                                             " padding: 0 12px; } QLineEdit:focus { %1 }"
+                                             " QLineEdit:disabled { background: #F9FAFB; color: #9CA3AF; }")
+                                  .arg(fieldFocusDeclarations(QStringLiteral("0 11px"))));
     connect(m_urlField, &QLineEdit::textEdited, this, [this](const QString& text) { m_state->setActionUrl(text); });
     auto* urlField = new FormField(QStringLiteral("Action URL"), m_urlField);
     m_urlBlock = urlField;

@@ -1,6 +1,7 @@
 #include "screens/settings/charge_widgets.h"
 
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 #include "widgets/glyph_tile.h"
 #include "widgets/status_pill.h"
 
@@ -43,9 +44,10 @@ void styleField(QLineEdit* field, bool compact)
     field->setMinimumHeight(compact ? 40 : 44);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: %1px;"
                                         " padding: 0 10px; color: #111827; }"
-                                        " QLineEdit:focus { border: 1.4px solid #F6D64A; }"
+                                        " QLineEdit:focus { %2 }"
                                         " QLineEdit:read-only { background: #F9FAFB; color: #6B7280; }")
-                             .arg(radius));
+                             .arg(radius)
+                             .arg(fieldFocusDeclarations(QStringLiteral("0 9px"))));
 }
 
 namespace {
@@ -144,10 +146,11 @@ QComboBox* optionBox(const QStringList& codes, QString (*label)(const QString&),
     box->setFont(appFont(14, 700));
     box->setStyleSheet(QStringLiteral("QComboBox { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: 12px;"
                                       " padding: 0 10px; color: #111827; }"
-                                      " QComboBox:focus { border: 1.4px solid #F6D64A; }"
+                                      " QComboBox:focus { %1 }"
                                       " QComboBox::drop-down { border: none; width: 24px; }"
                                       " QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid #E5E7EB;"
-                                      " outline: none; }"));
+                                      " outline: none; }")
+                           .arg(fieldFocusDeclarations(QStringLiteral("0 9px"))));
     return box;
 }
 

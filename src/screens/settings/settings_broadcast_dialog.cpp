@@ -2,6 +2,7 @@
 
 #include "screens/settings/settings_feature_states.h"
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
@@ -20,10 +21,10 @@ namespace {
 QString fieldStyle(const QString& type, bool compact)
 {
     return QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: 14px; padding: %4; color: %5; }"
-                          "%1:focus { border: 1px solid %6; }")
+                          "%1:focus { %6 }")
         .arg(type, AppColors::skeleton.name(), AppColors::border.name(),
              compact ? QStringLiteral("6px 10px") : QStringLiteral("9px 12px"), AppColors::text.name(),
-             AppColors::secondary.name());
+             fieldFocusDeclarations(compact ? QStringLiteral("5px 9px") : QStringLiteral("8px 11px")));
 }
 
 QLabel* counterLabel(const QString& name)

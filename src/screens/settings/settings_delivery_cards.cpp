@@ -2,17 +2,20 @@
 
 #include "screens/settings/settings_values.h"
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 #include "widgets/labels.h"
 #include "widgets/load_failure_view.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,6 +31,33 @@ PlainLabel* deliveryText(const QString& text, qreal px, int weight, const QColor
     return ui::label(text, AppTextStyle{px, weight, color, 1.0});
 }
 
+// The frame around a fee field draws the field's focus: the field itself
+// has no border, and a style sheet cannot ask whether a child has the focus.
+class FeeFrameFocus final : public QObject {
+public:
+    FeeFrameFocus(QFrame* frame, QLineEdit* field)
+        : QObject(frame)
+        , m_frame(frame)
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            m_frame->setProperty("fieldFocused", event->type() == QEvent::FocusIn);
+            m_frame->style()->unpolish(m_frame);
+            m_frame->style()->polish(m_frame);
+            m_frame->update();
+        }
+        return false;
+    }
+
+private:
+    QFrame* m_frame;
+};
+
 // A labelled fee field: the label above a filled one-line field with an
 // optional prefix and suffix.
 QWidget* feeFieldBox(const QString& label, QLineEdit* field, const QString& prefix, const QString& suffix)
@@ -40,9 +70,11 @@ QWidget* feeFieldBox(const QString& label, QLineEdit* field, const QString& pref
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("feeFieldFrame"));
     frame->setMinimumHeight(44);
-    frame->setStyleSheet(QStringLiteral("#feeFieldFrame { background: white; border: 1px solid %1; border-radius: 12px; }"
-                                        "#feeFieldFrame:focus-within { border-color: %2; }")
-                             .arg(AppColors::border.name(), AppColors::secondary.name()));
+    frame->setStyleSheet(QStringLiteral("#feeFieldFrame { background: white; border: 1px solid %1; border-radius: 12px;"
+                                        " padding: 1px; }"
+                                        "#feeFieldFrame[fieldFocused=\"true\"] { %2 }")
+                             .arg(AppColors::border.name(), fieldFocusDeclarations(QStringLiteral("0"))));
+    new FeeFrameFocus(frame, field);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(4);

@@ -3,6 +3,7 @@
 #include "screens/settings/charge_widgets.h"
 #include "helpers/async.h"
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_feedback.h"
@@ -352,8 +353,9 @@ QWidget* TaxPaymentSettingsCard::methodRow(const QString& method)
             edit->setMinimumHeight(40);
             edit->setStyleSheet(QStringLiteral(
                 "QLineEdit { background: #FFFFFF; border: 1px solid #D1D5DB; border-radius: 11px; padding: 0 10px;"
-                " color: #111827; } QLineEdit:focus { border: 1.4px solid #F6D64A; }"
-                " QLineEdit:disabled { background: #F3F4F6; color: #9CA3AF; }"));
+                " color: #111827; } QLineEdit:focus { %1 }"
+                " QLineEdit:disabled { background: #F3F4F6; color: #9CA3AF; }")
+                .arg(fieldFocusDeclarations(QStringLiteral("0 9px"))));
             const Field field = f.field;
             connect(edit, &QLineEdit::textEdited, this, [state, field](const QString& text) {
                 if (state)

@@ -14,6 +14,7 @@
 
 #include <QStackedLayout>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,7 +82,15 @@ QWidget* AdminAuthGate::unreachablePage()
         self->setContent(loadingPage());
         spawnDetached(self->load());
     });
-    layout->addWidget(message, 0, Qt::AlignHCenter);
+    // Centred in a row rather than aligned in the column: an aligned widget
+    // takes the height its text needs at the column's full width, and a
+    // narrower card then has too little for its wrapped lines (the badge
+    // lay over the title). In the row it is as wide as it is measured.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(message, 2);
+    row->addStretch(1);
+    layout->addLayout(row);
     layout->addStretch(1);
     auto* page = new AdaptiveAdminScaffold(body);
     page->setObjectName(QStringLiteral("BackendUnreachablePage"));

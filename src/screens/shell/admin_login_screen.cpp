@@ -4,6 +4,7 @@
 #include "screens/shell/admin_login_controller.h"
 #include "theme/app_paint.h"
 #include "theme/app_theme.h"
+#include "theme/field_focus.h"
 #include "widgets/keyboard_habits.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_feedback.h"
@@ -43,7 +44,8 @@ QLineEdit* makeField(const QString& placeholder, AppGlyph glyph)
     field->setStyleSheet(QStringLiteral(
         "QLineEdit { background: #F9FAFB; border: 1px solid #E5E7EB; border-radius: 14px;"
         " padding: 0 12px 0 6px; color: #111827; }"
-        "QLineEdit:focus { border: 2px solid #FF5722; background: #FFFFFF; }"));
+        "QLineEdit:focus { %1 background: #FFFFFF; }")
+        .arg(fieldFocusDeclarations(QStringLiteral("0 12px 0 6px"))));
     return field;
 }
 
