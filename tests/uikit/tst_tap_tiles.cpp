@@ -8,6 +8,7 @@
 #include "support/widget_driving.h"
 
 #include "screens/feedback/feedback_screen.h"
+#include "screens/feedback/feedback_widgets.h"
 #include "screens/menu/edit_menu_screen.h"
 #include "screens/promotions/promotions_screen.h"
 #include "screens/settings/tax_management_screen.h"
@@ -16,6 +17,7 @@
 #include "widgets/tap_tile.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -121,25 +123,34 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tile));
     }
 
-    // A review that names no order opens nothing: it is no stop, and a
-    // click on it does nothing.
+    // A review that names no order opens nothing, so Tab passes it by: the
+    // keys never rest on a card where Space and Return would do nothing.
     void aReviewWithoutAnOrderIsNoStop()
     {
         ScreenFixture world(1280);
         world.backend.on("GET", "/api/v1/admin/reviews/branches/*",
-            FakeResponse::json(200, {{"content", Json::array({Json{{"id", "review-9"}, {"customerName", "Sana"},
-                                                                   {"food", {{"rating", 4}, {"text", "Good"}}}}})},
-                                        {"totalElements", 1}}));
-        world.show(new FeedbackScreen);
-        auto* card = waitShown<TapTile>(world.nav()->currentPage(), QStringLiteral("feedbackCard"));
-        QVERIFY(card);
-        QVERIFY(!card->isTappable());
-        QCOMPARE(card->focusPolicy(), Qt::NoFocus);
-        const int depth = world.nav()->depth();
-        click(card);
-        doubleClick(card);
-        flushEvents();
-        QCOMPARE(world.nav()->depth(), depth);
+            FakeResponse::json(200,
+                {{"content", Json::array({Json{{"id", "review-8"}, {"orderId", "ord-0996"}, {"orderNumber", "996"},
+                                              {"customerName", "Usman"}, {"food", {{"rating", 5}, {"text", "Hot"}}}},
+                                 Json{{"id", "review-9"}, {"customerName", "Sana"},
+                                     {"food", {{"rating", 4}, {"text", "Good"}}}}})},
+                    {"totalElements", 2}}));
+        auto* screen = world.show(new FeedbackScreen);
+        QVERIFY(spinUntil([&] { return screen->cards().size() == 2; }));
+        QVERIFY(world.waitStill());
+        QApplication::setActiveWindow(world.nav());
+        QVERIFY(QTest::qWaitForWindowActive(world.nav()));
+        FeedbackCard* opens = screen->cards().at(0)->canOpen() ? screen->cards().at(0) : screen->cards().at(1);
+        FeedbackCard* none = opens == screen->cards().at(0) ? screen->cards().at(1) : screen->cards().at(0);
+        QVERIFY(opens->canOpen() && !none->canOpen());
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 40; ++i) {
+            QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : world.nav();
+            QTest::keyClick(from, Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(opens));
+        QVERIFY(!reached.contains(none));
     }
 };
 
