@@ -30,8 +30,8 @@ ActiveTogglePill::ActiveTogglePill(qreal width, qreal height, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // A tab stop like a button: the keyboard reaches it, its ring shows, and
-    // Space taps it.
-    setFocusPolicy(Qt::StrongFocus);
+    // Space taps it. A click flips it without giving it the focus.
+    setFocusPolicy(Qt::TabFocus);
     // It acts on a release: a double click is one tap, not on and back off.
     DoubleClickAsOneTap::markTapControl(this);
     for (auto* anim : {&m_pos, &m_shadowAnim}) {

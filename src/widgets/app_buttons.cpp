@@ -97,7 +97,10 @@ AppButtonBase::AppButtonBase(Kind kind, QWidget* parent)
     , m_kind(kind)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches it; a click presses it without giving it the focus (the
+    // press takes the keyboard focus away), so Space and Return act only on
+    // a button the person chose with the keys and sees ringed.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     if (kind == Kind::Icon)
         setIconSize(QSize(24, 24));
@@ -196,9 +199,9 @@ void AppButtonBase::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-// Whatever brought the focus here (Tab, a click, the code that opened a
-// page), the ring shows it: Return and Space press the focused button, so
-// the person must see which one that is.
+// Whatever brought the focus here (Tab, or the code that gave it back after
+// a dialog), the ring shows it: Return and Space press the focused button,
+// so the person must see which one that is.
 void AppButtonBase::focusInEvent(QFocusEvent* event)
 {
     update();

@@ -480,6 +480,22 @@ void AppNavigator::resizeEvent(QResizeEvent*)
             b->layoutDialog();
 }
 
+bool AppNavigator::focusNextPrevChild(bool next)
+{
+    // A control that went away (hidden, switched off by its own press) on
+    // the page on show, where no frame of the page decided first: Qt would
+    // hand its focus to the window's next control (a field, where typing
+    // lands, or another record's button). keyboard_habits decides instead.
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* page = currentPage();
+    if (focused && page && page->isVisible() && page->isAncestorOf(focused)
+        && (!focused->isVisible() || !focused->isEnabled())) {
+        keyboard_habits::handFocusOn(focused);
+        return false;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 bool AppNavigator::event(QEvent* event)
 {
     if (event->type() == QEvent::ChildRemoved)

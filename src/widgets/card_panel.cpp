@@ -122,14 +122,19 @@ void CardPanel::setPadding(const QMargins& padding)
     applyMargins();
 }
 
+QMargins CardPanel::contentMargins(const QMargins& padding, Tone tone)
+{
+    QMargins m = padding;
+    if (tone == Tone::raised)
+        m.setBottom(m.bottom() + kPanelShadowRoom);
+    return m;
+}
+
 void CardPanel::applyMargins()
 {
     if (!m_outer)
         return;
-    QMargins m = m_padding;
-    if (m_tone == Tone::raised)
-        m.setBottom(m.bottom() + kPanelShadowRoom);
-    m_outer->setContentsMargins(m);
+    m_outer->setContentsMargins(contentMargins(m_padding, m_tone));
 }
 
 void CardPanel::ensureHeader()
@@ -247,23 +252,31 @@ void CardPanel::paint(QPainter* p, const QRectF& box, Tone tone, qreal radius)
     p->restore();
 }
 
+void CardPanel::paintWidgetCard(QPainter* p, const QRect& rect, Tone tone, const QColor& fill, const QColor& border,
+                                qreal radius, bool focused)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (tone == Tone::raised) {
+        r.adjust(0.5, 0.5, -0.5, -kPanelShadowRoom);
+        paintBoxShadow(p, r, radius, QColor(0, 0, 0, 12), QPointF(0, 3), 10);
+    }
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p->fillPath(path, fill);
+    if (border.isValid()) {
+        p->setPen(QPen(border, 1));
+        p->drawPath(path);
+    }
+    if (focused)
+        paintFocusFrame(p, r, radius);
+    p->restore();
+}
+
 void CardPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_tone == Tone::raised) {
-        r.adjust(0.5, 0.5, -0.5, -kPanelShadowRoom);
-        paintBoxShadow(&p, r, m_radius, QColor(0, 0, 0, 12), QPointF(0, 3), 10);
-    }
-    QPainterPath path;
-    path.addRoundedRect(r, m_radius, m_radius);
-    p.fillPath(path, m_fill);
-    if (m_border.isValid()) {
-        p.setPen(QPen(m_border, 1));
-        p.drawPath(path);
-    }
     // A card that opens something is a tab stop: its focus shows as every control's.
-    if (hasFocus())
-        paintFocusFrame(&p, r, m_radius);
+    paintWidgetCard(&p, rect(), m_tone, m_fill, m_border, m_radius, hasFocus());
 }

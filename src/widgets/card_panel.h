@@ -78,6 +78,14 @@ public:
     // Paints the card's look into `box` where a widget paints its own
     // content (placeholders shaped like cards, item delegates).
     static void paint(QPainter* painter, const QRectF& box, Tone tone = Tone::surface, qreal radius = 18);
+    // Paints a card widget of `rect` (a raised one keeps room for its shadow
+    // at the bottom) in `fill` and `border` (none when invalid), with the
+    // kit's focus ring when `focused`: the look of this panel and of the
+    // kit's tiles that open something.
+    static void paintWidgetCard(QPainter* painter, const QRect& rect, Tone tone, const QColor& fill,
+                                const QColor& border, qreal radius, bool focused);
+    // The margins of a card's content: its padding, and a raised card's shadow room.
+    static QMargins contentMargins(const QMargins& padding, Tone tone);
 
     static QColor fillOf(Tone tone);
     static QColor borderOf(Tone tone);

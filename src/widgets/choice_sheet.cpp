@@ -157,6 +157,8 @@ public:
         setText(text);
         setObjectName(QStringLiteral("sheetManageEntry"));
         setCursor(Qt::PointingHandCursor);
+        // The keys reach it; a click opens it without giving it the focus.
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(50);
         setFont(appFont(14.5, 800));
     }
@@ -173,6 +175,8 @@ protected:
         p.setFont(font());
         p.drawText(QRectF(38, 0, width() - 38 - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         paintGlyph(&p, glyph::ChevronRight, QRectF(width() - 26, (height() - 20) / 2.0, 20, 20), AppColors::iconGrey);
+        if (hasFocus())
+            paintFocusFrame(&p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
     }
 };
 

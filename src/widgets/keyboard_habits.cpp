@@ -120,6 +120,7 @@ void rememberGone(QWidget* place, QWidget* control, const QString& record, const
     it->action = action;
     it->held = held;
 }
+constexpr const char* kStopsInsideProperty = "ovenlarkStopsInside";
 
 // A widget that can hold the focus for `gone`: on show, switched on, and not
 // part of what went away.
@@ -318,7 +319,8 @@ void collectWidget(QWidget* widget, bool isRoot, QList<QWidget*>& out, QSet<QWid
     const bool container = isRoot || qobject_cast<QScrollArea*>(widget);
     if (!container && (widget->focusPolicy() & Qt::TabFocus)) {
         out << widget;
-        return;
+        if (!widget->property(kStopsInsideProperty).toBool())
+            return;
     }
     if (QLayout* layout = widget->layout())
         collectLayout(layout, out, seen);
@@ -347,6 +349,11 @@ QList<QWidget*> keyboard_habits::tabStopsInReadingOrder(QWidget* root)
     QSet<QWidget*> seen;
     collectWidget(root, true, out, seen);
     return out;
+}
+
+void keyboard_habits::hasStopsInside(QWidget* stop)
+{
+    stop->setProperty(kStopsInsideProperty, true);
 }
 
 void keyboard_habits::setFocusRoot(QWidget* root, TabWalk walk, std::function<QList<QWidget*>()> stops)
@@ -461,8 +468,14 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
     const qsizetype count = all.size();
     qsizetype at = -1;
     bool before = false; // the anchor is a container: the walk starts at its first stop
+    // The anchor itself, else the stop that holds it (a stop may hold stops
+    // of its own, listed after it).
     for (qsizetype i = 0; i < count && at < 0 && anchor; ++i) {
-        if (all.at(i) == anchor || all.at(i)->isAncestorOf(anchor))
+        if (all.at(i) == anchor)
+            at = i;
+    }
+    for (qsizetype i = 0; i < count && at < 0 && anchor; ++i) {
+        if (all.at(i)->isAncestorOf(anchor))
             at = i;
     }
     for (qsizetype i = 0; i < count && at < 0 && anchor; ++i) {

@@ -47,6 +47,10 @@ void install();
 // stop that holds stops of its own (a spin box's field) counts as one.
 QList<QWidget*> tabStopsInReadingOrder(QWidget* root);
 
+// `stop` is a tab stop whose own stops (a tile's edit and delete buttons)
+// are read right after it, instead of counting as one with it.
+void hasStopsInside(QWidget* stop);
+
 enum class TabWalk {
     readingOrder, // the stops of tabStopsInReadingOrder, or those a root lists itself
     focusChain,   // the window's focus chain, kept within the root

@@ -83,7 +83,8 @@ ReasonOption::ReasonOption(const QString& text, bool wrap, QWidget* parent)
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys reach it; a click chooses it without giving it the focus.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setWordWrap(wrap);

@@ -689,7 +689,9 @@ private slots:
         const int depth = w.nav->depth();
         FakeGate reload; // the page asked again stays on its way while the keys come
         w.listGate = reload;
-        click(retry);
+        // Where Tab left it (a click gives a button no focus), pressed by key.
+        retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(retry, Qt::Key_Space);
         QVERIFY(spinUntil([&] { return !retry->isVisible(); }));
         QWidget* holder = QApplication::focusWidget();
         QVERIFY(holder);

@@ -489,6 +489,10 @@ private slots:
         auto* screen = openEditor(world, itemtest::argsFor(std::nullopt));
         screen->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(screen->window()));
+        // Activated with no focus, Qt hands the window's first stop (Back)
+        // the focus; the console's press drops it, which this window lacks.
+        if (QWidget* first = QApplication::focusWidget())
+            first->clearFocus();
         world.click(visibleOne(visibleOne(screen, "addOnsSection"), "editorCreateButton"));
         QVERIFY(spinUntil([&] { return cardAt(screen, "addOnCard"); }));
         const auto focusedButton = [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()); };

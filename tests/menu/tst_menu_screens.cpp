@@ -191,7 +191,9 @@ private slots:
     }
 
     // A double click on a switch is one tap: one request, for the position
-    // the first click asked for (not on and back off).
+    // the first click asked for (not on and back off). The first click's
+    // answer is in before the second press lands, so the switch takes taps
+    // again: only the double click's own rule keeps the second press out.
     void stockSwitchTakesADoubleClickAsOneTap_data()
     {
         QTest::addColumn<QString>("which");
@@ -212,8 +214,14 @@ private slots:
             return which == QLatin1String("featured") ? fries->featuredSwitch() : fries->availableSwitch();
         };
         const bool before = pill()->isActive();
-        testsupport::doubleClick(pill());
+        const QPoint at = pill()->rect().center();
+        QTest::mousePress(pill(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(pill(), Qt::LeftButton, {}, at);
         QVERIFY(spinUntil([&] { return world.count("PUT", path) == 1 && !pill()->isBusy(); }));
+        QVERIFY(settled(screen, 5));
+        QVERIFY(pill()->isEnabled());
+        testsupport::secondPressOfDoubleClick(pill());
+        QVERIFY(spinUntil([&] { return !pill()->isBusy(); }));
         testsupport::flushEvents();
         QCOMPARE(world.count("PUT", path), 1);
         // The one request is the first click's: the switch's other position.

@@ -571,7 +571,8 @@ private slots:
     }
 
     // Tab goes through every page's controls in reading order, each stop on
-    // screen with its focus drawn, and comes back round to the first. The
+    // screen with its focus drawn, and comes back round to the first; the
+    // records of Edit Menu and Taxes & Charges are stops of their own. The
     // list is written out for review: to FOCUS_WALK_OUT when set, else
     // beside the screenshots.
     void focusWalkThroughEveryPage()
@@ -593,6 +594,13 @@ private slots:
             if (walk.stops.isEmpty())
                 faults << name + QStringLiteral(": no stop at all");
         };
+        // The records of a list page are stops of the walk, not only its buttons.
+        const auto requireRecords = [&](const QString& name, const TabWalk& walk, const QString& recordName) {
+            const bool reached = std::any_of(walk.stops.cbegin(), walk.stops.cend(),
+                [&](const TabStop& stop) { return stop.widget->objectName() == recordName; });
+            if (!reached)
+                faults << name + QStringLiteral(": no %1 reached").arg(recordName);
+        };
         // The sign-in page, before signing in.
         app.resize(QSize(1280, 720));
         app.show();
@@ -608,7 +616,10 @@ private slots:
             QVERIFY2(letIncomingChecksEnd(app), page.screen);
             testsupport::closeAllDialogs(app.navigator());
             const QString name = QString::fromLatin1(page.screen);
-            record(name, walkTabStops(app, app.navigator()->currentPage()));
+            const TabWalk walk = walkTabStops(app, app.navigator()->currentPage());
+            record(name, walk);
+            if (page.dest == DrawerDest::editMenu)
+                requireRecords(name, walk, QStringLiteral("menuItemTile"));
             if (auto* orders = qobject_cast<LiveOrdersScreen*>(app.navigator()->currentPage())) {
                 walkTheCancelDialog(app, orders, record);
                 if (QTest::currentTestFailed())
@@ -620,6 +631,23 @@ private slots:
                 QVERIFY(testsupport::waitStill(&app, kBusyMachineMs));
                 saveShot(app, QStringLiteral("menu_stock_4_per_row_1280x720"));
             }
+        }
+        // Taxes & Charges, pushed from Settings (the last page above).
+        {
+            QCOMPARE(shownScreen(app), QStringLiteral("SettingsScreen"));
+            auto* manage = app.navigator()->currentPage()->findChild<QAbstractButton*>(QStringLiteral("manageTaxesButton"));
+            QVERIFY(manage);
+            QTest::mouseClick(manage, Qt::LeftButton);
+            QVERIFY(spinUntil([&] { return shownScreen(app) == QLatin1String("TaxManagementScreen"); }, kBusyMachineMs));
+            QVERIFY(spinUntil([&] { return !app.navigator()->isTransitionRunning(); }, kBusyMachineMs));
+            QVERIFY(spinUntil([&] {
+                return app.navigator()->currentPage()->findChild<QWidget*>(QStringLiteral("chargeTile")) != nullptr;
+            }, kBusyMachineMs));
+            QVERIFY(testsupport::waitStill(&app, kBusyMachineMs));
+            const TabWalk walk = walkTabStops(app, app.navigator()->currentPage());
+            record(QStringLiteral("TaxManagementScreen"), walk);
+            requireRecords(QStringLiteral("TaxManagementScreen"), walk, QStringLiteral("chargeTile"));
+            saveShot(app, QStringLiteral("taxes_and_charges_focus_1280x720"));
         }
         QString path = qEnvironmentVariable("FOCUS_WALK_OUT");
         if (path.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "support/run_task.h"
 #include "support/test_registry.h"
+#include "support/widget_driving.h"
 
 #include "helpers/clock.h"
 #include "widgets/adaptive_admin_scaffold.h"
@@ -122,25 +123,47 @@ private slots:
         QVERIFY(c->isEnabled());
     }
 
-    // A pressed button switched off while its action runs hands the focus
-    // to its page: not to the page's next field, where typing would land.
+    // A button pressed by key and switched off while its action runs lets
+    // the focus go (to its page, where a page's frame holds it): never to
+    // the page's next field, where typing would land. So also for a button
+    // on a page without a frame, where Qt alone would hand the focus on.
+    void pressedButtonLetsTheFocusGo_data()
+    {
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("in a page's frame, Space") << true << int(Qt::Key_Space);
+        QTest::newRow("in a page's frame, Return") << true << int(Qt::Key_Return);
+        QTest::newRow("on a page without a frame, Space") << false << int(Qt::Key_Space);
+        QTest::newRow("on a page without a frame, Return") << false << int(Qt::Key_Return);
+    }
     void pressedButtonLetsTheFocusGo()
     {
+        QFETCH(bool, framed);
+        QFETCH(int, key);
         Gate gate;
-        auto* save = new AppElevatedButton("Save", [&]() -> QCoro::Task<void> { co_await qCoro(&gate, &Gate::opened); });
+        int presses = 0;
+        auto* save = new AppElevatedButton("Save", [&]() -> QCoro::Task<void> {
+            ++presses;
+            co_await qCoro(&gate, &Gate::opened);
+        });
         auto* field = new QLineEdit;
-        QWidget* p = new AdaptiveAdminScaffold(pageWith({save, field}));
-        nav->push(p);
+        QWidget* p = pageWith({save, field});
+        nav->push(framed ? new AdaptiveAdminScaffold(p) : p);
         nav->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(nav.get()));
         QVERIFY(spinUntil([&] { return save->isVisible() && save->width() > 0; }));
-        QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+        QVERIFY(tabTo(save, 10));
+        QTest::keyClick(save, Qt::Key(key));
+        QCOMPARE(presses, 1);
         QVERIFY(!save->isEnabled());
         QVERIFY(!field->hasFocus());
-        QTest::keyClicks(nav.get(), "typed");
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(!focused || focused == p || focused->isAncestorOf(p), focused ? focused->metaObject()->className() : "");
+        QTest::keyClicks(focused ? focused : nav.get(), "typed");
         QVERIFY(field->text().isEmpty());
         gate.open();
         QVERIFY(spinUntil([&] { return save->isEnabled(); }));
+        QCOMPARE(presses, 1);
     }
 
     void quickActionNeverShowsTheDot()

@@ -241,13 +241,13 @@ private slots:
         QCOMPARE(asked.resultNow(), int(QDialog::Accepted));
     }
 
-    // However a button came to hold the focus (Tab, a click, code that
-    // placed it), its ring shows it: Return and Space press that button.
+    // However a button came to hold the focus (Tab, code that placed it),
+    // its ring shows it: Return and Space press that button. (A click gives
+    // a button no focus: TestOneGesture::aClickFocusesFieldsOnly.)
     void aFocusedButtonDrawsItsRing_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("Tab") << "tab";
-        QTest::newRow("click") << "click";
         QTest::newRow("placed") << "placed";
     }
     void aFocusedButtonDrawsItsRing()
@@ -265,8 +265,6 @@ private slots:
         field->setFocus(Qt::OtherFocusReason);
         if (how == QLatin1String("tab"))
             QVERIFY(tabToForReturn(button));
-        else if (how == QLatin1String("click"))
-            click(button);
         else
             button->setFocus(Qt::OtherFocusReason);
         QVERIFY(button->hasFocus());

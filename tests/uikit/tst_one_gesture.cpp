@@ -1,8 +1,9 @@
 // One gesture, one change; keys only on what is on top. A double click on
 // any kind of switch or tap control is one tap; a page's F5 does nothing
 // under a dialog; Tab reads the side panel before the page's header; a click
-// on a chip draws no focus ring; the wheel over the margins beside a page's
-// column scrolls the page.
+// on a chip, a button, a switch or a tile draws no focus ring (a field keeps
+// its focus); the wheel over the margins beside a page's column scrolls the
+// page.
 
 #include "support/run_task.h"
 #include "support/test_registry.h"
@@ -15,17 +16,23 @@
 #include "widgets/chip_tab_bar.h"
 #include "widgets/dialog_grace.h"
 #include "widgets/gesture_lock.h"
+#include "widgets/reason_picker_dialog.h"
 #include "widgets/screen_body.h"
+#include "widgets/tap_tile.h"
+#include "theme/glyphs/actions_glyphs.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -243,6 +250,77 @@ private slots:
             QTest::keyClick(from, Qt::Key_Tab);
         }
         QVERIFY(cooking->hasFocus());
+    }
+
+    // A click on a kit button, switch, option or tile presses it and leaves
+    // no focus on it, so the Space and Return that follow act on nothing; a
+    // field, a combo box and a spin box keep the focus a click gives them.
+    void aClickFocusesFieldsOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("takesFocus");
+        for (const char* kind : {"filled button", "outlined button", "icon button", "switch", "reason option", "tile"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+        for (const char* kind : {"text field", "combo box", "spin box"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << true;
+    }
+    void aClickFocusesFieldsOnly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, takesFocus);
+        NavigatorWindow window(1280, 720);
+        auto* page = new QWidget;
+        auto* col = new QVBoxLayout(page);
+        int presses = 0;
+        QWidget* control = nullptr;
+        if (kind == QLatin1String("filled button"))
+            control = new AppElevatedButton(QStringLiteral("Save"), [&presses] { ++presses; });
+        else if (kind == QLatin1String("outlined button"))
+            control = new AppOutlinedButton(QStringLiteral("Cancel"), [&presses] { ++presses; });
+        else if (kind == QLatin1String("icon button"))
+            control = new AppIconButton(glyph::Refresh, [&presses] { ++presses; });
+        else if (kind == QLatin1String("switch")) {
+            auto* pill = new ActiveTogglePill(52, 30);
+            pill->setOnTap([&presses] { ++presses; });
+            control = pill;
+        } else if (kind == QLatin1String("reason option") || kind == QLatin1String("tile")) {
+            QAbstractButton* button = kind == QLatin1String("tile")
+                ? static_cast<QAbstractButton*>(new TapTile)
+                : new ReasonOption(QStringLiteral("Customer cancelled"), false);
+            if (auto* tile = qobject_cast<TapTile*>(button))
+                tile->bodyLayout()->addWidget(new QLabel(QStringLiteral("GST")));
+            QObject::connect(button, &QAbstractButton::clicked, page, [&presses] { ++presses; });
+            control = button;
+        } else if (kind == QLatin1String("text field"))
+            control = new QLineEdit;
+        else if (kind == QLatin1String("combo box")) {
+            auto* combo = new QComboBox;
+            combo->addItems({QStringLiteral("Cash"), QStringLiteral("Card")});
+            control = combo;
+        } else
+            control = new QSpinBox;
+        col->addWidget(control, 0, Qt::AlignLeft);
+        col->addStretch(1);
+        window.pushPage(page);
+        QApplication::setActiveWindow(window.nav.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.nav.get()));
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        click(control);
+        flushEvents();
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            combo->hidePopup(); // the click opened its list
+        QCOMPARE(control->hasFocus(), takesFocus);
+        if (takesFocus)
+            return;
+        QCOMPARE(presses, 1);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : window.nav.get();
+            QTest::keyClick(at, key);
+        }
+        flushEvents();
+        QCOMPARE(presses, 1);
+        QVERIFY(tabTo(control, 10)); // the keys still reach it
     }
 
     // The wheel over the margins beside a column held narrower than the

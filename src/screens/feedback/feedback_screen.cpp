@@ -221,7 +221,7 @@ QWidget* FeedbackScreen::buildList(Layout layout)
     const auto makeCard = [&](const CustomerReview& review, bool compact) {
         auto* card = new FeedbackCard(review, compact);
         if (card->canOpen()) {
-            connect(card, &FeedbackCard::clicked, this,
+            connect(card, &FeedbackCard::orderChosen, this,
                 [self](const QString& orderId) { if (self) self->openOrder(orderId); });
         }
         return card;

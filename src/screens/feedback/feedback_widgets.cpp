@@ -102,16 +102,16 @@ void RatingPill::paintEvent(QPaintEvent*)
 // ---- FeedbackCard ---------------------------------------------------------------
 
 FeedbackCard::FeedbackCard(const CustomerReview& review, bool compact, QWidget* parent)
-    : CardPanel(Tone::raised, parent)
+    : TapTile(CardPanel::Tone::raised, parent)
     , m_review(review)
     , m_compact(compact)
 {
     setObjectName(QStringLiteral("feedbackCard"));
     setPadding(compact ? 14 : 16);
+    setTappable(canOpen());
     if (canOpen()) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setToolTip(QStringLiteral("Open order"));
+        connect(this, &QAbstractButton::clicked, this, [this] { emit orderChosen(m_review.orderId); });
     }
     QVBoxLayout* col = bodyLayout();
     col->setSpacing(compact ? 10 : 12);
@@ -169,30 +169,6 @@ QWidget* FeedbackCard::notesRow(AppGlyph glyph, const QString& text, const QStri
     label->setObjectName(QStringLiteral("noteText"));
     row->addWidget(label, 1);
     return box;
-}
-
-void FeedbackCard::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = canOpen() && event->button() == Qt::LeftButton;
-    CardPanel::mousePressEvent(event);
-}
-
-void FeedbackCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    CardPanel::mouseReleaseEvent(event);
-    if (tap)
-        emit clicked(m_review.orderId);
-}
-
-void FeedbackCard::keyPressEvent(QKeyEvent* event)
-{
-    if (canOpen() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        emit clicked(m_review.orderId);
-        return;
-    }
-    CardPanel::keyPressEvent(event);
 }
 
 // ---- placeholders ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "models/customer_review.h"
 #include "theme/app_paint.h"
 #include "widgets/card_panel.h"
+#include "widgets/tap_tile.h"
 
 #include <QWidget>
 
@@ -34,8 +35,8 @@ private:
 
 // One review: the rating pill and order number, the customer, the food and
 // rider notes and the date. A card naming an order shows a chevron and
-// emits clicked() when tapped; one without an order does neither.
-class FeedbackCard : public CardPanel {
+// emits orderChosen() when tapped; one without an order does neither.
+class FeedbackCard : public TapTile {
     Q_OBJECT
 public:
     explicit FeedbackCard(const CustomerReview& review, bool compact = false, QWidget* parent = nullptr);
@@ -45,19 +46,13 @@ public:
     double overall() const { return m_review.overall(); }
 
 signals:
-    void clicked(const QString& orderId);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void orderChosen(const QString& orderId);
 
 private:
     QWidget* notesRow(AppGlyph glyph, const QString& text, const QString& name);
 
     CustomerReview m_review;
     bool m_compact;
-    bool m_pressed = false;
 };
 
 // A card-shaped placeholder (tighter when compact).

@@ -13,6 +13,7 @@
 #include "widgets/app_top_bar.h"
 #include "widgets/card_panel.h"
 #include "widgets/chip_tab_bar.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/labels.h"
 #include "widgets/load_failure_view.h"
 #include "widgets/screen_body.h"
@@ -59,11 +60,11 @@ QWidget* skeletonCard(bool compact)
 // ---- MenuItemTile ------------------------------------------------------------------------
 
 MenuItemTile::MenuItemTile(bool compact, QWidget* parent)
-    : QFrame(parent)
+    : TapTile(CardPanel::Tone::surface, parent)
     , m_compact(compact)
 {
     setObjectName(QStringLiteral("menuItemTile"));
-    setCursor(Qt::PointingHandCursor);
+    setRadius(16);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(compact ? 10 : 12, compact ? 10 : 12, compact ? 8 : 10, compact ? 10 : 12);
     row->setSpacing(compact ? 10 : 12);
@@ -100,6 +101,8 @@ void MenuItemTile::setRow(const MenuItemRow& row)
         || row.item.imageVersionToken() != m_row.item.imageVersionToken();
     m_row = row;
     m_hasRow = true;
+    keyboard_habits::showsRecord(this, row.item.id);
+    setAccessibleName(row.item.name);
     m_name->setFullText(row.item.name);
     m_description->setFullText(row.item.description.isEmpty() ? QStringLiteral("No description") : row.item.description);
     m_pills->setPills(EditMenuState::pillsFor(row.item, row.categoryName));
@@ -108,19 +111,6 @@ void MenuItemTile::setRow(const MenuItemRow& row)
         m_image = makeMenuImage(row.item.imageUrl, row.item.imageVersionToken(), 512, 12);
         m_imageSlot->layout()->addWidget(m_image);
     }
-}
-
-void MenuItemTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void MenuItemTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    CardPanel::paint(&p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), CardPanel::Tone::surface, 16);
 }
 
 // ---- MenuItemTileList ------------------------------------------------------------------
@@ -132,6 +122,9 @@ MenuItemTileList::MenuItemTileList(MenuItemListModel* model, QWidget* parent)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
+    // A tile that goes while it holds the focus (filtered out, removed)
+    // leaves it with the list, never with another item.
+    keyboard_habits::holdsPlace(this);
     connect(m_model, &QAbstractItemModel::modelReset, this, &MenuItemTileList::rebuild);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
         for (int i = tl.row(); i <= br.row() && i < m_tiles.size(); ++i)
@@ -204,7 +197,7 @@ MenuItemTile* MenuItemTileList::makeTile(int row)
 {
     auto* tile = new MenuItemTile(m_compact, this);
     tile->setRow(m_model->rowAt(row));
-    connect(tile, &MenuItemTile::clicked, this, [this, tile] { emit tileClicked(tile->row().item); });
+    connect(tile, &QAbstractButton::clicked, this, [this, tile] { emit tileClicked(tile->row().item); });
     return tile;
 }
 

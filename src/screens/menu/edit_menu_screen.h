@@ -6,6 +6,7 @@
 
 #include "screens/menu/edit_menu_state.h"
 #include "widgets/load_failure_view.h"
+#include "widgets/tap_tile.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -24,8 +25,8 @@ class QVBoxLayout;
 class ScreenBody;
 
 // One item: its picture, name, description and pills, and a chevron. The
-// whole card opens the item.
-class MenuItemTile : public QFrame {
+// whole card opens the item (clicked()).
+class MenuItemTile : public TapTile {
     Q_OBJECT
 public:
     explicit MenuItemTile(bool compact, QWidget* parent = nullptr);
@@ -35,13 +36,6 @@ public:
     bool isCompact() const { return m_compact; }
     MenuPillRow* pills() const { return m_pills; }
     QWidget* image() const { return m_image; }
-
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_compact;

@@ -23,7 +23,7 @@
 
 namespace {
 
-PlainLabel* text(const QString& value, qreal px, int weight, const QColor& color, QWidget* parent = nullptr)
+PlainLabel* styledText(const QString& value, qreal px, int weight, const QColor& color, QWidget* parent = nullptr)
 {
     auto* label = new PlainLabel(value, parent);
     label->setFont(appFont(px, weight));
@@ -93,14 +93,14 @@ QWidget* promoImage(const QString& url, int width, int height, int radius, QWidg
 // ---- tile
 
 PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderList* list, QWidget* parent)
-    : CardPanel(parent), m_id(promo.id)
+    : TapTile(CardPanel::Tone::surface, parent), m_id(promo.id)
 {
     setObjectName(QStringLiteral("promoTile"));
     setRadius(16);
     setProperty("promoId", promo.id);
+    setAccessibleName(promo.title.isEmpty() ? QStringLiteral("Promotion") : promo.title);
     // Painted, not styled: a style sheet here would reset the palettes that
     // colour the texts inside.
-    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
@@ -116,19 +116,19 @@ PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderLi
     pills->addWidget(status);
     pills->addWidget(neutralPill(QStringLiteral("Order %1").arg(index + 1), QStringLiteral("orderPill")));
     if (compact) {
-        auto* title = text(promo.title.isEmpty() ? QStringLiteral("Promotion") : promo.title, 15, 800, AppColors::text);
+        auto* title = styledText(promo.title.isEmpty() ? QStringLiteral("Promotion") : promo.title, 15, 800, AppColors::text);
         title->setObjectName(QStringLiteral("promoTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setMinimumWidth(10);
         texts->addWidget(title);
         if (!promo.subtitle.isEmpty()) {
-            auto* sub = text(promo.subtitle, 12.5, 600, AppColors::textMuted);
+            auto* sub = styledText(promo.subtitle, 12.5, 600, AppColors::textMuted);
             sub->setMinimumWidth(10);
             texts->addWidget(sub);
         }
         pills->addWidget(neutralPill(PromotionsState::promoActionLabel(promo.actionType), QStringLiteral("actionPill")));
     } else {
-        auto* heading = text(QStringLiteral("Promotion"), 16, 800, AppColors::text);
+        auto* heading = styledText(QStringLiteral("Promotion"), 16, 800, AppColors::text);
         heading->setObjectName(QStringLiteral("promoTitle"));
         texts->addWidget(heading);
     }
@@ -139,21 +139,6 @@ PromoTile::PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderLi
         m_handle = list->handleFor(index, compact ? 38 : 42, this);
         row->addWidget(m_handle, 0, Qt::AlignVCenter);
     }
-}
-
-void PromoTile::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    CardPanel::mousePressEvent(event);
-}
-
-void PromoTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    CardPanel::mouseReleaseEvent(event);
-    if (click)
-        emit clicked();
 }
 
 // ---- preview
@@ -228,7 +213,7 @@ PromoPickerField::PromoPickerField(const QString& label, const QString& hint, QW
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    auto* caption = text(label, 13, 700, AppColors::textSubtle);
+    auto* caption = styledText(label, 13, 700, AppColors::textSubtle);
     col->addWidget(caption);
     m_box = new QWidget;
     m_box->setObjectName(QStringLiteral("pickerBox"));
@@ -237,7 +222,7 @@ PromoPickerField::PromoPickerField(const QString& label, const QString& hint, QW
     m_box->installEventFilter(this);
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(14, 8, 12, 8);
-    m_text = text(QString(), 14, 600, AppColors::text);
+    m_text = styledText(QString(), 14, 600, AppColors::text);
     m_text->setMinimumWidth(10);
     row->addWidget(m_text, 1);
     auto* arrow = new QWidget;

@@ -8,6 +8,7 @@
 #include "screens/promotions/promotion_edit_state.h"
 #include "widgets/card_panel.h"
 #include "widgets/choice_sheet.h"
+#include "widgets/tap_tile.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
@@ -27,8 +28,8 @@ QWidget* promoImage(const QString& url, int width, int height, int radius, QWidg
 QWidget* promoImagePlaceholder(int width, int height, int radius, QWidget* parent = nullptr);
 
 // One promotion of the list: compact (wide layout) or regular. A click
-// anywhere but its grip handle opens it.
-class PromoTile final : public CardPanel {
+// anywhere but its grip handle opens it (clicked()).
+class PromoTile final : public TapTile {
     Q_OBJECT
 public:
     PromoTile(const PromoAdmin& promo, int index, bool compact, ReorderList* list, QWidget* parent = nullptr);
@@ -36,17 +37,9 @@ public:
     QWidget* handle() const { return m_handle; }
     static int heightFor(bool compact) { return compact ? 84 : 92; }
 
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     QString m_id;
     QWidget* m_handle = nullptr;
-    bool m_pressed = false;
 };
 
 // The editor's picture preview, 3 : 2: the picked bytes, else the stored

@@ -153,7 +153,7 @@ QWidget* PromotionsScreen::buildList(bool compact)
             return nullptr;
         const PromoAdmin promo = self->m_model->rowAt(index.row());
         auto* tile = new PromoTile(promo, index.row(), compact, list, parent);
-        connect(tile, &PromoTile::clicked, self, [self, promo] {
+        connect(tile, &QAbstractButton::clicked, self, [self, promo] {
             if (self)
                 spawnDetached(self->openEditor(promo));
         });

@@ -18,38 +18,18 @@
 #include "widgets/message_state.h"
 #include "widgets/screen_body.h"
 #include "widgets/status_pill.h"
+#include "widgets/tap_tile.h"
 #include "widgets/wrap_layout.h"
 #include "theme/glyphs/actions_glyphs.h"
 #include "theme/glyphs/messages_glyphs.h"
 #include "theme/glyphs/stages_glyphs.h"
 
 #include <QBoxLayout>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 
 namespace {
-
-// A rule's card: a tap anywhere opens the editor.
-class ChargeTile final : public CardPanel {
-public:
-    explicit ChargeTile(std::function<void()> onTap) : CardPanel(CardPanel::Tone::surface), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-        CardPanel::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 StatusPill* chargeStatePill(bool active)
 {
@@ -227,8 +207,11 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
     });
     add->setObjectName(QStringLiteral("addChargeButton"));
     add->setAppIcon(glyph::Add);
-    // Where the backend refused this member the charges, adding one is not offered.
-    add->setVisible(m_state->offersChanges());
+    // Where the backend refused this member the charges, adding one is not
+    // offered. (Shown, a button without a parent yet would open as a window
+    // of its own and take the keys from the console's.)
+    if (!m_state->offersChanges())
+        add->hide();
     if (compact) {
         auto* head = new QHBoxLayout;
         head->setSpacing(10);
@@ -268,13 +251,16 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
 QWidget* TaxManagementScreen::buildTile(const ChargeRuleAdmin& rule, bool compact)
 {
     QPointer self = this;
-    auto* tile = new ChargeTile([self, rule] {
+    // A tap anywhere on the rule's card opens the editor.
+    auto* tile = new TapTile;
+    connect(tile, &QAbstractButton::clicked, this, [self, rule] {
         if (self)
             spawnDetached(self->openEditor(rule));
     });
     tile->setObjectName(QStringLiteral("chargeTile"));
     tile->setPadding(compact ? QMargins(12, 12, 12, 12) : QMargins(14, 12, 12, 12));
     const QString title = rule.name.trimmed().isEmpty() ? charge_rule::kindLabel(rule.chargeKind) : rule.name;
+    tile->setAccessibleName(title);
     auto* titleLabel = new ui::ElidedLabel(title, ui::strongStyle().withWeight(900).withSize(15));
     titleLabel->setObjectName(QStringLiteral("chargeTitle"));
     const QString branch = charge_rule::branchName(rule, m_state->branches());

@@ -75,12 +75,11 @@ AppIconButton* tileButton(AppGlyph glyph, const QString& tooltip, const QColor& 
 // ---- TemplateTile -----------------------------------------------------------------
 
 TemplateTile::TemplateTile(bool compact, QWidget* parent)
-    : CardPanel(parent)
+    : TapTile(CardPanel::Tone::surface, parent)
     , m_compact(compact)
 {
     setObjectName(QStringLiteral("templateTile"));
     setRadius(16);
-    setCursor(Qt::PointingHandCursor);
     const int buttonSize = compact ? 30 : 40;
     m_title = new ui::ElidedLabel(QString(), ui::strongStyle().withSize(compact ? 15 : 16));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -122,6 +121,7 @@ TemplateTile::TemplateTile(bool compact, QWidget* parent)
 void TemplateTile::setContent(const QString& title, const QString& pill)
 {
     m_title->setFullText(title);
+    setAccessibleName(title);
     m_pill->setLabel(pill.trimmed());
     m_pill->setVisible(!pill.trimmed().isEmpty());
 }
@@ -137,13 +137,6 @@ void TemplateTile::setDeleting(bool deleting)
     m_delete->setAppIcon(deleting ? AppIcon() : AppIcon(glyph::Delete));
     m_spinner->setVisible(deleting);
     m_spinner->move((m_delete->width() - m_spinner->width()) / 2, (m_delete->height() - m_spinner->height()) / 2);
-}
-
-void TemplateTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    CardPanel::mouseReleaseEvent(event);
 }
 
 // ---- TemplateTileFlow ------------------------------------------------------------
@@ -398,7 +391,7 @@ void TemplateScreen::syncTiles()
                 if (auto record = current())
                     co_await m_state->deleteVariationTemplate(*record);
             });
-            connect(tile, &TemplateTile::clicked, this, [this, current] {
+            connect(tile, &QAbstractButton::clicked, this, [this, current] {
                 if (auto record = current())
                     spawnDetached(m_state->openVariationEditor(*record));
             });
@@ -430,7 +423,7 @@ void TemplateScreen::syncTiles()
                 if (auto record = current())
                     co_await m_state->deleteAddonTemplate(*record);
             });
-            connect(tile, &TemplateTile::clicked, this, [this, current] {
+            connect(tile, &QAbstractButton::clicked, this, [this, current] {
                 if (auto record = current())
                     spawnDetached(m_state->openAddonEditor(*record));
             });

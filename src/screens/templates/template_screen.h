@@ -6,6 +6,7 @@
 
 #include "screens/templates/template_list_state.h"
 #include "widgets/card_panel.h"
+#include "widgets/tap_tile.h"
 #include "widgets/tile_grid.h"
 
 #include <QCoro/QCoroTask>
@@ -29,8 +30,8 @@ class StatusPill;
 class QVBoxLayout;
 
 // One template or group: its name, its pill, and the edit and delete buttons.
-// A click anywhere else on the tile opens the editor too.
-class TemplateTile : public CardPanel {
+// A click anywhere else on the tile opens the editor too (clicked()).
+class TemplateTile : public TapTile {
     Q_OBJECT
 public:
     static constexpr int compactHeight = 88;
@@ -46,12 +47,6 @@ public:
     AppIconButton* editButton() const { return m_edit; }
     AppIconButton* deleteButton() const { return m_delete; }
     Spinner* deleteSpinner() const { return m_spinner; }
-
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool m_compact;
