@@ -124,26 +124,29 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<int>("mark"); // -1: no mark sent, else 0 / 1
+        QTest::addColumn<bool>("seesAll"); // the member's list is every branch (true unless given)
         const QStringList a{"A"};
         const QStringList ab{"A", "B"};
         QTest::newRow("new rule, chosen") << ab << QStringList() << false << false << QStringList{"B"} << "A"
-                                          << QStringList{"B"} << -1;
+                                          << QStringList{"B"} << -1 << true;
         QTest::newRow("new rule, none chosen: the page's branch")
-            << ab << QStringList() << false << false << QStringList() << " A " << a << -1;
+            << ab << QStringList() << false << false << QStringList() << " A " << a << -1 << true;
         QTest::newRow("nothing at all") << ab << QStringList() << false << false << QStringList() << "  "
-                                        << QStringList() << -1;
+                                        << QStringList() << -1 << true;
         QTest::newRow("switch on: every listed one, no mark") << ab << QStringList{"A"} << false << true << a << "A"
-                                                              << ab << -1;
+                                                              << ab << -1 << true;
         QTest::newRow("marked, untouched: the mark goes back") << a << QStringList() << true << true << QStringList()
-                                                               << "A" << a << 1;
+                                                               << "A" << a << 1 << true;
         QTest::newRow("marked, switched off: narrowed") << ab << QStringList() << true << false << QStringList{"B"}
-                                                        << "A" << QStringList{"B"} << 0;
+                                                        << "A" << QStringList{"B"} << 0 << true;
+        QTest::newRow("marked, switched off by a member who sees part: the mark stays")
+            << ab << QStringList() << true << false << QStringList{"B"} << "A" << QStringList{"B"} << 1 << false;
         QTest::newRow("outside kept, all listed") << a << QStringList{"X", "A"} << false << true << QStringList{"X", "A"}
-                                                  << "A" << QStringList{"A", "X"} << -1;
+                                                  << "A" << QStringList{"A", "X"} << -1 << true;
         QTest::newRow("outside kept, own unticked: no stand-in")
-            << a << QStringList{"X", "A"} << false << false << QStringList{"X"} << "A" << QStringList{"X"} << -1;
+            << a << QStringList{"X", "A"} << false << false << QStringList{"X"} << "A" << QStringList{"X"} << -1 << true;
         QTest::newRow("blanks and repeats") << QStringList{" A ", "B", ""} << QStringList{" X ", "X"} << false << false
-                                            << QStringList{"B", " B", ""} << "A" << QStringList{"B", "X"} << -1;
+                                            << QStringList{"B", " B", ""} << "A" << QStringList{"B", "X"} << -1 << true;
     }
     void scopePlan()
     {
@@ -162,6 +165,8 @@ private slots:
         input.chosenIds = chosen;
         QFETCH(QString, page);
         input.pageBranchId = page;
+        QFETCH(bool, seesAll);
+        input.seesEveryBranch = seesAll;
         const ChargeScope scope = charge_scope::plan(input);
         QCOMPARE(scope.branchIds, ids);
         QCOMPARE(scope.applyToAllBranches, mark < 0 ? std::nullopt : std::optional<bool>(mark == 1));
@@ -196,6 +201,10 @@ private slots:
             << false << Json{{"branchIds", Json::array({"x1", own, "x2"})}} << false << QStringList()
             << "Also applies to 2 branches outside your list."
             << QStringLiteral(R"(["%1","x1","x2"] none)").arg(seed::branchId);
+        QTest::newRow("manager switches a marked rule off: the mark stays")
+            << false << marked << true << QStringList()
+            << "Select one or more branches below. Also applies to every branch outside your list."
+            << QStringLiteral(R"(["%1"] true)").arg(seed::branchId);
         QTest::newRow("owner, marked rule untouched")
             << true << marked << false << QStringList() << everywhere
             << QStringLiteral(R"(["%1","%2"] true)").arg(seed::branchId, seed::secondBranchId);
@@ -209,7 +218,9 @@ private slots:
         QFETCH(Json, scope);
         QFETCH(bool, turnOff);
         QFETCH(QStringList, chips);
-        ScreenFixture world;
+        testsupport::ScreenFixtureOptions options;
+        options.role = owner ? QStringLiteral("TENANT_OWNER") : QStringLiteral("BRANCH_MANAGER");
+        ScreenFixture world(1280, options);
         MessageLog log;
         Json row{{"id", "festival"}, {"name", "Festival discount"}, {"chargeKind", "DEDUCTION"}, {"isActive", true},
             {"paymentMethodValues", Json::array({Json{{"paymentMethod", "CASH"}, {"value", 10}}})}};

@@ -2,6 +2,7 @@
 
 #include "client/admin_api_exception.h"
 #include "helpers/app_logger.h"
+#include "services/admin_session.h"
 #include "services/billing_settings_service.h"
 #include "widgets/app_feedback.h"
 #include "helpers/money_format.h"
@@ -131,6 +132,7 @@ ChargeScope ChargeEditorState::scopePlan() const
         input.ruleIds = m_rule->branchIds;
         input.ruleMarked = m_rule->applyToAllBranches;
     }
+    input.seesEveryBranch = seesEveryBranch();
     input.allBranches = m_allBranches;
     input.chosenIds = m_branchIds;
     input.pageBranchId = m_branchId.value_or(QString());
@@ -147,6 +149,19 @@ QStringList ChargeEditorState::hiddenBranchIds() const
     return charge_scope::outsideIds(listed, m_rule->branchIds);
 }
 
+bool ChargeEditorState::seesEveryBranch()
+{
+    // Only the tenant's owner is given every branch; a manager's list is
+    // their own branches.
+    const std::optional<AdminProfile>& profile = AdminSession::instance().profile();
+    return profile && profile->role == AdminRole::tenantOwner;
+}
+
+bool ChargeEditorState::keepsTheMark() const
+{
+    return m_rule && m_rule->applyToAllBranches && !seesEveryBranch();
+}
+
 QString ChargeEditorState::outsideText(int count)
 {
     return count == 1 ? QStringLiteral("Also applies to 1 branch outside your list.")
@@ -161,6 +176,8 @@ QString ChargeEditorState::scopeText() const
     if (m_allBranches)
         return outside > 0 ? outsideText(outside) : QStringLiteral("This rule will apply everywhere.");
     const QString choose = QStringLiteral("Select one or more branches below.");
+    if (keepsTheMark())
+        return choose + QStringLiteral(" Also applies to every branch outside your list.");
     return outside > 0 ? choose + QLatin1Char(' ') + outsideText(outside) : choose;
 }
 

@@ -71,6 +71,11 @@ public:
     QString scopeText() const;
     // "Also applies to 1 branch outside your list."
     static QString outsideText(int count);
+    // The signed-in member's list holds every branch of the business.
+    static bool seesEveryBranch();
+    // The rule is marked for every branch and the member cannot see them
+    // all: its save keeps the mark whatever the switch says.
+    bool keepsTheMark() const;
     // Checks, then saves; success emits finished(true). Once sent, the save
     // runs to its end even when the page closes.
     QCoro::Task<void> save();

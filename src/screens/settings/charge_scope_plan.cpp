@@ -43,8 +43,9 @@ ChargeScope charge_scope::plan(const ChargeScopeInput& input)
         if (!own.isEmpty())
             scope.branchIds.append(own);
     }
-    // The mark goes back as loaded; switching it off narrows the rule.
+    // The mark goes back as loaded; switching it off narrows the rule, but
+    // only for a member who sees every branch it would leave.
     if (input.ruleMarked)
-        scope.applyToAllBranches = input.allBranches;
+        scope.applyToAllBranches = input.allBranches || !input.seesEveryBranch;
     return scope;
 }

@@ -8,8 +8,9 @@
 // A save reaches the branches the person chose and keeps what they cannot
 // see: the rule's branches outside their list stay in whatever the scope
 // says, and a rule the backend marked for every branch keeps its mark until
-// the person turns the switch off. The page's branch stands in only when
-// nothing else would be left.
+// a member who sees every branch turns the switch off (for anyone else the
+// mark also stands for the branches they cannot see). The page's branch
+// stands in only when nothing else would be left.
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,7 @@ struct ChargeScopeInput {
     QStringList listedIds;   // the member's branches, in list order
     QStringList ruleIds;     // the rule's branch ids as loaded (none for a new rule)
     bool ruleMarked = false; // the rule was loaded marked for every branch
+    bool seesEveryBranch = true; // the member's list is every branch of the business
     bool allBranches = false;
     QStringList chosenIds; // in the order they were chosen
     QString pageBranchId;
