@@ -1,0 +1,45 @@
+#pragma once
+
+// What the files of the keyboard habits share: the widgets they know (focus
+// roots and places, kept by address and dropped when the widget is
+// destroyed, since a widget is looked up while it is being destroyed, when
+// nothing of it may be asked) and the small steps more than one of them takes.
+
+#include "widgets/keyboard_habits.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace keyboard_habits::detail {
+
+struct FocusRoot {
+    TabWalk walk;
+    std::function<QList<QWidget*>()> stops;
+};
+
+struct Place {
+    std::function<QWidget*()> standIn;
+    // The control whose focus this place took last, and the record it showed.
+    QPointer<QWidget> control;
+    QString record;
+};
+
+QHash<const QWidget*, FocusRoot>& focusRoots();
+QHash<const QWidget*, Place>& places();
+
+// Shown, switched on and taking Tab.
+bool isTabStop(const QWidget* w);
+// Every scroll area on the way shows `target`, as Tab inside one does.
+void showInScrollAreas(QWidget* target);
+
+// The focus of a deleted control goes to its place once the deletion is over
+// (connected to QApplication::focusChanged by install()).
+void placeFocusOfDeleted(QWidget* old, QWidget* now);
+
+} // namespace keyboard_habits::detail

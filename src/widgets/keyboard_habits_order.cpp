@@ -1,0 +1,204 @@
+#include "widgets/keyboard_habits.h"
+
+#include "widgets/keyboard_habits_internal.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QSet>
+
+#include <algorithm>
+
+// Tab and Shift+Tab: the stops of a page or dialog in reading order, and the
+// walk from the stop that holds the focus (or from where the person was).
+
+using namespace keyboard_habits::detail;
+
+QHash<const QWidget*, FocusRoot>& keyboard_habits::detail::focusRoots()
+{
+    static QHash<const QWidget*, FocusRoot> roots;
+    return roots;
+}
+
+bool keyboard_habits::detail::isTabStop(const QWidget* w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+void keyboard_habits::detail::showInScrollAreas(QWidget* target)
+{
+    for (QWidget* p = target->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    }
+}
+
+namespace {
+
+// Tab along the window's focus chain, kept within `root`.
+bool focusNextInChain(QWidget* root, bool next)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* start = focused && (focused == root || root->isAncestorOf(focused)) ? focused : root;
+    QWidget* w = start;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w && w != start && root->isAncestorOf(w) && isTabStop(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != start);
+    return true;
+}
+
+QList<QWidget*> stopsOf(QWidget* root, const FocusRoot& info)
+{
+    return info.stops ? info.stops() : keyboard_habits::tabStopsInReadingOrder(root);
+}
+
+void collectWidget(QWidget* widget, bool isRoot, QList<QWidget*>& out, QSet<QWidget*>& seen);
+
+void collectLayout(QLayout* layout, QList<QWidget*>& out, QSet<QWidget*>& seen)
+{
+    QList<QLayoutItem*> items;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        struct Placed {
+            int row, column;
+            QLayoutItem* item;
+        };
+        QList<Placed> placed;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            placed.append({row, column, grid->itemAt(i)});
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        });
+        for (const Placed& p : placed)
+            items << p.item;
+    } else {
+        for (int i = 0; i < layout->count(); ++i)
+            items << layout->itemAt(i);
+        if (auto* box = qobject_cast<QBoxLayout*>(layout);
+            box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+            std::reverse(items.begin(), items.end());
+    }
+    for (QLayoutItem* item : std::as_const(items)) {
+        if (QWidget* w = item->widget())
+            collectWidget(w, false, out, seen);
+        else if (QLayout* inner = item->layout())
+            collectLayout(inner, out, seen);
+    }
+}
+
+void collectWidget(QWidget* widget, bool isRoot, QList<QWidget*>& out, QSet<QWidget*>& seen)
+{
+    if (!widget || (widget->isWindow() && !isRoot) || seen.contains(widget))
+        return;
+    seen.insert(widget);
+    // A scroll area only holds the page; anything else that takes Tab is one stop.
+    const bool container = isRoot || qobject_cast<QScrollArea*>(widget);
+    if (!container && (widget->focusPolicy() & Qt::TabFocus)) {
+        out << widget;
+        return;
+    }
+    if (QLayout* layout = widget->layout())
+        collectLayout(layout, out, seen);
+    QList<QWidget*> rest;
+    for (QObject* child : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isWindow() && !seen.contains(w))
+            rest << w;
+    }
+    if (auto* area = qobject_cast<QScrollArea*>(widget); area && area->widget() && !seen.contains(area->widget()))
+        rest.prepend(area->widget());
+    std::stable_sort(rest.begin(), rest.end(), [](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(a->window(), QPoint(0, 0)), pb = b->mapTo(b->window(), QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    for (QWidget* w : std::as_const(rest))
+        collectWidget(w, false, out, seen);
+}
+
+
+} // namespace
+
+QList<QWidget*> keyboard_habits::tabStopsInReadingOrder(QWidget* root)
+{
+    QList<QWidget*> out;
+    QSet<QWidget*> seen;
+    collectWidget(root, true, out, seen);
+    return out;
+}
+
+void keyboard_habits::setFocusRoot(QWidget* root, TabWalk walk, std::function<QList<QWidget*>()> stops)
+{
+    if (!focusRoots().contains(root))
+        QObject::connect(root, &QObject::destroyed, qApp, [root] { focusRoots().remove(root); });
+    focusRoots().insert(root, FocusRoot{walk, std::move(stops)});
+    holdsPlace(root);
+}
+
+bool keyboard_habits::focusNextPrevChild(QWidget* root, bool next)
+{
+    QWidget* focused = QApplication::focusWidget();
+    const bool inside = focused && (focused == root || root->isAncestorOf(focused));
+    if (inside && (!focused->isVisible() || !focused->isEnabled())) {
+        // Not a Tab: Qt asks where the focus of a control hidden or switched
+        // off should go. False keeps a scroll area that passed the question
+        // up from scrolling to the place (Qt then lets go of a control
+        // switched off, which no longer holds the focus).
+        handFocusOn(focused);
+        return false;
+    }
+    const FocusRoot info = focusRoots().value(root, FocusRoot{TabWalk::readingOrder, {}});
+    if (info.walk == TabWalk::focusChain)
+        return focusNextInChain(root, next);
+    focusNextOf(stopsOf(root, info), next);
+    return true;
+}
+
+bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
+{
+    QWidget* focused = QApplication::focusWidget();
+    // From a place that holds the focus of a control gone away, the walk
+    // goes on from that control, when it still shows its record.
+    QWidget* anchor = focused;
+    if (focused) {
+        const auto it = places().constFind(focused);
+        if (it != places().constEnd() && it->control && all.contains(it->control.data())
+            && recordOf(it->control) == it->record)
+            anchor = it->control;
+    }
+    const qsizetype count = all.size();
+    qsizetype at = -1;
+    bool before = false; // the anchor is a container: the walk starts at its first stop
+    for (qsizetype i = 0; i < count && at < 0 && anchor; ++i) {
+        if (all.at(i) == anchor || all.at(i)->isAncestorOf(anchor))
+            at = i;
+    }
+    for (qsizetype i = 0; i < count && at < 0 && anchor; ++i) {
+        if (anchor->isAncestorOf(all.at(i))) {
+            at = i;
+            before = true;
+        }
+    }
+    for (qsizetype k = 1; k <= count; ++k) {
+        qsizetype to;
+        if (at < 0)
+            to = next ? k - 1 : count - k;
+        else if (before)
+            to = next ? (at + k - 1) % count : (at - k + count) % count;
+        else
+            to = next ? (at + k) % count : (at - k + count) % count;
+        QWidget* target = all.at(to);
+        if (!isTabStop(target))
+            continue;
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        showInScrollAreas(target);
+        return true;
+    }
+    return false;
+}
