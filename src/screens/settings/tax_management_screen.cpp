@@ -222,8 +222,6 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
     });
     add->setObjectName(QStringLiteral("addChargeButton"));
     add->setAppIcon(glyph::Add);
-    // Where the backend refused this member the charges, adding one is not offered.
-    add->setVisible(m_state->offersChanges());
     if (compact) {
         auto* head = new QHBoxLayout;
         head->setSpacing(10);
@@ -256,6 +254,12 @@ QWidget* TaxManagementScreen::buildToolbar(bool compact)
         row->addWidget(add);
         bar->bodyLayout()->addLayout(row);
     }
+    // Where the backend refused this member the charges, adding one is not
+    // offered. Hidden only once inside the bar: shown while it had no parent,
+    // the button would be a window of its own for a moment, and take the
+    // keys away from the console's window.
+    if (!m_state->offersChanges())
+        add->hide();
     return bar;
 }
 
