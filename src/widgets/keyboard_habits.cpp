@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 
 // The habits installed on the application. Reading order and Tab are in
@@ -81,6 +83,103 @@ protected:
     }
 };
 
+// What the person used last: the keys, or the pointer (and where it was
+// pressed). A press of the pointer also lets the focus go, unless it lands
+// on a control that takes the focus by a click (a field): the focus is for
+// the keys, and a control that still held it after a click elsewhere is
+// where Space and Return would act unseen.
+struct LastInput {
+    bool byKey = false;
+    QPointer<QWidget> pressed;
+};
+
+LastInput& lastInput()
+{
+    static LastInput input;
+    return input;
+}
+
+bool takesFocusOnClick(const QWidget* pressed)
+{
+    // The same walk Qt makes when it hands out the focus on a press: the
+    // pressed widget, then its parents up to the window.
+    for (const QWidget* w = pressed; w; w = w->parentWidget()) {
+        const QWidget* target = w;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (w->isEnabled() && target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+class InputWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            lastInput().byKey = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            if (!watched->isWidgetType())
+                break;
+            auto* widget = static_cast<QWidget*>(watched);
+            const auto stamp = static_cast<QInputEvent*>(event)->timestamp();
+            // An ignored press passed on to the parents: the widget under the
+            // pointer has had its say.
+            if (stamp == m_stamp && lastInput().pressed && widget->isAncestorOf(lastInput().pressed))
+                break;
+            m_stamp = stamp;
+            lastInput().byKey = false;
+            lastInput().pressed = widget;
+            // Qt has given the focus by the press already (before any
+            // filter sees it); a control that takes it on a click keeps it.
+            if (!takesFocusOnClick(static_cast<QWidget*>(watched))) {
+                if (QWidget* focused = QApplication::focusWidget())
+                    focused->clearFocus();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    quint64 m_stamp = 0;
+};
+
+// A time or date field is one stop: Tab and Backtab leave it (taking in what
+// was typed) instead of going round its hours, minutes and half of the day,
+// which are typed or reached with the arrow keys.
+class TimeFieldIsOneStop final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* field = qobject_cast<QDateTimeEdit*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!field || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+            return false;
+        field->interpretText();
+        const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        return keyboard_habits::detail::tabFrom(field, next);
+    }
+};
+
 QPointer<QObject>& installedSlot()
 {
     static QPointer<QObject> installed;
@@ -97,5 +196,16 @@ void keyboard_habits::install()
     installedSlot() = habits;
     qApp->installEventFilter(new ReturnPressesButtons(habits));
     qApp->installEventFilter(new TabFromNowhere(habits));
+    qApp->installEventFilter(new TimeFieldIsOneStop(habits));
+    qApp->installEventFilter(new InputWatch(habits));
     QObject::connect(qApp, &QApplication::focusChanged, habits, &detail::placeFocusOfDeleted);
+}
+
+bool keyboard_habits::byKey() { return lastInput().byKey; }
+
+QWidget* keyboard_habits::detail::lastPressed() { return lastInput().pressed; }
+
+void keyboard_habits::returnMovesOn(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::returnPressed, field, [field] { detail::tabFrom(field, true); });
 }

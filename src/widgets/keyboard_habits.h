@@ -27,13 +27,20 @@
 
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 
 namespace keyboard_habits {
 
 // Installs the habits on the application (Return on buttons, the focus of
-// a deleted control, Tab with no focus). Installing again changes nothing.
+// a deleted control, Tab with no focus, a press of the pointer letting the
+// focus go, a time field as one stop). Installing again changes nothing.
 void install();
+
+// Whether the gesture being handled came from the keyboard: true from a key
+// press until the next press of the pointer. What the keys chose keeps or
+// takes the ring; what the pointer chose leaves none.
+bool byKey();
 
 // ---- Tab and reading order ---------------------------------------------------------
 
@@ -66,6 +73,10 @@ bool focusNextPrevChild(QWidget* root, bool next);
 // away, the walk goes on from where that control stood. False when none of
 // them can take it.
 bool focusNextOf(const QList<QWidget*>& stops, bool next);
+
+// Return in `field` moves on to the next stop, as Tab does (a form whose
+// first field leads to the next), instead of each form picking the stop.
+void returnMovesOn(QLineEdit* field);
 
 // ---- a control that goes away ------------------------------------------------------
 

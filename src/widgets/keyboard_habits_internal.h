@@ -42,4 +42,13 @@ void showInScrollAreas(QWidget* target);
 // (connected to QApplication::focusChanged by install()).
 void placeFocusOfDeleted(QWidget* old, QWidget* now);
 
+// The nearest focus root above `w` (`w` itself included); none when there is none.
+QWidget* focusRootOf(QWidget* w);
+// Moves the focus from `from` to the next (previous) stop of its focus root,
+// as Tab does there; false when it has no focus root.
+bool tabFrom(QWidget* from, bool next);
+
+// The widget the pointer was pressed on last.
+QWidget* lastPressed();
+
 } // namespace keyboard_habits::detail

@@ -202,3 +202,20 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
     }
     return false;
 }
+
+QWidget* keyboard_habits::detail::focusRootOf(QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (focusRoots().contains(w))
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool keyboard_habits::detail::tabFrom(QWidget* from, bool next)
+{
+    QWidget* root = focusRootOf(from->parentWidget());
+    return root && keyboard_habits::focusNextPrevChild(root, next);
+}
