@@ -27,6 +27,7 @@
 
 #include <functional>
 
+class QDialog;
 class QLineEdit;
 class QWidget;
 
@@ -117,5 +118,21 @@ private:
     QString m_record;
     QPointer<QWidget> m_place;
 };
+
+// ---- dialogs -----------------------------------------------------------------------
+
+// Where the focus goes as `dialog` opens: its first field to type in, when it
+// has one; otherwise the dialog itself, so the first Return or Space acts on
+// nothing until the person has chosen a button with Tab.
+void enterDialog(QDialog* dialog);
+// `closing` (a dialog, or what holds it) goes: the focus goes back where
+// `before` kept it, when that still stands within the window and `below` (the
+// dialog under it, if any); else into `below`; else nothing holds it, as
+// before the dialog opened. Nothing moves when the person has put the focus
+// outside `closing`. `nothingDone`: see FocusReturn::giveBack.
+void leaveDialog(QWidget* closing, QDialog* below, const FocusReturn& before, bool nothingDone);
+// While `dialog` is open over the page, the focus that lands outside it
+// (outside `except` too: a toast) goes back into it.
+void keepFocusIn(QDialog* dialog, QWidget* now, const std::function<bool(QWidget*)>& except = {});
 
 } // namespace keyboard_habits

@@ -2,7 +2,12 @@
 
 #include "widgets/keyboard_habits_internal.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 // Where the focus goes when the control that holds it goes away, and the
@@ -223,4 +228,59 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
         return true;
     }
     return false;
+}
+
+// ---- dialogs -------------------------------------------------------------------------
+
+namespace {
+
+bool within(const QWidget* w, const QWidget* area) { return w && area && (w == area || area->isAncestorOf(w)); }
+
+QWidget* dialogFocusStart(QDialog* dialog)
+{
+    const auto children = dialog->findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+                        || qobject_cast<QPlainTextEdit*>(w)
+                        || (qobject_cast<QTextEdit*>(w) && !static_cast<QTextEdit*>(w)->isReadOnly());
+        if (field && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled())
+            return w;
+    }
+    return dialog;
+}
+
+} // namespace
+
+void keyboard_habits::enterDialog(QDialog* dialog)
+{
+    // A dialog that placed the focus itself while opening keeps it there.
+    if (!within(QApplication::focusWidget(), dialog))
+        dialogFocusStart(dialog)->setFocus(Qt::OtherFocusReason);
+}
+
+void keyboard_habits::leaveDialog(QWidget* closing, QDialog* below, const FocusReturn& before, bool nothingDone)
+{
+    QWidget* now = QApplication::focusWidget();
+    if (now && !within(now, closing))
+        return; // the person has put it elsewhere
+    const auto allowed = [&](QWidget* w) { return w->window() == closing->window() && (!below || within(w, below)); };
+    if (before.giveBack(allowed, nothingDone))
+        return;
+    if (below) {
+        dialogFocusStart(below)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (now)
+        now->clearFocus();
+}
+
+void keyboard_habits::keepFocusIn(QDialog* dialog, QWidget* now, const std::function<bool(QWidget*)>& except)
+{
+    if (!dialog || !now || within(now, dialog) || (except && except(now)))
+        return;
+    QPointer<QDialog> top(dialog);
+    QTimer::singleShot(0, dialog, [top] {
+        if (top)
+            dialogFocusStart(top)->setFocus(Qt::OtherFocusReason);
+    });
 }
