@@ -144,6 +144,9 @@ std::shared_ptr<RouteResult> AppNavigator::pushRoute(QWidget* page, RouteSetting
     page->setGeometry(rect());
     page->show();
     page->raise();
+    // The new page takes the focus before the one below hides (Qt would walk
+    // the window's chain from a hidden page's control).
+    keyboard_habits::pageOpens(page, previous);
     m_routes.push_back(Route{page, settings, result});
     m_lastTransition = PageTransition::forWidth(AdaptiveAdminScaffold::windowWidthOf(this));
     if (animate) {
@@ -251,6 +254,8 @@ bool AppNavigator::pop(const QVariant& result)
         const bool heroShared = hero.isValid() && hero == heroRectOf(top.page);
         startTransition(below, above, true, heroShared ? hero : QRect());
     }
+    if (revealed && top.page)
+        keyboard_habits::pageReturns(revealed, top.page);
     if (top.page) {
         top.page->hide();
         top.page->deleteLater();

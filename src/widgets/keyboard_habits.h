@@ -104,6 +104,10 @@ void handFocusOn(QWidget* gone);
 class FocusReturn {
 public:
     static FocusReturn here();
+    // Where the person was at `control` (a control the pointer chose).
+    static FocusReturn of(QWidget* control);
+    // Nothing was kept: no control held the focus.
+    bool isEmpty() const { return !m_control && !m_place; }
     // Gives the focus back to the control that held it, when it still stands
     // (shown, enabled, showing the same record) and `allowed` accepts it;
     // else to the place that held it. False when neither can take it.
@@ -112,12 +116,52 @@ public:
     // it is on again; after an action the control's record may move on, and
     // the focus stays on the place.
     bool giveBack(const std::function<bool(QWidget*)>& allowed, bool nothingDone = false) const;
+    // The control, when it still stands and shows the record and the action
+    // it showed, takes the focus back. Switched off only while the work it
+    // started runs on (its page's action lock), `holderWhileOff` (when given)
+    // holds the focus for it, with no ring, until it is on again. False (and
+    // nothing moves) otherwise.
+    bool giveBackToControl(QWidget* holderWhileOff = nullptr) const;
+    // `holder` (by default the place that held the control) holds the focus
+    // for the control, with no ring: the next Tab reads on from where the
+    // control stands or stood. False when it cannot take the focus.
+    bool holdPlace(QWidget* holder = nullptr) const;
 
 private:
     QPointer<QWidget> m_control;
     QString m_record;
+    QString m_action;
     QPointer<QWidget> m_place;
+    // The stops on either side of the control that stood when it was kept:
+    // the walk goes on from them once the control itself is gone.
+    QPointer<QWidget> m_before;
+    QPointer<QWidget> m_after;
 };
+
+// ---- page changes ------------------------------------------------------------------
+//
+// A page change is a hand-off like any other, decided here before the page
+// that goes hides (Qt would walk the window's focus chain with a Tab reason):
+// - a page that comes on top (a push) holds the focus itself, with no ring,
+//   and the next Tab reads into the page;
+// - a page shown again (a pop) gives the focus, with its ring, back to the
+//   control that opened the page by key, when it still stands and shows the
+//   same record and action; else the page holds it, with no ring, for the
+//   place that control held;
+// - a control that stands in the same place on every page (an entry of the
+//   side panel) chosen by key keeps the ring: the new page's control of the
+//   same name takes it.
+
+// `control` stands in the same place on every page, known by `name`.
+void persistsAcrossPages(QWidget* control, const QString& name);
+// The page the navigator puts on top of `below` (none: the first page).
+void pageOpens(QWidget* page, QWidget* below);
+// The page the navigator shows again as `closing` goes.
+void pageReturns(QWidget* page, QWidget* closing);
+// `page` (its outermost focus root) holds the focus itself, with no ring;
+// the next Tab goes to its first stop past the persistent ones, Backtab to
+// its last.
+void holdPage(QWidget* page);
 
 // ---- dialogs -----------------------------------------------------------------------
 

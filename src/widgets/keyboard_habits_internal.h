@@ -25,9 +25,14 @@ struct FocusRoot {
 
 struct Place {
     std::function<QWidget*()> standIn;
-    // The control whose focus this place took last, and the record it showed.
+    // The control whose focus this place took last, and the record it showed;
+    // none while the place holds the focus for itself (a page just shown).
     QPointer<QWidget> control;
     QString record;
+    // The stops that stood on either side of the control: the walk goes on
+    // from them once the control itself is gone (its page part built anew).
+    QPointer<QWidget> before;
+    QPointer<QWidget> after;
 };
 
 QHash<const QWidget*, FocusRoot>& focusRoots();
@@ -44,9 +49,17 @@ void placeFocusOfDeleted(QWidget* old, QWidget* now);
 
 // The nearest focus root above `w` (`w` itself included); none when there is none.
 QWidget* focusRootOf(QWidget* w);
+// The stops of a focus root, in reading order, hidden and disabled ones included.
+QList<QWidget*> stopsOfRoot(QWidget* root);
 // Moves the focus from `from` to the next (previous) stop of its focus root,
 // as Tab does there; false when it has no focus root.
 bool tabFrom(QWidget* from, bool next);
+// The stops that stand on either side of `control` among its focus root's
+// stops, outside `gone` (what goes away with it).
+void standingNeighbours(QWidget* control, const QWidget* gone, QPointer<QWidget>& before, QPointer<QWidget>& after);
+
+// A control that stands in the same place on every page: its name, or "".
+QString persistentName(const QWidget* w);
 
 // The widget the pointer was pressed on last.
 QWidget* lastPressed();

@@ -164,13 +164,19 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
 {
     QWidget* focused = QApplication::focusWidget();
     // From a place that holds the focus of a control gone away, the walk
-    // goes on from that control, when it still shows its record.
+    // goes on from that control, when it still shows its record; once the
+    // control itself is gone (its part of the page built anew), from the
+    // stop that stood beside it.
     QWidget* anchor = focused;
     if (focused) {
         const auto it = places().constFind(focused);
-        if (it != places().constEnd() && it->control && all.contains(it->control.data())
-            && recordOf(it->control) == it->record)
-            anchor = it->control;
+        if (it != places().constEnd()) {
+            QWidget* side = next ? it->before.data() : it->after.data();
+            if (it->control && all.contains(it->control.data()) && recordOf(it->control) == it->record)
+                anchor = it->control;
+            else if (!it->control && side && side->isVisible() && all.contains(side))
+                anchor = side;
+        }
     }
     const qsizetype count = all.size();
     qsizetype at = -1;
@@ -185,20 +191,25 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
             before = true;
         }
     }
-    for (qsizetype k = 1; k <= count; ++k) {
-        qsizetype to;
-        if (at < 0)
-            to = next ? k - 1 : count - k;
-        else if (before)
-            to = next ? (at + k - 1) % count : (at - k + count) % count;
-        else
-            to = next ? (at + k) % count : (at - k + count) % count;
-        QWidget* target = all.at(to);
-        if (!isTabStop(target))
-            continue;
-        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        showInScrollAreas(target);
-        return true;
+    // Into a page that holds the focus itself: past the stops that stand on
+    // every page (the side panel), which are not the page's own.
+    const bool intoPage = before && next;
+    for (int pass = intoPage ? 0 : 1; pass < 2; ++pass) {
+        for (qsizetype k = 1; k <= count; ++k) {
+            qsizetype to;
+            if (at < 0)
+                to = next ? k - 1 : count - k;
+            else if (before)
+                to = next ? (at + k - 1) % count : (at - k + count) % count;
+            else
+                to = next ? (at + k) % count : (at - k + count) % count;
+            QWidget* target = all.at(to);
+            if (!isTabStop(target) || (pass == 0 && !persistentName(target).isEmpty()))
+                continue;
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            showInScrollAreas(target);
+            return true;
+        }
     }
     return false;
 }
@@ -214,8 +225,39 @@ QWidget* keyboard_habits::detail::focusRootOf(QWidget* w)
     return nullptr;
 }
 
+QList<QWidget*> keyboard_habits::detail::stopsOfRoot(QWidget* root)
+{
+    return stopsOf(root, focusRoots().value(root, FocusRoot{TabWalk::readingOrder, {}}));
+}
+
 bool keyboard_habits::detail::tabFrom(QWidget* from, bool next)
 {
     QWidget* root = focusRootOf(from->parentWidget());
     return root && keyboard_habits::focusNextPrevChild(root, next);
+}
+
+void keyboard_habits::detail::standingNeighbours(QWidget* control, const QWidget* gone, QPointer<QWidget>& before,
+                                                 QPointer<QWidget>& after)
+{
+    before = after = nullptr;
+    QWidget* root = focusRootOf(control);
+    if (!root || focusRoots().value(root).walk != TabWalk::readingOrder)
+        return;
+    const QList<QWidget*> stops = stopsOfRoot(root);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && at < 0; ++i) {
+        if (stops.at(i) == control || stops.at(i)->isAncestorOf(control))
+            at = i;
+    }
+    if (at < 0)
+        return;
+    const auto stands = [gone](QWidget* w) { return isTabStop(w) && w != gone && !(gone && gone->isAncestorOf(w)); };
+    for (qsizetype i = at - 1; i >= 0 && !before; --i) {
+        if (stands(stops.at(i)))
+            before = stops.at(i);
+    }
+    for (qsizetype i = at + 1; i < stops.size() && !after; ++i) {
+        if (stands(stops.at(i)))
+            after = stops.at(i);
+    }
 }

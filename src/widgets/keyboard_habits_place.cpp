@@ -2,6 +2,7 @@
 
 #include "widgets/keyboard_habits_internal.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
@@ -123,10 +124,23 @@ void keyboard_habits::handFocusOn(QWidget* gone)
         focused->clearFocus();
         return;
     }
+    Place held;
+    const auto was = places().constFind(focused);
+    if (was != places().constEnd() && (was->control || was->before || was->after)) {
+        // A place that goes while it holds the focus for a control passes on
+        // where that control was.
+        held = *was;
+    } else {
+        held.control = focused;
+        held.record = recordOf(focused);
+        standingNeighbours(focused, gone, held.before, held.after);
+    }
     const auto it = places().find(place);
     if (it != places().end()) {
-        it->control = focused;
-        it->record = recordOf(focused);
+        it->control = held.control;
+        it->record = held.record;
+        it->before = held.before;
+        it->after = held.after;
     }
     place->setFocus(Qt::OtherFocusReason);
 }
@@ -173,6 +187,33 @@ private:
 
 } // namespace
 
+namespace {
+
+// What a control shows the person it does: a button's words and its tip.
+QString actionOf(const QWidget* w)
+{
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text() + QLatin1Char('\n') + button->toolTip();
+    return QString();
+}
+
+// Makes `place` hold the focus for the control `kept` remembers (none: for
+// itself), with no ring.
+void holdFor(QWidget* place, const QPointer<QWidget>& control, const QString& record, const QPointer<QWidget>& before,
+             const QPointer<QWidget>& after)
+{
+    const auto it = places().find(place);
+    if (it != places().end()) {
+        it->control = control;
+        it->record = record;
+        it->before = before;
+        it->after = after;
+    }
+    place->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 keyboard_habits::FocusReturn keyboard_habits::FocusReturn::here()
 {
     FocusReturn r;
@@ -180,22 +221,40 @@ keyboard_habits::FocusReturn keyboard_habits::FocusReturn::here()
     if (!focused)
         return r;
     const auto it = places().constFind(focused);
-    if (it != places().constEnd() && it->control) {
+    if (it != places().constEnd() && (it->control || it->before || it->after)) {
         // A place holding the focus for a control gone away: that control,
         // should it stand again, is where the person was.
         r.m_control = it->control;
         r.m_record = it->record;
+        r.m_action = actionOf(it->control);
         r.m_place = focused;
+        r.m_before = it->before;
+        r.m_after = it->after;
         return r;
     }
-    r.m_control = focused;
-    r.m_record = recordOf(focused);
-    for (QWidget* w = focused->parentWidget(); w && !r.m_place; w = w->parentWidget()) {
+    return of(focused);
+}
+
+keyboard_habits::FocusReturn keyboard_habits::FocusReturn::of(QWidget* control)
+{
+    FocusReturn r;
+    if (!control)
+        return r;
+    if (places().contains(control)) {
+        // A place holding the focus for itself: it is where the person was.
+        r.m_place = control;
+        return r;
+    }
+    r.m_control = control;
+    r.m_record = recordOf(control);
+    r.m_action = actionOf(control);
+    for (QWidget* w = control->parentWidget(); w && !r.m_place; w = w->parentWidget()) {
         if (places().contains(w))
             r.m_place = w;
         if (w->isWindow())
             break;
     }
+    standingNeighbours(control, nullptr, r.m_before, r.m_after);
     return r;
 }
 
@@ -212,12 +271,7 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
     }
     if (stands(m_place)) {
         // The place holds it for the control, as if that had just gone away.
-        const auto it = places().find(m_place.data());
-        if (it != places().end() && m_control) {
-            it->control = m_control;
-            it->record = m_record;
-        }
-        m_place->setFocus(Qt::OtherFocusReason);
+        holdFor(m_place, m_control, m_record, m_before, m_after);
         if (sameControl && nothingDone) {
             // Switched off only until the work it started ends (the dialog it
             // opened has just closed without acting): it takes the focus back
@@ -230,11 +284,163 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
     return false;
 }
 
-// ---- dialogs -------------------------------------------------------------------------
+bool keyboard_habits::FocusReturn::giveBackToControl(QWidget* holderWhileOff) const
+{
+    if (!m_control || !m_control->isVisible() || recordOf(m_control) != m_record || actionOf(m_control) != m_action)
+        return false;
+    if (m_control->isEnabled()) {
+        m_control->setFocus(Qt::OtherFocusReason);
+        showInScrollAreas(m_control);
+        return true;
+    }
+    if (!holderWhileOff || !holdPlace(holderWhileOff))
+        return false;
+    new FocusBackWhenEnabled(m_control, holderWhileOff, m_record);
+    return true;
+}
+
+bool keyboard_habits::FocusReturn::holdPlace(QWidget* holder) const
+{
+    QWidget* place = holder ? holder : m_place.data();
+    if (!place || !place->isVisible() || !place->isEnabled())
+        return false;
+    if (!places().contains(place))
+        holdsPlace(place);
+    holdFor(place, m_control, m_record, m_before, m_after);
+    return true;
+}
+
+// ---- page changes ----------------------------------------------------------------------
 
 namespace {
 
+constexpr const char* kPersistentProperty = "ovenlarkPersistsAs";
+
+// Where the person was on the page below a page, kept until that page closes.
+struct Opener {
+    keyboard_habits::FocusReturn where;
+    bool byKey = false;
+};
+
+QHash<const QWidget*, Opener>& openers()
+{
+    static QHash<const QWidget*, Opener> all;
+    return all;
+}
+
 bool within(const QWidget* w, const QWidget* area) { return w && area && (w == area || area->isAncestorOf(w)); }
+
+// The outermost focus root of `page` (the page's frame), or none.
+QWidget* pageFrameOf(QWidget* page)
+{
+    QList<QWidget*> level{page};
+    while (!level.isEmpty()) {
+        QList<QWidget*> below;
+        for (QWidget* w : std::as_const(level)) {
+            if (focusRoots().contains(w))
+                return w;
+            for (QObject* child : w->children()) {
+                if (auto* c = qobject_cast<QWidget*>(child); c && !c->isWindow() && !c->isHidden())
+                    below << c;
+            }
+        }
+        level = below;
+    }
+    return nullptr;
+}
+
+// The control of `page` that stands in the place of the one named `name`.
+QWidget* persistentIn(QWidget* page, const QString& name)
+{
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->property(kPersistentProperty).toString() == name && w->isVisible() && w->isEnabled())
+            return w;
+    }
+    return nullptr;
+}
+
+// Whether a page change may move the focus: it is on one of the two pages,
+// or nowhere (not in a dialog over them, say).
+bool focusIsOnPages(const QWidget* a, const QWidget* b)
+{
+    QWidget* focused = QApplication::focusWidget();
+    return !focused || within(focused, a) || within(focused, b);
+}
+
+} // namespace
+
+QString keyboard_habits::detail::persistentName(const QWidget* w)
+{
+    return w->property(kPersistentProperty).toString();
+}
+
+void keyboard_habits::persistsAcrossPages(QWidget* control, const QString& name)
+{
+    control->setProperty(kPersistentProperty, name);
+}
+
+void keyboard_habits::holdPage(QWidget* page)
+{
+    if (!page)
+        return;
+    QWidget* frame = pageFrameOf(page);
+    if (!frame && places().contains(page))
+        frame = page;
+    if (!frame) {
+        // Nothing on it holds the person's place: the focus goes, and Tab
+        // starts on the page shown.
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        return;
+    }
+    holdFor(frame, nullptr, QString(), nullptr, nullptr);
+}
+
+void keyboard_habits::pageOpens(QWidget* page, QWidget* below)
+{
+    if (!page || !focusIsOnPages(page, below))
+        return;
+    Opener opener;
+    QWidget* focused = QApplication::focusWidget();
+    if (within(focused, below)) {
+        opener.where = FocusReturn::here();
+        opener.byKey = byKey();
+    } else if (QWidget* pressed = lastPressed(); !byKey() && within(pressed, below)) {
+        // Opened by the pointer, with the focus let go: the page below keeps
+        // the place that was chosen, for the keys to read on from.
+        opener.where = FocusReturn::of(pressed);
+    }
+    if (!openers().contains(page))
+        QObject::connect(page, &QObject::destroyed, qApp, [page] { openers().remove(page); });
+    openers().insert(page, opener);
+    // Chosen by key from the controls every page shows (the side panel): the
+    // new page's own control of that name keeps the ring.
+    if (opener.byKey && focused) {
+        const QString name = persistentName(focused);
+        if (QWidget* same = name.isEmpty() ? nullptr : persistentIn(page, name)) {
+            same->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    holdPage(page);
+}
+
+void keyboard_habits::pageReturns(QWidget* page, QWidget* closing)
+{
+    const Opener opener = openers().take(closing);
+    if (!page || !focusIsOnPages(page, closing) || within(QApplication::focusWidget(), page))
+        return;
+    QWidget* frame = pageFrameOf(page);
+    if (opener.byKey && opener.where.giveBackToControl(frame))
+        return;
+    if (!opener.where.isEmpty() && opener.where.holdPlace(frame))
+        return;
+    holdPage(page);
+}
+
+// ---- dialogs -------------------------------------------------------------------------
+
+namespace {
 
 QWidget* dialogFocusStart(QDialog* dialog)
 {
