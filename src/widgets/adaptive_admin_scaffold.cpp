@@ -312,6 +312,8 @@ void AdaptiveAdminScaffold::setAppBar(QWidget* appBar)
     if (appBar) {
         appBar->setParent(this);
         appBar->show();
+        // Back and the menu button are the frame's: Tab into the page passes them by.
+        keyboard_habits::framesThePage(appBar);
     }
     relayout();
 }
@@ -455,6 +457,7 @@ void AdaptiveAdminScaffold::ensureLayoutMode(bool sidePanel)
         if (m_panel) {
             m_panel->setParent(this);
             m_panel->setProperty("ovenlarkHeroTag", QString::fromLatin1(persistentNavigationTag));
+            keyboard_habits::framesThePage(m_panel);
             m_panel->show();
         }
     }

@@ -154,13 +154,20 @@ private:
 
 // `control` stands in the same place on every page, known by `name`.
 void persistsAcrossPages(QWidget* control, const QString& name);
+// `part` holds the page frame's own controls (its app bar: Back, the menu
+// button): Tab into a page that holds the focus itself passes them by, as
+// it does the side panel, and reads on in the page's content.
+void framesThePage(QWidget* part);
+// `control` loads the page's content (a Retry): when it goes away as the
+// content comes, the page holds the focus as a page just shown does.
+void loadsThePage(QWidget* control);
 // The page the navigator puts on top of `below` (none: the first page).
 void pageOpens(QWidget* page, QWidget* below);
 // The page the navigator shows again as `closing` goes.
 void pageReturns(QWidget* page, QWidget* closing);
 // `page` (its outermost focus root) holds the focus itself, with no ring;
-// the next Tab goes to its first stop past the persistent ones, Backtab to
-// its last.
+// the next Tab goes to its first stop past the side panel and the app bar,
+// Backtab to its last.
 void holdPage(QWidget* page);
 
 // ---- dialogs -----------------------------------------------------------------------

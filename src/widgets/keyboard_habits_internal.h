@@ -60,6 +60,9 @@ void standingNeighbours(QWidget* control, const QWidget* gone, QPointer<QWidget>
 
 // A control that stands in the same place on every page: its name, or "".
 QString persistentName(const QWidget* w);
+// One of the page frame's own controls (the side panel's, the app bar's),
+// which Tab into a page passes by.
+bool isFrameControl(const QWidget* w);
 
 // The widget the pointer was pressed on last.
 QWidget* lastPressed();

@@ -164,18 +164,24 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
 {
     QWidget* focused = QApplication::focusWidget();
     // From a place that holds the focus of a control gone away, the walk
-    // goes on from that control, when it still shows its record; once the
-    // control itself is gone (its part of the page built anew), from the
-    // stop that stood beside it.
+    // goes on from the stop that stood beside it, which still stands: what
+    // has taken the control's place since (the page's content loaded in
+    // place of a Retry, the cards that moved up) comes next. Without one,
+    // from the control itself, when it still shows its record.
     QWidget* anchor = focused;
     if (focused) {
         const auto it = places().constFind(focused);
         if (it != places().constEnd()) {
+            QWidget* control = it->control;
             QWidget* side = next ? it->before.data() : it->after.data();
-            if (it->control && all.contains(it->control.data()) && recordOf(it->control) == it->record)
-                anchor = it->control;
-            else if (!it->control && side && side->isVisible() && all.contains(side))
+            const bool controlStands = control && isTabStop(control) && all.contains(control);
+            const bool sameRecord = control && all.contains(control) && recordOf(control) == it->record;
+            if (controlStands && sameRecord)
+                anchor = control;
+            else if (!controlStands && side && isTabStop(side) && all.contains(side))
                 anchor = side;
+            else if (sameRecord)
+                anchor = control;
         }
     }
     const qsizetype count = all.size();
@@ -191,8 +197,8 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
             before = true;
         }
     }
-    // Into a page that holds the focus itself: past the stops that stand on
-    // every page (the side panel), which are not the page's own.
+    // Into a page that holds the focus itself: past the frame's own stops
+    // (the side panel, the app bar), which are not the page's content.
     const bool intoPage = before && next;
     for (int pass = intoPage ? 0 : 1; pass < 2; ++pass) {
         for (qsizetype k = 1; k <= count; ++k) {
@@ -204,7 +210,7 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
             else
                 to = next ? (at + k) % count : (at - k + count) % count;
             QWidget* target = all.at(to);
-            if (!isTabStop(target) || (pass == 0 && !persistentName(target).isEmpty()))
+            if (!isTabStop(target) || (pass == 0 && isFrameControl(target)))
                 continue;
             target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             showInScrollAreas(target);

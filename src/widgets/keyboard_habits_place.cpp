@@ -25,6 +25,7 @@ QHash<const QWidget*, Place>& keyboard_habits::detail::places()
 namespace {
 
 constexpr const char* kRecordProperty = "ovenlarkRecord";
+constexpr const char* kLoadsPageProperty = "ovenlarkLoadsThePage";
 
 // A widget that can hold the focus for `gone`: on show, switched on, and not
 // part of what went away.
@@ -87,6 +88,8 @@ void keyboard_habits::detail::placeFocusOfDeleted(QWidget* old, QWidget* now)
     });
 }
 
+void keyboard_habits::loadsThePage(QWidget* control) { control->setProperty(kLoadsPageProperty, true); }
+
 void keyboard_habits::holdsPlace(QWidget* container, std::function<QWidget*()> standIn)
 {
     if (!places().contains(container))
@@ -119,6 +122,16 @@ void keyboard_habits::handFocusOn(QWidget* gone)
     QWidget* focused = QApplication::focusWidget();
     if (!gone || !focused || (focused != gone && !gone->isAncestorOf(focused)))
         return;
+    if (focused->property(kLoadsPageProperty).toBool()) {
+        // A Retry gone as the page's content comes: the page holds the
+        // focus as a page just shown does, and Tab reads into its content.
+        for (QWidget* root = focusRootOf(focused); root; root = focusRootOf(root->parentWidget())) {
+            if (standsFor(root, gone)) {
+                holdPage(root);
+                return;
+            }
+        }
+    }
     QWidget* place = placeFor(gone);
     if (!place) {
         focused->clearFocus();
@@ -315,6 +328,7 @@ bool keyboard_habits::FocusReturn::holdPlace(QWidget* holder) const
 namespace {
 
 constexpr const char* kPersistentProperty = "ovenlarkPersistsAs";
+constexpr const char* kFramesProperty = "ovenlarkFramesThePage";
 
 // Where the person was on the page below a page, kept until that page closes.
 struct Opener {
@@ -377,6 +391,21 @@ QString keyboard_habits::detail::persistentName(const QWidget* w)
 void keyboard_habits::persistsAcrossPages(QWidget* control, const QString& name)
 {
     control->setProperty(kPersistentProperty, name);
+}
+
+void keyboard_habits::framesThePage(QWidget* part) { part->setProperty(kFramesProperty, true); }
+
+bool keyboard_habits::detail::isFrameControl(const QWidget* w)
+{
+    if (!persistentName(w).isEmpty())
+        return true;
+    for (; w; w = w->parentWidget()) {
+        if (w->property(kFramesProperty).toBool())
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
 }
 
 void keyboard_habits::holdPage(QWidget* page)
