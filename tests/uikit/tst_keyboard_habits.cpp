@@ -133,12 +133,15 @@ struct RecordsPage {
 };
 
 // A drawer destination's page for the page-change table: "Open" pushes a
-// page of its own (with Back), "Other" follows it; or, while `failing`,
-// the failure's Retry in their place, which builds the page anew. Every
-// press of a control of the page is counted.
+// page of its own (with Back), "Other" follows it. While `failing`, the
+// failure's Retry stands in their place: it builds the page anew, or
+// (`inPlace`) shows them above it as it hides, as a list loaded over its
+// failure does. Every press of a control of the page is counted.
 class ChangePage : public QWidget {
 public:
-    ChangePage(DrawerDest dest, bool failing, int* acts)
+    enum class Failing { no, rebuilt, inPlace };
+
+    ChangePage(DrawerDest dest, Failing failing, int* acts)
         : m_acts(acts)
         , m_failing(failing)
     {
@@ -161,11 +164,11 @@ private:
         QVBoxLayout* column = m_body->resetContent();
         m_open = m_other = nullptr;
         m_retry = nullptr;
-        if (m_failing) {
+        if (m_failing == Failing::rebuilt) {
             auto* failure = new MessageState;
             failure->showError(QStringLiteral("Could not load."));
             connect(failure, &MessageState::retryRequested, this, [this] {
-                m_failing = false;
+                m_failing = Failing::no;
                 m_body->scheduleRebuild();
             });
             m_retry = failure->retryButton();
@@ -182,11 +185,25 @@ private:
         column->addWidget(m_open);
         m_other = new AppOutlinedButton(QStringLiteral("Other"), [this] { ++*m_acts; });
         column->addWidget(m_other);
+        if (m_failing == Failing::inPlace) {
+            m_open->hide();
+            m_other->hide();
+            auto* failure = new MessageState;
+            failure->showError(QStringLiteral("Could not load."));
+            connect(failure, &MessageState::retryRequested, this, [this, failure] {
+                m_failing = Failing::no;
+                m_open->show();
+                m_other->show();
+                failure->clear();
+            });
+            m_retry = failure->retryButton();
+            column->addWidget(failure);
+        }
     }
 
     ScreenBody* m_body = nullptr;
     int* m_acts;
-    bool m_failing;
+    Failing m_failing;
     QPointer<AppOutlinedButton> m_open;
     QPointer<AppOutlinedButton> m_other;
     QPointer<QAbstractButton> m_retry;
@@ -197,7 +214,7 @@ struct ChangeWorld {
     TempHome home;
     NavigatorWindow window;
     int acts = 0;
-    bool failing = false;
+    ChangePage::Failing failing = ChangePage::Failing::no;
 
     explicit ChangeWorld(int width)
         : window(width, 720)
@@ -466,8 +483,9 @@ private slots:
     // back with its ring, if it still shows what it showed, else the page
     // holds it; a panel entry chosen by key keeps its ring on the new page;
     // a Retry that hides leaves the page holding it. Where nothing is ringed,
-    // Space and Return then act on nothing, and Tab reads into the page
-    // (never back to the side panel's first entry).
+    // Space and Return then act on nothing, and Tab reads into the page's
+    // content (never back to the side panel's first entry, Back or the menu
+    // button), or on from the opener.
     void pageChangesHandTheFocusOn_data()
     {
         QTest::addColumn<int>("width");
@@ -476,16 +494,17 @@ private slots:
         QTest::addColumn<QString>("tabLands"); // where the next Tab lands
         QTest::newRow("panel entry by key") << 1280 << "panel key" << "entry" << "next entry";
         QTest::newRow("panel entry by pointer") << 1280 << "panel pointer" << "frame" << "open";
-        QTest::newRow("drawer entry by key, 700") << 700 << "drawer key" << "frame" << "menu";
-        QTest::newRow("drawer entry by pointer, 700") << 700 << "drawer pointer" << "frame" << "menu";
-        QTest::newRow("push by key") << 1280 << "push key" << "frame" << "back";
-        QTest::newRow("push by pointer") << 1280 << "push pointer" << "frame" << "back";
+        QTest::newRow("drawer entry by key, 700") << 700 << "drawer key" << "frame" << "open";
+        QTest::newRow("drawer entry by pointer, 700") << 700 << "drawer pointer" << "frame" << "open";
+        QTest::newRow("push by key") << 1280 << "push key" << "frame" << "inner";
+        QTest::newRow("push by pointer") << 1280 << "push pointer" << "frame" << "inner";
         QTest::newRow("pop by key") << 1280 << "pop key" << "opener" << "other";
         QTest::newRow("pop by pointer") << 1280 << "pop pointer" << "frame" << "other";
         QTest::newRow("pop by key, the opener changed") << 1280 << "pop changed" << "frame" << "other";
         QTest::newRow("pop by key, 700") << 700 << "pop key" << "opener" << "other";
         QTest::newRow("a Retry that hides") << 1280 << "retry" << "frame" << "open";
         QTest::newRow("a Retry that hides, 700") << 700 << "retry" << "frame" << "open";
+        QTest::newRow("a Retry that hides under what it loaded") << 1280 << "retry in place" << "frame" << "open";
     }
     void pageChangesHandTheFocusOn()
     {
@@ -494,12 +513,14 @@ private slots:
         QFETCH(QString, holder);
         QFETCH(QString, tabLands);
         ChangeWorld w(width);
-        w.failing = change == QLatin1String("retry");
+        w.failing = change == QLatin1String("retry")            ? ChangePage::Failing::rebuilt
+                  : change == QLatin1String("retry in place") ? ChangePage::Failing::inPlace
+                                                              : ChangePage::Failing::no;
         QVERIFY(w.openRoute(AppDrawer::routeFor(DrawerDest::editMenu)));
         ChangePage* start = w.page();
         QVERIFY(start);
         const bool byKey = change.endsWith(QLatin1String("key")) || change == QLatin1String("pop changed")
-                        || change == QLatin1String("retry");
+                        || change.startsWith(QLatin1String("retry"));
         QPointer<QWidget> expected; // the control that should hold the ring
         if (change.startsWith(QLatin1String("panel"))) {
             QWidget* entry = w.panel()->entryFor(DrawerDest::settings);
@@ -530,7 +551,7 @@ private slots:
             } else {
                 click(entry);
             }
-        } else if (change == QLatin1String("retry")) {
+        } else if (change.startsWith(QLatin1String("retry"))) {
             QVERIFY(start->retry());
             QVERIFY(tabTo(start->retry()));
             QTest::keyClick(start->retry(), Qt::Key_Space);
@@ -600,10 +621,8 @@ private slots:
             want = w.page()->open();
         else if (tabLands == QLatin1String("other"))
             want = w.page()->other();
-        else if (tabLands == QLatin1String("menu"))
-            want = w.menuButton();
-        else if (tabLands == QLatin1String("back"))
-            want = w.backButton();
+        else if (tabLands == QLatin1String("inner"))
+            want = start->inner;
         QVERIFY(want);
         QVERIFY2(next == want, next ? qPrintable(QString::fromLatin1(next->metaObject()->className()) + QLatin1Char(' ')
                                                  + (qobject_cast<QAbstractButton*>(next) ? qobject_cast<QAbstractButton*>(next)->text() : QString()))
