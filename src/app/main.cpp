@@ -22,7 +22,6 @@
 #include "helpers/async.h"
 
 #include <QLocale>
-#include <QMouseEvent>
 #include <QTimer>
 
 #if defined(__GLIBC__)
@@ -103,35 +102,6 @@ bool OvenlarkApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-bool FocusClearingFilter::takesClickFocus(const QWidget* pressed)
-{
-    // The same walk Qt makes when it hands out focus on a press: the pressed
-    // widget, then its parents up to the window.
-    for (const QWidget* w = pressed; w; w = w->parentWidget()) {
-        const QWidget* target = w;
-        while (target->focusProxy())
-            target = target->focusProxy();
-        if (w->isEnabled() && target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
-            return true;
-        if (w->isWindow())
-            break;
-    }
-    return false;
-}
-
-bool FocusClearingFilter::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        // A press on a field (or anything that takes focus by click) keeps the
-        // focus Qt has just given it; a press anywhere else drops it.
-        if (!takesClickFocus(static_cast<QWidget*>(watched))) {
-            if (QWidget* focused = QApplication::focusWidget())
-                focused->clearFocus();
-        }
-    }
-    return false;
-}
-
 void applyAppLocale()
 {
     // The console speaks English (United States) only: dates, month names and
@@ -159,8 +129,7 @@ OvenlarkAdminApp::OvenlarkAdminApp(QWidget* parent)
         spawnDetached(MenuStockWarmupService::instance().warmup(QPointer<QObject>(gate)));
     });
 
-    m_focusFilter = new FocusClearingFilter(this);
-    qApp->installEventFilter(m_focusFilter);
+    // The keys' habits, a press of the pointer letting the focus go among them.
     keyboard_habits::install();
 
     connect(&RestaurantInfo::instance(), &RestaurantInfo::nameChanged, this, [this] { updateTitle(); });

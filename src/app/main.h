@@ -35,16 +35,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Drops the keyboard focus on a mouse press outside a field, and lets every
-// press through. A press on a widget that takes focus by click (or whose focus
-// proxy does), or on a child of one, keeps the focus Qt gave it.
-class FocusClearingFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    static bool takesClickFocus(const QWidget* pressed);
-};
-
 // The root component: the main window with its title, theme, the root
 // navigator and the table of named routes.
 class OvenlarkAdminApp : public QMainWindow, public RootNavigator {
@@ -81,5 +71,4 @@ private:
     void updateTitle();
     void bringRouteToFrontNow(const QString& name);
     AppNavigator* m_navigator = nullptr;
-    FocusClearingFilter* m_focusFilter = nullptr;
 };

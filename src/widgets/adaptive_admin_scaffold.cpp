@@ -312,6 +312,8 @@ void AdaptiveAdminScaffold::setAppBar(QWidget* appBar)
     if (appBar) {
         appBar->setParent(this);
         appBar->show();
+        // Back and the menu button are the frame's: Tab into the page passes them by.
+        keyboard_habits::framesThePage(appBar);
     }
     relayout();
 }
@@ -455,6 +457,7 @@ void AdaptiveAdminScaffold::ensureLayoutMode(bool sidePanel)
         if (m_panel) {
             m_panel->setParent(this);
             m_panel->setProperty("ovenlarkHeroTag", QString::fromLatin1(persistentNavigationTag));
+            keyboard_habits::framesThePage(m_panel);
             m_panel->show();
         }
     }
@@ -549,6 +552,8 @@ void AdaptiveAdminScaffold::openDrawer()
         if (!m_drawer)
             return;
         m_drawer->setParent(this);
+        // Opened by the pointer, the drawer holds the focus itself.
+        keyboard_habits::holdsPlace(m_drawer);
     }
     m_drawerOpen = true;
     m_scrim->show();
@@ -560,14 +565,20 @@ void AdaptiveAdminScaffold::openDrawer()
     m_drawerAnim->setEndValue(1.0);
     m_drawerAnim->start();
     layoutDrawer();
-    // The keyboard goes with the drawer: the page under the scrim takes no keys.
-    // Where the focus was is kept, so that closing the drawer gives it back.
-    const QList<QWidget*> stops = drawerTabStops();
+    // The keyboard goes with the drawer: the page under the scrim takes no
+    // keys. Where the person was is kept, so that closing the drawer gives it
+    // back. Opened by key, its first entry takes the ring; opened by the
+    // pointer, the drawer holds the focus itself, with no ring, and Tab
+    // goes to its first entry.
     QWidget* focused = QApplication::focusWidget();
-    if (!stops.isEmpty() && !m_drawer->isAncestorOf(focused)) {
-        m_focusBeforeDrawer = focused;
+    if (focused && m_drawer->isAncestorOf(focused))
+        return;
+    m_beforeDrawer = keyboard_habits::FocusReturn::here();
+    const QList<QWidget*> stops = drawerTabStops();
+    if (keyboard_habits::byKey() && !stops.isEmpty())
         stops.first()->setFocus(Qt::TabFocusReason);
-    }
+    else
+        keyboard_habits::holdPage(m_drawer);
 }
 
 QList<QWidget*> AdaptiveAdminScaffold::drawerTabStops() const
@@ -623,15 +634,15 @@ void AdaptiveAdminScaffold::closeDrawer()
     m_drawerAnim->setEndValue(0.0);
     m_drawerAnim->start();
     // The keys go back to where the person was before the drawer took them,
-    // unless a control outside the drawer has taken the focus meanwhile.
+    // unless a control outside the drawer has taken the focus meanwhile; the
+    // page holds them when that is gone.
     QWidget* focused = QApplication::focusWidget();
-    const QPointer<QWidget> before = std::exchange(m_focusBeforeDrawer, nullptr);
-    if (focused && !m_drawer->isAncestorOf(focused))
+    const keyboard_habits::FocusReturn before = std::exchange(m_beforeDrawer, {});
+    if (focused && focused != m_drawer && !m_drawer->isAncestorOf(focused))
         return;
-    if (before && before->isVisible() && before->isEnabled())
-        before->setFocus(Qt::PopupFocusReason);
-    else if (focused)
-        focused->clearFocus();
+    const QPointer<QWidget> drawer = m_drawer;
+    if (!before.giveBack([drawer](QWidget* w) { return !drawer || (w != drawer && !drawer->isAncestorOf(w)); }))
+        keyboard_habits::holdPage(this);
 }
 
 void AdaptiveAdminScaffold::keyPressEvent(QKeyEvent* event)

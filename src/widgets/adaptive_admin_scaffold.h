@@ -4,6 +4,8 @@
 // alone, between a narrow layout (slide-in drawer, full-width body) and a wide
 // layout (fixed navigation side panel beside a framed, width-limited body).
 
+#include "widgets/keyboard_habits.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -131,7 +133,7 @@ public:
 private:
 
     QPointer<QWidget> m_drawer;      // the slide-in drawer (narrow layout)
-    QPointer<QWidget> m_focusBeforeDrawer; // where the keys went before the drawer opened
+    keyboard_habits::FocusReturn m_beforeDrawer; // where the keys went before the drawer opened
     QWidget* m_scrim = nullptr;      // dims the page under the open drawer
     QVariantAnimation* m_drawerAnim = nullptr;
     qreal m_drawerProgress = 0;      // 0 closed .. 1 open

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "helpers/async.h"
 #include "widgets/app_nav.h"
+#include "widgets/keyboard_habits.h"
 #include "theme/glyphs/actions_glyphs.h"
 #include "theme/glyphs/kit_glyphs.h"
 #include "theme/glyphs/nav_glyphs.h"
@@ -287,6 +288,10 @@ AppDrawer::AppDrawer(DrawerDest current, SelectHandler onSelect, QList<DrawerDes
             if (self && self->m_onSelect)
                 self->m_onSelect(dest);
         });
+        // The side panel stands in the same place on every page: an entry
+        // chosen by key keeps the ring on the page it opens.
+        if (asPanel)
+            keyboard_habits::persistsAcrossPages(entry, routeFor(dest));
         m_entries.append({dest, entry});
         listCol->addWidget(entry);
     }
@@ -309,6 +314,8 @@ AppDrawer::AppDrawer(DrawerDest current, SelectHandler onSelect, QList<DrawerDes
     col->addWidget(scroll, 1);
 
     m_logout = new LogoutEntry(s, this);
+    if (asPanel)
+        keyboard_habits::persistsAcrossPages(m_logout, QStringLiteral("logout"));
     connect(m_logout, &QAbstractButton::clicked, this, [this] { AppNav::logoutFromDrawer(this); });
     col->addWidget(m_logout);
 }

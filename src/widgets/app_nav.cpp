@@ -41,8 +41,9 @@ bool beginGuarded()
     GuardState& s = guardState();
     if (s.navigating)
         return false;
-    if (QWidget* focused = QApplication::focusWidget())
-        focused->clearFocus(); // ends any text editing
+    // The focus leaves the page (ending any text editing) as the navigator
+    // hands it to the new page: keyboard_habits decides where it goes, and
+    // keeps where it was for the way back.
     s.navigating = true;
     s.timer->stop();
     s.timer->start(Timings::current().navigationGuardMs);

@@ -12,13 +12,8 @@
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
-#include <QAbstractSpinBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPointer>
-#include <QTimer>
 
 using namespace app_navigator_detail;
 
@@ -149,6 +144,9 @@ std::shared_ptr<RouteResult> AppNavigator::pushRoute(QWidget* page, RouteSetting
     page->setGeometry(rect());
     page->show();
     page->raise();
+    // The new page takes the focus before the one below hides (Qt would walk
+    // the window's chain from a hidden page's control).
+    keyboard_habits::pageOpens(page, previous);
     m_routes.push_back(Route{page, settings, result});
     m_lastTransition = PageTransition::forWidth(AdaptiveAdminScaffold::windowWidthOf(this));
     if (animate) {
@@ -256,6 +254,8 @@ bool AppNavigator::pop(const QVariant& result)
         const bool heroShared = hero.isValid() && hero == heroRectOf(top.page);
         startTransition(below, above, true, heroShared ? hero : QRect());
     }
+    if (revealed && top.page)
+        keyboard_habits::pageReturns(revealed, top.page);
     if (top.page) {
         top.page->hide();
         top.page->deleteLater();
@@ -315,26 +315,6 @@ void AppNavigator::addOverlay(QWidget* overlay)
     overlay->raise();
 }
 
-namespace {
-
-// Where the focus goes when `dialog` opens: its first field to type in, when
-// it has one; otherwise the dialog itself, so the first Return or Space acts
-// on nothing until the person has chosen a button with Tab (the first
-// button is often the one that closes or calls).
-QWidget* firstFocusOf(QDialog* dialog)
-{
-    const auto children = dialog->findChildren<QWidget*>();
-    for (QWidget* w : children) {
-        const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)
-                        || qobject_cast<QPlainTextEdit*>(w)
-                        || (qobject_cast<QTextEdit*>(w) && !static_cast<QTextEdit*>(w)->isReadOnly());
-        if (field && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled())
-            return w;
-    }
-    return dialog;
-}
-
-} // namespace
 
 QCoro::Task<void> AppNavigator::untilNoDialogOpen()
 {
@@ -378,11 +358,7 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     barrier->fadeIn();
     if (opening == DialogOpening::byItself)
         dialog_grace::begin(dialog, barrier, Timings::current().unpromptedDialogGraceMs);
-    // Keyboard focus moves into the dialog, unless the dialog placed it
-    // there itself while opening.
-    const QWidget* focused = QApplication::focusWidget();
-    if (!focused || !dialog->isAncestorOf(focused))
-        firstFocusOf(dialog)->setFocus(Qt::OtherFocusReason);
+    keyboard_habits::enterDialog(dialog);
 
     RouteResultAwaiter awaiter{state};
     const QVariant code = co_await awaiter;
@@ -392,22 +368,8 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
         dialog_grace::swallowSecondPress(self);
     }
     if (host) {
-        // The focus goes back where it was before the dialog opened, when
-        // that control still stands and shows the record it showed (else to
-        // the place that held it), unless the person has put it elsewhere.
-        QWidget* now = QApplication::focusWidget();
-        if (!now || now == host || host->isAncestorOf(now)) {
-            QDialog* below = self ? self->topDialog() : nullptr;
-            const auto allowed = [&](QWidget* w) {
-                return w->window() == host->window() && (!below || below == w || below->isAncestorOf(w));
-            };
-            if (!focusBefore.giveBack(allowed, code.toInt() != QDialog::Accepted)) {
-                if (below)
-                    firstFocusOf(below)->setFocus(Qt::OtherFocusReason);
-                else if (now)
-                    now->clearFocus();
-            }
-        }
+        keyboard_habits::leaveDialog(host, self ? self->topDialog() : nullptr, focusBefore,
+                                     code.toInt() != QDialog::Accepted);
         host->hide();
         host->deleteLater();
     }
@@ -458,14 +420,15 @@ bool AppNavigator::holds(const QWidget* widget) const
 
 void AppNavigator::onFocusChanged(QWidget*, QWidget* now)
 {
-    // While a dialog is open, focus stays inside it.
-    QDialog* top = topDialog();
-    if (!top || !now || !isAncestorOf(now) || top->isAncestorOf(now) || now == top)
-        return;
-    for (auto& o : m_overlays)
-        if (o && (o == now || o->isAncestorOf(now)))
-            return;
-    QTimer::singleShot(0, top, [top] { firstFocusOf(top)->setFocus(Qt::OtherFocusReason); });
+    // While a dialog is open, the focus stays inside it (a toast over it may take a click).
+    keyboard_habits::keepFocusIn(topDialog(), now, [this](QWidget* w) {
+        if (!isAncestorOf(w))
+            return true;
+        for (auto& o : m_overlays)
+            if (o && (o == w || o->isAncestorOf(w)))
+                return true;
+        return false;
+    });
 }
 
 void AppNavigator::resizeEvent(QResizeEvent*)

@@ -31,13 +31,25 @@
 
 #include <functional>
 
+class QDialog;
+class QLineEdit;
 class QWidget;
 
 namespace keyboard_habits {
 
+namespace detail {
+struct Place;
+}
+
 // Installs the habits on the application (Return on buttons, the focus of
-// a deleted control, Tab with no focus). Installing again changes nothing.
+// a deleted control, Tab with no focus, a press of the pointer letting the
+// focus go, a time field as one stop). Installing again changes nothing.
 void install();
+
+// Whether the gesture being handled came from the keyboard: true from a key
+// press until the next press of the pointer. What the keys chose keeps or
+// takes the ring; what the pointer chose leaves none.
+bool byKey();
 
 // ---- Tab and reading order ---------------------------------------------------------
 
@@ -74,6 +86,10 @@ bool focusNextPrevChild(QWidget* root, bool next);
 // away, the walk goes on from where that control stood. False when none of
 // them can take it.
 bool focusNextOf(const QList<QWidget*>& stops, bool next);
+
+// Return in `field` moves on to the next stop, as Tab does (a form whose
+// first field leads to the next), instead of each form picking the stop.
+void returnMovesOn(QLineEdit* field);
 
 // ---- a control that goes away ------------------------------------------------------
 
@@ -112,6 +128,10 @@ QString actionOf(const QWidget* control);
 class FocusReturn {
 public:
     static FocusReturn here();
+    // Where the person was at `control` (a control the pointer chose).
+    static FocusReturn of(QWidget* control);
+    // Nothing was kept: no control held the focus.
+    bool isEmpty() const { return !m_control && !m_place; }
     // Gives the focus back to the control that held it, when it still stands
     // (shown, enabled, showing the same record and the same action) and
     // `allowed` accepts it, scrolled into view; else to the place that held
@@ -121,15 +141,82 @@ public:
     // it is on again; after an action the control's record may move on, and
     // the focus stays on the place.
     bool giveBack(const std::function<bool(QWidget*)>& allowed, bool nothingDone = false) const;
+    // The control, when it still stands and shows the record and the action
+    // it showed, takes the focus back. Switched off only while the work it
+    // started runs on (its page's action lock), `holderWhileOff` (when given)
+    // holds the focus for it, with no ring, until it is on again. False (and
+    // nothing moves) otherwise.
+    bool giveBackToControl(QWidget* holderWhileOff = nullptr) const;
+    // `holder` (by default the place that held the control) holds the focus
+    // for the control, with no ring: the next Tab reads on from where the
+    // control stands or stood. False when it cannot take the focus.
+    bool holdPlace(QWidget* holder = nullptr) const;
 
 private:
+    // What a place holding the focus for the control keeps of it.
+    detail::Place kept() const;
+
     QPointer<QWidget> m_control;
     QString m_record;
     QString m_action;
+    // What the control showed in words (a button's text and tip).
+    QString m_words;
     QPointer<QWidget> m_place;
     // Where the control's record stood in the place, for a Tab from the
     // place once the control has gone.
     QRect m_held;
+    // The stops on either side of the control that stood when it was kept:
+    // the walk goes on from them once the control itself is gone.
+    QPointer<QWidget> m_before;
+    QPointer<QWidget> m_after;
 };
+
+// ---- page changes ------------------------------------------------------------------
+//
+// A page change is a hand-off like any other, decided here before the page
+// that goes hides (Qt would walk the window's focus chain with a Tab reason):
+// - a page that comes on top (a push) holds the focus itself, with no ring,
+//   and the next Tab reads into the page;
+// - a page shown again (a pop) gives the focus, with its ring, back to the
+//   control that opened the page by key, when it still stands and shows the
+//   same record and action; else the page holds it, with no ring, for the
+//   place that control held;
+// - a control that stands in the same place on every page (an entry of the
+//   side panel) chosen by key keeps the ring: the new page's control of the
+//   same name takes it.
+
+// `control` stands in the same place on every page, known by `name`.
+void persistsAcrossPages(QWidget* control, const QString& name);
+// `part` holds the page frame's own controls (its app bar: Back, the menu
+// button): Tab into a page that holds the focus itself passes them by, as
+// it does the side panel, and reads on in the page's content.
+void framesThePage(QWidget* part);
+// `control` loads the page's content (a Retry): when it goes away as the
+// content comes, the page holds the focus as a page just shown does.
+void loadsThePage(QWidget* control);
+// The page the navigator puts on top of `below` (none: the first page).
+void pageOpens(QWidget* page, QWidget* below);
+// The page the navigator shows again as `closing` goes.
+void pageReturns(QWidget* page, QWidget* closing);
+// `page` (its outermost focus root) holds the focus itself, with no ring;
+// the next Tab goes to its first stop past the side panel and the app bar,
+// Backtab to its last.
+void holdPage(QWidget* page);
+
+// ---- dialogs -----------------------------------------------------------------------
+
+// Where the focus goes as `dialog` opens: its first field to type in, when it
+// has one; otherwise the dialog itself, so the first Return or Space acts on
+// nothing until the person has chosen a button with Tab.
+void enterDialog(QDialog* dialog);
+// `closing` (a dialog, or what holds it) goes: the focus goes back where
+// `before` kept it, when that still stands within the window and `below` (the
+// dialog under it, if any); else into `below`; else nothing holds it, as
+// before the dialog opened. Nothing moves when the person has put the focus
+// outside `closing`. `nothingDone`: see FocusReturn::giveBack.
+void leaveDialog(QWidget* closing, QDialog* below, const FocusReturn& before, bool nothingDone);
+// While `dialog` is open over the page, the focus that lands outside it
+// (outside `except` too: a toast) goes back into it.
+void keepFocusIn(QDialog* dialog, QWidget* now, const std::function<bool(QWidget*)>& except = {});
 
 } // namespace keyboard_habits

@@ -4,6 +4,7 @@
 #include "widgets/app_skeleton.h"
 #include "widgets/card_panel.h"
 #include "widgets/glyph_tile.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/labels.h"
 #include "widgets/spinner.h"
 #include "theme/glyphs/actions_glyphs.h"
@@ -70,6 +71,8 @@ MessageState::MessageState(QWidget* parent)
     m_card->bodyLayout()->addWidget(m_text);
     m_retry = new AppOutlinedButton(retryText, [this] { emit retryRequested(); });
     m_retry->setObjectName(QStringLiteral("messageStateRetry"));
+    // Gone as the content it loaded comes: the page holds the focus, and Tab reads into it.
+    keyboard_habits::loadsThePage(m_retry);
     m_retry->setAppIcon(glyph::Refresh);
     m_card->bodyLayout()->addWidget(m_retry, 0, Qt::AlignHCenter);
     pages->addWidget(m_card);

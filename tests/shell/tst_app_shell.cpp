@@ -15,6 +15,7 @@
 #include "screens/settings/tax_management_state.h"
 #include "screens/shell/admin_login_screen.h"
 #include "services/live_order_alarm_service.h"
+#include "services/order_service.h"
 #include "support/fake_admin_routes.h"
 #include "support/fake_clock.h"
 #include "support/signed_in.h"
@@ -239,6 +240,15 @@ private slots:
                     return false;
             return true;
         };
+        // The order page's poll has a fetch (and the renewal before it) on its way.
+        const auto pollRunning = [&] {
+            OrderWatch* watch = nullptr;
+            if (auto* live = qobject_cast<LiveOrdersScreen*>(shown))
+                watch = live->state()->orderWatch();
+            else if (auto* dispatch = qobject_cast<DispatchScreen*>(shown))
+                watch = dispatch->state()->watch();
+            return watch && watch->isFetching();
+        };
         if (page != QLatin1String("TaxManagementScreen")) {
             spawnDetached(app.navigator()->pushNamed(page == QLatin1String("DispatchScreen") ? QStringLiteral("/dispatch")
                                                                                             : QStringLiteral("/live-orders")));
@@ -253,12 +263,13 @@ private slots:
             app.navigator()->push(new TaxManagementScreen(testsupport::admin_seed::branchId));
             shown = app.navigator()->currentPage();
         }
-        // A poll at a time, whenever the backend has nothing open, until the
-        // page has failed; every renewal meanwhile breaks off the same way.
+        // A poll at a time, whenever the backend has nothing open and the
+        // page's last poll has ended, until the page has failed; every
+        // renewal meanwhile breaks off the same way.
         QVERIFY(spinUntil([&] {
             if (failed())
                 return true;
-            if (backend.allExchangesEnded())
+            if (backend.allExchangesEnded() && !pollRunning())
                 clock.advance(6000);
             return false;
         }, 20000));
@@ -277,30 +288,21 @@ private slots:
         testsupport::saveRender(&app, QStringLiteral("unreachable_renewal_") + page);
 
         backend.installStaffAuth(QStringLiteral("a@b.c"), QStringLiteral("pw"), claims, staff);
-        // The order pages come back on a later poll: a tick that finds the
-        // last fetch still open (its failure not yet handed over on a busy
-        // machine) is passed over, so the clock moves on again while the
-        // backend has nothing open: once per round of requests, or after a
-        // quiet half second when a tick was passed over. It never races far
-        // ahead of the page's own turns (hours of product time in a busy
-        // second, with renewals and polls falling due all along the way).
-        // What went out since the backend came back is said on failure.
+        // The order pages come back on a later poll. The clock moves on to
+        // the next poll only once the page's last one has ended (its renewal
+        // and fetch answered and handed over): a tick that came while a fetch
+        // was still open would be passed over. So the clock moves once per
+        // round of the page's own requests, never ahead of them. What went
+        // out since the backend came back is said on failure.
         auto* retry = shown->findChild<MessageState*>(QStringLiteral("chargesError"));
         if (retry)
             testsupport::click(retry->retryButton());
         const qsizetype sentBefore = backend.requests().size();
-        qsizetype sentAtAdvance = -1;
-        QElapsedTimer sinceAdvance;
-        sinceAdvance.start();
         QVERIFY2(spinUntil([&] {
             if (loaded())
                 return true;
-            const bool answered = backend.requests().size() != sentAtAdvance || sinceAdvance.elapsed() > 500;
-            if (!retry && backend.allExchangesEnded() && answered) {
-                sentAtAdvance = backend.requests().size();
-                sinceAdvance.restart();
+            if (!retry && backend.allExchangesEnded() && !pollRunning())
                 clock.advance(6000);
-            }
             return false;
         }, 30000), qPrintable([&] {
             QStringList lines;

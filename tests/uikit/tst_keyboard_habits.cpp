@@ -1,7 +1,9 @@
 // Keyboard habits of the kit: Return and Enter press a focused button, a
 // drawer entry and a dialog's button as Space does; the focus is drawn
-// wherever it sits, and a dialog opens with it on no action.
+// wherever it sits, a dialog opens with it on no action, and every page
+// change hands it on by one rule.
 
+#include "session/session_fixture.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/test_registry.h"
@@ -14,6 +16,9 @@
 #include "widgets/app_drawer.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/keyboard_habits.h"
+#include "widgets/message_state.h"
+#include "widgets/screen_body.h"
+#include "services/admin_session.h"
 #include "helpers/async.h"
 
 #include <QAbstractScrollArea>
@@ -127,6 +132,156 @@ struct RecordsPage {
         keyboard_habits::holdsPlace(list, [this] { return standIn; });
         spawnDetached(nav.push(new AdaptiveAdminScaffold(body)));
         return spinUntil([&] { return buttons.at(1)->isVisible(); }) && tabTo(buttons.at(1));
+    }
+};
+
+// A drawer destination's page for the page-change table: "Open" pushes a
+// page of its own (with Back), "Other" follows it. While `failing`, the
+// failure's Retry stands in their place: it builds the page anew, or
+// (`inPlace`) shows them above it as it hides, as a list loaded over its
+// failure does. Every press of a control of the page is counted.
+class ChangePage : public QWidget {
+public:
+    enum class Failing { no, rebuilt, inPlace };
+
+    ChangePage(DrawerDest dest, Failing failing, int* acts)
+        : m_acts(acts)
+        , m_failing(failing)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_body = new ScreenBody(AppDrawer::labelFor(dest), dest);
+        layout->addWidget(m_body);
+        m_body->setRebuild([this] { build(); });
+        build();
+    }
+    ScreenBody* body() const { return m_body; }
+    AppOutlinedButton* open() const { return m_open; }
+    AppOutlinedButton* other() const { return m_other; }
+    QAbstractButton* retry() const { return m_retry; }
+    QWidget* inner = nullptr; // the pushed page's own button
+
+private:
+    void build()
+    {
+        QVBoxLayout* column = m_body->resetContent();
+        m_open = m_other = nullptr;
+        m_retry = nullptr;
+        if (m_failing == Failing::rebuilt) {
+            auto* failure = new MessageState;
+            failure->showError(QStringLiteral("Could not load."));
+            connect(failure, &MessageState::retryRequested, this, [this] {
+                m_failing = Failing::no;
+                m_body->scheduleRebuild();
+            });
+            m_retry = failure->retryButton();
+            column->addWidget(failure);
+            return;
+        }
+        m_open = new AppOutlinedButton(QStringLiteral("Open"), [this] {
+            ++*m_acts;
+            auto* pushed = new ScreenBody(QStringLiteral("Inner"));
+            inner = new AppOutlinedButton(QStringLiteral("Inner"), [this] { ++*m_acts; });
+            pushed->contentLayout()->addWidget(inner);
+            spawnDetached(AppNav::pushWithTransition(this, pushed));
+        });
+        column->addWidget(m_open);
+        m_other = new AppOutlinedButton(QStringLiteral("Other"), [this] { ++*m_acts; });
+        column->addWidget(m_other);
+        if (m_failing == Failing::inPlace) {
+            m_open->hide();
+            m_other->hide();
+            auto* failure = new MessageState;
+            failure->showError(QStringLiteral("Could not load."));
+            connect(failure, &MessageState::retryRequested, this, [this, failure] {
+                m_failing = Failing::no;
+                m_open->show();
+                m_other->show();
+                failure->clear();
+            });
+            m_retry = failure->retryButton();
+            column->addWidget(failure);
+        }
+    }
+
+    ScreenBody* m_body = nullptr;
+    int* m_acts;
+    Failing m_failing;
+    QPointer<AppOutlinedButton> m_open;
+    QPointer<AppOutlinedButton> m_other;
+    QPointer<QAbstractButton> m_retry;
+};
+
+// The owner's console of ChangePages, on a navigator of the given size.
+struct ChangeWorld {
+    TempHome home;
+    NavigatorWindow window;
+    int acts = 0;
+    ChangePage::Failing failing = ChangePage::Failing::no;
+
+    explicit ChangeWorld(int width)
+        : window(width, 720)
+    {
+        sessiontest::resetSingletons();
+        sessiontest::storeSession(QStringLiteral("access-1"), QStringLiteral("refresh-1"),
+            QDateTime::currentMSecsSinceEpoch() + 3600 * 1000, sessiontest::profileJsonFor(QStringLiteral("TENANT_OWNER")));
+        runTask(AdminSession::instance().hydrateIfNeeded());
+        window.nav->setRouteFactory([this](const RouteSettings& settings) -> QWidget* {
+            for (DrawerDest dest : kAllDrawerDests) {
+                if (AppDrawer::routeFor(dest) == settings.name)
+                    return new ChangePage(dest, failing, &acts);
+            }
+            return nullptr;
+        });
+        QApplication::setActiveWindow(window.nav.get());
+    }
+    ~ChangeWorld()
+    {
+        window.closeNavigator();
+        sessiontest::resetSingletons();
+    }
+    AppNavigator* nav() const { return window.nav.get(); }
+    QWidget* top() const { return nav()->currentPage(); }
+    ChangePage* page() const { return dynamic_cast<ChangePage*>(top()); }
+    AdaptiveAdminScaffold* frame() const { return top()->findChild<AdaptiveAdminScaffold*>(); }
+    AppDrawer* panel() const { return frame() ? qobject_cast<AppDrawer*>(frame()->sidePanel()) : nullptr; }
+    QWidget* menuButton() const
+    {
+        for (auto* b : top()->findChildren<AppIconButton*>())
+            if (b->isVisible() && !qobject_cast<AppDrawer*>(b->parentWidget()))
+                return b;
+        return nullptr;
+    }
+    QWidget* backButton() const
+    {
+        for (auto* b : top()->findChildren<AppIconButton*>())
+            if (b->isVisible() && b->toolTip() == QLatin1String("Back"))
+                return b;
+        return nullptr;
+    }
+
+    bool openRoute(const QString& route)
+    {
+        spawnDetached(nav()->pushNamed(route));
+        return settle();
+    }
+    // Waits until the pages stand still: no transition, no drawer moving.
+    bool settle()
+    {
+        return spinUntil([&] { return !nav()->isTransitionRunning(); }) && waitStill(nav());
+    }
+    // Whether a focus ring shows anywhere: the window's look with the focus
+    // where it is, against its look without it.
+    bool ringShown()
+    {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return false;
+        const QImage with = nav()->grab().toImage();
+        focused->clearFocus();
+        const QImage without = nav()->grab().toImage();
+        focused->setFocus(Qt::OtherFocusReason);
+        return with != without;
     }
 };
 
@@ -367,6 +522,159 @@ private slots:
         QVERIFY(spinUntil([&] { return answer->done && !window.nav->topDialog(); }));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(details));
         QCOMPARE(details->visibleRegion().boundingRect(), details->rect());
+    }
+
+    // Every page change hands the focus on by one rule, decided before the
+    // page that goes hides: a page that comes on top holds the focus with no
+    // ring; going back, the control that opened the page by key takes it
+    // back with its ring, if it still shows what it showed, else the page
+    // holds it; a panel entry chosen by key keeps its ring on the new page;
+    // a Retry that hides leaves the page holding it. Where nothing is ringed,
+    // Space and Return then act on nothing, and Tab reads into the page's
+    // content (never back to the side panel's first entry, Back or the menu
+    // button), or on from the opener.
+    void pageChangesHandTheFocusOn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("holder"); // "entry", "frame" or "opener"
+        QTest::addColumn<QString>("tabLands"); // where the next Tab lands
+        QTest::newRow("panel entry by key") << 1280 << "panel key" << "entry" << "next entry";
+        QTest::newRow("panel entry by pointer") << 1280 << "panel pointer" << "frame" << "open";
+        QTest::newRow("drawer entry by key, 700") << 700 << "drawer key" << "frame" << "open";
+        QTest::newRow("drawer entry by pointer, 700") << 700 << "drawer pointer" << "frame" << "open";
+        QTest::newRow("push by key") << 1280 << "push key" << "frame" << "inner";
+        QTest::newRow("push by pointer") << 1280 << "push pointer" << "frame" << "inner";
+        QTest::newRow("pop by key") << 1280 << "pop key" << "opener" << "other";
+        QTest::newRow("pop by pointer") << 1280 << "pop pointer" << "frame" << "other";
+        QTest::newRow("pop by key, the opener changed") << 1280 << "pop changed" << "frame" << "other";
+        QTest::newRow("pop by key, 700") << 700 << "pop key" << "opener" << "other";
+        QTest::newRow("a Retry that hides") << 1280 << "retry" << "frame" << "open";
+        QTest::newRow("a Retry that hides, 700") << 700 << "retry" << "frame" << "open";
+        QTest::newRow("a Retry that hides under what it loaded") << 1280 << "retry in place" << "frame" << "open";
+    }
+    void pageChangesHandTheFocusOn()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, change);
+        QFETCH(QString, holder);
+        QFETCH(QString, tabLands);
+        ChangeWorld w(width);
+        w.failing = change == QLatin1String("retry")            ? ChangePage::Failing::rebuilt
+                  : change == QLatin1String("retry in place") ? ChangePage::Failing::inPlace
+                                                              : ChangePage::Failing::no;
+        QVERIFY(w.openRoute(AppDrawer::routeFor(DrawerDest::editMenu)));
+        ChangePage* start = w.page();
+        QVERIFY(start);
+        const bool byKey = change.endsWith(QLatin1String("key")) || change == QLatin1String("pop changed")
+                        || change.startsWith(QLatin1String("retry"));
+        QPointer<QWidget> expected; // the control that should hold the ring
+        if (change.startsWith(QLatin1String("panel"))) {
+            QWidget* entry = w.panel()->entryFor(DrawerDest::settings);
+            if (byKey) {
+                QVERIFY(tabTo(entry));
+                QTest::keyClick(entry, Qt::Key_Return);
+            } else {
+                click(entry);
+            }
+        } else if (change.startsWith(QLatin1String("drawer"))) {
+            QVERIFY(w.menuButton());
+            if (byKey) {
+                QVERIFY(tabTo(w.menuButton()));
+                QTest::keyClick(w.menuButton(), Qt::Key_Space);
+            } else {
+                click(w.menuButton());
+            }
+            QVERIFY(w.settle());
+            auto* drawer = qobject_cast<AppDrawer*>(w.frame()->slideInDrawer());
+            QVERIFY(drawer && w.frame()->isDrawerOpen());
+            // Opened by key, its first entry has the ring; by the pointer, none.
+            QCOMPARE(w.ringShown(), byKey);
+            QVERIFY(drawer->isAncestorOf(QApplication::focusWidget()));
+            QWidget* entry = drawer->entryFor(DrawerDest::settings);
+            if (byKey) {
+                QVERIFY(tabTo(entry));
+                QTest::keyClick(entry, Qt::Key_Return);
+            } else {
+                click(entry);
+            }
+        } else if (change.startsWith(QLatin1String("retry"))) {
+            QVERIFY(start->retry());
+            QVERIFY(tabTo(start->retry()));
+            QTest::keyClick(start->retry(), Qt::Key_Space);
+            QVERIFY(spinUntil([&] { return start->open() && start->open()->isVisible(); }));
+        } else {
+            // A push, and for a pop the way back from it.
+            if (byKey) {
+                QVERIFY(tabTo(start->open()));
+                QTest::keyClick(start->open(), Qt::Key_Space);
+            } else {
+                click(start->open());
+            }
+            QVERIFY(spinUntil([&] { return w.top() != start; }));
+            QVERIFY(w.settle());
+            QCOMPARE(w.acts, 1);
+            if (change.startsWith(QLatin1String("pop"))) {
+                if (change == QLatin1String("pop changed"))
+                    start->open()->setText(QStringLiteral("Opened"));
+                if (byKey) {
+                    QVERIFY(tabTo(w.backButton()));
+                    QTest::keyClick(w.backButton(), Qt::Key_Return);
+                } else {
+                    click(w.backButton());
+                }
+                QVERIFY(spinUntil([&] { return w.top() == start; }));
+                expected = start->open();
+            }
+            w.acts = 0;
+        }
+        QVERIFY(w.settle());
+        ChangePage* shown = w.page();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        if (holder == QLatin1String("entry")) {
+            QVERIFY(shown != start);
+            QCOMPARE(focused, static_cast<QWidget*>(w.panel()->entryFor(DrawerDest::settings)));
+            expected = focused;
+        } else if (holder == QLatin1String("opener")) {
+            QCOMPARE(focused, expected.data());
+        } else {
+            QVERIFY2(focused == w.frame(), focused->metaObject()->className());
+        }
+        QCOMPARE(w.ringShown(), holder != QLatin1String("frame"));
+
+        // Space and Return act on nothing, except on the ringed opener, whose
+        // action they are. The current page's entry only stays where it is.
+        const int depth = w.nav()->depth();
+        QWidget* top = w.top();
+        if (holder != QLatin1String("opener")) {
+            QTest::keyClick(focused, Qt::Key_Space);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(w.settle());
+            QCOMPARE(w.acts, 0);
+            QCOMPARE(w.nav()->depth(), depth);
+            QCOMPARE(w.top(), top);
+            QVERIFY(!w.frame()->isDrawerOpen());
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+
+        // The next Tab reads on in the page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QWidget* want = nullptr;
+        if (tabLands == QLatin1String("next entry"))
+            want = w.panel()->logoutEntry();
+        else if (tabLands == QLatin1String("open"))
+            want = w.page()->open();
+        else if (tabLands == QLatin1String("other"))
+            want = w.page()->other();
+        else if (tabLands == QLatin1String("inner"))
+            want = start->inner;
+        QVERIFY(want);
+        QVERIFY2(next == want, next ? qPrintable(QString::fromLatin1(next->metaObject()->className()) + QLatin1Char(' ')
+                                                 + (qobject_cast<QAbstractButton*>(next) ? qobject_cast<QAbstractButton*>(next)->text() : QString()))
+                                    : "nothing");
+        QCOMPARE(w.acts, 0);
     }
 
     // A control switched off while the dialog it opened answers (a card's

@@ -16,6 +16,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_header.h"
 #include "widgets/form_field.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/labels.h"
 #include "widgets/plain_label.h"
 #include "theme/glyphs/actions_glyphs.h"
@@ -186,12 +187,8 @@ PrinterFormDialog::PrinterFormDialog(double w, const std::optional<AdminPrinter>
     }
     col->addLayout(actions);
 
-    connect(m_shortName, &QLineEdit::returnPressed, this, [this] {
-        if (m_manualMode)
-            m_manualPrinter->setFocus(Qt::TabFocusReason);
-        else
-            m_choice->setFocus(Qt::TabFocusReason);
-    });
+    // Return in the name moves on to the printer's field, as Tab does.
+    keyboard_habits::returnMovesOn(m_shortName);
     connect(m_manualPrinter, &QLineEdit::returnPressed, this, [this] { submit(); });
 
     setManualMode(m_manualMode);

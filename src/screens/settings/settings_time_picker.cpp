@@ -68,15 +68,6 @@ bool SettingsTimePicker::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
         return false;
-    // Tab leaves the field for Cancel, Backtab for OK (the field's own parts
-    // are typed or reached with the arrow keys): the field would keep Tab
-    // going round its hour, minute and half of the day.
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-        m_time->interpretText();
-        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-        (back ? m_ok : m_cancel)->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-        return true;
-    }
     // Return and Enter answer with the time typed, as OK does: the field
     // would only take the text in and let the key go to no one.
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

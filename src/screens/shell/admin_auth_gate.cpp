@@ -8,6 +8,7 @@
 #include "helpers/async.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_skeleton.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/load_failure_view.h"
 #include "client/admin_api_exception.h"
 #include "theme/glyphs/nav_glyphs.h"
@@ -55,6 +56,10 @@ void AdminAuthGate::setContent(QWidget* content)
     QWidget* old = m_content;
     m_content = content;
     m_stack->addWidget(content);
+    content->show();
+    // A change of what the gate shows is a page change: the new content
+    // takes the focus before the old one hides.
+    keyboard_habits::pageOpens(content, old);
     m_stack->setCurrentWidget(content);
     if (old) {
         m_stack->removeWidget(old);

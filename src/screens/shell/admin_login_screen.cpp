@@ -215,7 +215,7 @@ AdminLoginScreen::AdminLoginScreen(QWidget* parent)
     cardLayout->addWidget(m_signIn);
 
     // Return in the e-mail field moves on; Return in the password signs in.
-    connect(m_email, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
+    keyboard_habits::returnMovesOn(m_email);
     connect(m_password, &QLineEdit::returnPressed, this, [this] { m_signIn->runHandler(); });
 
     m_email->installEventFilter(this);
@@ -364,14 +364,6 @@ void AdminLoginScreen::onFocusChanged()
 bool AdminLoginScreen::focusNextPrevChild(bool next)
 {
     return keyboard_habits::focusNextPrevChild(this, next);
-}
-
-void AdminLoginScreen::mousePressEvent(QMouseEvent* event)
-{
-    // A tap anywhere on the page drops the keyboard focus.
-    if (QWidget* focused = QApplication::focusWidget())
-        focused->clearFocus();
-    QWidget::mousePressEvent(event);
 }
 
 void AdminLoginScreen::setObscure(bool obscure)

@@ -47,7 +47,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     // Tab keeps to the page; the focus of a control that goes away (the
     // sign-in button while it signs in) stays on the page (keyboard_habits).
     bool focusNextPrevChild(bool next) override;

@@ -1,0 +1,209 @@
+// The settings pages hand the keyboard focus on at every page change as the
+// kit's rule says, against the fake backend: back from the branch picker the
+// ring is on the switch that opened it (or, opened by the pointer, on
+// nothing, so Space opens no "Deactivate Branch"); after a charge is saved
+// or a Retry has hidden, the charges page holds the focus and the next Tab
+// reads into it. Nothing a key does there sends a request.
+
+#include "settings/billing_fixture.h"
+#include "support/test_registry.h"
+#include "support/widget_driving.h"
+
+#include "screens/branches/branch_select_screen.h"
+#include "screens/settings/charge_editor_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/settings/tax_management_screen.h"
+#include "screens/settings/tax_management_state.h"
+#include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
+#include "widgets/message_state.h"
+#include "widgets/screen_body.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace billingtest;
+using testsupport::click;
+using testsupport::tabTo;
+
+namespace {
+
+const QByteArray kBranchesPrefix = "/api/v1/admin/branches";
+
+// The requests that could change something (anything but a read).
+qsizetype writesSent(const ScreenFixture& world)
+{
+    qsizetype n = 0;
+    for (const FakeRequest& r : world.backend.requests())
+        n += r.method != "GET";
+    return n;
+}
+
+QWidget* visibleNamed(QWidget* root, const QString& name)
+{
+    for (auto* w : root->findChildren<QWidget*>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QWidget* backOf(QWidget* page)
+{
+    for (auto* b : page->findChildren<AppIconButton*>())
+        if (b->isVisible() && b->toolTip() == QLatin1String("Back"))
+            return b;
+    return nullptr;
+}
+
+bool pagesStill(ScreenFixture& world)
+{
+    return spinUntil([&] { return !world.nav()->isTransitionRunning(); }) && testsupport::waitStill(world.nav());
+}
+
+} // namespace
+
+class TestSettingsPageChanges : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Timings::reset(); }
+
+    void pageChangesInSettings_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("holder"); // "switch" (with its ring) or "frame" (none)
+        QTest::addColumn<QString>("next"); // the control the next Tab reaches
+        QTest::newRow("branch picker, Back by key") << "picker back key" << "switch" << "branchActiveToggle";
+        QTest::newRow("branch picker, a branch chosen by key") << "picker choose key" << "switch" << "branchActiveToggle";
+        QTest::newRow("branch picker, Back by pointer") << "picker back pointer" << "frame" << "branchActiveToggle";
+        QTest::newRow("a charge saved") << "charge saved" << "frame" << "addChargeButton";
+        QTest::newRow("a Retry that hides") << "retry" << "frame" << "addChargeButton";
+    }
+    void pageChangesInSettings()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, holder);
+        QFETCH(QString, next);
+        ScreenFixture world(1280);
+        QApplication::setActiveWindow(world.nav());
+        QVERIFY(QTest::qWaitForWindowActive(world.nav()));
+        QWidget* page = nullptr;
+        QPointer<QWidget> opener;
+        if (change.startsWith(QLatin1String("picker"))) {
+            auto* settings = world.show(new SettingsScreen());
+            page = settings;
+            QWidget* switchButton = testsupport::waitShown(settings, QStringLiteral("switchBranchButton"));
+            QVERIFY(switchButton);
+            QVERIFY(testsupport::waitShown(settings, QStringLiteral("branchActiveToggle")));
+            QVERIFY(pagesStill(world));
+            opener = switchButton;
+            const bool byKey = change.endsWith(QLatin1String("key"));
+            if (byKey) {
+                QVERIFY(tabTo(switchButton));
+                QTest::keyClick(switchButton, Qt::Key_Space);
+            } else {
+                click(switchButton);
+            }
+            BranchSelectScreen* picker = nullptr;
+            QVERIFY(spinUntil([&] { return (picker = qobject_cast<BranchSelectScreen*>(world.nav()->currentPage())); }));
+            QVERIFY(spinUntil([&] { return picker->cards().size() == 2; }));
+            QVERIFY(pagesStill(world));
+            if (change == QLatin1String("picker choose key")) {
+                QAbstractButton* harbour = nullptr;
+                for (BranchCard* card : picker->cards())
+                    if (card->accessibleName() == QLatin1String("Ovenlark Harbour"))
+                        harbour = card;
+                QVERIFY(harbour);
+                QVERIFY(tabTo(harbour));
+                QTest::keyClick(harbour, Qt::Key_Return);
+            } else if (byKey) {
+                QVERIFY(tabTo(backOf(picker)));
+                QTest::keyClick(backOf(picker), Qt::Key_Return);
+            } else {
+                click(backOf(picker));
+            }
+            QVERIFY(spinUntil([&] { return world.nav()->currentPage() == settings; }));
+            if (change == QLatin1String("picker choose key"))
+                QVERIFY(spinUntil([&] { return settings->state()->selectedBranchId() == seed::secondBranchId; }));
+        } else {
+            const bool saving = change == QLatin1String("charge saved");
+            world.backend.on("GET", kChargesPath,
+                saving ? FakeResponse::json(200, Json::array())
+                       : FakeResponse::json(500, {{"message", "Database down"}}));
+            auto* taxes = world.show(new TaxManagementScreen(seed::branchId));
+            page = taxes;
+            QVERIFY(spinUntil([&] { return taxes->state()->loadedBranchId().has_value() && !taxes->state()->isLoading(); }));
+            QVERIFY(testsupport::waitSettled(taxes->body()));
+            QVERIFY(pagesStill(world));
+            world.backend.on("GET", kChargesPath, FakeResponse::json(200, Json::array()));
+            if (saving) {
+                QWidget* add = visibleNamed(taxes, QStringLiteral("addChargeButton"));
+                QVERIFY(add);
+                QVERIFY(tabTo(add));
+                QTest::keyClick(add, Qt::Key_Space);
+                ChargeEditorScreen* editor = nullptr;
+                QVERIFY(spinUntil([&] { return (editor = qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage())); }));
+                QVERIFY(pagesStill(world));
+                for (auto [field, text] : {std::pair{editor->nameField(), QStringLiteral("Service")},
+                                           std::pair{editor->amountField(QStringLiteral("CASH")), QStringLiteral("5")}}) {
+                    QVERIFY(tabTo(field));
+                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(field, text);
+                }
+                QWidget* save = visibleNamed(editor, QStringLiteral("saveChargeButton"));
+                QVERIFY(save);
+                QVERIFY(tabTo(save));
+                QTest::keyClick(save, Qt::Key_Return);
+                QVERIFY(spinUntil([&] { return testsupport::toastText() == TaxManagementState::addedText; }));
+            } else {
+                auto* error = taxes->findChild<MessageState*>(QStringLiteral("chargesError"));
+                QVERIFY(error && error->isRetryShown());
+                QVERIFY(tabTo(error->retryButton()));
+                QTest::keyClick(error->retryButton(), Qt::Key_Space);
+            }
+            QVERIFY(spinUntil([&] {
+                return world.nav()->currentPage() == taxes && taxes->state()->body() == TaxManagementState::Body::empty;
+            }));
+            QVERIFY(testsupport::waitSettled(taxes->body()));
+        }
+        QVERIFY(pagesStill(world));
+        testsupport::flushEvents();
+
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        auto* frame = page->findChild<AdaptiveAdminScaffold*>();
+        if (holder == QLatin1String("switch"))
+            QCOMPARE(focused, opener.data());
+        else
+            QVERIFY2(focused == frame, focused->metaObject()->className());
+
+        if (holder == QLatin1String("frame")) {
+            // Space and Return act on nothing: no dialog, no page, no request.
+            const qsizetype writes = writesSent(world);
+            const int reads = world.count("GET", kChargesPath);
+            const int depth = world.nav()->depth();
+            QTest::keyClick(focused, Qt::Key_Space);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            testsupport::flushEvents();
+            QVERIFY(pagesStill(world));
+            QCOMPARE(world.nav()->openDialogCount(), 0);
+            QCOMPARE(world.nav()->depth(), depth);
+            QCOMPARE(writesSent(world), writes);
+            QCOMPARE(world.count("GET", kChargesPath), reads);
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+        // The next Tab reads on from the place in reading order: after the
+        // switch comes the branch's on/off switch, which only now takes the
+        // ring; on the charges page the first stop after Back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), visibleNamed(page, next));
+        QCOMPARE(world.nav()->openDialogCount(), 0);
+        QVERIFY(sent(world, "PATCH", kBranchesPrefix).isEmpty());
+        QVERIFY(sent(world, "PUT", kBranchesPrefix).isEmpty());
+    }
+};
+
+OVENLARK_TEST(TestSettingsPageChanges)
+#include "tst_settings_page_changes.moc"
