@@ -107,8 +107,10 @@ bool takesFocusOnClick(const QWidget* pressed)
         const QWidget* target = w;
         while (target->focusProxy())
             target = target->focusProxy();
+        // A button, switch or tile takes the focus from the keys only: one
+        // that kept a click's focus would be where Space and Return act next.
         if (w->isEnabled() && target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
-            return true;
+            return !qobject_cast<const QAbstractButton*>(target);
         if (w->isWindow())
             break;
     }

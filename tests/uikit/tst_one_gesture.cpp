@@ -259,7 +259,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("takesFocus");
-        for (const char* kind : {"filled button", "outlined button", "icon button", "switch", "reason option", "tile"})
+        // "plain button": a button that takes a click's focus by its own
+        // policy, as a list's own buttons (a card's Accept) do.
+        for (const char* kind : {"filled button", "outlined button", "icon button", "switch", "reason option", "tile",
+                                 "plain button"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << false;
         for (const char* kind : {"text field", "combo box", "spin box"})
             QTest::newRow(kind) << QString::fromLatin1(kind) << true;
@@ -289,6 +292,11 @@ private slots:
                 : new ReasonOption(QStringLiteral("Customer cancelled"), false);
             if (auto* tile = qobject_cast<TapTile*>(button))
                 tile->bodyLayout()->addWidget(new QLabel(QStringLiteral("GST")));
+            QObject::connect(button, &QAbstractButton::clicked, page, [&presses] { ++presses; });
+            control = button;
+        } else if (kind == QLatin1String("plain button")) {
+            auto* button = new QPushButton(QStringLiteral("Accept"));
+            button->setFocusPolicy(Qt::StrongFocus);
             QObject::connect(button, &QAbstractButton::clicked, page, [&presses] { ++presses; });
             control = button;
         } else if (kind == QLatin1String("text field"))
