@@ -13,6 +13,8 @@
 #include "screens/settings/settings_page_state.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_time_picker.h"
+#include "screens/settings/tax_payment_settings_card.h"
+#include "screens/settings/tax_payment_settings_state.h"
 #include "widgets/app_buttons.h"
 #include "services/branch_service.h"
 
@@ -114,8 +116,11 @@ struct OpenSettings {
     {
         return spinUntil([&] {
             // The first load starts a frame after the branch is known.
+            // The payment card loads on its own: it has ended its first load too.
+            const TaxPaymentSettingsCard* card = screen->paymentCard();
             return screen->state()->body() == SettingsPageState::Body::loaded && !screen->state()->isLoadingBranchSettings()
-                && screen->state()->loadedBranchId() && screen->state()->branchSettingsReads() > 0;
+                && screen->state()->loadedBranchId() && screen->state()->branchSettingsReads() > 0
+                && (!card || (card->state()->loadSeq() > 0 && !card->state()->isLoading()));
         });
     }
     template <typename T = QWidget>
