@@ -182,4 +182,14 @@ QString textAt(const Json& object, std::initializer_list<const char*> keys)
     return textOf(firstPresent(object, keys));
 }
 
+bool flagOf(const Json* value)
+{
+    if (!value || value->is_null())
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    const QString t = trimmedText(value).toLower();
+    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
+}
+
 } // namespace json

@@ -59,6 +59,9 @@ QString textOf(const Json& value);
 QString textOf(const Json* value);
 // textOf, trimmed.
 inline QString trimmedText(const Json* value) { return textOf(value).trimmed(); }
+// A flag as the backend may send it: true, or the text "true", "1" or "yes"
+// (any case, trimmed); anything else, null and nullptr are false.
+bool flagOf(const Json* value);
 // The text form of the first present member of `keys`; "" when none is.
 QString textAt(const Json& object, std::initializer_list<const char*> keys);
 

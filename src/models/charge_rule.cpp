@@ -78,15 +78,7 @@ void addChargeBranchItem(QStringList& ids, const Json* item)
 
 QString stringValue(const Json* value) { return json::trimmedText(value); }
 
-bool boolValue(const Json* value)
-{
-    if (!value || value->is_null())
-        return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    const QString t = json::trimmedText(value).toLower();
-    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
-}
+bool boolValue(const Json* value) { return json::flagOf(value); }
 
 double doubleValue(const Json* value) { return NumberHelper::toDouble(value, 0.0); }
 

@@ -30,6 +30,16 @@ namespace {
 
 const QString kDemoGulberg = QStringLiteral("6c1d3a52-7f0e-4b8a-9d21-3e5f7a9b1c01");
 
+// The payment card's state at `branch`, once loaded (none when it never ends).
+std::unique_ptr<TaxPaymentSettingsState> open(const QString& branch)
+{
+    auto state = std::make_unique<TaxPaymentSettingsState>();
+    state->configure(branch, true);
+    if (!testsupport::spinUntil([&] { return !state->isLoading(); }))
+        return nullptr;
+    return state;
+}
+
 } // namespace
 
 class TestBillingDemo : public QObject {
@@ -124,13 +134,6 @@ private slots:
     void cardNarrowedThenWidened()
     {
         testsupport::DemoConsole demo(QStringLiteral("owner@ovenlark.demo"), QStringLiteral("TENANT_OWNER"), kDemoGulberg);
-        const auto open = [](const QString& branch) {
-            auto state = std::make_unique<TaxPaymentSettingsState>();
-            state->configure(branch, true);
-            if (!testsupport::spinUntil([&] { return !state->isLoading(); }))
-                return std::unique_ptr<TaxPaymentSettingsState>();
-            return state;
-        };
         std::unique_ptr<TaxPaymentSettingsState> gulberg = open(demo::gulbergBranchId);
         QVERIFY(gulberg);
         gulberg->toggleScope(QStringLiteral("CARD"));
@@ -193,13 +196,6 @@ private slots:
         demo.backend.store().nextPaymentSettingNumber = 7;
         testsupport::runTask(BranchService::instance().refreshBranches());
 
-        const auto open = [](const QString& branch) {
-            auto state = std::make_unique<TaxPaymentSettingsState>();
-            state->configure(branch, true);
-            if (!testsupport::spinUntil([&] { return !state->isLoading(); }))
-                return std::unique_ptr<TaxPaymentSettingsState>();
-            return state;
-        };
         // Each branch as the demo's list for it holds (a manager may not read
         // another branch's list).
         const auto everyBranchReads = [&](const QString& expected) {

@@ -414,21 +414,30 @@ QWidget* ManageCategoryScreen::buildList(bool compact)
     return list;
 }
 
-QCoro::Task<void> ManageCategoryScreen::addCategory()
+QCoro::Task<bool> ManageCategoryScreen::readyForDialog()
 {
-    if (m_state->isSaving() || m_dialogOpen || m_leaving)
-        co_return;
     QPointer self = this;
     m_dialogOpen = true;
     // The orders of the categories the page does not list: the proposal
     // passes them by and the dialog refuses them.
     co_await m_state->readTakenOrders();
     if (!self)
-        co_return;
+        co_return false;
     if (m_leaving || m_state->isSaving()) {
         m_dialogOpen = false;
-        co_return;
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<void> ManageCategoryScreen::addCategory()
+{
+    if (m_state->isSaving() || m_dialogOpen || m_leaving)
+        co_return;
+    QPointer self = this;
+    const bool ready = co_await readyForDialog();
+    if (!self || !ready)
+        co_return;
     auto* dialog = new CategoryEditorDialog(AdaptiveAdminScaffold::windowWidthOf(this), m_state->addRequest());
     const auto resultOf = [](CategoryEditorDialog& d) { return d.result(); };
     const std::optional<std::optional<CategoryEditorResult>> answer
@@ -446,14 +455,9 @@ QCoro::Task<void> ManageCategoryScreen::editCategory(MenuCategory category)
     if (m_state->isSaving() || m_dialogOpen || m_leaving)
         co_return;
     QPointer self = this;
-    m_dialogOpen = true;
-    co_await m_state->readTakenOrders();
-    if (!self)
+    const bool ready = co_await readyForDialog();
+    if (!self || !ready)
         co_return;
-    if (m_leaving || m_state->isSaving()) {
-        m_dialogOpen = false;
-        co_return;
-    }
     auto* dialog
         = new CategoryEditorDialog(AdaptiveAdminScaffold::windowWidthOf(this), m_state->editRequest(category));
     const auto resultOf = [](CategoryEditorDialog& d) { return d.result(); };

@@ -109,6 +109,10 @@ public:
     bool isWide() const;
 
     // The user's three operations, each through its dialog.
+    // Before the add or edit dialog: marks a dialog open and reads the orders
+    // of the categories the page does not list. False (nothing open) when the
+    // page went, is leaving or began a save meanwhile.
+    QCoro::Task<bool> readyForDialog();
     QCoro::Task<void> addCategory();
     QCoro::Task<void> editCategory(MenuCategory category);
     QCoro::Task<void> deleteCategory(MenuCategory category);

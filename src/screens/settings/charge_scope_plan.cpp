@@ -1,18 +1,11 @@
 #include "screens/settings/charge_scope_plan.h"
 
+#include "services/billing_settings_service.h"
+
 namespace {
 
 // Trimmed, without blanks and repeats, in order.
-QStringList cleanIds(const QStringList& ids)
-{
-    QStringList out;
-    for (const QString& id : ids) {
-        const QString t = id.trimmed();
-        if (!t.isEmpty() && !out.contains(t))
-            out.append(t);
-    }
-    return out;
-}
+QStringList cleanIds(const QStringList& ids) { return BillingSettingsService::normalizeBranchIds(ids); }
 
 } // namespace
 

@@ -105,15 +105,7 @@ PaymentSettingRecord PaymentSettingRecord::written(
     return r;
 }
 
-bool payment_save::boolValue(const Json* value)
-{
-    if (!value || value->is_null())
-        return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    const QString t = json::trimmedText(value).toLower();
-    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
-}
+bool payment_save::boolValue(const Json* value) { return json::flagOf(value); }
 
 QList<PaymentSettingRecord> payment_save::mergeLoads(
     const QString& branchId, const QList<Json>& branchList, const QList<Json>& businessList)

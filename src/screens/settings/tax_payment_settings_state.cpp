@@ -71,8 +71,7 @@ void TaxPaymentSettingsState::Draft::reset()
 
 PaymentChoice TaxPaymentSettingsState::Draft::choice() const
 {
-    return PaymentChoice{method, enabled, applyToAllBranches, accountMethodName, accountTitle, accountNumber,
-        bankName, iban};
+    return *this;
 }
 
 // ---- state -----------------------------------------------------------------------------------
@@ -200,20 +199,12 @@ QList<TaxPaymentSettingsState::Draft> TaxPaymentSettingsState::draftsOf(
 {
     QList<Draft> out;
     for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
-        const PaymentChoice c = payment_save::loadedChoice(records, branchId, method);
         Draft draft;
-        draft.method = method;
+        static_cast<PaymentChoice&>(draft) = payment_save::loadedChoice(records, branchId, method);
         if (const std::optional<PaymentSettingRecord> shown = payment_save::shownRecord(records, branchId, method)) {
             if (!shown->id.isEmpty())
                 draft.id = shown->id;
         }
-        draft.enabled = c.enabled;
-        draft.applyToAllBranches = c.applyToAllBranches;
-        draft.accountMethodName = c.accountMethodName;
-        draft.accountTitle = c.accountTitle;
-        draft.accountNumber = c.accountNumber;
-        draft.bankName = c.bankName;
-        draft.iban = c.iban;
         out.append(draft);
     }
     return out;

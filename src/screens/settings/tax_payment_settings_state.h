@@ -37,17 +37,10 @@ class TaxPaymentSettingsState : public ScreenState {
 public:
     enum class Field { accountMethodName, accountTitle, accountNumber, bankName, iban };
 
-    struct Draft {
-        QString method; // "ONLINE" or "CARD"
+    // What the card shows of one method: the choice its save sends.
+    struct Draft : PaymentChoice {
         // The record the draft shows: the branch's own when there is one.
         std::optional<QString> id;
-        bool enabled = false;
-        bool applyToAllBranches = false;
-        QString accountMethodName;
-        QString accountTitle;
-        QString accountNumber;
-        QString bankName;
-        QString iban;
 
         QString text(Field field) const;
         void setText(Field field, const QString& value);
