@@ -632,7 +632,36 @@ private slots:
                 saveShot(app, QStringLiteral("menu_stock_4_per_row_1280x720"));
             }
         }
-        // Taxes & Charges, pushed from Settings (the last page above).
+        // A page pushed from the one shown, walked, then left with its back arrow.
+        const auto walkPushed = [&](const char* opener, const char* screen, const char* recordName) {
+            auto* open = app.navigator()->currentPage()->findChild<QAbstractButton*>(QLatin1String(opener));
+            QVERIFY2(open, opener);
+            QTest::mouseClick(open, Qt::LeftButton);
+            QVERIFY2(spinUntil([&] { return shownScreen(app) == QLatin1String(screen); }, kBusyMachineMs), screen);
+            QVERIFY(spinUntil([&] { return !app.navigator()->isTransitionRunning(); }, kBusyMachineMs));
+            QVERIFY(spinUntil([&] {
+                return app.navigator()->currentPage()->findChild<QWidget*>(QLatin1String(recordName)) != nullptr;
+            }, kBusyMachineMs));
+            QVERIFY(testsupport::waitStill(&app, kBusyMachineMs));
+            const TabWalk walk = walkTabStops(app, app.navigator()->currentPage());
+            record(QLatin1String(screen), walk);
+            requireRecords(QLatin1String(screen), walk, QLatin1String(recordName));
+        };
+        const auto goBack = [&](const char* to) {
+            QVERIFY(app.navigator()->canPop());
+            app.navigator()->pop();
+            QVERIFY2(spinUntil([&] { return shownScreen(app) == QLatin1String(to); }, kBusyMachineMs), to);
+            QVERIFY(spinUntil([&] { return !app.navigator()->isTransitionRunning(); }, kBusyMachineMs));
+        };
+        // The branch picker, pushed from Settings (the last page above).
+        QCOMPARE(shownScreen(app), QStringLiteral("SettingsScreen"));
+        walkPushed("switchBranchButton", "BranchSelectScreen", "branchCard");
+        if (QTest::currentTestFailed())
+            return;
+        goBack("SettingsScreen");
+        if (QTest::currentTestFailed())
+            return;
+        // Taxes & Charges, pushed from Settings.
         {
             QCOMPARE(shownScreen(app), QStringLiteral("SettingsScreen"));
             auto* manage = app.navigator()->currentPage()->findChild<QAbstractButton*>(QStringLiteral("manageTaxesButton"));
@@ -649,6 +678,10 @@ private slots:
             requireRecords(QStringLiteral("TaxManagementScreen"), walk, QStringLiteral("chargeTile"));
             saveShot(app, QStringLiteral("taxes_and_charges_focus_1280x720"));
         }
+        // The charge editor, its branches among its stops.
+        walkPushed("addChargeButton", "ChargeEditorScreen", "branchChip");
+        if (QTest::currentTestFailed())
+            return;
         QString path = qEnvironmentVariable("FOCUS_WALK_OUT");
         if (path.isEmpty()) {
             const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));

@@ -188,9 +188,10 @@ void BranchCard::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(box, kCardRadius, kCardRadius);
     p.setBrush(fill);
-    p.setPen(QPen(m_current ? AppColors::withAlpha(AppColors::secondary, 0.6) : AppColors::border,
-                  hasFocus() ? 2 : 1));
+    p.setPen(QPen(m_current ? AppColors::withAlpha(AppColors::secondary, 0.6) : AppColors::border, 1));
     p.drawRoundedRect(box, kCardRadius, kCardRadius);
+    if (hasFocus())
+        paintFocusFrame(&p, box, kCardRadius);
 }
 
 // ---- BranchSelectScreen ----------------------------------------------------------------------

@@ -216,6 +216,8 @@ void MapRiderPin::paintEvent(QPaintEvent*)
         + QStringLiteral(" active");
     p.drawText(QRectF(textLeft, card.top() + 25, textW, 16), Qt::AlignLeft | Qt::AlignVCenter,
         p.fontMetrics().elidedText(second, Qt::ElideRight, int(textW)));
+    if (hasFocus())
+        paintFocusFrame(&p, card, 14);
 }
 
 // ---- the static map ----------------------------------------------------------------------

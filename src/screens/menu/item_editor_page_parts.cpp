@@ -15,6 +15,7 @@
 #include "theme/glyphs/actions_glyphs.h"
 #include "theme/glyphs/nav_glyphs.h"
 #include "theme/glyphs/stages_glyphs.h"
+#include "theme/app_paint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,6 +69,8 @@ protected:
         p.setPen(ink);
         p.setFont(font());
         p.drawText(QRectF(dot.right() + 6, 0, width() - dot.right() - 6, height()), Qt::AlignVCenter, text());
+        if (hasFocus())
+            paintFocusFrame(&p, box, 10);
     }
 
 private:
@@ -107,6 +110,8 @@ protected:
             QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
         paintGlyph(&p, m_canChoose ? glyph::ChevronDown : glyph::Gear,
             QRectF(width() - 30, (height() - 18) / 2.0, 18, 18), AppColors::textSubtle);
+        if (hasFocus())
+            paintFocusFrame(&p, box, 12);
     }
 
 private:

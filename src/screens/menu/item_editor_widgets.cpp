@@ -10,6 +10,7 @@
 #include "widgets/sheet_handle.h"
 #include "theme/glyphs/actions_glyphs.h"
 #include "theme/glyphs/stages_glyphs.h"
+#include "theme/app_paint.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -398,6 +399,8 @@ void OptionsChevronChip::paintEvent(QPaintEvent*)
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
     paintGlyph(&p, m_expanded ? glyph::ChevronUp : glyph::ChevronDown,
         QRectF(width() - 22, (height() - 14) / 2.0, 14, 14), ink);
+    if (hasFocus())
+        paintFocusFrame(&p, box, 10);
 }
 
 // ---- CollapsedOptionsPreview -------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "theme/glyphs/kit_glyphs.h"
 #include "theme/glyphs/messages_glyphs.h"
 #include "theme/glyphs/nav_glyphs.h"
+#include "theme/app_paint.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -220,6 +221,8 @@ protected:
         const QRectF textBox(tick.right() + 8, 0, width() - tick.right() - 8 - 14, height());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    fontMetrics().elidedText(m_name, Qt::ElideRight, int(textBox.width())));
+        if (hasFocus())
+            paintFocusFrame(&p, box, 12);
     }
 
 private:

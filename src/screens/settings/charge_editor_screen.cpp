@@ -22,6 +22,7 @@
 #include "theme/glyphs/billing_glyphs.h"
 #include "theme/glyphs/kit_glyphs.h"
 #include "theme/glyphs/messages_glyphs.h"
+#include "theme/field_focus.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
@@ -373,7 +374,8 @@ QWidget* ChargeEditorScreen::scopeCard()
             "QPushButton { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 17px; padding: 0 14px;"
             " color: #111827; }"
             " QPushButton:checked { background: #FFF7D1; border-color: #F6D64A; }"
-            " QPushButton:disabled { color: #9CA3AF; }"));
+            " QPushButton:disabled { color: #9CA3AF; }"
+            " QPushButton:focus { %1 }").arg(fieldFocusDeclarations(QStringLiteral("0 13px"))));
         const QString id = branch.id();
         connect(chip, &QPushButton::clicked, this, [this, id] { m_state->toggleBranch(id); });
         m_chips << chip;
