@@ -160,6 +160,11 @@ private slots:
         QCOMPARE(charge_rule::branchName(rule(Json::array({"b2"})), two), QStringLiteral("Harbour"));
         QCOMPARE(charge_rule::branchName(rule(Json::array({"b5"})), two), QStringLiteral("Selected branch"));
         QCOMPARE(charge_rule::branchName(rule(Json::array()), two), QStringLiteral("Selected branch"));
+        // A manager's own branches covered by a rule are not every branch.
+        const QList<Branch> own{ruleBranch("b1", "Central")};
+        QCOMPARE(charge_rule::branchName(rule(Json::array({"b1", "b2"})), own, false), QStringLiteral("2 branches"));
+        QCOMPARE(charge_rule::branchName(rule(Json::array({"b1"})), own, false), QStringLiteral("Central"));
+        QCOMPARE(charge_rule::branchName(rule(Json::array(), true), own, false), QStringLiteral("All branches"));
     }
 };
 

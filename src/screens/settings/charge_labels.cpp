@@ -146,7 +146,7 @@ QString paymentMethodsLabel(const ChargeRuleAdmin& rule)
     return QStringLiteral("%1 methods").arg(keys.size());
 }
 
-QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches)
+QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches, bool branchesAreEveryBranch)
 {
     if (rule.applyToAllBranches)
         return QStringLiteral("All branches");
@@ -156,7 +156,7 @@ QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches)
         if (!id.isEmpty())
             listed.append(id);
     }
-    if (!listed.isEmpty() && !rule.branchIds.isEmpty()
+    if (branchesAreEveryBranch && !listed.isEmpty() && !rule.branchIds.isEmpty()
         && std::all_of(listed.cbegin(), listed.cend(), [&](const QString& id) { return rule.branchIds.contains(id); }))
         return QStringLiteral("All branches");
     if (rule.branchIds.size() > 1)

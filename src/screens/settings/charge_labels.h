@@ -28,6 +28,9 @@ QString formatChargeAmount(double amount, const QString& deductionType);
 MethodAmounts effectivePaymentValues(const ChargeRuleAdmin& rule);
 QString valueLabel(const ChargeRuleAdmin& rule);
 QString paymentMethodsLabel(const ChargeRuleAdmin& rule);
-QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches);
+// `branchesAreEveryBranch`: `branches` is every branch of the business (the
+// owner's list). A member's own list that a rule covers says nothing of the
+// branches outside it, so there "All branches" takes the rule's mark.
+QString branchName(const ChargeRuleAdmin& rule, const QList<Branch>& branches, bool branchesAreEveryBranch = true);
 
 } // namespace charge_rule

@@ -2,6 +2,7 @@
 
 #include "helpers/async.h"
 #include "screens/settings/charge_editor_screen.h"
+#include "screens/settings/charge_editor_state.h"
 #include "screens/settings/charge_widgets.h"
 #include "screens/settings/tax_management_state.h"
 #include "theme/app_theme.h"
@@ -263,7 +264,7 @@ QWidget* TaxManagementScreen::buildTile(const ChargeRuleAdmin& rule, bool compac
     tile->setAccessibleName(title);
     auto* titleLabel = new ui::ElidedLabel(title, ui::strongStyle().withWeight(900).withSize(15));
     titleLabel->setObjectName(QStringLiteral("chargeTitle"));
-    const QString branch = charge_rule::branchName(rule, m_state->branches());
+    const QString branch = charge_rule::branchName(rule, m_state->branches(), ChargeEditorState::seesEveryBranch());
     if (compact) {
         auto* head = new QHBoxLayout;
         head->setSpacing(10);
