@@ -472,11 +472,38 @@ void AdaptiveAdminScaffold::ensureLayoutMode(bool sidePanel)
     m_bodyHost->show();
 }
 
+bool AdaptiveAdminScaffold::updatesHeldByQt() const
+{
+    // Qt turns a widget's updates off for the moment it hands it a resize
+    // that waited while the widget was hidden (a picture of the window is
+    // about to be taken: a page transition grabs one), with no word to the
+    // children. A child made or moved into the widget then takes the "off"
+    // for good, and its part of the page never paints again. Updates turned
+    // off on purpose (here or above) are not this.
+    const QWidget* parent = parentWidget();
+    return !updatesEnabled() && !testAttribute(Qt::WA_ForceUpdatesDisabled)
+        && (isWindow() || !parent || parent->updatesEnabled());
+}
+
 void AdaptiveAdminScaffold::relayout()
 {
     const double w = windowWidthOf(this);
-    const bool sidePanel = usesSidePanel(w, bool(m_drawerBuilder));
-    ensureLayoutMode(sidePanel);
+    const bool wanted = usesSidePanel(w, bool(m_drawerBuilder));
+    // A covered page whose window changed width meanwhile switches between
+    // side panel and drawer once Qt gives its updates back (at the latest
+    // when it is shown again); until then it keeps the layout it has.
+    if (m_mode && *m_mode != wanted && updatesHeldByQt()) {
+        if (!m_modeSwitchPending) {
+            m_modeSwitchPending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_modeSwitchPending = false;
+                relayout();
+            }, Qt::QueuedConnection);
+        }
+    } else {
+        ensureLayoutMode(wanted);
+    }
+    const bool sidePanel = *m_mode;
 
     const SidePanelMetrics metrics = sidePanelMetrics(w);
     // The panel stays in place while one page replaces another: it runs the

@@ -108,6 +108,7 @@ protected:
 
 private:
     void relayout();
+    bool updatesHeldByQt() const;
     void ensureLayoutMode(bool sidePanel);
     void layoutDrawer();
     void layoutEdgeScrollBar();
@@ -141,5 +142,6 @@ private:
     QPointer<QAbstractScrollArea> m_pageScroll;
     QScrollBar* m_edgeBar = nullptr;
     std::optional<bool> m_mode;      // the layout built last (true: side panel)
+    bool m_modeSwitchPending = false; // a switch waits for Qt to give the updates back
     qreal m_appliedScale = -1;
 };

@@ -7,6 +7,7 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_time_picker.h"
 #include "screens/settings/tax_payment_settings_card.h"
+#include "theme/app_theme.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
@@ -251,6 +252,80 @@ private slots:
             open.win.nav->pop();
             QVERIFY(spinUntil([&] { return open.win.nav->currentPage() == open.screen && !b->isLoading(); }));
         }
+    }
+
+    // Scrolled well down, "Manage Taxes" opens the charges page; the window
+    // is then resized across the side panel's width and Back is clicked.
+    // The settings page, its frame laid out again for the new width while it
+    // was covered, shows its cards (and its side panel, where there is one)
+    // at the place the person left, and the wheel moves them.
+    void backAfterTheWindowCrossedTheSidePanelWidth_data()
+    {
+        QTest::addColumn<QSize>("before");
+        QTest::addColumn<QSize>("after");
+        QTest::newRow("side panel to drawer") << QSize(1280, 720) << QSize(700, 600);
+        QTest::newRow("drawer to side panel") << QSize(700, 600) << QSize(1280, 720);
+    }
+    void backAfterTheWindowCrossedTheSidePanelWidth()
+    {
+        QFETCH(QSize, before);
+        QFETCH(QSize, after);
+        SettingsWorld world;
+        OpenSettings open(before.width(), before.height());
+        QVERIFY(open.waitLoaded());
+        AppNavigator* nav = open.win.nav.get();
+        QVERIFY(testsupport::waitStill(nav));
+        auto* scroll = open.find<QScrollArea>("settingsScroll");
+        QScrollBar* bar = scroll->verticalScrollBar();
+        auto* taxes = open.find<AppButtonBase>("manageTaxesButton");
+        QVERIFY(taxes);
+        const auto inView = [&](QWidget* w) {
+            return scroll->viewport()->rect().contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+        };
+        for (int i = 0; i < 100 && !inView(taxes); ++i)
+            testsupport::wheelOver(scroll->viewport());
+        QVERIFY(inView(taxes));
+        QVERIFY(bar->value() > bar->maximum() / 2);
+        click(taxes);
+        QVERIFY(spinUntil([&] { return nav->currentPage()->inherits("TaxManagementScreen") && !nav->isTransitionRunning(); }));
+        QVERIFY(testsupport::waitStill(nav));
+
+        nav->resize(after);
+        testsupport::waitResized(nav);
+        AppIconButton* back = nullptr;
+        for (auto* b : nav->currentPage()->findChildren<AppIconButton*>())
+            if (b->isVisible() && b->toolTip() == QLatin1String("Back"))
+                back = b;
+        click(back);
+        QVERIFY(spinUntil([&] { return nav->currentPage() == open.screen && !nav->isTransitionRunning(); }));
+        QVERIFY(testsupport::waitStill(nav));
+        QVERIFY(bar->value() > 0);
+
+        // What the window shows over the upper half of `part` (clear of a
+        // toast at the foot): enough of it differs from the bare page
+        // background to be cards, text and buttons.
+        const auto painted = [&](QWidget* part) {
+            const QImage shot = nav->grab().toImage();
+            const QRect area = QRect(part->mapTo(nav, QPoint(0, 0)), QSize(part->width(), part->height() / 2)) & nav->rect();
+            qsizetype inked = 0;
+            for (int y = area.top(); y <= area.bottom(); y += 2)
+                for (int x = area.left(); x <= area.right(); x += 2)
+                    inked += shot.pixelColor(x, y) != AppColors::background;
+            return inked * 4 * 20 > qsizetype(area.width()) * area.height(); // over 5%
+        };
+        auto* frame = open.screen->findChild<AdaptiveAdminScaffold*>();
+        QCOMPARE(frame->hasSidePanel(), AdaptiveAdminScaffold::usesSidePanel(after.width(), true));
+        testsupport::saveRender(nav, QStringLiteral("settings_back_resized_%1").arg(after.width()));
+        QVERIFY(painted(scroll->viewport()));
+        if (frame->hasSidePanel())
+            QVERIFY(painted(frame->sidePanel()));
+        const QImage shown = scroll->viewport()->grab().toImage();
+        const int at = bar->value();
+        testsupport::wheelOver(scroll->viewport(), 2);
+        QVERIFY(bar->value() < at);
+        QVERIFY(testsupport::waitStill(nav));
+        QVERIFY(painted(scroll->viewport()));
+        QVERIFY(scroll->viewport()->grab().toImage() != shown);
     }
 
     // The header: the switch pushes the selection page marked with the
