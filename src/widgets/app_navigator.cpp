@@ -344,7 +344,9 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     QPointer<AppNavigator> self(this);
     // Where the focus was, to be given back when the dialog closes (taken
     // before the dialog is shown: a dialog may place the focus as it shows).
-    const keyboard_habits::FocusReturn focusBefore = keyboard_habits::FocusReturn::here();
+    const keyboard_habits::FocusReturn focusBefore = opening == DialogOpening::byPerson
+        ? keyboard_habits::FocusReturn::hereOrPressedIn(window())
+        : keyboard_habits::FocusReturn::here();
     auto* barrier = new DialogBarrier(this, dialog, barrierDismissible, placement);
     m_barriers.append(barrier);
     barrier->show();

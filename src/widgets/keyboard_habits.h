@@ -130,6 +130,12 @@ public:
     static FocusReturn here();
     // Where the person was at `control` (a control the pointer chose).
     static FocusReturn of(QWidget* control);
+    // Where the keys are; when nothing holds them, where the pointer was last
+    // pressed inside `window` (a dialog opened by a click): that place is
+    // kept with no ring, as a press of the pointer takes no focus.
+    static FocusReturn hereOrPressedIn(const QWidget* window);
+    // Kept from a press of the pointer, not from the focus.
+    bool fromPointer() const { return m_fromPointer; }
     // Nothing was kept: no control held the focus.
     bool isEmpty() const { return !m_control && !m_place; }
     // Gives the focus back to the control that held it, when it still stands
@@ -169,6 +175,7 @@ private:
     // the walk goes on from them once the control itself is gone.
     QPointer<QWidget> m_before;
     QPointer<QWidget> m_after;
+    bool m_fromPointer = false;
 };
 
 // ---- page changes ------------------------------------------------------------------

@@ -337,6 +337,18 @@ Place keyboard_habits::FocusReturn::kept() const
     return p;
 }
 
+keyboard_habits::FocusReturn keyboard_habits::FocusReturn::hereOrPressedIn(const QWidget* window)
+{
+    if (QApplication::focusWidget() || byKey())
+        return here();
+    QWidget* pressed = lastPressed();
+    if (!pressed || !window || pressed->window() != window)
+        return {};
+    FocusReturn r = of(pressed);
+    r.m_fromPointer = true;
+    return r;
+}
+
 bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>& allowed, bool nothingDone) const
 {
     const auto stands = [&](QWidget* w) {
@@ -569,7 +581,10 @@ void keyboard_habits::leaveDialog(QWidget* closing, QDialog* below, const FocusR
     if (now && !within(now, closing))
         return; // the person has put it elsewhere
     const auto allowed = [&](QWidget* w) { return w->window() == closing->window() && (!below || within(w, below)); };
-    if (before.giveBack(allowed, nothingDone))
+    // Opened by a click: the place the pointer chose holds the keys, with no
+    // ring, so the next Tab reads on from there (a card gone meanwhile: from
+    // where it stood) instead of from the window's first stop.
+    if (before.fromPointer() ? !below && before.holdPlace() : before.giveBack(allowed, nothingDone))
         return;
     if (below) {
         dialogFocusStart(below)->setFocus(Qt::OtherFocusReason);

@@ -488,6 +488,44 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(buttons.at(nextTab)));
     }
 
+    // A dialog opened by a click (a card's Cancel) leaves the place the
+    // pointer chose holding the keys, with no ring: nothing acts on Space or
+    // Return, and the next Tab reads on from there, to the record that took
+    // the gone record's place, never back to the page's first stop.
+    void dialogOpenedByAClickKeepsThePlace_data()
+    {
+        QTest::addColumn<bool>("recordGoes");
+        QTest::addColumn<int>("nextTab");
+        QTest::newRow("its record goes") << true << 2;
+        QTest::newRow("its record stays") << false << 1;
+    }
+    void dialogOpenedByAClickKeepsThePlace()
+    {
+        QFETCH(bool, recordGoes);
+        QFETCH(int, nextTab);
+        RecordsPage page;
+        QVERIFY(page.open());
+        click(page.buttons.at(1));
+        QCOMPARE(page.presses, 1);
+        QVERIFY(!QApplication::focusWidget());
+        auto answer = std::make_shared<ReturnAnswer>();
+        spawnDetached(askForReturn(page.nav.currentPage(), answer));
+        QVERIFY(spinUntil([&] { return qobject_cast<ConfirmDialog*>(page.nav.topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<ConfirmDialog*>(page.nav.topDialog());
+        QVERIFY(spinUntil([&] { return dialog->confirmButton()->isEnabled(); }));
+        click(dialog->confirmButton());
+        QVERIFY(spinUntil([&] { return answer->done && !page.nav.topDialog(); }));
+        if (recordGoes)
+            delete page.records.at(1);
+        flushEvents();
+        QCOMPARE(QApplication::focusWidget(), page.list);
+        QTest::keyClick(page.list, Qt::Key_Space);
+        QTest::keyClick(page.list, Qt::Key_Return);
+        QCOMPARE(page.presses, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page.buttons.at(nextTab)));
+    }
+
     // The focus given back when a dialog closes goes to a control the page
     // has meanwhile scrolled half below its edge (a card's Details): the
     // page brings it into view with it, so its ring shows whole.
