@@ -54,6 +54,12 @@ bool AdminAccess::canAccessRoute(const QString& name)
 
 bool AdminAccess::canSelectBranch() { return isOwnerOrManager(); }
 
+bool AdminAccess::seesEveryBranch()
+{
+    const std::optional<AdminProfile>& profile = AdminSession::instance().profile();
+    return profile && profile->role == AdminRole::tenantOwner;
+}
+
 bool AdminAccess::canAccessDest(DrawerDest dest)
 {
     switch (dest) {

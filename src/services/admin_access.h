@@ -12,6 +12,9 @@ public:
     static QString initialRoute();
     static bool canAccessRoute(const QString& name);
     static bool canSelectBranch();
+    // Whether the member's branch list is every branch of the business (the
+    // owner's); a manager's list is their own branches.
+    static bool seesEveryBranch();
     static bool canAccessDest(DrawerDest dest);
     static QList<DrawerDest> allowedDrawerDests();
 };

@@ -197,6 +197,10 @@ private slots:
             << false << shared << true << QStringList{seed::branchId}
             << "Select one or more branches below. Also applies to 1 branch outside your list."
             << QStringLiteral(R"(["dha-phase-5"] none)");
+        QTest::newRow("manager, rule of their own branch only")
+            << false << Json{{"branchIds", Json::array({own})}} << false << QStringList()
+            << "This rule will apply to every branch in your list."
+            << QStringLiteral(R"(["%1"] none)").arg(seed::branchId);
         QTest::newRow("manager, two outside")
             << false << Json{{"branchIds", Json::array({"x1", own, "x2"})}} << false << QStringList()
             << "Also applies to 2 branches outside your list."

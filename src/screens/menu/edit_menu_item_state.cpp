@@ -9,6 +9,7 @@
 #include "helpers/image_url_helper.h"
 #include "helpers/number_helper.h"
 #include "helpers/uuid_helper.h"
+#include "services/admin_access.h"
 #include "services/admin_session.h"
 #include "services/branch_service.h"
 #include "screens/menu/item_editor_layout.h"
@@ -128,11 +129,7 @@ void EditMenuItemState::setAvailableForAllBranches(bool on)
     emit changed();
 }
 
-bool EditMenuItemState::canChooseAllBranches() const
-{
-    const auto& profile = AdminSession::instance().profile();
-    return profile && profile->role == AdminRole::tenantOwner;
-}
+bool EditMenuItemState::canChooseAllBranches() const { return AdminAccess::seesEveryBranch(); }
 
 bool EditMenuItemState::hasDuplicateNameInSelectedCategory(const QString& name) const
 {

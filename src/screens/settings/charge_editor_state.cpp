@@ -2,6 +2,7 @@
 
 #include "client/admin_api_exception.h"
 #include "helpers/app_logger.h"
+#include "services/admin_access.h"
 #include "services/admin_session.h"
 #include "services/billing_settings_service.h"
 #include "widgets/app_feedback.h"
@@ -149,13 +150,7 @@ QStringList ChargeEditorState::hiddenBranchIds() const
     return charge_scope::outsideIds(listed, m_rule->branchIds);
 }
 
-bool ChargeEditorState::seesEveryBranch()
-{
-    // Only the tenant's owner is given every branch; a manager's list is
-    // their own branches.
-    const std::optional<AdminProfile>& profile = AdminSession::instance().profile();
-    return profile && profile->role == AdminRole::tenantOwner;
-}
+bool ChargeEditorState::seesEveryBranch() { return AdminAccess::seesEveryBranch(); }
 
 bool ChargeEditorState::keepsTheMark() const
 {
@@ -173,8 +168,15 @@ QString ChargeEditorState::scopeText() const
     // "Everywhere" only where it is true: a member who sees part of the
     // rule's branches is told it reaches further than their list.
     const auto outside = int(hiddenBranchIds().size());
-    if (m_allBranches)
-        return outside > 0 ? outsideText(outside) : QStringLiteral("This rule will apply everywhere.");
+    if (m_allBranches) {
+        if (outside > 0)
+            return outsideText(outside);
+        // A manager's switch covers their own list; only a rule marked for
+        // every branch reaches the branches they cannot see.
+        return seesEveryBranch() || (m_rule && m_rule->applyToAllBranches)
+            ? QStringLiteral("This rule will apply everywhere.")
+            : QStringLiteral("This rule will apply to every branch in your list.");
+    }
     const QString choose = QStringLiteral("Select one or more branches below.");
     if (keepsTheMark())
         return choose + QStringLiteral(" Also applies to every branch outside your list.");

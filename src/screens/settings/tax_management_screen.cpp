@@ -2,9 +2,9 @@
 
 #include "helpers/async.h"
 #include "screens/settings/charge_editor_screen.h"
-#include "screens/settings/charge_editor_state.h"
 #include "screens/settings/charge_widgets.h"
 #include "screens/settings/tax_management_state.h"
+#include "services/admin_access.h"
 #include "theme/app_theme.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_feedback.h"
@@ -264,7 +264,7 @@ QWidget* TaxManagementScreen::buildTile(const ChargeRuleAdmin& rule, bool compac
     tile->setAccessibleName(title);
     auto* titleLabel = new ui::ElidedLabel(title, ui::strongStyle().withWeight(900).withSize(15));
     titleLabel->setObjectName(QStringLiteral("chargeTitle"));
-    const QString branch = charge_rule::branchName(rule, m_state->branches(), ChargeEditorState::seesEveryBranch());
+    const QString branch = charge_rule::branchName(rule, m_state->branches(), AdminAccess::seesEveryBranch());
     if (compact) {
         auto* head = new QHBoxLayout;
         head->setSpacing(10);
