@@ -129,7 +129,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
   background: #FFFFFF; color: #111827; border: 1px solid #E5E7EB; border-radius: 12px;
   padding: 8px 12px; selection-background-color: #FF5722; selection-color: #FFFFFF; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus {
-  border: 2px solid #111827; padding: 7px 11px; }
+  %1 }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { background: #F3F4F6; color: #9CA3AF; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 10px; padding: 4px; selection-background-color: #FFEFEA; selection-color: #111827; outline: 0; }
@@ -147,7 +147,7 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: #E7E7E7; }
 QCheckBox, QRadioButton { color: #111827; spacing: 8px; }
-)");
+)").arg(fieldFocusDeclarations(QStringLiteral("7px 11px")));
     return t;
 }
 

@@ -451,13 +451,9 @@ bool AppNavigator::focusNextPrevChild(bool next)
     // the page on show, where no frame of the page decided first: Qt would
     // hand its focus to the window's next control (a field, where typing
     // lands, or another record's button). keyboard_habits decides instead.
-    QWidget* focused = QApplication::focusWidget();
     QWidget* page = currentPage();
-    if (focused && page && page->isVisible() && page->isAncestorOf(focused)
-        && (!focused->isVisible() || !focused->isEnabled())) {
-        keyboard_habits::handFocusOn(focused);
+    if (page && page->isVisible() && keyboard_habits::handsOnGoneFocus(page))
         return false;
-    }
     return QWidget::focusNextPrevChild(next);
 }
 

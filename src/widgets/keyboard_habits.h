@@ -110,6 +110,10 @@ QString recordOf(const QWidget* widget);
 // goes away) to the nearest place that still stands, or lets it go when
 // there is none. Nothing happens when the focus is elsewhere.
 void handFocusOn(QWidget* gone);
+// Where Qt asks a container (`root`) where the focus of a control inside it
+// that was hidden or switched off should go: hands it on as handFocusOn
+// does, and says so. False when the focus is elsewhere or its control stands.
+bool handsOnGoneFocus(QWidget* root);
 
 // ---- a control whose action changes ------------------------------------------------
 

@@ -149,18 +149,24 @@ void keyboard_habits::setFocusRoot(QWidget* root, TabWalk walk, std::function<QL
     holdsPlace(root);
 }
 
-bool keyboard_habits::focusNextPrevChild(QWidget* root, bool next)
+bool keyboard_habits::handsOnGoneFocus(QWidget* root)
 {
     QWidget* focused = QApplication::focusWidget();
     const bool inside = focused && (focused == root || root->isAncestorOf(focused));
-    if (inside && (!focused->isVisible() || !focused->isEnabled())) {
-        // Not a Tab: Qt asks where the focus of a control hidden or switched
-        // off should go. False keeps a scroll area that passed the question
-        // up from scrolling to the place (Qt then lets go of a control
-        // switched off, which no longer holds the focus).
-        handFocusOn(focused);
+    if (!inside || (focused->isVisible() && focused->isEnabled()))
         return false;
-    }
+    handFocusOn(focused);
+    return true;
+}
+
+bool keyboard_habits::focusNextPrevChild(QWidget* root, bool next)
+{
+    // Not a Tab: Qt asks where the focus of a control hidden or switched off
+    // should go. False keeps a scroll area that passed the question up from
+    // scrolling to the place (Qt then lets go of a control switched off,
+    // which no longer holds the focus).
+    if (handsOnGoneFocus(root))
+        return false;
     const FocusRoot info = focusRoots().value(root, FocusRoot{TabWalk::readingOrder, {}});
     if (info.walk == TabWalk::focusChain)
         return focusNextInChain(root, next);

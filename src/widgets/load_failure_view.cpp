@@ -2,21 +2,6 @@
 
 #include "helpers/async.h"
 
-namespace {
-
-// Shows `widget` where it is placed; one not placed yet is left for the
-// layout that takes it to show (shown now, it would open as a window of its
-// own and take the activation from the console's window).
-void showWherePlaced(QWidget* widget)
-{
-    if (widget->parentWidget())
-        widget->show();
-    else
-        widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
-}
-
-} // namespace
-
 LoadFailureView::LoadFailureView(ScreenState* state, QWidget* parent)
     : MessageState(parent)
     , m_state(state)
@@ -88,6 +73,6 @@ void LoadFailureView::setShown(bool shown)
         if (shown)
             content->hide();
         else
-            showWherePlaced(content);
+            revealWherePlaced(content);
     }
 }

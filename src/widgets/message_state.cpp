@@ -11,22 +11,19 @@
 
 #include <QVBoxLayout>
 
-namespace {
 
-// Shows `state` where it is placed. One not placed yet (no parent) is not
+// Shows `widget` where it is placed. One not placed yet (no parent) is not
 // shown now: that would open it as a window of its own for a moment, and
 // that window takes the activation from the console's window, which does
-// not get it back when the state is placed. Dropping its explicit hide lets
-// the layout that takes it show it.
-void revealWherePlaced(MessageState* state)
+// not get it back when it is placed. Dropping its explicit hide lets the
+// layout that takes it show it.
+void MessageState::revealWherePlaced(QWidget* widget)
 {
-    if (state->parentWidget())
-        state->show();
+    if (widget->parentWidget())
+        widget->show();
     else
-        state->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+        widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
 }
-
-} // namespace
 
 MessageState::MessageState(QWidget* parent)
     : QWidget(parent)

@@ -56,6 +56,11 @@ public:
 signals:
     void retryRequested();
 
+protected:
+    // Shows `widget` where it is placed; one without a parent yet is left
+    // for the layout that takes it to show.
+    static void revealWherePlaced(QWidget* widget);
+
 private:
     void rebuildSkeleton();
     void showPage(QWidget* page);

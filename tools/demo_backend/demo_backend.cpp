@@ -171,7 +171,7 @@ QList<QPair<QHttpServerRequest::Method, QString>> DemoBackend::routePatterns() c
 
 void DemoBackend::failReads(const QString& pattern)
 {
-    m_failingReads.append(QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")));
+    m_failingReads.append(QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
 }
 
 bool DemoBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -79,8 +80,13 @@ int main(int argc, char** argv)
     }
     backend.store().accessTokenSeconds = tokenSeconds;
     backend.store().mapKey = parser.value(mapKeyOption);
-    for (const QString& pattern : parser.values(failReadsOption))
+    for (const QString& pattern : parser.values(failReadsOption)) {
+        if (!QRegularExpression(pattern).isValid()) {
+            QTextStream(stderr) << "demo backend: --fail-reads takes a regular expression; not one: " << pattern << "\n";
+            return 1;
+        }
         backend.failReads(pattern);
+    }
     const quint16 port = backend.start(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
     if (port == 0) {

@@ -61,7 +61,6 @@ public:
 
     const QList<MenuItemRecord>& items() const { return m_items; }
     bool hasItems() const override { return !m_items.isEmpty(); }
-    bool showsSkeleton() const override { return loading() && m_items.isEmpty(); }
 
     // The merged categories, and those offered as chips (all but "other").
     QList<MenuCategory> categories() const;

@@ -74,7 +74,7 @@ public:
     // Items are shown (read by an earlier load).
     virtual bool hasItems() const = 0;
     // Placeholders stand in for the content only while there is none.
-    virtual bool showsSkeleton() const = 0;
+    bool showsSkeleton() const { return loading() && !hasItems(); }
     // The API branch whose menu is shown; none when blank.
     std::optional<QString> branchId() const;
     const std::optional<Branch>& selectedBranch() const { return m_selectedBranch; }

@@ -58,7 +58,6 @@ public:
 
     // ---- content -------------------------------------------------------------------------
     const QList<MenuStockItem>& items() const { return m_model.rows(); }
-    bool showsSkeleton() const override { return loading() && items().isEmpty(); }
     bool hasItems() const override { return !items().isEmpty(); }
     MenuStockListModel* model() { return &m_model; }
     const QHash<QString, QString>& categoryNames() const { return m_names; }
