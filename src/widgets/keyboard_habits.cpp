@@ -78,8 +78,15 @@ protected:
             if (keyboard_habits::detail::focusRoots().contains(w) && w->isVisible())
                 page = w;
         }
+        if (!page)
+            return false;
+        // The pointer chose a place on the page since (a click lets the focus
+        // go): the walk reads on from there, not from the window's first stop.
+        QWidget* pressed = keyboard_habits::detail::lastPressed();
+        if (pressed && pressed->isVisible() && page->isAncestorOf(pressed))
+            keyboard_habits::FocusReturn::of(pressed).holdPlace();
         const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-        return page && keyboard_habits::focusNextPrevChild(page, next);
+        return keyboard_habits::focusNextPrevChild(page, next);
     }
 };
 

@@ -526,6 +526,20 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page.buttons.at(nextTab)));
     }
 
+    // Tab after a click (which lets the focus go) reads on from where the
+    // pointer chose, never from the page's first stop.
+    void tabAfterAClickReadsOnFromThere()
+    {
+        RecordsPage page;
+        QVERIFY(page.open());
+        click(page.buttons.at(1));
+        QVERIFY(!QApplication::focusWidget());
+        QTest::keyClick(&page.nav, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page.buttons.at(1)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page.buttons.at(2)));
+    }
+
     // The focus given back when a dialog closes goes to a control the page
     // has meanwhile scrolled half below its edge (a card's Details): the
     // page brings it into view with it, so its ring shows whole.
