@@ -51,25 +51,6 @@ class TestPaymentCard : public QObject {
     Q_OBJECT
 
 private slots:
-    void boolValues_data()
-    {
-        QTest::addColumn<Json>("value");
-        QTest::addColumn<bool>("on");
-        QTest::newRow("true") << Json(true) << true;
-        QTest::newRow("yes") << Json("yes") << true;
-        QTest::newRow("TRUE and a blank") << Json("TRUE ") << true;
-        QTest::newRow("1") << Json(1) << true;
-        QTest::newRow("no") << Json("no") << false;
-        QTest::newRow("0") << Json(0) << false;
-        QTest::newRow("null") << Json(nullptr) << false;
-    }
-    void boolValues()
-    {
-        QFETCH(Json, value);
-        QTEST(TaxPaymentSettingsState::boolValue(&value), "on");
-        QVERIFY(!TaxPaymentSettingsState::boolValue(nullptr));
-    }
-
     void choosesTheBranchRecord()
     {
         const QList<TaxPaymentSettingsState::Draft> drafts = TaxPaymentSettingsState::draftsFrom({

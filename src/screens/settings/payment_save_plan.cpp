@@ -73,10 +73,10 @@ PaymentSettingRecord PaymentSettingRecord::fromApi(const Json& record)
     PaymentSettingRecord r;
     r.id = json::trimmedText(json::find(record, "id"));
     r.method = json::trimmedText(json::find(record, "paymentMethod")).toUpper();
-    r.allBranches = payment_save::boolValue(json::find(record, "applyToAllBranches"));
+    r.allBranches = json::flagOf(json::find(record, "applyToAllBranches"));
     r.branchId = r.allBranches ? QString() : json::trimmedText(json::find(record, "branchId"));
-    r.enabled = payment_save::boolValue(eitherOf(record, "isEnabled", "enabled"));
-    r.preferred = payment_save::boolValue(eitherOf(record, "isActive", "active")) || r.enabled;
+    r.enabled = json::flagOf(eitherOf(record, "isEnabled", "enabled"));
+    r.preferred = json::flagOf(eitherOf(record, "isActive", "active")) || r.enabled;
     r.accountMethodName = json::textOf(json::find(record, "accountMethodName"));
     r.accountTitle = json::textOf(json::find(record, "accountTitle"));
     r.accountNumber = json::textOf(json::find(record, "accountNumber"));
@@ -104,8 +104,6 @@ PaymentSettingRecord PaymentSettingRecord::written(
     }
     return r;
 }
-
-bool payment_save::boolValue(const Json* value) { return json::flagOf(value); }
 
 QList<PaymentSettingRecord> payment_save::mergeLoads(
     const QString& branchId, const QList<Json>& branchList, const QList<Json>& businessList)

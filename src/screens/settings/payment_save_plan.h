@@ -70,9 +70,6 @@ using Write = BillingSettingsService::PaymentSettingInput;
 
 inline const QString saveAgainText = QStringLiteral("Save again to finish.");
 
-// A boolean as the backend may write it: true, "yes", "TRUE ", 1.
-bool boolValue(const Json* value);
-
 // The records of the branch's load (its own records and those of all
 // branches, in the order listed; an own record listed there is the branch's
 // whatever branch it names), then the other records of the business's list

@@ -100,7 +100,6 @@ public:
     // The drafts a branch's list of settings gives (ONLINE, then CARD), with
     // what the business's list adds about the other branches.
     static QList<Draft> draftsFrom(const QList<Json>& settings, const QList<Json>& businessSettings = {});
-    static bool boolValue(const Json* value) { return payment_save::boolValue(value); }
 
 signals:
     // The unsaved state flipped.
