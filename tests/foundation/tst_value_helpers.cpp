@@ -130,6 +130,28 @@ private slots:
         QVERIFY(!json::firstPresent(Json::array({1}), {"a"}));
         QCOMPARE(json::textOf(nullptr), QString());
     }
+
+    // A flag as the backend may write it.
+    void flagOf_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("true") << Json(true) << true;
+        QTest::newRow("yes") << Json("yes") << true;
+        QTest::newRow("TRUE and a blank") << Json("TRUE ") << true;
+        QTest::newRow("1") << Json(1) << true;
+        QTest::newRow("text 1") << Json("1") << true;
+        QTest::newRow("false") << Json(false) << false;
+        QTest::newRow("no") << Json("no") << false;
+        QTest::newRow("0") << Json(0) << false;
+        QTest::newRow("null") << Json(nullptr) << false;
+    }
+    void flagOf()
+    {
+        QFETCH(Json, value);
+        QTEST(json::flagOf(&value), "on");
+        QVERIFY(!json::flagOf(nullptr));
+    }
 };
 OVENLARK_TEST(TestRecordReader)
 

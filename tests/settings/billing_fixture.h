@@ -99,7 +99,8 @@ inline void answerCharges(ScreenFixture& world, const Json& rows)
 
 // A backend that keeps payment method settings as the demo backend does: the
 // list for a branch holds the records of all branches and the branch's own,
-// the list without a branch every record; creations and updates are kept.
+// the list without a branch every record (unless `businessReadStatus` says
+// that read fails or is refused); creations and updates are kept.
 // Branches are named by alias in the records and in summary(): "first" and
 // "second" (the member's, "Ovenlark Central" and "Ovenlark Harbour"),
 // "outside" (a branch the member does not see) and "other" (one without an
@@ -130,21 +131,33 @@ public:
         return branchId;
     }
 
-    // `specs`: "all on", "first off", ... (card payment), ids pay-1, pay-2, ... in order.
+    // `specs`: "all on", "first off", ... (card payment; "first on online":
+    // online payment with account details), ids pay-1, pay-2, ... in order.
     PaymentStore(ScreenFixture& world, const QStringList& specs) : m_world(world)
     {
         for (const QString& spec : specs) {
             const QStringList t = spec.split(QLatin1Char(' '));
             const bool all = t[0] == QLatin1String("all");
-            records.push_back(Json{{"id", QStringLiteral("pay-%1").arg(records.size() + 1).toStdString()},
-                {"paymentMethod", "CARD"}, {"isEnabled", t[1] == QLatin1String("on")}, {"applyToAllBranches", all},
-                {"branchId", all ? Json(nullptr) : Json(branchOf(t[0]).toStdString())}});
+            Json record{{"id", QStringLiteral("pay-%1").arg(records.size() + 1).toStdString()},
+                {"paymentMethod", t.value(2) == QLatin1String("online") ? "ONLINE" : "CARD"},
+                {"isEnabled", t[1] == QLatin1String("on")}, {"applyToAllBranches", all},
+                {"branchId", all ? Json(nullptr) : Json(branchOf(t[0]).toStdString())}};
+            if (t.value(2) == QLatin1String("online")) {
+                record["accountMethodName"] = "Bank Transfer";
+                record["accountTitle"] = "Ovenlark Kitchen";
+                record["accountNumber"] = "0123456789012";
+                record["bankName"] = "Meezan Bank";
+                record["iban"] = nullptr;
+            }
+            records.push_back(record);
         }
         const QByteArray path = "/api/v1/admin/payment-method-settings";
         world.backend.on("GET", path, [this](const FakeRequest& r) {
             if (failReads)
                 return FakeResponse::json(500, {{"message", "down"}});
             const std::string branch = seed::queryValue(r, QStringLiteral("branchId")).value_or(QString()).toStdString();
+            if (branch.empty() && businessReadStatus != 200)
+                return FakeResponse::json(businessReadStatus, {{"message", "refused"}});
             Json list = Json::array();
             for (const Json& record : records) {
                 if (branch.empty() || record.value("applyToAllBranches", false)
@@ -178,7 +191,7 @@ public:
         });
     }
 
-    // The writes sent so far: "PUT pay-2", "POST all", "POST second".
+    // The writes sent so far: "PUT pay-2", "POST all", "POST second", "POST first online".
     QStringList writes() const
     {
         QStringList out;
@@ -188,7 +201,8 @@ public:
                 out << QStringLiteral("POST ")
                         + (body.value("applyToAllBranches", false)
                                 ? QStringLiteral("all")
-                                : aliasOf(json::trimmedText(json::find(body, "branchId"))));
+                                : aliasOf(json::trimmedText(json::find(body, "branchId"))))
+                        + (body.value("paymentMethod", std::string()) == "ONLINE" ? QStringLiteral(" online") : QString());
             } else if (r.method == "PUT" && r.path.startsWith(kPaymentPath)) {
                 out << QStringLiteral("PUT ") + r.pathSegments().last();
             }
@@ -213,6 +227,8 @@ public:
     // The writes (1, 2, ... in the order received) that answer 500.
     std::set<int> failing;
     bool failReads = false;
+    // The status of the list without a branch (200: listed).
+    int businessReadStatus = 200;
     // A failed write also fails the reads that follow it.
     bool readsFailAfterAFailedWrite = false;
 

@@ -13,6 +13,7 @@
 
 #include "demo_backend.h"
 #include "client/notification_api_handler.h"
+#include "screens/settings/payment_save_plan.h"
 #include "screens/settings/tax_payment_settings_state.h"
 #include "screens/settings/charge_editor_state.h"
 #include "screens/settings/charge_labels.h"
@@ -38,6 +39,14 @@ std::unique_ptr<TaxPaymentSettingsState> open(const QString& branch)
     if (!testsupport::spinUntil([&] { return !state->isLoading(); }))
         return nullptr;
     return state;
+}
+
+// The id of the record the card at `branch` shows (and its save writes) for `method`.
+QString shownId(const TaxPaymentSettingsState& state, const QString& branch, const char* method)
+{
+    const std::optional<PaymentSettingRecord> shown
+        = payment_save::shownRecord(state.records(), branch, QString::fromLatin1(method));
+    return shown ? shown->id : QString();
 }
 
 } // namespace
@@ -81,11 +90,10 @@ private slots:
             QVERIFY(s.contains("isEnabled") && s["isEnabled"].is_boolean());
             QVERIFY(s.contains("applyToAllBranches") && s["applyToAllBranches"].is_boolean());
         }
-        const QList<TaxPaymentSettingsState::Draft> drafts = TaxPaymentSettingsState::draftsFrom(settings);
-        QCOMPARE(drafts.size(), 2);
-        const TaxPaymentSettingsState::Draft& online = drafts[0];
-        QCOMPARE(online.method, QStringLiteral("ONLINE"));
-        QCOMPARE(online.id, std::optional<QString>(QStringLiteral("pay-1"))); // the branch's own, enabled one
+        const std::unique_ptr<TaxPaymentSettingsState> state = open(kDemoGulberg);
+        QVERIFY(state);
+        const TaxPaymentSettingsState::Draft& online = state->online();
+        QCOMPARE(shownId(*state, kDemoGulberg, "ONLINE"), QStringLiteral("pay-1")); // the branch's own, enabled one
         QVERIFY(online.enabled);
         QVERIFY(!online.applyToAllBranches);
         QCOMPARE(online.accountMethodName, QStringLiteral("Bank Transfer"));
@@ -93,15 +101,15 @@ private slots:
         QCOMPARE(online.accountNumber, QStringLiteral("0123456789012"));
         QCOMPARE(online.bankName, QStringLiteral("Meezan Bank"));
         QCOMPARE(online.iban, QStringLiteral("PK36MEZN0001230123456789"));
-        const TaxPaymentSettingsState::Draft& card = drafts[1];
-        QCOMPARE(card.method, QStringLiteral("CARD"));
-        QCOMPARE(card.id, std::optional<QString>(QStringLiteral("pay-2")));
+        const TaxPaymentSettingsState::Draft& card = state->card();
+        QCOMPARE(shownId(*state, kDemoGulberg, "CARD"), QStringLiteral("pay-2"));
         QVERIFY(card.enabled);
         QVERIFY(card.applyToAllBranches);
     }
 
     // Card comes from the demo's all-branches record: switched off for DHA
-    // alone, DHA gets a record of its own and Gulberg keeps card payment.
+    // alone, DHA gets a record of its own and Gulberg keeps card payment,
+    // read as the card at each branch reads it.
     void cardSwitchedOffForOneBranchOnly()
     {
         testsupport::DemoConsole demo(QStringLiteral("owner@ovenlark.demo"), QStringLiteral("TENANT_OWNER"), kDemoGulberg);
@@ -109,23 +117,21 @@ private slots:
         TaxPaymentSettingsState s;
         s.configure(demo::dhaBranchId, true);
         QVERIFY(testsupport::spinUntil([&] { return !s.isLoading(); }));
-        QCOMPARE(s.card().id, std::optional<QString>(QStringLiteral("pay-2")));
+        QCOMPARE(shownId(s, demo::dhaBranchId, "CARD"), QStringLiteral("pay-2"));
         QVERIFY(s.card().enabled && s.card().applyToAllBranches);
         s.toggleScope(QStringLiteral("CARD"));
         s.toggleEnabled(QStringLiteral("CARD"));
         QVERIFY(testsupport::runTask(s.saveAll()));
 
-        const auto cardOf = [](const QString& branch) {
-            return TaxPaymentSettingsState::draftsFrom(
-                testsupport::runTask(BillingSettingsService::instance().fetchPaymentSettings(branch)))
-                .at(1);
-        };
-        const TaxPaymentSettingsState::Draft dha = cardOf(demo::dhaBranchId);
-        QVERIFY(!dha.enabled && !dha.applyToAllBranches);
-        QVERIFY(dha.id != std::optional<QString>(QStringLiteral("pay-2")));
-        const TaxPaymentSettingsState::Draft gulberg = cardOf(demo::gulbergBranchId);
-        QCOMPARE(gulberg.id, std::optional<QString>(QStringLiteral("pay-2")));
-        QVERIFY(gulberg.enabled && gulberg.applyToAllBranches);
+        const std::unique_ptr<TaxPaymentSettingsState> dha = open(demo::dhaBranchId);
+        QVERIFY(dha && !dha->card().enabled && !dha->card().applyToAllBranches);
+        QVERIFY(shownId(*dha, demo::dhaBranchId, "CARD") != QStringLiteral("pay-2"));
+        const std::unique_ptr<TaxPaymentSettingsState> gulberg = open(demo::gulbergBranchId);
+        QVERIFY(gulberg);
+        QCOMPARE(shownId(*gulberg, demo::gulbergBranchId, "CARD"), QStringLiteral("pay-2"));
+        // Card still on through the record of all branches; the box is no
+        // longer ticked, since DHA Phase 5 now holds another value.
+        QVERIFY(gulberg->card().enabled && !gulberg->card().applyToAllBranches);
     }
 
     // The owner at Gulberg switches card off for Gulberg alone, then for all
@@ -207,10 +213,14 @@ private slots:
                     if (record.value("applyToAllBranches", false) || record.value("branchId", Json()) == id)
                         listed << record;
                 }
-                const QList<TaxPaymentSettingsState::Draft> d = TaxPaymentSettingsState::draftsFrom(listed);
+                const QString branchId = QString::fromStdString(id.get<std::string>());
+                const QList<PaymentSettingRecord> records = payment_save::mergeLoads(branchId, listed, {});
+                const auto on = [&](const char* method) {
+                    return payment_save::loadedChoice(records, branchId, QString::fromLatin1(method)).enabled;
+                };
                 const QString line = QStringLiteral("online %1, card %2")
-                                         .arg(QString::fromLatin1(d[0].enabled ? "on" : "off"),
-                                             QString::fromLatin1(d[1].enabled ? "on" : "off"));
+                                         .arg(QString::fromLatin1(on("ONLINE") ? "on" : "off"),
+                                             QString::fromLatin1(on("CARD") ? "on" : "off"));
                 const QString wanted = id == Json(at.toStdString()) ? expected.section(QLatin1Char('|'), 0, 0)
                                                                     : expected.section(QLatin1Char('|'), -1);
                 if (line != wanted)

@@ -37,6 +37,39 @@ Json renderRules()
                 {"branchIds", Json::array({seed::branchId.toStdString(), seed::secondBranchId.toStdString()})}})});
 }
 
+// The payment card at its own height on a scrolling page, as the settings
+// page holds it, loaded for the first branch in a window of `width` x `height`.
+struct PaymentPage {
+    QScrollArea* page = nullptr;
+    TaxPaymentSettingsCard* card = nullptr;
+};
+PaymentPage openPaymentPage(ScreenFixture& world, int width, int height)
+{
+    world.resize(width, height);
+    runTask(BranchService::instance().refreshBranches());
+    PaymentPage out;
+    out.page = new QScrollArea;
+    out.page->setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    out.card = new TaxPaymentSettingsCard;
+    layout->addWidget(out.card);
+    layout->addStretch(1);
+    out.page->setWidget(column);
+    world.show(out.page);
+    out.card->setConfiguration(seed::branchId, true);
+    spinUntil([&] { return !out.card->showsSkeleton() && !out.card->state()->isLoading(); });
+    return out;
+}
+
+void paymentPageSizes()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1280") << 1280 << 720;
+    QTest::newRow("700") << 700 << 600;
+}
+
 } // namespace
 
 class TestBillingRenders : public QObject {
@@ -78,33 +111,15 @@ private slots:
     // and one outside the list hold their own: the card names whose own
     // settings the save replaces. Then a save whose last write fails: the
     // card says which branches took it.
-    void paymentCardNamesReplacedBranches_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::newRow("1280") << 1280 << 720;
-        QTest::newRow("700") << 700 << 600;
-    }
+    void paymentCardNamesReplacedBranches_data() { paymentPageSizes(); }
     void paymentCardNamesReplacedBranches()
     {
         QFETCH(int, width);
         QFETCH(int, height);
         ScreenFixture world(width);
-        world.resize(width, height);
-        runTask(BranchService::instance().refreshBranches());
         PaymentStore store(world, {"all on", "first off", "second on", "outside off"});
-        // The card at its own height on a scrolling page, as the settings page holds it.
-        auto* page = new QScrollArea;
-        page->setWidgetResizable(true);
-        auto* column = new QWidget;
-        auto* layout = new QVBoxLayout(column);
-        auto* card = new TaxPaymentSettingsCard;
-        layout->addWidget(card);
-        layout->addStretch(1);
-        page->setWidget(column);
-        world.show(page);
-        card->setConfiguration(seed::branchId, true);
-        QVERIFY(spinUntil([&] { return !card->showsSkeleton() && !card->state()->isLoading(); }));
+        const auto [page, card] = openPaymentPage(world, width, height);
+        QVERIFY(!card->state()->isLoading());
         world.click(card->scopeBox(QStringLiteral("CARD")));
         QVERIFY(card->replaceNotice(QStringLiteral("CARD"))->isVisible());
         page->ensureWidgetVisible(card->replaceNotice(QStringLiteral("CARD")));
@@ -120,6 +135,41 @@ private slots:
         page->ensureWidgetVisible(card->saveOutcomeLine());
         QVERIFY(world.waitStill());
         world.save(QStringLiteral("payment_card_partly_saved_%1").arg(width));
+    }
+
+    // The business's list refused: the card loads from the branch's records
+    // and says under each box what a save reaches. Then a save whose write
+    // fails and whose read back fails too: the card says so and offers Reload.
+    void paymentCardWithoutOtherBranches_data() { paymentPageSizes(); }
+    void paymentCardWithoutOtherBranches()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ScreenFixture world(width);
+        PaymentStore store(world, {"all on", "first off", "second on", "first on online"});
+        store.businessReadStatus = 403;
+        const auto [page, card] = openPaymentPage(world, width, height);
+        QVERIFY(!card->state()->isLoading());
+        world.click(card->scopeBox(QStringLiteral("CARD")));
+        QCOMPARE(card->replaceNotice(QStringLiteral("CARD"))->text(), TaxPaymentSettingsState::othersUnreadWideningText);
+        QCOMPARE(card->replaceNotice(QStringLiteral("ONLINE"))->text(), TaxPaymentSettingsState::othersUnreadText);
+        page->ensureWidgetVisible(card->replaceNotice(QStringLiteral("CARD")));
+        // The switches slide to their state on their own clock.
+        const auto switchesStill = [&] {
+            return !card->toggle(QStringLiteral("ONLINE"))->isAnimating()
+                && !card->toggle(QStringLiteral("CARD"))->isAnimating();
+        };
+        QVERIFY(world.waitStill() && spinUntil(switchesStill));
+        world.save(QStringLiteral("payment_card_others_unread_%1").arg(width));
+
+        store.failing = {1};
+        store.readsFailAfterAFailedWrite = true;
+        QVERIFY(!runTask(card->state()->saveAll()));
+        QVERIFY(card->reloadButton()->isVisible());
+        QCOMPARE(card->saveOutcomeLine()->text(), TaxPaymentSettingsState::readBackFailedText);
+        page->ensureWidgetVisible(card->saveOutcomeLine());
+        QVERIFY(world.waitStill() && spinUntil(switchesStill));
+        world.save(QStringLiteral("payment_card_read_back_failed_%1").arg(width));
     }
 
     void listStates_data()

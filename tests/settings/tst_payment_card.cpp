@@ -51,41 +51,36 @@ class TestPaymentCard : public QObject {
     Q_OBJECT
 
 private slots:
-    void boolValues_data()
-    {
-        QTest::addColumn<Json>("value");
-        QTest::addColumn<bool>("on");
-        QTest::newRow("true") << Json(true) << true;
-        QTest::newRow("yes") << Json("yes") << true;
-        QTest::newRow("TRUE and a blank") << Json("TRUE ") << true;
-        QTest::newRow("1") << Json(1) << true;
-        QTest::newRow("no") << Json("no") << false;
-        QTest::newRow("0") << Json(0) << false;
-        QTest::newRow("null") << Json(nullptr) << false;
-    }
-    void boolValues()
-    {
-        QFETCH(Json, value);
-        QTEST(TaxPaymentSettingsState::boolValue(&value), "on");
-        QVERIFY(!TaxPaymentSettingsState::boolValue(nullptr));
-    }
-
+    // Which stored setting each switch shows, read as the card reads it (its
+    // switches and fields) and as its save writes it: a save of methods left
+    // as loaded writes the shown record of each, with that record's scope.
     void choosesTheBranchRecord()
     {
-        const QList<TaxPaymentSettingsState::Draft> drafts = TaxPaymentSettingsState::draftsFrom({
-            Json{{"id", "on-all"}, {"paymentMethod", "ONLINE"}, {"isEnabled", true}, {"applyToAllBranches", true}},
-            Json{{"id", " on-b1 "}, {"paymentMethod", "online"}, {"isEnabled", false}, {"applyToAllBranches", false},
-                {"accountTitle", " Title "}},
-            Json{{"id", "card-off"}, {"paymentMethod", "CARD"}, {"isEnabled", false}},
-            Json{{"id", "card-active"}, {"paymentMethod", "CARD "}, {"isActive", true}, {"enabled", "no"}},
-        });
-        QCOMPARE(drafts[0].id, std::optional<QString>(QStringLiteral("on-b1")));
-        QVERIFY(!drafts[0].enabled);
-        QCOMPARE(drafts[0].accountTitle, QStringLiteral(" Title "));
-        QCOMPARE(drafts[1].id, std::optional<QString>(QStringLiteral("card-active")));
-        QVERIFY(!drafts[1].enabled);
-        const QList<TaxPaymentSettingsState::Draft> none = TaxPaymentSettingsState::draftsFrom({});
-        QVERIFY(!none[1].id && !none[1].enabled);
+        ScreenFixture world;
+        answerPayments(world,
+            Json::array({Json{{"id", "on-all"}, {"paymentMethod", "ONLINE"}, {"isEnabled", true},
+                             {"applyToAllBranches", true}, {"accountTitle", "Shared"}},
+                Json{{"id", " on-b1 "}, {"paymentMethod", "online"}, {"isEnabled", false},
+                    {"applyToAllBranches", false}, {"accountTitle", " Title "}},
+                Json{{"id", "card-off"}, {"paymentMethod", "CARD"}, {"isEnabled", false}},
+                Json{{"id", "card-active"}, {"paymentMethod", "CARD "}, {"isActive", true}, {"enabled", "no"}}}));
+        TaxPaymentSettingsState s;
+        loadFor(s, seed::branchId);
+        QVERIFY(!s.online().enabled && !s.online().applyToAllBranches);
+        QCOMPARE(s.online().accountTitle, QStringLiteral(" Title "));
+        QVERIFY(!s.card().enabled);
+        // Dirty, and back as loaded.
+        s.toggleEnabled(QStringLiteral("CARD"));
+        s.toggleEnabled(QStringLiteral("CARD"));
+        QVERIFY(runTask(s.saveAll()));
+        const QList<FakeRequest> puts = sent(world, "PUT", kPaymentPath);
+        QCOMPARE(puts.size(), 2);
+        QCOMPARE(puts[0].target, QByteArray("/api/v1/admin/payment-method-settings/on-b1"));
+        QVERIFY(puts[0].body.contains("\"applyToAllBranches\":false"));
+        QVERIFY(puts[0].body.contains(QStringLiteral("\"branchId\":\"%1\"").arg(seed::branchId).toUtf8()));
+        QCOMPARE(puts[1].target, QByteArray("/api/v1/admin/payment-method-settings/card-active"));
+        QVERIFY(puts[1].body.contains("\"isEnabled\":false"));
+        QCOMPARE(world.count("POST", kPaymentPath), 0);
     }
 
     void createsThenUpdatesAndLeavesUnstoredCardAlone()
@@ -108,7 +103,6 @@ private slots:
                            R"J("accountMethodName":"Bank Transfer","accountTitle":"Quorvel Foods","accountNumber":"0123",)J"
                            R"J("bankName":"Habib Bank","iban":null})J")
                 .arg(seed::branchId));
-        QCOMPARE(s.online().id, std::optional<QString>(QStringLiteral("pay-3")));
 
         // Switched off again: an update of the created setting.
         s.toggleEnabled(QStringLiteral("ONLINE"));
@@ -254,73 +248,114 @@ private slots:
     }
 
     // Every change of scope against a backend that keeps the records (card
-    // payment; PaymentStore names the branches), each branch read back
-    // through a fresh card at that branch as on reopening. Widening gives
-    // every branch the choice, its own record or not, after naming whose own
-    // settings it replaces; narrowing writes the branch's own record alone.
+    // payment unless "online"; PaymentStore names the branches), each branch
+    // read back through a fresh card at that branch as on reopening.
+    // Widening gives every branch the choice, writing the record the card
+    // shows and every other that does not hold the choice yet, after naming
+    // whose own settings it replaces; narrowing writes the branch's own
+    // record alone; a method left as loaded writes the record the card shows
+    // and nothing else. When the business's list fails or is refused, the
+    // card loads from the branch's records, says so under the box, and a
+    // widening reaches the records of all branches and the branch's own.
     // The box of the reopened card is ticked when every record agrees.
     void changesOfScopeReachEveryBranch_data()
     {
         QTest::addColumn<QString>("at");
         QTest::addColumn<QStringList>("stored");
-        QTest::addColumn<bool>("clickBox");
-        QTest::addColumn<bool>("clickSwitch");
+        QTest::addColumn<int>("businessRead"); // the status of the list without a branch
+        QTest::addColumn<QStringList>("edits"); // "box", "switch", "title" (of online)
         QTest::addColumn<bool>("loadedBox");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("writes");
         QTest::addColumn<QString>("after"); // card payment at first, second, outside, other
         QTest::addColumn<bool>("reopenedBox");
-        QTest::newRow("widen from a branch with its own record")
-            << "first" << QStringList{"all on", "first off", "second off", "outside off"} << true << false << false
-            << "Replaces the own setting of Ovenlark Central, Ovenlark Harbour and 1 branch outside your list."
-            << QStringList{"PUT pay-1", "PUT pay-2", "PUT pay-3", "PUT pay-4"} << "off off off off" << true;
-        QTest::newRow("widen from a branch without its own record")
-            << "second" << QStringList{"all on", "first off", "outside off"} << true << true << false
-            << "Replaces the own setting of Ovenlark Central and 1 branch outside your list."
-            << QStringList{"PUT pay-1", "PUT pay-2", "PUT pay-3"} << "off off off off" << true;
-        QTest::newRow("widen, switched on") << "first" << QStringList{"all off", "first off", "second on"} << true << true
-                                            << false
-                                            << "Replaces the own setting of Ovenlark Central and Ovenlark Harbour."
-                                            << QStringList{"PUT pay-1", "PUT pay-2", "PUT pay-3"} << "on on on on" << true;
-        QTest::newRow("widen without a record of all branches")
-            << "first" << QStringList{"first on", "second off"} << true << true << false
+        const QStringList box{"box"};
+        const QStringList boxAndSwitch{"box", "switch"};
+        const QStringList theSwitch{"switch"};
+        QTest::newRow("widen, some own records hold it")
+            << "first" << QStringList{"all on", "first off", "second off", "outside on"} << 200 << boxAndSwitch << false
             << "Replaces the own setting of Ovenlark Central and Ovenlark Harbour."
-            << QStringList{"POST all", "PUT pay-1", "PUT pay-2"} << "off off off off" << true;
+            << QStringList{"PUT pay-2", "PUT pay-3"} << "on on on on" << true;
+        QTest::newRow("widen from a branch without its own record")
+            << "second" << QStringList{"all on", "first off", "outside on"} << 200 << boxAndSwitch << false
+            << "Replaces the own setting of 1 branch outside your list." << QStringList{"PUT pay-1", "PUT pay-3"}
+            << "off off off off" << true;
+        QTest::newRow("widen, the value as shown")
+            << "first" << QStringList{"all off", "first off", "second on"} << 200 << box << false
+            << "Replaces the own setting of Ovenlark Harbour." << QStringList{"PUT pay-2", "PUT pay-3"}
+            << "off off off off" << true;
+        QTest::newRow("widen without a record of all branches")
+            << "first" << QStringList{"first on", "second off"} << 200 << boxAndSwitch << false
+            << "Replaces the own setting of Ovenlark Central." << QStringList{"POST all", "PUT pay-1"}
+            << "off off off off" << true;
         QTest::newRow("two records of all branches")
-            << "second" << QStringList{"all on", "all on"} << false << true << true << QString()
+            << "second" << QStringList{"all on", "all on"} << 200 << theSwitch << true << QString()
             << QStringList{"PUT pay-1", "PUT pay-2"} << "off off off off" << true;
         QTest::newRow("narrow from a branch with its own record")
-            << "first" << QStringList{"all on", "first on", "second on"} << true << true << true << QString()
+            << "first" << QStringList{"all on", "first on", "second on"} << 200 << boxAndSwitch << true << QString()
             << QStringList{"PUT pay-2"} << "off on on on" << false;
         QTest::newRow("kept to a branch with its own record")
-            << "first" << QStringList{"all on", "first on", "outside off"} << false << true << false << QString()
+            << "first" << QStringList{"all on", "first on", "outside off"} << 200 << theSwitch << false << QString()
             << QStringList{"PUT pay-2"} << "off on off on" << false;
         QTest::newRow("narrow from a branch without its own record")
-            << "second" << QStringList{"all on", "first on"} << true << true << true << QString()
+            << "second" << QStringList{"all on", "first on"} << 200 << boxAndSwitch << true << QString()
             << QStringList{"POST second"} << "on off on on" << false;
         QTest::newRow("kept to a branch without its own record")
-            << "second" << QStringList{"all on", "first on", "outside off"} << false << true << false << QString()
+            << "second" << QStringList{"all on", "first on", "outside off"} << 200 << theSwitch << false << QString()
             << QStringList{"POST second"} << "on off off on" << false;
+        // Online's title changed while card, ticked for all branches, is left
+        // as loaded: card writes only the record the card shows.
+        QTest::newRow("online changed, card as loaded at a branch with its own")
+            << "first" << QStringList{"all on", "first on", "outside on", "first on online"} << 200
+            << QStringList{"title"} << true << QString() << QStringList{"PUT pay-4", "PUT pay-2"} << "on on on on" << true;
+        QTest::newRow("online changed, card as loaded at a branch without its own")
+            << "second" << QStringList{"all on", "first on", "outside on", "second on online"} << 200
+            << QStringList{"title"} << true << QString() << QStringList{"PUT pay-4", "PUT pay-1"} << "on on on on" << true;
+        // Other branches' own records unread: the shared record and the
+        // branch's own only, what they hold left.
+        QTest::newRow("widen, other branches unread")
+            << "first" << QStringList{"all on", "first off", "second off", "outside off"} << 500 << boxAndSwitch
+            << false << TaxPaymentSettingsState::othersUnreadWideningText << QStringList{"PUT pay-2"} << "on off off on"
+            << true;
+        QTest::newRow("switched off for all, other branches refused")
+            << "second" << QStringList{"all on", "first on", "outside on"} << 403 << theSwitch << true
+            << TaxPaymentSettingsState::othersUnreadWideningText << QStringList{"PUT pay-1"} << "on off on off" << true;
     }
     void changesOfScopeReachEveryBranch()
     {
         QFETCH(QString, at);
         QFETCH(QStringList, stored);
-        QFETCH(bool, clickBox);
-        QFETCH(bool, clickSwitch);
+        QFETCH(int, businessRead);
+        QFETCH(QStringList, edits);
         ScreenFixture world(1280);
         runTask(BranchService::instance().refreshBranches());
         PaymentStore store(world, stored);
+        store.businessReadStatus = businessRead;
         auto* card = new TaxPaymentSettingsCard;
         world.show(card);
         TaxPaymentSettingsState& s = *card->state();
+        MessageLog log;
+        log.watch(&s);
         card->setConfiguration(PaymentStore::branchOf(at), true);
         QVERIFY(spinUntil([&] { return !s.isLoading() && !card->showsSkeleton(); }));
+        QVERIFY(!s.loadFailed() && log.messages.isEmpty());
+        QCOMPARE(s.othersRead(), businessRead == 200);
         QTEST(card->scopeBox(QStringLiteral("CARD"))->isChecked(), "loadedBox");
-        if (clickBox)
-            world.click(card->scopeBox(QStringLiteral("CARD")));
-        if (clickSwitch)
-            world.click(card->toggle(QStringLiteral("CARD")));
+        if (businessRead != 200) {
+            // Said under each box before anything is chosen.
+            PlainLabel* said = card->replaceNotice(QStringLiteral("ONLINE"));
+            QVERIFY(said->isVisible());
+            QCOMPARE(said->text(), s.online().applyToAllBranches ? TaxPaymentSettingsState::othersUnreadWideningText
+                                                                 : TaxPaymentSettingsState::othersUnreadText);
+        }
+        for (const QString& edit : edits) {
+            if (edit == QLatin1String("box"))
+                world.click(card->scopeBox(QStringLiteral("CARD")));
+            else if (edit == QLatin1String("switch"))
+                world.click(card->toggle(QStringLiteral("CARD")));
+            else
+                world.typeInto(card->field(PayField::accountTitle), QStringLiteral(" Foods"));
+        }
         QFETCH(QString, notice);
         QCOMPARE(card->replaceNotice(QStringLiteral("CARD"))->isVisible(), !notice.isEmpty());
         QCOMPARE(card->replaceNotice(QStringLiteral("CARD"))->text(), notice);
@@ -343,6 +378,8 @@ private slots:
         }
         QTEST(after.join(QLatin1Char(' ')), "after");
         QTEST(reopenAt(at)->card().applyToAllBranches, "reopenedBox");
+        if (edits.contains(QStringLiteral("title")))
+            QCOMPARE(reopenAt(at)->online().accountTitle, QStringLiteral("Ovenlark Kitchen Foods"));
 
         // A second save writes what the first one left: no new record.
         const std::size_t records = store.records.size();
@@ -354,25 +391,30 @@ private slots:
 
     // A widening whose second or third write fails: the card reads back what
     // the backend holds, says which branches took the change, and stays
-    // dirty; the next save goes through whole and clears what it said.
+    // dirty; the next save sends what is still missing (the record the card
+    // shows, and those that do not hold the choice yet) and clears what it
+    // said. When the read back fails too, the card says so, saves nothing
+    // and offers Reload, which reads the records and says it then.
     void failedWriteSaysWhichBranchesTookIt_data()
     {
         QTest::addColumn<int>("failing");
         QTest::addColumn<bool>("readBackFails");
         QTest::addColumn<QString>("said");
         QTest::addColumn<QString>("held");
+        QTest::addColumn<QStringList>("again");
         const QString second = QStringLiteral(
             "Saved for Ovenlark Harbour; not saved for Ovenlark Central and 1 branch outside your list. "
             "Save again to finish.");
-        QTest::newRow("second write fails") << 2 << false << second << "pay-1 all off, pay-2 first on, pay-3 outside on";
+        QTest::newRow("second write fails") << 2 << false << second << "pay-1 all off, pay-2 first on, pay-3 outside on"
+                                            << QStringList{"PUT pay-2", "PUT pay-3"};
         QTest::newRow("third write fails")
             << 3 << false
             << "Saved for Ovenlark Central and Ovenlark Harbour; not saved for 1 branch outside your list. "
                "Save again to finish."
-            << "pay-1 all off, pay-2 first off, pay-3 outside on";
-        // Without the read back, the answered writes say it.
+            << "pay-1 all off, pay-2 first off, pay-3 outside on" << QStringList{"PUT pay-2", "PUT pay-3"};
         QTest::newRow("second write fails, nothing read back")
-            << 2 << true << second << "pay-1 all off, pay-2 first on, pay-3 outside on";
+            << 2 << true << second << "pay-1 all off, pay-2 first on, pay-3 outside on"
+            << QStringList{"PUT pay-2", "PUT pay-3"};
     }
     void failedWriteSaysWhichBranchesTookIt()
     {
@@ -391,24 +433,46 @@ private slots:
         card->setConfiguration(seed::branchId, true);
         QVERIFY(spinUntil([&] { return !s.isLoading() && !card->showsSkeleton(); }));
         QVERIFY(card->scopeBox(QStringLiteral("CARD"))->isChecked());
+        QVERIFY(!card->reloadButton()->isVisible());
         world.click(card->toggle(QStringLiteral("CARD")));
         QVERIFY(!runTask(s.saveAll()));
         QFETCH(QString, said);
         QTEST(store.summary(), "held");
-        QCOMPARE(s.saveOutcome(), said);
+        const QString first = readBackFails ? TaxPaymentSettingsState::readBackFailedText : said;
+        QCOMPARE(s.saveOutcome(), first);
         QVERIFY(card->saveOutcomeLine()->isVisible());
-        QCOMPARE(card->saveOutcomeLine()->text(), said);
-        QCOMPARE(log.texts(), QStringList{said});
+        QCOMPARE(card->saveOutcomeLine()->text(), first);
+        QCOMPARE(log.texts(), QStringList{first});
         QVERIFY(log.messages.first().isFailure());
         QVERIFY(s.isDirty() && !s.isSaving());
         QVERIFY(card->toggle(QStringLiteral("CARD"))->isEnabled());
         QVERIFY(!card->toggle(QStringLiteral("CARD"))->isActive()); // the choice stays
-
+        QCOMPARE(card->reloadButton()->isVisible(), readBackFails);
         store.failing.clear();
-        store.failReads = false;
         const qsizetype before = store.writes().size();
+
+        if (readBackFails) {
+            // Nothing is saved from records the card could not read.
+            QVERIFY(!runTask(s.saveAll()));
+            QCOMPARE(store.writes().size(), before);
+            QCOMPARE(log.texts().last(), TaxPaymentSettingsState::reloadFirstText);
+            // A reload that fails keeps it so.
+            const int reads = world.count("GET", kPaymentPath);
+            world.click(card->reloadButton());
+            QVERIFY(spinUntil([&] { return world.count("GET", kPaymentPath) > reads && !s.isReloading(); }));
+            QVERIFY(s.needsReload() && card->reloadButton()->isVisible());
+            QCOMPARE(card->saveOutcomeLine()->text(), TaxPaymentSettingsState::readBackFailedText);
+            QVERIFY(log.messages.last().isFailure());
+            store.failReads = false;
+            world.click(card->reloadButton());
+            QVERIFY(spinUntil([&] { return !s.needsReload() && !s.isReloading(); }));
+            QVERIFY(!card->reloadButton()->isVisible());
+            QCOMPARE(card->saveOutcomeLine()->text(), said);
+            QVERIFY(s.isDirty() && !card->toggle(QStringLiteral("CARD"))->isActive());
+        }
+
         QVERIFY(runTask(s.saveAll()));
-        QCOMPARE(store.writes().mid(before), (QStringList{"PUT pay-1", "PUT pay-2", "PUT pay-3"}));
+        QTEST(store.writes().mid(before), "again");
         QCOMPARE(store.summary(), QStringLiteral("pay-1 all off, pay-2 first off, pay-3 outside off"));
         QVERIFY(!s.isDirty());
         QVERIFY(s.saveOutcome().isEmpty() && !card->saveOutcomeLine()->isVisible());

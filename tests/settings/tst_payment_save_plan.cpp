@@ -91,53 +91,98 @@ class TestPaymentSavePlan : public QObject {
     Q_OBJECT
 
 private slots:
+    // The writes, and whose own setting the notice under a ticked box names
+    // (the branches whose own record the save changes).
     void plansTheWrites_data()
     {
         QTest::addColumn<QStringList>("records");
         QTest::addColumn<QStringList>("choices");
         QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QStringList>("replaced");
         const QStringList shared{"pay-1 all on", "pay-2 B1 on", "pay-3 B2 off", "pay-4 B9 on"};
-        // Kept to the branch: its own records only, the others as they are.
-        QTest::newRow("one, own record") << shared << QStringList{"CARD off one"} << QStringList{"PUT pay-2 B1 off"};
-        QTest::newRow("one, two own records")
-            << QStringList{"pay-1 all on", "pay-2 B1 on", "pay-5 B1 off"} << QStringList{"CARD off one"}
-            << QStringList{"PUT pay-2 B1 off", "PUT pay-5 B1 off"};
+        // Left as loaded: the record the card shows, with its own scope.
+        QTest::newRow("as loaded, ticked, own record here")
+            << QStringList{"pay-1 all on", "pay-2 B1 on", "pay-3 B2 on", "pay-4 B9 on"} << QStringList{"CARD on all"}
+            << QStringList{"PUT pay-2 B1 on"} << QStringList();
+        QTest::newRow("as loaded, ticked, following all branches")
+            << QStringList{"pay-1 all on", "pay-3 B2 on"} << QStringList{"CARD on all"} << QStringList{"PUT pay-1 all on"}
+            << QStringList();
+        QTest::newRow("as loaded, unticked, following all branches")
+            << QStringList{"pay-1 all on", "pay-3 B2 off"} << QStringList{"CARD on one"} << QStringList{"PUT pay-1 all on"}
+            << QStringList();
+        QTest::newRow("as loaded, shown record without an id")
+            << QStringList{" all on"} << QStringList{"CARD on all"} << QStringList() << QStringList();
+        QTest::newRow("as loaded, stored nowhere") << QStringList() << QStringList{"CARD off one"} << QStringList()
+                                                   << QStringList();
+        // Online changed beside card ticked and left as loaded: card sends
+        // the one write, no other branch's record.
+        QTest::newRow("online changed, card as loaded")
+            << QStringList{"pay-1 all on", "pay-2 B1 on", "pay-3 B2 on", "pay-7 B1 on online title=Old"}
+            << QStringList{"ONLINE on one title=New", "CARD on all"}
+            << QStringList{"PUT pay-7 B1 on online New", "PUT pay-2 B1 on"} << QStringList();
+        // Kept to the branch: its own records that do not hold the choice
+        // (the shown one whatever it holds), the others as they are.
+        QTest::newRow("one, own record") << shared << QStringList{"CARD off one"} << QStringList{"PUT pay-2 B1 off"}
+                                         << QStringList();
+        QTest::newRow("one, three own records")
+            << QStringList{"pay-1 all on", "pay-2 B1 on", "pay-5 B1 on", "pay-6 B1 off"} << QStringList{"CARD off one"}
+            << QStringList{"PUT pay-2 B1 off", "PUT pay-5 B1 off"} << QStringList();
         QTest::newRow("one, following all branches, changed")
-            << QStringList{"pay-1 all on", "pay-3 B2 off"} << QStringList{"CARD off one"} << QStringList{"POST B1 off"};
-        QTest::newRow("one, following all branches, as it was")
-            << QStringList{"pay-1 all on", "pay-3 B2 off"} << QStringList{"CARD on one"} << QStringList();
-        QTest::newRow("one, stored nowhere, off") << QStringList() << QStringList{"CARD off one"} << QStringList();
-        QTest::newRow("one, stored nowhere, on") << QStringList() << QStringList{"CARD on one"} << QStringList{"POST B1 on"};
+            << QStringList{"pay-1 all on", "pay-3 B2 off"} << QStringList{"CARD off one"} << QStringList{"POST B1 off"}
+            << QStringList();
+        QTest::newRow("one, narrowed, following all branches as it was")
+            << QStringList{"pay-1 all on", "pay-3 B2 on"} << QStringList{"CARD on one"} << QStringList() << QStringList();
+        QTest::newRow("one, stored nowhere, on") << QStringList() << QStringList{"CARD on one"}
+                                                 << QStringList{"POST B1 on"} << QStringList();
         QTest::newRow("one, only another branch's") << QStringList{"pay-3 B2 on"} << QStringList{"CARD on one"}
-                                                    << QStringList{"POST B1 on"};
-        // For all branches: every record of all branches, then every own
-        // record, this branch's first.
-        QTest::newRow("all, every branch's own")
+                                                    << QStringList{"POST B1 on"} << QStringList();
+        // For all branches: the records of all branches, then the own
+        // records, this branch's first; a record that holds the choice
+        // already is left unless the card shows it.
+        QTest::newRow("all, switched off")
             << shared << QStringList{"CARD off all"}
-            << QStringList{"PUT pay-1 all off", "PUT pay-2 B1 off", "PUT pay-3 B2 off", "PUT pay-4 B9 off"};
+            << QStringList{"PUT pay-1 all off", "PUT pay-2 B1 off", "PUT pay-4 B9 off"} << QStringList{"B1", "B9"};
+        QTest::newRow("all, widened as shown")
+            << shared << QStringList{"CARD on all"} << QStringList{"PUT pay-2 B1 on", "PUT pay-3 B2 on"}
+            << QStringList{"B2"};
         QTest::newRow("all, from a branch without its own")
             << QStringList{"pay-3 B2 off", "pay-1 all on", "pay-4 B9 on"} << QStringList{"CARD on all"}
-            << QStringList{"PUT pay-1 all on", "PUT pay-3 B2 on", "PUT pay-4 B9 on"};
+            << QStringList{"PUT pay-1 all on", "PUT pay-3 B2 on"} << QStringList{"B2"};
         QTest::newRow("all, two records of all branches")
             << QStringList{"pay-1 all on", "pay-6 all on"} << QStringList{"CARD off all"}
-            << QStringList{"PUT pay-1 all off", "PUT pay-6 all off"};
+            << QStringList{"PUT pay-1 all off", "PUT pay-6 all off"} << QStringList();
         QTest::newRow("all, none of all branches yet")
-            << QStringList{"pay-3 B2 off"} << QStringList{"CARD on all"} << QStringList{"POST all on", "PUT pay-3 B2 on"};
-        QTest::newRow("all, stored nowhere, on") << QStringList() << QStringList{"CARD on all"} << QStringList{"POST all on"};
-        QTest::newRow("all, stored nowhere, off") << QStringList() << QStringList{"CARD off all"} << QStringList();
+            << QStringList{"pay-3 B2 off"} << QStringList{"CARD on all"} << QStringList{"POST all on", "PUT pay-3 B2 on"}
+            << QStringList{"B2"};
+        QTest::newRow("all, stored nowhere, on") << QStringList() << QStringList{"CARD on all"}
+                                                 << QStringList{"POST all on"} << QStringList();
+        QTest::newRow("all, stored nowhere, off") << QStringList() << QStringList{"CARD off all"} << QStringList()
+                                                  << QStringList();
         QTest::newRow("all, a record without an id is left")
-            << QStringList{" all on", "pay-3 B2 off"} << QStringList{"CARD on all"} << QStringList{"POST all on", "PUT pay-3 B2 on"};
+            << QStringList{" all on", "pay-3 B2 off"} << QStringList{"CARD on all"}
+            << QStringList{"POST all on", "PUT pay-3 B2 on"} << QStringList{"B2"};
         // Online carries the details shown to every record it writes; online goes first.
         QTest::newRow("online for all, card for one")
             << QStringList{"pay-2 B1 on", "pay-7 all off online title=Old", "pay-8 B2 on online title=Own"}
             << QStringList{"ONLINE on all title=New", "CARD off one"}
-            << QStringList{"PUT pay-7 all on online New", "PUT pay-8 B2 on online New", "PUT pay-2 B1 off"};
+            << QStringList{"PUT pay-7 all on online New", "PUT pay-8 B2 on online New", "PUT pay-2 B1 off"}
+            << QStringList{"B2"};
+        QTest::newRow("online for all, one branch holds the details")
+            << QStringList{"pay-7 all on online title=Old", "pay-8 B2 on online title=New", "pay-9 B9 on online title=Own"}
+            << QStringList{"ONLINE on all title=New"}
+            << QStringList{"PUT pay-7 all on online New", "PUT pay-9 B9 on online New"} << QStringList{"B9"};
     }
     void plansTheWrites()
     {
         QFETCH(QStringList, records);
         QFETCH(QStringList, choices);
-        QTEST(describe(payment_save::plan(recordsOf(records), kHere, choicesOf(choices))), "writes");
+        const QList<PaymentSettingRecord> held = recordsOf(records);
+        const QList<PaymentChoice> chosen = choicesOf(choices);
+        QTEST(describe(payment_save::plan(held, kHere, chosen)), "writes");
+        QStringList replaced;
+        for (const PaymentChoice& c : chosen)
+            replaced << payment_save::replacedBranches(held, kHere, c);
+        QTEST(replaced, "replaced");
     }
 
     // What a load shows: the branch's own record before one of all branches,
@@ -197,28 +242,37 @@ private slots:
 
     // A save whose writes stopped after `wentThrough`: which branches hold
     // the choice, said by name (B9, outside the member's list, counted).
+    // Read back without the other branches' own records, only the branch on
+    // screen is said.
     void saysWhichBranchesTookIt_data()
     {
         QTest::addColumn<QStringList>("records");
         QTest::addColumn<QStringList>("choices");
         QTest::addColumn<int>("wentThrough");
+        QTest::addColumn<bool>("othersHeld");
         QTest::addColumn<QString>("text");
         const QStringList shared{"pay-1 all on", "pay-2 B1 on", "pay-4 B9 on"};
-        QTest::newRow("first write failed") << shared << QStringList{"CARD off all"} << 0
+        QTest::newRow("first write failed") << shared << QStringList{"CARD off all"} << 0 << true
                                             << "Not saved for Gulberg, DHA Phase 5 and 1 branch outside your list. "
                                                "Save again to finish.";
-        QTest::newRow("second write failed") << shared << QStringList{"CARD off all"} << 1
+        QTest::newRow("second write failed") << shared << QStringList{"CARD off all"} << 1 << true
                                              << "Saved for DHA Phase 5; not saved for Gulberg and 1 branch outside "
                                                 "your list. Save again to finish.";
-        QTest::newRow("third write failed") << shared << QStringList{"CARD off all"} << 2
+        QTest::newRow("third write failed") << shared << QStringList{"CARD off all"} << 2 << true
                                             << "Saved for Gulberg and DHA Phase 5; not saved for 1 branch outside your "
                                                "list. Save again to finish.";
         // Kept to the branch: only the branch on screen was aimed at.
         QTest::newRow("online took, card did not")
             << QStringList{"pay-2 B1 on", "pay-3 B2 on"} << QStringList{"ONLINE on one title=New", "CARD off one"} << 1
-            << "Not saved for Gulberg. Save again to finish.";
+            << true << "Not saved for Gulberg. Save again to finish.";
+        QTest::newRow("other branches not read back")
+            << shared << QStringList{"CARD off all"} << 1 << false << "Not saved for Gulberg. Save again to finish.";
+        // Card left as loaded beside online: card aims at the branch alone.
+        QTest::newRow("online failed beside card as loaded")
+            << QStringList{"pay-1 all on", "pay-2 B1 on", "pay-4 B9 on"} << QStringList{"ONLINE on one title=New", "CARD on all"}
+            << 0 << true << "Not saved for Gulberg. Save again to finish.";
         QTest::newRow("every branch holds it")
-            << QStringList{"pay-1 all on", "pay-2 B1 off"} << QStringList{"CARD off all"} << 1
+            << QStringList{"pay-1 all on", "pay-2 B1 off"} << QStringList{"CARD off all"} << 1 << true
             << "Saved for Gulberg and DHA Phase 5, but a change did not go through. Save again to finish.";
     }
     void saysWhichBranchesTookIt()
@@ -226,14 +280,16 @@ private slots:
         QFETCH(QStringList, records);
         QFETCH(QStringList, choices);
         QFETCH(int, wentThrough);
-        QList<PaymentSettingRecord> held = recordsOf(records);
+        QFETCH(bool, othersHeld);
+        const QList<PaymentSettingRecord> planned = recordsOf(records);
+        QList<PaymentSettingRecord> held = planned;
         const QList<PaymentChoice> chosen = choicesOf(choices);
-        const QList<payment_save::Write> writes = payment_save::plan(held, kHere, chosen);
+        const QList<payment_save::Write> writes = payment_save::plan(planned, kHere, chosen);
         QVERIFY(wentThrough < writes.size());
         for (int i = 0; i < wentThrough; ++i)
             payment_save::apply(held, writes[i], writes[i].settingId ? QString() : QStringLiteral("pay-new"));
         const payment_save::Outcome outcome
-            = payment_save::outcome(held, kHere, chosen, writes, QStringList{"B1", "B2"});
+            = payment_save::outcome(planned, held, kHere, chosen, QStringList{"B1", "B2"}, othersHeld);
         QTEST(payment_save::outcomeText(outcome, listedBranches()), "text");
     }
 

@@ -73,10 +73,10 @@ PaymentSettingRecord PaymentSettingRecord::fromApi(const Json& record)
     PaymentSettingRecord r;
     r.id = json::trimmedText(json::find(record, "id"));
     r.method = json::trimmedText(json::find(record, "paymentMethod")).toUpper();
-    r.allBranches = payment_save::boolValue(json::find(record, "applyToAllBranches"));
+    r.allBranches = json::flagOf(json::find(record, "applyToAllBranches"));
     r.branchId = r.allBranches ? QString() : json::trimmedText(json::find(record, "branchId"));
-    r.enabled = payment_save::boolValue(eitherOf(record, "isEnabled", "enabled"));
-    r.preferred = payment_save::boolValue(eitherOf(record, "isActive", "active")) || r.enabled;
+    r.enabled = json::flagOf(eitherOf(record, "isEnabled", "enabled"));
+    r.preferred = json::flagOf(eitherOf(record, "isActive", "active")) || r.enabled;
     r.accountMethodName = json::textOf(json::find(record, "accountMethodName"));
     r.accountTitle = json::textOf(json::find(record, "accountTitle"));
     r.accountNumber = json::textOf(json::find(record, "accountNumber"));
@@ -104,8 +104,6 @@ PaymentSettingRecord PaymentSettingRecord::written(
     }
     return r;
 }
-
-bool payment_save::boolValue(const Json* value) { return json::flagOf(value); }
 
 QList<PaymentSettingRecord> payment_save::mergeLoads(
     const QString& branchId, const QList<Json>& branchList, const QList<Json>& businessList)
@@ -173,11 +171,22 @@ bool payment_save::holds(const std::optional<PaymentSettingRecord>& record, cons
     return record->enabled == choice.enabled && accountOf(*record) == accountOf(choice);
 }
 
-QStringList payment_save::ownBranches(const QList<PaymentSettingRecord>& records, const QString& method)
+bool payment_save::leftAsLoaded(
+    const QList<PaymentSettingRecord>& records, const QString& branchId, const PaymentChoice& choice)
+{
+    const PaymentChoice loaded = loadedChoice(records, branchId, choice.method);
+    return loaded.enabled == choice.enabled && loaded.applyToAllBranches == choice.applyToAllBranches
+        && accountOf(loaded) == accountOf(choice);
+}
+
+QStringList payment_save::replacedBranches(
+    const QList<PaymentSettingRecord>& records, const QString& branchId, const PaymentChoice& choice)
 {
     QStringList out;
+    if (!choice.applyToAllBranches || leftAsLoaded(records, branchId, choice))
+        return out;
     for (const PaymentSettingRecord& r : records) {
-        if (r.method == method && !r.allBranches)
+        if (r.method == choice.method && !r.allBranches && !holds(r, choice))
             appendOnce(out, r.branchId);
     }
     return out;
@@ -189,6 +198,8 @@ QList<payment_save::Write> payment_save::plan(
     QList<Write> out;
     for (const PaymentChoice& choice : choices) {
         const QList<PaymentSettingRecord> mine = ofMethod(records, choice.method);
+        const std::optional<PaymentSettingRecord> shown = shownRecord(records, branchId, choice.method);
+        const QString shownId = shown ? shown->id : QString();
         Write base;
         base.paymentMethod = choice.method;
         base.isEnabled = choice.enabled;
@@ -197,54 +208,67 @@ QList<payment_save::Write> payment_save::plan(
         base.accountNumber = choice.accountNumber;
         base.bankName = choice.bankName;
         base.iban = choice.iban;
-        const auto own = [&](const QString& branch, const std::optional<QString>& id) {
+        // A stored record keeps its scope and its branch.
+        const auto update = [&](const PaymentSettingRecord& r) {
             Write w = base;
-            w.applyToAllBranches = false;
-            w.branchId = branch.isEmpty() ? std::nullopt : std::optional<QString>(branch);
-            w.settingId = id;
+            w.applyToAllBranches = r.allBranches;
+            w.branchId = r.allBranches || r.branchId.isEmpty() ? std::nullopt : std::optional<QString>(r.branchId);
+            w.settingId = r.id;
             out << w;
         };
+        const auto create = [&](bool allBranches) {
+            Write w = base;
+            w.applyToAllBranches = allBranches;
+            w.branchId = allBranches ? std::nullopt : std::optional<QString>(branchId);
+            out << w;
+        };
+        // The record the card shows is written whatever changed; the others
+        // only when they do not hold the choice yet.
+        const auto wanted = [&](const PaymentSettingRecord& r) {
+            return !r.id.isEmpty() && (r.id == shownId || !holds(r, choice));
+        };
+        if (leftAsLoaded(records, branchId, choice)) {
+            if (!shownId.isEmpty())
+                update(*shown);
+            continue;
+        }
         if (!choice.applyToAllBranches) {
-            bool wrote = false;
+            bool hasOwn = false;
             for (const PaymentSettingRecord& r : mine) {
-                if (isOwnOf(r, branchId) && !r.id.isEmpty()) {
-                    own(branchId, r.id);
-                    wrote = true;
-                }
+                if (!isOwnOf(r, branchId) || r.id.isEmpty())
+                    continue;
+                hasOwn = true;
+                if (wanted(r))
+                    update(r);
             }
             // A branch that shows the choice through the records of all
             // branches keeps following them.
-            if (!wrote && !holds(shownRecord(records, branchId, choice.method), choice))
-                own(branchId, std::nullopt);
+            if (!hasOwn && !holds(shown, choice))
+                create(false);
             continue;
         }
         if (mine.isEmpty() && !choice.enabled)
             continue;
         // Every record of all branches (a pair left by earlier saves would
-        // otherwise keep the old value for some), then every own record, the
+        // otherwise keep the old value for some), then the own records, the
         // branch's first.
-        bool wroteAll = false;
+        bool hasAll = false;
         for (const PaymentSettingRecord& r : mine) {
-            if (r.allBranches && !r.id.isEmpty()) {
-                Write w = base;
-                w.applyToAllBranches = true;
-                w.settingId = r.id;
-                out << w;
-                wroteAll = true;
-            }
+            if (!r.allBranches || r.id.isEmpty())
+                continue;
+            hasAll = true;
+            if (wanted(r))
+                update(r);
         }
-        if (!wroteAll) {
-            Write w = base;
-            w.applyToAllBranches = true;
-            out << w;
-        }
+        if (!hasAll)
+            create(true);
         for (const PaymentSettingRecord& r : mine) {
-            if (isOwnOf(r, branchId) && !r.id.isEmpty())
-                own(branchId, r.id);
+            if (isOwnOf(r, branchId) && wanted(r))
+                update(r);
         }
         for (const PaymentSettingRecord& r : mine) {
-            if (!r.allBranches && r.branchId != branchId && !r.id.isEmpty())
-                own(r.branchId, r.id);
+            if (!r.allBranches && r.branchId != branchId && wanted(r))
+                update(r);
         }
     }
     return out;
@@ -266,26 +290,29 @@ void payment_save::apply(QList<PaymentSettingRecord>& records, const Write& writ
     records << after;
 }
 
-payment_save::Outcome payment_save::outcome(const QList<PaymentSettingRecord>& records, const QString& branchId,
-    const QList<PaymentChoice>& choices, const QList<Write>& writes, const QStringList& listedBranchIds)
+payment_save::Outcome payment_save::outcome(const QList<PaymentSettingRecord>& planned,
+    const QList<PaymentSettingRecord>& held, const QString& branchId, const QList<PaymentChoice>& choices,
+    const QStringList& listedBranchIds, bool othersHeld)
 {
-    // The branches each written method aimed at.
-    QList<std::pair<PaymentChoice, QStringList>> aims;
     QStringList known = listedBranchIds;
     appendOnce(known, branchId);
-    for (const PaymentSettingRecord& r : records) {
-        if (!r.allBranches)
-            appendOnce(known, r.branchId);
+    for (const QList<PaymentSettingRecord>* records : {&planned, &held}) {
+        for (const PaymentSettingRecord& r : *records) {
+            if (!r.allBranches)
+                appendOnce(known, r.branchId);
+        }
     }
-    for (const Write& w : writes) {
-        if (!w.applyToAllBranches)
-            appendOnce(known, w.branchId.value_or(QString()).trimmed());
-    }
+    // The branches each written method aimed at.
+    QList<std::pair<PaymentChoice, QStringList>> aims;
+    const QList<Write> writes = plan(planned, branchId, choices);
     for (const PaymentChoice& choice : choices) {
-        const bool written = std::any_of(writes.cbegin(), writes.cend(),
-            [&](const Write& w) { return w.paymentMethod.trimmed().toUpper() == choice.method; });
-        if (written)
-            aims.emplaceBack(choice, choice.applyToAllBranches ? known : QStringList{branchId});
+        const bool written = std::any_of(
+            writes.cbegin(), writes.cend(), [&](const Write& w) { return w.paymentMethod == choice.method; });
+        if (!written)
+            continue;
+        const bool everywhere
+            = othersHeld && choice.applyToAllBranches && !leftAsLoaded(planned, branchId, choice);
+        aims.emplaceBack(choice, everywhere ? known : QStringList{branchId});
     }
     Outcome out;
     for (const QString& branch : std::as_const(known)) {
@@ -295,7 +322,7 @@ payment_save::Outcome payment_save::outcome(const QList<PaymentSettingRecord>& r
             if (!branches.contains(branch))
                 continue;
             aimed = true;
-            took = took && holds(shownRecord(records, branch, choice.method), choice);
+            took = took && holds(shownRecord(held, branch, choice.method), choice);
         }
         if (aimed)
             (took ? out.took : out.missed) << branch;

@@ -1,19 +1,27 @@
 #pragma once
 
 // The payment methods card's save, planned without sending anything: every
-// payment setting the card's load listed (the branch's and every other
-// branch's), the branch on screen and the person's choice per method give
-// the writes, in the order they are sent.
+// payment setting the card's load listed (the branch's and, when they could
+// be read, every other branch's), the branch on screen and the person's
+// choice per method give the writes, in the order they are sent.
 //
 // A method is stored as records of all branches and as branches' own
 // records; a branch's own record wins over the records of all branches.
-// - Kept to the branch (the box unticked): the branch's own records take the
-//   choice (one is created when there is none). A branch without an own
-//   record that already shows the choice through the records of all
-//   branches sends nothing, nor does a method stored nowhere that stays off.
+// Each save writes the record the card shows for the branch for each stored
+// method, with that record's own scope; beyond it only what the person
+// changed is written:
+// - Left as loaded (switch, box and details as the records give them): that
+//   one write, nothing else.
+// - Kept to the branch (the box unticked): the branch's own records that do
+//   not hold the choice (one is created when there is none). A branch
+//   without an own record that already shows the choice through the records
+//   of all branches sends nothing, nor does a method stored nowhere that
+//   stays off.
 // - For all branches (the box ticked): every record of all branches (one is
 //   created when there is none) and every branch's own record of the method
-//   take the choice, so that every branch ends with it whatever it held.
+//   that does not hold the choice yet, so that every branch ends with it.
+// A save again after one that failed part way plans from the records read
+// back, and so sends only what is still missing.
 //
 // The same records say what the card shows for the branch, whether its box
 // is ticked, which branches' own settings a widening replaces, and, after a
@@ -70,9 +78,6 @@ using Write = BillingSettingsService::PaymentSettingInput;
 
 inline const QString saveAgainText = QStringLiteral("Save again to finish.");
 
-// A boolean as the backend may write it: true, "yes", "TRUE ", 1.
-bool boolValue(const Json* value);
-
 // The records of the branch's load (its own records and those of all
 // branches, in the order listed; an own record listed there is the branch's
 // whatever branch it names), then the other records of the business's list
@@ -94,9 +99,16 @@ PaymentChoice loadedChoice(const QList<PaymentSettingRecord>& records, const QSt
 // Whether `record` (none: nothing stored) gives what `choice` asks.
 bool holds(const std::optional<PaymentSettingRecord>& record, const PaymentChoice& choice);
 
-// The branches whose own record of the method a widening replaces, in the
-// order listed ("" for an own record that names no branch).
-QStringList ownBranches(const QList<PaymentSettingRecord>& records, const QString& method);
+// Whether `choice` is the method as the records give it at `branchId`
+// (loadedChoice: switch, box and, for online, the details).
+bool leftAsLoaded(const QList<PaymentSettingRecord>& records, const QString& branchId, const PaymentChoice& choice);
+
+// The branches whose own record of the method a save of `choice` for all
+// branches replaces: those that do not hold it yet, in the order listed (""
+// for an own record that names no branch). None for a choice kept to the
+// branch or left as loaded.
+QStringList replacedBranches(
+    const QList<PaymentSettingRecord>& records, const QString& branchId, const PaymentChoice& choice);
 
 // The writes of a save, online first.
 QList<Write> plan(const QList<PaymentSettingRecord>& records, const QString& branchId,
@@ -106,16 +118,20 @@ QList<Write> plan(const QList<PaymentSettingRecord>& records, const QString& bra
 // "" to keep the written record's).
 void apply(QList<PaymentSettingRecord>& records, const Write& write, const QString& answerId);
 
-// Which branches a save reached: each branch one of its writes aimed at
-// (every branch known for a widening, the branch on screen otherwise) holds
-// every choice aimed at it, or does not. Branch ids in the order of
-// `listedBranchIds`, then the others as the records name them.
+// Which branches a save planned from `planned` reached, as `held` (the
+// records read back) says: each branch a method it wrote aimed at holds
+// every choice aimed at it, or does not. A method written for all branches
+// aims at every branch known (listed, or named by an own record) when `held`
+// holds the other branches' own records, else at the branch on screen alone,
+// as does every other method. Branch ids in the order of `listedBranchIds`,
+// then the others as the records name them.
 struct Outcome {
     QStringList took;
     QStringList missed;
 };
-Outcome outcome(const QList<PaymentSettingRecord>& records, const QString& branchId,
-    const QList<PaymentChoice>& choices, const QList<Write>& writes, const QStringList& listedBranchIds);
+Outcome outcome(const QList<PaymentSettingRecord>& planned, const QList<PaymentSettingRecord>& held,
+    const QString& branchId, const QList<PaymentChoice>& choices, const QStringList& listedBranchIds,
+    bool othersHeld);
 
 // "Gulberg", "Gulberg and DHA Phase 5", "Gulberg, DHA Phase 5 and 1 branch
 // outside your list": the branches of `listed` by name in its order, the

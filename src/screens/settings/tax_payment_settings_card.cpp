@@ -6,6 +6,7 @@
 #include "theme/field_focus.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
+#include "widgets/app_buttons.h"
 #include "widgets/app_feedback.h"
 #include "widgets/app_skeleton.h"
 #include "widgets/form_field.h"
@@ -15,6 +16,7 @@
 #include "widgets/load_failure_view.h"
 #include "widgets/plain_label.h"
 #include "widgets/status_pill.h"
+#include "theme/glyphs/actions_glyphs.h"
 #include "theme/glyphs/billing_glyphs.h"
 #include "theme/glyphs/stages_glyphs.h"
 
@@ -239,6 +241,10 @@ QWidget* TaxPaymentSettingsCard::buildContent()
     m_outcome = ui::wrappedLabel(QString(), ui::errorStyle());
     m_outcome->setObjectName(QStringLiteral("paymentSaveOutcome"));
     titles->addWidget(m_outcome);
+    m_reload = new AppTextButton(TaxPaymentSettingsState::reloadText, [this] { return m_state->reloadRecords(); });
+    m_reload->setObjectName(QStringLiteral("paymentReload"));
+    m_reload->setAppIcon(glyph::Refresh);
+    titles->addWidget(m_reload, 0, Qt::AlignLeft);
     head->addLayout(titles, 1);
     col->addLayout(head);
 
@@ -331,7 +337,8 @@ QWidget* TaxPaymentSettingsCard::methodRow(const QString& method)
     scopeRow->addWidget(ui::label(QStringLiteral("Apply to all branches"), ui::bodyStyle().withSize(13)));
     scopeRow->addStretch(1);
     row->bodyLayout()->addWidget(scope);
-    // Said before the save, so that no branch's own setting changes unannounced.
+    // Said before the save, so that no branch's own setting changes
+    // unannounced, nor a widening reaches less than the person thinks.
     auto* notice = ui::wrappedLabel(QString(), ui::captionStyle().withColor(QColor(0x92, 0x40, 0x0E)));
     notice->setObjectName(method == QLatin1String("ONLINE") ? QStringLiteral("onlineReplaceNotice")
                                                             : QStringLiteral("cardReplaceNotice"));
@@ -429,6 +436,8 @@ void TaxPaymentSettingsCard::refresh()
     if (m_outcome->text() != s.saveOutcome())
         m_outcome->setText(s.saveOutcome());
     m_outcome->setVisible(!s.saveOutcome().isEmpty() && !s.loadFailed());
+    m_reload->setVisible(s.needsReload() && !s.loadFailed());
+    m_reload->setEnabled(!s.isSaving());
     const TaxPaymentSettingsState::Draft& online = s.online();
     m_fieldsHost->setVisible(online.enabled);
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {

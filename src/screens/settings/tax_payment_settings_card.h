@@ -15,6 +15,7 @@
 #include <optional>
 
 class ActiveTogglePill;
+class AppTextButton;
 class PlainLabel;
 class QCheckBox;
 class QGridLayout;
@@ -38,10 +39,14 @@ public:
     QCheckBox* scopeBox(const QString& method) const { return m_scopes.value(method); }
     QLineEdit* field(TaxPaymentSettingsState::Field field) const { return m_fields.value(int(field)); }
     PlainLabel* lockedLine() const { return m_locked; }
-    // Under a ticked box: whose own settings the save replaces.
+    // Under the box: whose own settings a save for all branches replaces, or
+    // that other branches' own settings could not be read.
     PlainLabel* replaceNotice(const QString& method) const { return m_notices.value(method); }
-    // After a save that failed part way: which branches took it.
+    // After a save that failed part way: which branches took it, or that the
+    // records could not be read back.
     PlainLabel* saveOutcomeLine() const { return m_outcome; }
+    // Beside it when the records could not be read back: reads them.
+    AppTextButton* reloadButton() const { return m_reload; }
     LoadFailureView* loadError() const { return m_loadError; }
     bool showsSkeleton() const;
     // Whether the account fields sit two to a line.
@@ -67,6 +72,7 @@ private:
     QWidget* m_content = nullptr;
     PlainLabel* m_locked = nullptr;
     PlainLabel* m_outcome = nullptr;
+    AppTextButton* m_reload = nullptr;
     QHash<QString, PlainLabel*> m_notices;
     QList<QWidget*> m_methodRows;
     LoadFailureView* m_loadError = nullptr;

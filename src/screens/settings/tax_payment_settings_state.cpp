@@ -118,9 +118,13 @@ QStringList TaxPaymentSettingsState::listedBranchIds() const
 
 QString TaxPaymentSettingsState::replaceNotice(const QString& method) const
 {
-    if (!draft(method).applyToAllBranches || !fieldsEditable())
+    if (!fieldsEditable())
         return QString();
-    return payment_save::replaceNotice(payment_save::ownBranches(m_records, method), m_branches);
+    const Draft& d = draft(method);
+    if (!m_othersRead)
+        return d.applyToAllBranches ? othersUnreadWideningText : othersUnreadText;
+    const QString branch = m_shownBranchId.value_or(QString());
+    return payment_save::replaceNotice(payment_save::replacedBranches(m_records, branch, d.choice()), m_branches);
 }
 
 bool TaxPaymentSettingsState::isLocked() const { return !m_canManage || isBlank(m_branchId); }
@@ -201,46 +205,37 @@ QList<TaxPaymentSettingsState::Draft> TaxPaymentSettingsState::draftsOf(
     for (const QString& method : {QStringLiteral("ONLINE"), QStringLiteral("CARD")}) {
         Draft draft;
         static_cast<PaymentChoice&>(draft) = payment_save::loadedChoice(records, branchId, method);
-        if (const std::optional<PaymentSettingRecord> shown = payment_save::shownRecord(records, branchId, method)) {
-            if (!shown->id.isEmpty())
-                draft.id = shown->id;
-        }
         out.append(draft);
     }
     return out;
 }
 
-QList<TaxPaymentSettingsState::Draft> TaxPaymentSettingsState::draftsFrom(
-    const QList<Json>& settings, const QList<Json>& businessSettings)
-{
-    // Any id stands for the branch: every own record the branch's list holds is its own.
-    const QString branch = QStringLiteral("branch");
-    return draftsOf(payment_save::mergeLoads(branch, settings, businessSettings), branch);
-}
-
-void TaxPaymentSettingsState::followRecords(const QString& branchId)
-{
-    for (Draft& d : m_drafts) {
-        const std::optional<PaymentSettingRecord> shown = payment_save::shownRecord(m_records, branchId, d.method);
-        d.id = shown && !shown->id.isEmpty() ? std::optional<QString>(shown->id) : std::nullopt;
-    }
-}
-
-QCoro::Task<QList<PaymentSettingRecord>> TaxPaymentSettingsState::readRecords(QString branchId)
+QCoro::Task<TaxPaymentSettingsState::Read> TaxPaymentSettingsState::readRecords(QString branchId)
 {
     QPointer self = this;
     // Without a branch the list holds every branch's own records: a widening
     // reaches them all, and the card names them before the save. Both are
-    // read at once (a read left behind by a failure ends on its own).
+    // read at once (a read left behind by a failure ends on its own). The
+    // branch's records alone still show the card: when the business's read
+    // fails or is refused, a widening reaches what they hold.
     const auto fetchBranch = [&] { return BillingSettingsService::instance().fetchPaymentSettings(branchId); };
     const auto fetchBusiness = [&] { return BillingSettingsService::instance().fetchPaymentSettings(QString()); };
     QCoro::Task<QList<Json>> branchRead = scoped(fetchBranch);
     QCoro::Task<QList<Json>> businessRead = scoped(fetchBusiness);
     const QList<Json> branchList = co_await std::move(branchRead);
     if (!self || isClosed())
-        co_return QList<PaymentSettingRecord>();
-    const QList<Json> businessList = co_await std::move(businessRead);
-    co_return payment_save::mergeLoads(branchId, branchList, businessList);
+        co_return Read{};
+    Read read;
+    QList<Json> businessList;
+    try {
+        businessList = co_await std::move(businessRead);
+        read.othersRead = true;
+    } catch (...) {
+    }
+    if (!self || isClosed())
+        co_return Read{};
+    read.records = payment_save::mergeLoads(branchId, branchList, businessList);
+    co_return read;
 }
 
 QCoro::Task<void> TaxPaymentSettingsState::load()
@@ -269,6 +264,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
                     d.reset();
                 m_records.clear();
                 m_saveOutcome.clear();
+                m_pendingOutcome.reset();
                 m_shownBranchId.reset();
                 setLoadFailure(LoadFailure{loadFailedText});
                 clearDirty();
@@ -279,14 +275,16 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
         const auto steps = [this, id, seq]() -> QCoro::Task<void> {
             QPointer self = this;
             const QString branchId = *id;
-            QList<PaymentSettingRecord> records = co_await readRecords(branchId);
+            Read read = co_await readRecords(branchId);
             if (!self || isClosed() || seq != m_loadSeq)
                 co_return;
             m_applying = true;
-            m_records = std::move(records);
+            m_records = std::move(read.records);
+            m_othersRead = read.othersRead;
             m_drafts = draftsOf(m_records, branchId);
             readListedBranches();
             m_saveOutcome.clear();
+            m_pendingOutcome.reset();
             m_applying = false;
             clearDirty();
             m_loading = false;
@@ -303,6 +301,7 @@ QCoro::Task<void> TaxPaymentSettingsState::load()
     clearLoadFailure();
     m_records.clear();
     m_saveOutcome.clear();
+    m_pendingOutcome.reset();
     m_shownBranchId.reset();
     emit changed();
     clearDirty();
@@ -351,6 +350,12 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
             }
         }
     }
+    if (m_pendingOutcome) {
+        // What the backend holds is unknown: a plan from the records before
+        // the failed save could undo what another member saved meanwhile.
+        reportInfo(reloadFirstText);
+        co_return false;
+    }
     QPointer self = this;
     const QString branch = *id;
     const int seq = m_loadSeq;
@@ -380,7 +385,6 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
     if (!failure) {
         if (seq == m_loadSeq) {
             m_records = std::move(after);
-            followRecords(branch);
             m_saveOutcome.clear();
         }
         m_saving = false;
@@ -388,22 +392,25 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
         co_return true;
     }
     if (seq == m_loadSeq) {
-        // What the backend holds now says which branches took the change;
-        // when it cannot be read, what the answered writes did.
+        // What the backend holds now says which branches took the change.
+        // The answers alone cannot (one without an id names no record): when
+        // the records cannot be read, the card says so and waits for a reload.
+        const PendingOutcome pending{branch, m_records, choices};
+        std::optional<Read> held;
         try {
-            QList<PaymentSettingRecord> held = co_await readRecords(branch);
-            if (self && !isClosed())
-                after = std::move(held);
+            held = co_await readRecords(branch);
         } catch (...) {
         }
         if (!self || isClosed())
             co_return false;
         if (seq == m_loadSeq) {
             readListedBranches();
-            m_records = std::move(after);
-            followRecords(branch);
-            m_saveOutcome = payment_save::outcomeText(
-                payment_save::outcome(m_records, branch, choices, writes, listedBranchIds()), m_branches);
+            if (held) {
+                takeReadBack(std::move(*held), pending);
+            } else {
+                m_pendingOutcome = pending;
+                m_saveOutcome = readBackFailedText;
+            }
         }
     }
     m_saving = false;
@@ -411,4 +418,45 @@ QCoro::Task<bool> TaxPaymentSettingsState::savePayments()
     report(UserMessage::failure(
         seq == m_loadSeq ? m_saveOutcome : QString(AppFeedback::genericErrorText), failure));
     co_return false;
+}
+
+void TaxPaymentSettingsState::takeReadBack(Read read, const PendingOutcome& pending)
+{
+    m_records = std::move(read.records);
+    m_othersRead = read.othersRead;
+    m_pendingOutcome.reset();
+    m_saveOutcome = payment_save::outcomeText(payment_save::outcome(pending.planned, m_records, pending.branchId,
+                                                  pending.choices, listedBranchIds(), m_othersRead),
+        m_branches);
+}
+
+QCoro::Task<void> TaxPaymentSettingsState::reloadRecords()
+{
+    if (!m_pendingOutcome || m_reloading || m_saving || isClosed())
+        co_return;
+    QPointer self = this;
+    const int seq = m_loadSeq;
+    const PendingOutcome pending = *m_pendingOutcome;
+    m_reloading = true;
+    emit changed();
+    std::optional<Read> held;
+    std::exception_ptr failure;
+    try {
+        held = co_await readRecords(pending.branchId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed())
+        co_return;
+    m_reloading = false;
+    // A load begun meanwhile has read the branch (or another) itself.
+    if (seq == m_loadSeq && m_pendingOutcome) {
+        if (held) {
+            readListedBranches();
+            takeReadBack(std::move(*held), pending);
+        } else {
+            report(UserMessage::failure(AppFeedback::genericErrorText, failure));
+        }
+    }
+    emit changed();
 }

@@ -14,11 +14,15 @@
 // A method may be stored for all branches and as branches' own records; a
 // branch's own record wins. The load reads the branch's records and the
 // business's (every branch's own records), so that the card knows what a
-// widening reaches: the save is a plan (payment_save_plan.h) from those
+// widening reaches; when only the business's read fails or is refused, the
+// card shows the branch's records, says that other branches' own settings
+// could not be read, and a widening reaches the records of all branches and
+// the branch's own only. The save is a plan (payment_save_plan.h) from those
 // records, the branch and the drafts, which the card runs one write after
 // the other. When a write fails the card reads the records back and says
 // which branches took the change; the drafts stay as chosen and the card
-// dirty until a save goes through whole.
+// dirty until a save goes through whole. When that read fails too, the card
+// says so and saves nothing until a reload (reloadRecords) read them.
 
 #include "helpers/json.h"
 #include "models/branch.h"
@@ -39,9 +43,6 @@ public:
 
     // What the card shows of one method: the choice its save sends.
     struct Draft : PaymentChoice {
-        // The record the draft shows: the branch's own when there is one.
-        std::optional<QString> id;
-
         QString text(Field field) const;
         void setText(Field field, const QString& value);
         void reset();
@@ -64,6 +65,18 @@ public:
     bool switchesEditable() const { return fieldsEditable() && !m_saving; }
 
     static inline const QString loadFailedText = QStringLiteral("Could not load the payment settings.");
+    // Under a box while other branches' own settings could not be read.
+    static inline const QString othersUnreadText = QStringLiteral("Other branches' own settings could not be read.");
+    // The same under a ticked box: what its save reaches.
+    static inline const QString othersUnreadWideningText = QStringLiteral(
+        "Other branches' own settings could not be read, so saving for all branches changes the setting of all "
+        "branches and this branch's own only; a branch with its own setting keeps it.");
+    // After a failed save whose records could not be read back either.
+    static inline const QString readBackFailedText = QStringLiteral(
+        "The save did not finish, and the payment settings could not be read back to tell which branches took it. "
+        "Reload them before saving again.");
+    static inline const QString reloadFirstText = QStringLiteral("Reload the payment settings before saving again.");
+    static inline const QString reloadText = QStringLiteral("Reload");
 
     bool isLoading() const { return m_loading; }
     // loadFailed(): the last load of the page's branch failed, and nothing of it is shown.
@@ -77,11 +90,19 @@ public:
     const Draft& draft(const QString& method) const;
     // Every record the last load (or save) of the shown branch knows of.
     const QList<PaymentSettingRecord>& records() const { return m_records; }
-    // Under a ticked box: the branches whose own setting of the method a save
-    // replaces ("" otherwise).
+    // Whether those include the other branches' own records (the business's
+    // read went through).
+    bool othersRead() const { return m_othersRead; }
+    // Under the box: whose own setting of the method a save for all branches
+    // replaces, or that other branches' own settings could not be read ("" otherwise).
     QString replaceNotice(const QString& method) const;
-    // After a save that failed part way: which branches took it ("" otherwise).
+    // After a save that failed part way: which branches took it, or that the
+    // records could not be read back ("" otherwise).
     const QString& saveOutcome() const { return m_saveOutcome; }
+    // A failed save's records could not be read back: nothing is saved until
+    // reloadRecords() read them.
+    bool needsReload() const { return m_pendingOutcome.has_value(); }
+    bool isReloading() const { return m_reloading; }
 
     // The user's edits.
     void toggleEnabled(const QString& method);
@@ -96,11 +117,10 @@ public:
     QCoro::Task<void> load();
     // Loads the page's branch again after a failed load (nothing otherwise).
     QCoro::Task<void> retryLoad() override;
-
-    // The drafts a branch's list of settings gives (ONLINE, then CARD), with
-    // what the business's list adds about the other branches.
-    static QList<Draft> draftsFrom(const QList<Json>& settings, const QList<Json>& businessSettings = {});
-    static bool boolValue(const Json* value) { return payment_save::boolValue(value); }
+    // Reads the records back after a save whose own read back failed, says
+    // which branches took it, and lets the next save plan from them; the
+    // drafts stay as chosen (nothing otherwise).
+    QCoro::Task<void> reloadRecords();
 
 signals:
     // The unsaved state flipped.
@@ -111,11 +131,22 @@ private:
     void clearDirty();
     Draft* mutableDraft(const QString& method);
     static QList<Draft> draftsOf(const QList<PaymentSettingRecord>& records, const QString& branchId);
-    // The branch's list and the business's, merged (the records of a closed
-    // state: none).
-    QCoro::Task<QList<PaymentSettingRecord>> readRecords(QString branchId);
-    // The drafts' ids after the records changed; the choices stay.
-    void followRecords(const QString& branchId);
+    // The branch's list and, when it can be read, the business's, merged (the
+    // records of a closed state: none). A failure of the branch's read fails it.
+    struct Read {
+        QList<PaymentSettingRecord> records;
+        bool othersRead = false;
+    };
+    QCoro::Task<Read> readRecords(QString branchId);
+    // What a save whose writes failed part way planned from and chose, kept
+    // to say which branches took it once the records are read.
+    struct PendingOutcome {
+        QString branchId;
+        QList<PaymentSettingRecord> planned;
+        QList<PaymentChoice> choices;
+    };
+    // Takes the records read after a failed save and says which branches took it.
+    void takeReadBack(Read read, const PendingOutcome& pending);
     bool readListedBranches();
     QStringList listedBranchIds() const;
 
@@ -124,6 +155,9 @@ private:
     bool m_configured = false;
     QList<Draft> m_drafts;
     QList<PaymentSettingRecord> m_records;
+    bool m_othersRead = false;
+    std::optional<PendingOutcome> m_pendingOutcome;
+    bool m_reloading = false;
     // The member's branches as the branch service lists them (the names said).
     QList<Branch> m_branches;
     QString m_saveOutcome;
