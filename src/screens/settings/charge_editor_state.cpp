@@ -214,6 +214,7 @@ QCoro::Task<void> ChargeEditorState::save()
         input.keptMethodValues = m_rule->otherMethodValues;
     }
     const auto send = [input]() -> QCoro::Task<void> { co_await BillingSettingsService::instance().saveChargeRule(input); };
+    m_saveSendsMark = scope.keepsMark;
     co_await writeThenFinish(saveAction, send);
 }
 
@@ -253,6 +254,8 @@ QCoro::Task<void> ChargeEditorState::writeThenFinish(QString action, std::functi
             co_return;
         // The page closes with the action still busy.
         m_finished = std::move(ticket);
+        if (action == saveAction && m_saveSendsMark && m_rule)
+            emit savedWithMark(m_rule->id);
         emit finished(true);
         co_return;
     } catch (...) {

@@ -96,6 +96,10 @@ public:
     static bool coversAllBranches(const QStringList& ids, const QList<Branch>& branches);
 
 signals:
+    // The backend accepted a save that sent the rule's mark for every
+    // branch back (just before finished(true)); the list reads the rule
+    // again to see that the mark stayed.
+    void savedWithMark(const QString& ruleId);
     // The editor is done; `saved` after a save or a delete.
     void finished(bool saved);
 
@@ -120,6 +124,8 @@ private:
     bool m_allBranches = false;
     QStringList m_branchIds;
     FormModel m_form;
+    // The save in flight sends the mark for every branch.
+    bool m_saveSendsMark = false;
     // The action that finished, held while the page closes.
     ActionGuard::Ticket m_finished;
 };
