@@ -161,8 +161,8 @@ Json BillingSettingsService::chargeRuleBody(const ChargeRuleInput& input)
     body["chargeKind"] = kind.toStdString();
     body["deductionType"] = valueType.toStdString();
     body["branchIds"] = json::fromStringList(normalizeBranchIds(input.branchIds));
-    if (input.applyToAllBranches)
-        body["applyToAllBranches"] = *input.applyToAllBranches;
+    if (input.keepAllBranchesMark)
+        body["applyToAllBranches"] = true;
     body["paymentMethodValues"] = std::move(amounts);
     body["description"] = (kindLabel(kind) + QStringLiteral(" for ") + summary + QStringLiteral(" orders")).toStdString();
     body["isActive"] = input.isActive;

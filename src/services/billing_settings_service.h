@@ -32,9 +32,11 @@ public:
 
     struct ChargeRuleInput {
         QStringList branchIds;
-        // The rule's "for every branch" mark, sent beside the branch ids;
-        // none sends no mark (a new rule, or one loaded without it).
-        std::optional<bool> applyToAllBranches;
+        // Sends the backend's "for every branch" mark ("applyToAllBranches":
+        // true) beside the branch ids, for a rule marked so whose scope the
+        // ids cannot say (a member who does not see every branch saves it).
+        // Without it the body has the branch ids alone.
+        bool keepAllBranchesMark = false;
         QString chargeKind;
         QString deductionType;
         bool isActive = true;

@@ -650,8 +650,8 @@ private slots:
     }
 
     // A category added through the editor: a blank name, a bad order and
-    // the order of a category the page does not list (read as the editor
-    // opens; it proposes the next free one) are refused under the name
+    // the order of a category the page does not list (read on the confirm,
+    // once the fields pass their own checks) are refused under the name
     // field; Escape does not close it; " 7 " is sent as 7.
     void addThroughEditor()
     {
@@ -665,7 +665,8 @@ private slots:
         world.click(world.find("toolbarAddCategory"));
         auto* editor = world.topDialog<CategoryEditorDialog>();
         QVERIFY(editor);
-        QCOMPARE(editor->orderField()->text(), QStringLiteral("5"));
+        // Proposed from the listed categories: Seasonal Specials' 4 is not known yet.
+        QCOMPARE(editor->orderField()->text(), QStringLiteral("4"));
         world.click(editor->submitButton());
         QCOMPARE(editor->nameFormField()->errorLabel()->text(), ManageCategoryState::nameRequiredText);
         QVERIFY(editor->nameFormField()->errorLabel()->isVisible());
@@ -676,9 +677,12 @@ private slots:
             world.click(editor->submitButton());
             QCOMPARE(editor->error(), ManageCategoryState::orderInvalidText);
         }
+        QCOMPARE(world.count("GET", catPath), 0); // refused fields read nothing
         retypeCategoryField(editor->orderField(), QStringLiteral("4"));
         world.click(editor->submitButton());
+        QVERIFY(spinUntil([&] { return !editor->isChecking(); }));
         QCOMPARE(editor->error(), QStringLiteral("Display order 4 is taken by Seasonal Specials."));
+        QCOMPARE(world.count("GET", catPath), 1);
         QCOMPARE(world.count("POST", catPath), 0);
         world.press(editor, Qt::Key_Escape);
         QCOMPARE(world.nav()->topDialog(), editor);
@@ -689,6 +693,85 @@ private slots:
         QCOMPARE(QString::fromStdString(world.backend.requestsTo("POST", catPath).first().json()->dump()),
             QStringLiteral(R"({"name":"Wraps","description":"","displayOrder":7,"isActive":true})"));
         QVERIFY(screen->state()->hasChanged());
+    }
+
+    // The add and edit dialogs open at once, with nothing read (the read an
+    // opening once waited for is held here throughout). Their confirm reads
+    // every category's order, one read at a time with the fields held as
+    // typed; a read that fails is said under the name field and keeps what
+    // was typed; Return confirms as the button does.
+    void editorOpensAtOnceAndItsConfirmReadsTheOrders_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("write");
+        const QString route = QString::fromLatin1(catPath);
+        QTest::newRow("add") << false
+                             << "POST " + route + R"( {"name":"Wraps","description":"","displayOrder":5,"isActive":true})";
+        QTest::newRow("edit") << true << "PUT " + route + '/' + catBurgers + R"( {"name":"Wraps","displayOrder":5})";
+    }
+    void editorOpensAtOnceAndItsConfirmReadsTheOrders()
+    {
+        QFETCH(bool, edit);
+        ScreenFixture world(1440);
+        testsupport::FakeGate failing;
+        testsupport::FakeGate answering;
+        const Json docs = Json::array({categoryDoc(catPizzas, "Pizzas", 1), categoryDoc(catBurgers, "Burgers", 2),
+            categoryDoc(catDrinks, "Drinks", 3),
+            Json{{"id", catSeasonal.toStdString()}, {"name", "Seasonal Specials"}, {"displayOrder", 4},
+                {"isActive", false}}});
+        world.backend.onSequence("GET", catPath,
+            {FakeResponse::json(500, {{"message", "down"}}).held(failing),
+                FakeResponse::json(200, {{"categories", docs}}).held(answering)});
+        ManageCategoryScreen* screen = openManagement(world, threeCategories());
+        world.click(edit ? static_cast<QWidget*>(screen->tile(1)->editButton()) : world.find("toolbarAddCategory"));
+        auto* editor = world.topDialog<CategoryEditorDialog>();
+        QVERIFY(editor);
+        QCOMPARE(world.count("GET", catPath), 0);
+        retypeCategoryField(editor->nameField(), QStringLiteral("Wraps"));
+        retypeCategoryField(editor->orderField(), QStringLiteral("4"));
+
+        // The first confirm's read fails: said in the dialog, nothing typed lost.
+        world.click(editor->submitButton());
+        QVERIFY(spinUntil([&] { return world.count("GET", catPath) == 1; }));
+        QVERIFY(editor->isChecking());
+        QVERIFY(editor->nameField()->isReadOnly() && editor->orderField()->isReadOnly());
+        QVERIFY(spinUntil([&] { return !editor->submitButton()->isEnabled(); }));
+        world.press(editor->orderField(), Qt::Key_Return);
+        world.click(editor->submitButton());
+        failing.release();
+        QVERIFY(spinUntil([&] { return !editor->isChecking(); }));
+        QCOMPARE(world.count("GET", catPath), 1);
+        QCOMPARE(editor->error(), ManageCategoryState::ordersUnreadText);
+        QCOMPARE(world.nav()->topDialog(), editor);
+        QCOMPARE(editor->nameField()->text(), QStringLiteral("Wraps"));
+        QCOMPARE(editor->orderField()->text(), QStringLiteral("4"));
+        QVERIFY(!editor->nameField()->isReadOnly());
+        QVERIFY(world.waitStill());
+        world.save(QStringLiteral("category_editor_orders_unread_1440"));
+
+        // Again: the read answers and refuses the order another category holds.
+        QVERIFY(spinUntil([&] { return editor->submitButton()->isEnabled(); }));
+        world.click(editor->submitButton());
+        QVERIFY(spinUntil([&] { return world.count("GET", catPath) == 2; }));
+        answering.release();
+        QVERIFY(spinUntil([&] { return !editor->isChecking(); }));
+        QCOMPARE(editor->error(), QStringLiteral("Display order 4 is taken by Seasonal Specials."));
+        QCOMPARE(world.nav()->topDialog(), editor);
+
+        retypeCategoryField(editor->orderField(), QStringLiteral("5"));
+        world.press(editor->orderField(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] {
+            return testsupport::toastText()
+                == (edit ? ManageCategoryState::updatedMessage : ManageCategoryState::addedMessage);
+        }));
+        QVERIFY(!world.nav()->topDialog());
+        QStringList writes;
+        for (const FakeRequest& r : world.backend.requests()) {
+            if ((r.method == "POST" || r.method == "PUT") && r.path.startsWith(catPath))
+                writes << QString::fromLatin1(r.method + ' ' + r.path + ' ') + QString::fromUtf8(r.body);
+        }
+        QFETCH(QString, write);
+        QCOMPARE(writes, QStringList{write});
     }
 
     // Deleted by typing its name (another case, spaces around it): Delete is

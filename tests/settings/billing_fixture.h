@@ -92,6 +92,14 @@ inline Json chargeRow(const char* id, const char* name, const char* kind, bool a
     return row;
 }
 
+// The fixture's options for the owner (who sees every branch) or a branch manager.
+inline testsupport::ScreenFixtureOptions memberOptions(bool owner)
+{
+    testsupport::ScreenFixtureOptions options;
+    options.role = owner ? QStringLiteral("TENANT_OWNER") : QStringLiteral("BRANCH_MANAGER");
+    return options;
+}
+
 inline void answerCharges(ScreenFixture& world, const Json& rows)
 {
     world.backend.on("GET", kChargesPath, FakeResponse::json(200, {{"rules", rows}}));

@@ -259,30 +259,37 @@ private slots:
     // 5, which is outside the manager's list) and "Packaging fee" (marked
     // for every branch, naming none), read back from what the demo holds:
     // DHA Phase 5 keeps the discount, even when the manager takes Gulberg
-    // off it, and the fee keeps its mark.
-    void managerSaveKeepsWhatTheListDoesNotShow_data()
+    // off it, and the fee keeps its mark. The owner's save of the fee names
+    // every branch and sends no mark, so the demo holds it without one.
+    void saveKeepsWhatTheListDoesNotShow_data()
     {
+        QTest::addColumn<bool>("owner");
         QTest::addColumn<QString>("rule");
         QTest::addColumn<bool>("untickOwn");
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QStringList>("held"); // empty: every branch of the member's list
         QTest::addColumn<bool>("marked");
         const QStringList both{demo::gulbergBranchId, demo::dhaBranchId};
-        QTest::newRow("festival discount untouched") << "Festival discount" << false
+        QTest::newRow("festival discount untouched") << false << "Festival discount" << false
                                                      << "Also applies to 1 branch outside your list." << both << false;
         QTest::newRow("festival discount, Gulberg unticked")
-            << "Festival discount" << true
+            << false << "Festival discount" << true
             << "Select one or more branches below. Also applies to 1 branch outside your list."
             << QStringList{demo::dhaBranchId} << false;
-        QTest::newRow("packaging fee untouched") << "Packaging fee" << false << "This rule will apply everywhere."
+        QTest::newRow("packaging fee untouched") << false << "Packaging fee" << false
+                                                 << ChargeEditorState::lockedScopeText
                                                  << QStringList{demo::gulbergBranchId} << true;
+        QTest::newRow("packaging fee, by the owner") << true << "Packaging fee" << false
+                                                     << "This rule will apply everywhere." << QStringList() << false;
     }
-    void managerSaveKeepsWhatTheListDoesNotShow()
+    void saveKeepsWhatTheListDoesNotShow()
     {
+        QFETCH(bool, owner);
         QFETCH(QString, rule);
         QFETCH(bool, untickOwn);
+        const QString email = owner ? QStringLiteral("owner@ovenlark.demo") : QStringLiteral("manager@ovenlark.demo");
         testsupport::DemoConsole demo(
-            QStringLiteral("manager@ovenlark.demo"), QStringLiteral("BRANCH_MANAGER"), demo::gulbergBranchId);
+            email, owner ? QStringLiteral("TENANT_OWNER") : QStringLiteral("BRANCH_MANAGER"), demo::gulbergBranchId);
         auto& service = BillingSettingsService::instance();
         std::optional<ChargeRuleAdmin> loaded;
         for (const Json& row : testsupport::runTask(service.fetchChargeRules(demo::gulbergBranchId))) {
@@ -290,11 +297,14 @@ private slots:
                 loaded = ChargeRuleAdmin::fromApi(row);
         }
         QVERIFY(loaded);
-        QList<Branch> managerList;
-        for (const Json& b : demo.backend.store().branchesFor(QStringLiteral("manager@ovenlark.demo")))
-            managerList << Branch::fromApi(b);
-        QCOMPARE(managerList.size(), 1);
-        ChargeEditorState editor(loaded, managerList, demo::gulbergBranchId);
+        QList<Branch> memberList;
+        QStringList listedIds;
+        for (const Json& b : demo.backend.store().branchesFor(email)) {
+            memberList << Branch::fromApi(b);
+            listedIds << memberList.last().id();
+        }
+        QCOMPARE(memberList.size() == 1, !owner);
+        ChargeEditorState editor(loaded, memberList, demo::gulbergBranchId);
         billingtest::MessageLog log;
         log.watch(&editor);
         QSignalSpy finished(&editor, &ChargeEditorState::finished);
@@ -309,12 +319,15 @@ private slots:
         QVERIFY2(log.messages.isEmpty(), qPrintable(log.texts().join('\n')));
         QCOMPARE(finished.size(), 1);
         const auto& rules = demo.backend.store().chargeRules;
-        const auto held = std::find_if(rules.cbegin(), rules.cend(),
+        const auto stored = std::find_if(rules.cbegin(), rules.cend(),
             [&](const demo::DemoStore::ChargeRule& r) { return r.record.value("id", "") == loaded->id.toStdString(); });
-        QVERIFY(held != rules.cend());
-        QTEST(held->branches, "held");
-        QTEST(held->allBranches, "marked");
-        const ChargeRuleAdmin saved = ChargeRuleAdmin::fromApi(held->record);
+        QVERIFY(stored != rules.cend());
+        QFETCH(QStringList, held);
+        QCOMPARE(stored->branches, held.isEmpty() ? listedIds : held);
+        QTEST(stored->allBranches, "marked");
+        // The demo holds the body as sent: the mark is there only when it was sent.
+        QCOMPARE(stored->record.contains("applyToAllBranches"), stored->allBranches);
+        const ChargeRuleAdmin saved = ChargeRuleAdmin::fromApi(stored->record);
         QCOMPARE(saved.paymentMethodValues.value(QStringLiteral("CASH")), std::optional<double>(12));
     }
 

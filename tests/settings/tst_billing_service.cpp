@@ -46,6 +46,10 @@ QList<ChargeCase> chargeCases()
         in.branchIds = std::move(branches);
         return in;
     };
+    auto marked = [](BillingSettingsService::ChargeRuleInput in) {
+        in.keepAllBranchesMark = true;
+        return in;
+    };
     return QList<ChargeCase>{
         {"blank name, cash only", chargeInput({{"CASH", 5}}), "POST", "/api/v1/admin/order-charges",
             R"J({"name":"Tax (Cash)","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["b1"],)J"
@@ -74,6 +78,11 @@ QList<ChargeCase> chargeCases()
             "PUT", "/api/v1/admin/order-charges/r1",
             R"J({"name":"Packing","chargeKind":"FEE","deductionType":"FIXED_PRICE","branchIds":["b1","b2"],)J"
             R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":3.0}],"description":"Fee for Cash orders","isActive":true})J"},
+        {"the mark for every branch beside the branch ids", marked(named(chargeInput({{"CASH", 20}}), "FEE", "FIXED_PRICE",
+                                                                "Packaging fee", QStringLiteral("r8"), {QStringLiteral("b1")})),
+            "PUT", "/api/v1/admin/order-charges/r8",
+            R"J({"name":"Packaging fee","chargeKind":"FEE","deductionType":"FIXED_PRICE","branchIds":["b1"],"applyToAllBranches":true,)J"
+            R"J("paymentMethodValues":[{"paymentMethod":"CASH","value":20.0}],"description":"Fee for Cash orders","isActive":true})J"},
         {"unknown kind is a tax, blank id creates",
             named(chargeInput({{"CARD", 4}}), "VAT", "percent", "", QStringLiteral("  "), {QStringLiteral("b1")}),
             "POST", "/api/v1/admin/order-charges",

@@ -11,9 +11,14 @@
 #include "screens/settings/charge_scope_plan.h"
 #include "widgets/active_toggle_pill.h"
 #include "widgets/app_buttons.h"
+#include "widgets/plain_label.h"
+#include "widgets/screen_body.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 using namespace billingtest;
@@ -34,6 +39,14 @@ QStringList editorTexts(const ChargeEditorState& s)
 }
 
 std::optional<ChargeRuleAdmin> storedRule(const Json& row) { return ChargeRuleAdmin::fromApi(row); }
+
+// Replaces a field's text as the user does: click, select all, type.
+void retypeChargeField(QLineEdit* field, const QString& text)
+{
+    testsupport::click(field);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
 
 ChargeEditorScreen* pushEditor(ScreenFixture& world, std::optional<ChargeRuleAdmin> rule)
 {
@@ -112,7 +125,8 @@ private slots:
 
     // The scope a save sends: the chosen branches, the rule's branches
     // outside the member's list, the page's branch only when nothing else
-    // is left, and the backend's mark as loaded until the switch goes off.
+    // is left; the backend's mark goes back only for a marked rule saved by
+    // a member who does not see every branch (its scope is locked for them).
     // Lists: "A" and "B" listed, "X" outside the list; the page is at "A".
     void scopePlan_data()
     {
@@ -122,36 +136,42 @@ private slots:
         QTest::addColumn<bool>("allBranches");
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("seesAll"); // the member's list is every branch
         QTest::addColumn<QStringList>("ids");
-        QTest::addColumn<int>("mark"); // -1: no mark sent, else 0 / 1
-        QTest::addColumn<bool>("seesAll"); // the member's list is every branch (true unless given)
+        QTest::addColumn<bool>("keepsMark");
         const QStringList a{"A"};
         const QStringList ab{"A", "B"};
-        QTest::newRow("new rule, chosen") << ab << QStringList() << false << false << QStringList{"B"} << "A"
-                                          << QStringList{"B"} << -1 << true;
+        QTest::newRow("new rule, chosen") << ab << QStringList() << false << false << QStringList{"B"} << "A" << true
+                                          << QStringList{"B"} << false;
         QTest::newRow("new rule, none chosen: the page's branch")
-            << ab << QStringList() << false << false << QStringList() << " A " << a << -1 << true;
-        QTest::newRow("nothing at all") << ab << QStringList() << false << false << QStringList() << "  "
-                                        << QStringList() << -1 << true;
-        QTest::newRow("switch on: every listed one, no mark") << ab << QStringList{"A"} << false << true << a << "A"
-                                                              << ab << -1 << true;
-        QTest::newRow("marked, untouched: the mark goes back") << a << QStringList() << true << true << QStringList()
-                                                               << "A" << a << 1 << true;
-        QTest::newRow("marked, switched off: narrowed") << ab << QStringList() << true << false << QStringList{"B"}
-                                                        << "A" << QStringList{"B"} << 0 << true;
-        QTest::newRow("marked, switched off by a member who sees part: the mark stays")
-            << ab << QStringList() << true << false << QStringList{"B"} << "A" << QStringList{"B"} << 1 << false;
+            << ab << QStringList() << false << false << QStringList() << " A " << true << a << false;
+        QTest::newRow("nothing at all") << ab << QStringList() << false << false << QStringList() << "  " << true
+                                        << QStringList() << false;
+        QTest::newRow("switch on: every listed one") << ab << QStringList{"A"} << false << true << a << "A" << true
+                                                     << ab << false;
+        QTest::newRow("marked, by one who sees every branch: every id, no mark")
+            << ab << QStringList() << true << true << QStringList() << "A" << true << ab << false;
+        QTest::newRow("marked, narrowed by one who sees every branch")
+            << ab << QStringList() << true << false << QStringList{"B"} << "A" << true << QStringList{"B"} << false;
+        QTest::newRow("marked, by a member who sees part: every listed one and the mark")
+            << ab << QStringList() << true << true << QStringList() << "A" << false << ab << true;
+        QTest::newRow("marked, by a member who sees part, whatever the switch and chips say")
+            << ab << QStringList() << true << false << QStringList{"B"} << "A" << false << ab << true;
+        QTest::newRow("marked, by a member who sees part, outside ids kept")
+            << a << QStringList{"X"} << true << true << QStringList() << "A" << false << QStringList{"A", "X"} << true;
+        QTest::newRow("unmarked, by a member who sees part: no mark")
+            << a << QStringList{"A"} << false << true << a << "A" << false << a << false;
         QTest::newRow("outside kept, all listed") << a << QStringList{"X", "A"} << false << true << QStringList{"X", "A"}
-                                                  << "A" << QStringList{"A", "X"} << -1 << true;
+                                                  << "A" << true << QStringList{"A", "X"} << false;
         QTest::newRow("outside kept, own unticked: no stand-in")
-            << a << QStringList{"X", "A"} << false << false << QStringList{"X"} << "A" << QStringList{"X"} << -1 << true;
+            << a << QStringList{"X", "A"} << false << false << QStringList{"X"} << "A" << true << QStringList{"X"}
+            << false;
         QTest::newRow("blanks and repeats") << QStringList{" A ", "B", ""} << QStringList{" X ", "X"} << false << false
-                                            << QStringList{"B", " B", ""} << "A" << QStringList{"B", "X"} << -1 << true;
+                                            << QStringList{"B", " B", ""} << "A" << true << QStringList{"B", "X"}
+                                            << false;
     }
     void scopePlan()
     {
-        QFETCH(QStringList, ids);
-        QFETCH(int, mark);
         ChargeScopeInput input;
         QFETCH(QStringList, listed);
         input.listedIds = listed;
@@ -168,8 +188,9 @@ private slots:
         QFETCH(bool, seesAll);
         input.seesEveryBranch = seesAll;
         const ChargeScope scope = charge_scope::plan(input);
-        QCOMPARE(scope.branchIds, ids);
-        QCOMPARE(scope.applyToAllBranches, mark < 0 ? std::nullopt : std::optional<bool>(mark == 1));
+        QTEST(scope.branchIds, "ids");
+        QTEST(scope.keepsMark, "keepsMark");
+        QCOMPARE(charge_scope::scopeLocked(input), marked && !seesAll);
     }
 
     // Saves as a manager (one listed branch) and as the owner (both), read
@@ -188,7 +209,7 @@ private slots:
         const Json marked{{"applyToAllBranches", true}, {"branchIds", Json::array()}};
         const Json shared{{"branchIds", Json::array({own, "dha-phase-5"})}};
         QTest::newRow("manager, marked rule untouched")
-            << false << marked << false << QStringList() << everywhere
+            << false << marked << false << QStringList() << ChargeEditorState::lockedScopeText
             << QStringLiteral(R"(["%1"] true)").arg(seed::branchId);
         QTest::newRow("manager, shared rule untouched")
             << false << shared << false << QStringList() << "Also applies to 1 branch outside your list."
@@ -205,16 +226,15 @@ private slots:
             << false << Json{{"branchIds", Json::array({"x1", own, "x2"})}} << false << QStringList()
             << "Also applies to 2 branches outside your list."
             << QStringLiteral(R"(["%1","x1","x2"] none)").arg(seed::branchId);
-        QTest::newRow("manager switches a marked rule off: the mark stays")
-            << false << marked << true << QStringList()
-            << "Select one or more branches below. Also applies to every branch outside your list."
+        QTest::newRow("manager's taps on a marked rule change nothing")
+            << false << marked << true << QStringList{seed::branchId} << ChargeEditorState::lockedScopeText
             << QStringLiteral(R"(["%1"] true)").arg(seed::branchId);
-        QTest::newRow("owner, marked rule untouched")
+        QTest::newRow("owner, marked rule untouched: every id, no mark")
             << true << marked << false << QStringList() << everywhere
-            << QStringLiteral(R"(["%1","%2"] true)").arg(seed::branchId, seed::secondBranchId);
+            << QStringLiteral(R"(["%1","%2"] none)").arg(seed::branchId, seed::secondBranchId);
         QTest::newRow("owner narrows a marked rule")
             << true << marked << true << QStringList{seed::secondBranchId} << "Select one or more branches below."
-            << QStringLiteral(R"(["%1"] false)").arg(seed::secondBranchId);
+            << QStringLiteral(R"(["%1"] none)").arg(seed::secondBranchId);
     }
     void savedScopeReachesWhatIsChosenAndKeepsTheRest()
     {
@@ -222,9 +242,7 @@ private slots:
         QFETCH(Json, scope);
         QFETCH(bool, turnOff);
         QFETCH(QStringList, chips);
-        testsupport::ScreenFixtureOptions options;
-        options.role = owner ? QStringLiteral("TENANT_OWNER") : QStringLiteral("BRANCH_MANAGER");
-        ScreenFixture world(1280, options);
+        ScreenFixture world(1280, memberOptions(owner));
         MessageLog log;
         Json row{{"id", "festival"}, {"name", "Festival discount"}, {"chargeKind", "DEDUCTION"}, {"isActive", true},
             {"paymentMethodValues", Json::array({Json{{"paymentMethod", "CASH"}, {"value", 10}}})}};
@@ -239,6 +257,7 @@ private slots:
             s.toggleAllBranches();
         for (const QString& chip : chips)
             s.toggleBranch(chip);
+        QCOMPARE(s.allBranches(), !turnOff || s.scopeLocked());
         QTEST(s.scopeText(), "line");
         runTask(s.save());
         const QList<FakeRequest> puts = sent(world, "PUT", kChargesPath);
@@ -255,6 +274,105 @@ private slots:
                 keys << QString::fromStdString(it.key());
             QCOMPARE(keys.indexOf("applyToAllBranches"), keys.indexOf("branchIds") + 1);
         }
+    }
+
+    // A save from the page as the owner and as a manager (both branches
+    // listed for each), of a rule marked for every branch and of one that is
+    // not: the body has the keys its request promises, in order; the mark
+    // goes back beside the branch ids only where the ids cannot say it.
+    void saveBodyKeys_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("scope"); // branch ids and the mark as sent
+        const QStringList part{"name", "chargeKind", "deductionType", "branchIds", "paymentMethodValues", "description",
+            "isActive"};
+        QStringList withMark = part;
+        withMark.insert(4, QStringLiteral("applyToAllBranches"));
+        const QString own = QStringLiteral(R"(["%1"])").arg(seed::branchId);
+        const QString both = QStringLiteral(R"(["%1","%2"])").arg(seed::branchId, seed::secondBranchId);
+        QTest::newRow("owner, unmarked") << true << false << part << own + " none";
+        QTest::newRow("owner, marked") << true << true << part << both + " none";
+        QTest::newRow("manager, unmarked") << false << false << part << own + " none";
+        QTest::newRow("manager, marked") << false << true << withMark << both + " true";
+    }
+    void saveBodyKeys()
+    {
+        QFETCH(bool, owner);
+        QFETCH(bool, marked);
+        ScreenFixture world(1440, memberOptions(owner));
+        const Json scope = marked ? Json{{"applyToAllBranches", true}, {"branchIds", Json::array()}}
+                                  : Json{{"branchIds", Json::array({seed::branchId.toStdString()})}};
+        ChargeEditorScreen* editor = pushEditor(world, storedRule(chargeRow("r1", "Packaging fee", "FEE", true, scope)));
+        retypeChargeField(editor->amountField(QStringLiteral("CARD")), QStringLiteral("7"));
+        world.click(world.find<AppButtonBase>(QStringLiteral("saveChargeButton")));
+        QVERIFY(spinUntil([&] { return world.count("PUT", kChargesPath) == 1; }));
+        const Json body = *sent(world, "PUT", kChargesPath).first().json();
+        QStringList keys;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QTEST(keys, "keys");
+        const QString mark = body.contains("applyToAllBranches") ? json::dump(body.at("applyToAllBranches")) : "none";
+        QTEST(json::dump(body.at("branchIds")) + ' ' + mark, "scope");
+        QCOMPARE(json::dump(body.at("paymentMethodValues").at(2)), QStringLiteral(R"({"paymentMethod":"CARD","value":7.0})"));
+    }
+
+    // A manager (two listed branches) opens a rule marked for every branch:
+    // its switch is on and stays so whatever is clicked or pressed, no
+    // branch can be chosen, the line says why; the name, the amounts, the
+    // kind and the active switch still change, and the save keeps the mark.
+    void managerEditorOnAMarkedRule()
+    {
+        ScreenFixture world(1280, memberOptions(false));
+        world.resize(1280, 720);
+        ChargeEditorScreen* editor = pushEditor(world,
+            storedRule(chargeRow("r1", "Packaging fee", "FEE", true,
+                Json{{"applyToAllBranches", true}, {"branchIds", Json::array()}})));
+        ChargeEditorState* s = editor->state();
+        QVERIFY(s->scopeLocked());
+        auto* toggle = world.find<ActiveTogglePill>(QStringLiteral("allBranchesToggle"));
+        QVERIFY(toggle);
+        QVERIFY(toggle->isActive());
+        QVERIFY(!toggle->isEnabled());
+        QCOMPARE(world.find<PlainLabel>(QStringLiteral("allBranchesText"))->text(), ChargeEditorState::lockedScopeText);
+        world.click(toggle);
+        world.click(world.find<QWidget>(QStringLiteral("allBranchesPanel")));
+        QVERIFY(!testsupport::tabTo(toggle)); // no tab stop either
+        testsupport::click(editor->nameField()); // the focus back where the person was
+        QVERIFY(s->allBranches());
+        QVERIFY(toggle->isActive());
+        QVERIFY(!world.find<QPushButton>(QStringLiteral("branchChip")));
+        world.save(QStringLiteral("charge_editor_locked_scope_1280x720"));
+
+        // Everything else stays the person's to change.
+        retypeChargeField(editor->nameField(), QStringLiteral("Packaging fee XL"));
+        retypeChargeField(editor->amountField(QStringLiteral("CASH")), QStringLiteral("25"));
+        testsupport::click(editor->kindBox());
+        QTest::keyClick(editor->kindBox()->view(), Qt::Key_Up);
+        QTest::keyClick(editor->kindBox()->view(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return s->chargeKind() == QLatin1String("TAX"); }));
+        auto* active = world.find<ActiveTogglePill>(QStringLiteral("activeToggle"));
+        QVERIFY(active && active->isEnabled());
+        world.click(active);
+        QVERIFY(!s->isActive());
+
+        world.resize(700, 600);
+        QVERIFY(spinUntil([&] { return editor->arrangement() == ChargeEditorScreen::Arrangement::phone; }));
+        testsupport::flushLayouts();
+        QVERIFY(!world.find<ActiveTogglePill>(QStringLiteral("allBranchesToggle"))->isEnabled());
+        QVERIFY(!world.find<QPushButton>(QStringLiteral("branchChip")));
+        editor->body()->scrollArea()->ensureWidgetVisible(world.find<QWidget>(QStringLiteral("scopeCard")));
+        world.save(QStringLiteral("charge_editor_locked_scope_700x600"));
+
+        world.click(world.find<AppButtonBase>(QStringLiteral("saveChargeButton")));
+        QVERIFY(spinUntil([&] { return world.count("PUT", kChargesPath) == 1; }));
+        QCOMPARE(lastBody(world, "PUT", kChargesPath),
+            QStringLiteral(R"J({"name":"Packaging fee XL","chargeKind":"TAX","deductionType":"PERCENTAGE","branchIds":["%1","%2"],)J"
+                           R"J("applyToAllBranches":true,"paymentMethodValues":[{"paymentMethod":"CASH","value":25.0},)J"
+                           R"J({"paymentMethod":"ONLINE","value":5.0},{"paymentMethod":"CARD","value":5.0}],)J"
+                           R"J("description":"Tax for all payment methods orders","isActive":false})J")
+                .arg(seed::branchId, seed::secondBranchId));
     }
 
     // Amounts for a method the editor does not offer neither show in its

@@ -321,6 +321,58 @@ private slots:
         QCOMPARE(screen->state()->body(), TaxManagementState::Body::empty);
     }
 
+    // A save that sends a rule's mark for every branch back (a manager's, of
+    // "Packaging fee") is read again with the list: where the backend no
+    // longer marks the rule, the page says so instead of "Charge updated.".
+    // The owner's save sends no mark, and a delete leaves no rule to read.
+    void markThatDidNotStayIsSaid_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("reload"); // the rule as the list reads it after the write
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("type");
+        const int success = int(AppToastType::success);
+        const int warning = int(AppToastType::warning);
+        QTest::newRow("manager, mark kept") << false << false << "marked" << TaxManagementState::updatedText << success;
+        QTest::newRow("manager, mark dropped") << false << false << "unmarked" << TaxManagementState::markDroppedText
+                                               << warning;
+        QTest::newRow("manager, rule no longer listed here")
+            << false << false << "gone" << TaxManagementState::markDroppedText << warning;
+        QTest::newRow("manager deletes it") << false << true << "gone" << TaxManagementState::updatedText << success;
+        QTest::newRow("owner, every branch named instead")
+            << true << false << "unmarked" << TaxManagementState::updatedText << success;
+    }
+    void markThatDidNotStayIsSaid()
+    {
+        QFETCH(bool, owner);
+        QFETCH(bool, remove);
+        QFETCH(QString, reload);
+        ScreenFixture world(1440, memberOptions(owner));
+        const Json marked{{"applyToAllBranches", true}, {"branchIds", Json::array()}};
+        answerCharges(world, Json::array({chargeRow("fee", "Packaging fee", "FEE", true, marked)}));
+        auto* screen = openTaxes(world);
+        world.click(shownChargeTile(screen));
+        ChargeEditorScreen* editor = currentChargeEditor(world);
+        QVERIFY(editor);
+        replaceText(editor->amountField(QStringLiteral("CASH")), QStringLiteral("30"));
+        const Json named{{"branchIds", Json::array({seed::branchId.toStdString(), seed::secondBranchId.toStdString()})}};
+        if (reload == QLatin1String("gone"))
+            answerCharges(world, Json::array());
+        else
+            answerCharges(world,
+                Json::array({chargeRow("fee", "Packaging fee", "FEE", true, reload == QLatin1String("marked") ? marked : named)}));
+        const int loads = world.count("GET", kChargesPath);
+        world.click(world.find<AppButtonBase>(remove ? QStringLiteral("deleteChargeButton") : QStringLiteral("saveChargeButton")));
+        QFETCH(QString, toast);
+        QVERIFY2(spinUntil([&] { return testsupport::toastText() == toast; }), qPrintable(testsupport::toastText()));
+        QTEST(int(testsupport::toastType()), "type");
+        QCOMPARE(world.nav()->currentPage(), screen);
+        QCOMPARE(world.count("GET", kChargesPath), loads + 1);
+        if (!remove)
+            QCOMPARE(sent(world, "PUT", kChargesPath).last().json()->contains("applyToAllBranches"), !owner);
+    }
+
     // The periodic publish of an unchanged branch list rebuilds nothing and
     // the list stays where it was read; a reload rebuilds it in place.
     void publishKeepsTheListsScroll()

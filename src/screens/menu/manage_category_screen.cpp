@@ -188,7 +188,11 @@ CategoryEditorDialog::CategoryEditorDialog(double w, const CategoryEditorRequest
     auto* cancel = new AppOutlinedButton(QStringLiteral("Cancel"), [this] { done(QDialog::Rejected); });
     cancel->setObjectName(QStringLiteral("categoryEditorCancel"));
     cancel->setButtonStyle(categoryNeutralOutlined());
-    auto* submit = new AppElevatedButton(request.submitLabel, [this] { this->submit(); });
+    QPointer<CategoryEditorDialog> self = this;
+    auto* submit = new AppElevatedButton(request.submitLabel, [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->submit();
+    });
     submit->setObjectName(QStringLiteral("categoryEditorSubmit"));
     m_cancel = cancel;
     m_submit = submit;
@@ -197,21 +201,54 @@ CategoryEditorDialog::CategoryEditorDialog(double w, const CategoryEditorRequest
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         actions->addWidget(b);
     }
-    connect(m_name, &QLineEdit::returnPressed, this, &CategoryEditorDialog::submit);
-    connect(m_order, &QLineEdit::returnPressed, this, &CategoryEditorDialog::submit);
+    // Return in a field confirms as the button does (and waits as it does).
+    for (QLineEdit* field : {m_name, m_order}) {
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (m_submit->isEnabled())
+                m_submit->runHandler();
+        });
+    }
     setContent(content, footer);
 }
 
 QString CategoryEditorDialog::error() const { return m_nameField->error(); }
 
-void CategoryEditorDialog::submit()
+void CategoryEditorDialog::setChecking(bool checking)
 {
+    m_checking = checking;
+    // What is checked is what is saved: the fields hold still meanwhile.
+    m_name->setReadOnly(checking);
+    m_order->setReadOnly(checking);
+}
+
+QCoro::Task<void> CategoryEditorDialog::submit()
+{
+    if (m_checking)
+        co_return;
+    QPointer self = this;
     QString error;
-    m_result = ManageCategoryState::validateEditor(m_name->text(), m_order->text(), &error, m_takenOrders);
+    // The fields' own checks first: nothing to read for a refused name or order.
+    m_result = ManageCategoryState::validateEditor(
+        m_name->text(), m_order->text(), &error, m_orderCheck ? QMap<qint64, QString>() : m_takenOrders);
+    if (m_result && m_orderCheck) {
+        setChecking(true);
+        const OrderCheck check = m_orderCheck;
+        const std::optional<QMap<qint64, QString>> taken = co_await check();
+        if (!self)
+            co_return;
+        setChecking(false);
+        if (taken) {
+            m_takenOrders = *taken;
+            m_result = ManageCategoryState::validateEditor(m_name->text(), m_order->text(), &error, m_takenOrders);
+        } else {
+            m_result.reset();
+            error = ManageCategoryState::ordersUnreadText;
+        }
+    }
     if (!m_result) {
         m_nameField->setError(error);
         contentChanged();
-        return;
+        co_return;
     }
     m_nameField->setError({});
     accept();
@@ -414,20 +451,22 @@ QWidget* ManageCategoryScreen::buildList(bool compact)
     return list;
 }
 
-QCoro::Task<bool> ManageCategoryScreen::readyForDialog()
+CategoryEditorDialog::OrderCheck ManageCategoryScreen::orderCheck(std::optional<MenuCategory> category)
 {
     QPointer self = this;
-    m_dialogOpen = true;
-    // The orders of the categories the page does not list: the proposal
-    // passes them by and the dialog refuses them.
-    co_await m_state->readTakenOrders();
+    return [self, category] { return checkOrders(self, category); };
+}
+
+QCoro::Task<std::optional<QMap<qint64, QString>>> ManageCategoryScreen::checkOrders(
+    QPointer<ManageCategoryScreen> self, std::optional<MenuCategory> category)
+{
     if (!self)
-        co_return false;
-    if (m_leaving || m_state->isSaving()) {
-        m_dialogOpen = false;
-        co_return false;
-    }
-    co_return true;
+        co_return std::nullopt;
+    const bool read = co_await self->m_state->readTakenOrders();
+    if (!self || !read)
+        co_return std::nullopt;
+    // An edited category keeps its own order, even where it clashes.
+    co_return category ? self->m_state->editRequest(*category).takenOrders : self->m_state->addRequest().takenOrders;
 }
 
 QCoro::Task<void> ManageCategoryScreen::addCategory()
@@ -435,10 +474,9 @@ QCoro::Task<void> ManageCategoryScreen::addCategory()
     if (m_state->isSaving() || m_dialogOpen || m_leaving)
         co_return;
     QPointer self = this;
-    const bool ready = co_await readyForDialog();
-    if (!self || !ready)
-        co_return;
+    m_dialogOpen = true;
     auto* dialog = new CategoryEditorDialog(AdaptiveAdminScaffold::windowWidthOf(this), m_state->addRequest());
+    dialog->setOrderCheck(orderCheck(std::nullopt));
     const auto resultOf = [](CategoryEditorDialog& d) { return d.result(); };
     const std::optional<std::optional<CategoryEditorResult>> answer
         = co_await AppDialog::ask(this, dialog, resultOf, false);
@@ -455,11 +493,10 @@ QCoro::Task<void> ManageCategoryScreen::editCategory(MenuCategory category)
     if (m_state->isSaving() || m_dialogOpen || m_leaving)
         co_return;
     QPointer self = this;
-    const bool ready = co_await readyForDialog();
-    if (!self || !ready)
-        co_return;
+    m_dialogOpen = true;
     auto* dialog
         = new CategoryEditorDialog(AdaptiveAdminScaffold::windowWidthOf(this), m_state->editRequest(category));
+    dialog->setOrderCheck(orderCheck(category));
     const auto resultOf = [](CategoryEditorDialog& d) { return d.result(); };
     const std::optional<std::optional<CategoryEditorResult>> answer
         = co_await AppDialog::ask(this, dialog, resultOf, false);

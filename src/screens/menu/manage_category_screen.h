@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppButtonBase;
@@ -65,7 +66,19 @@ private:
 class CategoryEditorDialog final : public AppDialog {
     Q_OBJECT
 public:
+    // The orders categories the page does not list hold, read fresh for
+    // this dialog; none when they could not be read.
+    using OrderCheck = std::function<QCoro::Task<std::optional<QMap<qint64, QString>>>()>;
+
     CategoryEditorDialog(double windowWidth, const CategoryEditorRequest& request, QWidget* parent = nullptr);
+
+    // Once the two fields pass their own checks, the confirm awaits `check`
+    // (one at a time, the fields held as they are) and checks the order
+    // against what it read; when nothing could be read it says so and stays
+    // open with what was typed. Without one, the request's orders count.
+    void setOrderCheck(OrderCheck check) { m_orderCheck = std::move(check); }
+    // Whether the confirm's check is running.
+    bool isChecking() const { return m_checking; }
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* orderField() const { return m_order; }
@@ -80,7 +93,8 @@ public:
     void reject() override {}
 
 private:
-    void submit();
+    QCoro::Task<void> submit();
+    void setChecking(bool checking);
 
     QLineEdit* m_name = nullptr;
     QLineEdit* m_order = nullptr;
@@ -88,6 +102,8 @@ private:
     AppButtonBase* m_submit = nullptr;
     AppButtonBase* m_cancel = nullptr;
     QMap<qint64, QString> m_takenOrders;
+    OrderCheck m_orderCheck;
+    bool m_checking = false;
     std::optional<CategoryEditorResult> m_result;
 };
 
@@ -108,11 +124,9 @@ public:
     CategoryTile* tile(int row) const;
     bool isWide() const;
 
-    // The user's three operations, each through its dialog.
-    // Before the add or edit dialog: marks a dialog open and reads the orders
-    // of the categories the page does not list. False (nothing open) when the
-    // page went, is leaving or began a save meanwhile.
-    QCoro::Task<bool> readyForDialog();
+    // The user's three operations, each through its dialog. The add and
+    // edit dialogs open at once; their confirm reads the orders of the
+    // categories the page does not list (see CategoryEditorDialog).
     QCoro::Task<void> addCategory();
     QCoro::Task<void> editCategory(MenuCategory category);
     QCoro::Task<void> deleteCategory(MenuCategory category);
@@ -135,6 +149,11 @@ private:
     AppElevatedButton* addButton(const QString& objectName);
     QWidget* buildToolbar();
     QWidget* buildList(bool compact);
+    // The editor's check of the orders other categories hold, for a new
+    // category (none) or for `category`.
+    CategoryEditorDialog::OrderCheck orderCheck(std::optional<MenuCategory> category);
+    static QCoro::Task<std::optional<QMap<qint64, QString>>> checkOrders(
+        QPointer<ManageCategoryScreen> self, std::optional<MenuCategory> category);
 
     ManageCategoryState* m_state;
     ScreenBody* m_body;

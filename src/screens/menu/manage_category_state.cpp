@@ -310,16 +310,19 @@ QCoro::Task<qint64> ManageCategoryState::readEveryOrder(QString token, bool forA
     co_return largest;
 }
 
-QCoro::Task<void> ManageCategoryState::readTakenOrders()
+QCoro::Task<bool> ManageCategoryState::readTakenOrders()
 {
     QPointer self = this;
+    bool read = false;
     try {
         const QString token = co_await AdminSession::instance().requireAccessToken();
         if (!self || isClosed())
-            co_return;
+            co_return false;
         co_await readEveryOrder(token, false);
+        read = true;
     } catch (...) {
     }
+    co_return read && self && !isClosed();
 }
 
 bool ManageCategoryState::refuseTakenOrder(qint64 order)

@@ -65,6 +65,9 @@ public:
     static inline const QString orderFailedPrefix = QStringLiteral("Failed to update category order: ");
     static inline const QString nameRequiredText = QStringLiteral("Category name is required.");
     static inline const QString orderInvalidText = QStringLiteral("Display order must be 1 or higher.");
+    // The editor's confirm could not read every category's order to check against.
+    static inline const QString ordersUnreadText
+        = QStringLiteral("Could not check the display orders. Please try again.");
     // "Display order 4 is taken by Hot Drinks."
     static QString orderTakenText(qint64 order, const QString& holder);
     // The editor's fields, as the form knows them.
@@ -112,10 +115,10 @@ public:
         const QList<MenuCategory>& shown, qint64 largestInUse, const QMap<qint64, QString>& taken = {});
     // The orders held by the categories the page does not list, as last read.
     const QMap<qint64, QString>& takenOrders() const { return m_takenOrders; }
-    // Reads every category's order (the page's editor then proposes and
-    // checks against it). A failure keeps what was known and is not reported:
-    // the operation that follows reads them again.
-    QCoro::Task<void> readTakenOrders();
+    // Reads every category's order (the page's editor checks against it
+    // on its confirm). False when it could not be read: what was known is
+    // kept, and nothing is reported (the editor says so itself).
+    QCoro::Task<bool> readTakenOrders();
 
     // The editor's requests for a new category and for `category` (with the
     // order last read for it).

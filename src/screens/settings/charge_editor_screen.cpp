@@ -334,9 +334,11 @@ QWidget* ChargeEditorScreen::scopeCard()
         sectionCard(QStringLiteral("scopeCard"), glyph::Storefront, QStringLiteral("Branch Scope")));
     auto* panel = charge_ui::tapPanel([this] { m_state->toggleAllBranches(); });
     panel->setObjectName(QStringLiteral("allBranchesPanel"));
+    m_allPanel = panel;
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(charge_ui::iconBox(glyph::Storefront, true));
+    // A scope locked for this member shows a padlock where the shop stands.
+    row->addWidget(charge_ui::iconBox(m_state->scopeLocked() ? glyph::Lock : glyph::Storefront, true));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(ui::label(QStringLiteral("Apply to all branches"), ui::strongStyle()));
@@ -556,8 +558,11 @@ void ChargeEditorScreen::refresh()
     }
 
     if (m_allToggle) {
+        // A locked scope shows its switch on and out of reach.
+        const bool locked = s.scopeLocked();
         m_allToggle->setActive(s.allBranches());
-        m_allToggle->setEnabled(!busy);
+        m_allToggle->setEnabled(!busy && !locked);
+        m_allPanel->setCursor(locked ? Qt::ArrowCursor : Qt::PointingHandCursor);
         m_allText->setText(s.scopeText());
         m_chipsBlock->setVisible(!s.allBranches());
     }

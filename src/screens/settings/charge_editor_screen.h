@@ -86,6 +86,7 @@ private:
     QList<StatusPill*> m_statePills;
     QList<StatusPill*> m_kindPills;
     QList<StatusPill*> m_valueTypePills;
+    QWidget* m_allPanel = nullptr;
     ActiveTogglePill* m_allToggle = nullptr;
     PlainLabel* m_allText = nullptr;
     QWidget* m_chipsBlock = nullptr;

@@ -107,7 +107,7 @@ void ChargeEditorState::toggleActive()
 
 void ChargeEditorState::toggleAllBranches()
 {
-    if (isBusy())
+    if (isBusy() || scopeLocked())
         return;
     m_allBranches = !m_allBranches;
     emit changed();
@@ -115,7 +115,7 @@ void ChargeEditorState::toggleAllBranches()
 
 void ChargeEditorState::toggleBranch(const QString& id)
 {
-    if (isBusy() || id.trimmed().isEmpty())
+    if (isBusy() || scopeLocked() || id.trimmed().isEmpty())
         return;
     if (m_branchIds.contains(id))
         m_branchIds.removeAll(id);
@@ -124,7 +124,7 @@ void ChargeEditorState::toggleBranch(const QString& id)
     emit changed();
 }
 
-ChargeScope ChargeEditorState::scopePlan() const
+ChargeScopeInput ChargeEditorState::scopeInput() const
 {
     ChargeScopeInput input;
     for (const Branch& b : m_branches)
@@ -137,8 +137,10 @@ ChargeScope ChargeEditorState::scopePlan() const
     input.allBranches = m_allBranches;
     input.chosenIds = m_branchIds;
     input.pageBranchId = m_branchId.value_or(QString());
-    return charge_scope::plan(input);
+    return input;
 }
+
+ChargeScope ChargeEditorState::scopePlan() const { return charge_scope::plan(scopeInput()); }
 
 QStringList ChargeEditorState::hiddenBranchIds() const
 {
@@ -152,10 +154,7 @@ QStringList ChargeEditorState::hiddenBranchIds() const
 
 bool ChargeEditorState::seesEveryBranch() { return AdminAccess::seesEveryBranch(); }
 
-bool ChargeEditorState::keepsTheMark() const
-{
-    return m_rule && m_rule->applyToAllBranches && !seesEveryBranch();
-}
+bool ChargeEditorState::scopeLocked() const { return charge_scope::scopeLocked(scopeInput()); }
 
 QString ChargeEditorState::outsideText(int count)
 {
@@ -165,21 +164,21 @@ QString ChargeEditorState::outsideText(int count)
 
 QString ChargeEditorState::scopeText() const
 {
+    // A rule marked for every branch, seen by a member who sees part of
+    // them: it reaches every branch, and its branches are not theirs to change.
+    if (scopeLocked())
+        return lockedScopeText;
     // "Everywhere" only where it is true: a member who sees part of the
     // rule's branches is told it reaches further than their list.
     const auto outside = int(hiddenBranchIds().size());
     if (m_allBranches) {
         if (outside > 0)
             return outsideText(outside);
-        // A manager's switch covers their own list; only a rule marked for
-        // every branch reaches the branches they cannot see.
-        return seesEveryBranch() || (m_rule && m_rule->applyToAllBranches)
-            ? QStringLiteral("This rule will apply everywhere.")
-            : QStringLiteral("This rule will apply to every branch in your list.");
+        // A manager's switch covers their own list.
+        return seesEveryBranch() ? QStringLiteral("This rule will apply everywhere.")
+                                 : QStringLiteral("This rule will apply to every branch in your list.");
     }
     const QString choose = QStringLiteral("Select one or more branches below.");
-    if (keepsTheMark())
-        return choose + QStringLiteral(" Also applies to every branch outside your list.");
     return outside > 0 ? choose + QLatin1Char(' ') + outsideText(outside) : choose;
 }
 
@@ -204,7 +203,7 @@ QCoro::Task<void> ChargeEditorState::save()
     }
     BillingSettingsService::ChargeRuleInput input;
     input.branchIds = targets;
-    input.applyToAllBranches = scope.applyToAllBranches;
+    input.keepAllBranchesMark = scope.keepsMark;
     input.chargeKind = m_chargeKind;
     input.deductionType = m_deductionType;
     input.isActive = m_active;
@@ -215,6 +214,7 @@ QCoro::Task<void> ChargeEditorState::save()
         input.keptMethodValues = m_rule->otherMethodValues;
     }
     const auto send = [input]() -> QCoro::Task<void> { co_await BillingSettingsService::instance().saveChargeRule(input); };
+    m_saveSendsMark = scope.keepsMark;
     co_await writeThenFinish(saveAction, send);
 }
 
@@ -254,6 +254,8 @@ QCoro::Task<void> ChargeEditorState::writeThenFinish(QString action, std::functi
             co_return;
         // The page closes with the action still busy.
         m_finished = std::move(ticket);
+        if (action == saveAction && m_saveSendsMark && m_rule)
+            emit savedWithMark(m_rule->id);
         emit finished(true);
         co_return;
     } catch (...) {

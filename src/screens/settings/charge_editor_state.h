@@ -4,9 +4,10 @@
 // type, an amount per payment method (as typed), the active switch, the
 // branch scope, and the save and delete steps. Every rule is saved with the
 // three per-method amounts and a list of branch ids; what the editor does not
-// show (amounts for other methods, branches outside the list, the backend's
-// "for every branch" mark until the switch is turned off) is sent back as it
-// was loaded.
+// show (amounts for other methods, branches outside the list) is sent back as
+// it was loaded. A rule the backend marked for every branch keeps its scope
+// for a member who does not see every branch: its switch stays on, its
+// branches cannot be chosen, and its save sends the mark back.
 
 #include "models/branch.h"
 #include "screens/settings/charge_labels.h"
@@ -28,6 +29,9 @@ class ChargeEditorState final : public ScreenState {
 public:
     static inline const QString nameRequiredText = QStringLiteral("Charge name is required.");
     static inline const QString selectBranchText = QStringLiteral("Select at least one branch.");
+    // The scope line of a rule whose scope is locked for the member.
+    static inline const QString lockedScopeText = QStringLiteral(
+        "This rule applies to every branch. Only a member who sees every branch can change its branches.");
     // The amount pattern of the fields: digits, at most one point, two decimals.
     static inline const QString amountPattern = QStringLiteral("^\\d*\\.?\\d{0,2}$");
 
@@ -51,6 +55,7 @@ public:
     bool isActive() const { return m_active; }
     void toggleActive();
     bool allBranches() const { return m_allBranches; }
+    // Nothing while busy or while the scope is locked.
     void toggleAllBranches();
     const QStringList& branchIds() const { return m_branchIds; }
     void toggleBranch(const QString& id);
@@ -74,8 +79,9 @@ public:
     // The signed-in member's list holds every branch of the business.
     static bool seesEveryBranch();
     // The rule is marked for every branch and the member cannot see them
-    // all: its save keeps the mark whatever the switch says.
-    bool keepsTheMark() const;
+    // all: the switch stays on, no branch can be chosen, and its save sends
+    // the mark back (see charge_scope::scopeLocked).
+    bool scopeLocked() const;
     // Checks, then saves; success emits finished(true). Once sent, the save
     // runs to its end even when the page closes.
     QCoro::Task<void> save();
@@ -90,6 +96,10 @@ public:
     static bool coversAllBranches(const QStringList& ids, const QList<Branch>& branches);
 
 signals:
+    // The backend accepted a save that sent the rule's mark for every
+    // branch back (just before finished(true)); the list reads the rule
+    // again to see that the mark stayed.
+    void savedWithMark(const QString& ruleId);
     // The editor is done; `saved` after a save or a delete.
     void finished(bool saved);
 
@@ -100,6 +110,7 @@ private:
     QCoro::Task<void> writeThenFinish(QString action, std::function<QCoro::Task<void>()> send);
     // The checks of a save, in the order they are reported.
     void setUpForm();
+    ChargeScopeInput scopeInput() const;
 
     std::optional<ChargeRuleAdmin> m_rule;
     QList<Branch> m_branches;
@@ -113,6 +124,8 @@ private:
     bool m_allBranches = false;
     QStringList m_branchIds;
     FormModel m_form;
+    // The save in flight sends the mark for every branch.
+    bool m_saveSendsMark = false;
     // The action that finished, held while the page closes.
     ActionGuard::Ticket m_finished;
 };

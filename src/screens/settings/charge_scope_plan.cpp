@@ -20,13 +20,17 @@ QStringList charge_scope::outsideIds(const QStringList& listedIds, const QString
     return out;
 }
 
+bool charge_scope::scopeLocked(const ChargeScopeInput& input) { return input.ruleMarked && !input.seesEveryBranch; }
+
 ChargeScope charge_scope::plan(const ChargeScopeInput& input)
 {
     const QStringList outside = outsideIds(input.listedIds, input.ruleIds);
+    const bool locked = scopeLocked(input);
     ChargeScope scope;
-    // The chosen ones first (every listed one while the switch is on), then
-    // the rule's branches the member can neither see nor choose.
-    for (const QString& id : cleanIds(input.allBranches ? input.listedIds : input.chosenIds)) {
+    // The chosen ones first (every listed one while the switch is on, as it
+    // always is on a locked scope), then the rule's branches the member can
+    // neither see nor choose.
+    for (const QString& id : cleanIds(input.allBranches || locked ? input.listedIds : input.chosenIds)) {
         if (!outside.contains(id))
             scope.branchIds.append(id);
     }
@@ -36,9 +40,6 @@ ChargeScope charge_scope::plan(const ChargeScopeInput& input)
         if (!own.isEmpty())
             scope.branchIds.append(own);
     }
-    // The mark goes back as loaded; switching it off narrows the rule, but
-    // only for a member who sees every branch it would leave.
-    if (input.ruleMarked)
-        scope.applyToAllBranches = input.allBranches || !input.seesEveryBranch;
+    scope.keepsMark = locked;
     return scope;
 }

@@ -3,20 +3,21 @@
 // The branch scope a charge rule's save sends, planned without sending
 // anything: the member's branch list, the rule as it was loaded, the switch
 // "Apply to all branches", the chosen branches and the page's branch give
-// the branch ids and the "for every branch" mark to send.
+// the branch ids to send, and whether the body carries the backend's "for
+// every branch" mark.
 //
 // A save reaches the branches the person chose and keeps what they cannot
 // see: the rule's branches outside their list stay in whatever the scope
-// says, and a rule the backend marked for every branch keeps its mark until
-// a member who sees every branch turns the switch off (for anyone else the
-// mark also stands for the branches they cannot see). The page's branch
-// stands in only when nothing else would be left.
+// says. A rule for every branch is saved as the list of every branch id;
+// the mark goes back only where those ids cannot say it: a rule marked for
+// every branch, saved by a member who does not see every branch (its scope
+// is locked for them, so it goes back with every branch of their list and
+// the mark). The page's branch stands in only when nothing else would be
+// left.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 struct ChargeScopeInput {
     QStringList listedIds;   // the member's branches, in list order
@@ -30,8 +31,8 @@ struct ChargeScopeInput {
 
 struct ChargeScope {
     QStringList branchIds;
-    // The mark to send; none: the body names no mark (a rule loaded without one).
-    std::optional<bool> applyToAllBranches;
+    // The body carries "applyToAllBranches": true beside the branch ids.
+    bool keepsMark = false;
     bool operator==(const ChargeScope&) const = default;
 };
 
@@ -39,6 +40,10 @@ namespace charge_scope {
 
 // The rule's branch ids that are not in the member's list, trimmed, in order.
 QStringList outsideIds(const QStringList& listedIds, const QStringList& ruleIds);
+// Whether the rule's scope is locked for the member: it is marked for every
+// branch and they do not see every branch, so neither the switch nor the
+// branches can say what the mark says.
+bool scopeLocked(const ChargeScopeInput& input);
 ChargeScope plan(const ChargeScopeInput& input);
 
 } // namespace charge_scope

@@ -2,6 +2,7 @@
 
 #include "helpers/async.h"
 #include "screens/settings/charge_editor_screen.h"
+#include "screens/settings/charge_editor_state.h"
 #include "screens/settings/charge_widgets.h"
 #include "screens/settings/tax_management_state.h"
 #include "services/admin_access.h"
@@ -29,6 +30,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -116,10 +119,14 @@ QCoro::Task<void> TaxManagementScreen::openEditor(std::optional<ChargeRuleAdmin>
     QPointer self = this;
     const bool wasNew = !rule.has_value();
     auto* editor = new ChargeEditorScreen(std::move(rule), m_state->branches(), m_state->branchId());
+    // A save that sent the rule's mark for every branch back: the reload checks the mark stayed.
+    const auto markedRuleId = std::make_shared<std::optional<QString>>();
+    connect(editor->state(), &ChargeEditorState::savedWithMark, this,
+        [markedRuleId](const QString& ruleId) { *markedRuleId = ruleId; });
     const QVariant result = co_await AppNav::pushWithTransition(this, editor);
     if (!self)
         co_return;
-    co_await m_state->editorClosed(wasNew, result);
+    co_await m_state->editorClosed(wasNew, result, *markedRuleId);
 }
 
 void TaxManagementScreen::rebuild()

@@ -178,7 +178,7 @@ QCoro::Task<void> TaxManagementState::loadCharges(bool force)
     co_await runLoad(steps, std::move(rules));
 }
 
-QCoro::Task<void> TaxManagementState::editorClosed(bool wasNew, QVariant result)
+QCoro::Task<void> TaxManagementState::editorClosed(bool wasNew, QVariant result, std::optional<QString> markedRuleId)
 {
     if (!(result.typeId() == QMetaType::Bool && result.toBool()))
         co_return;
@@ -186,7 +186,22 @@ QCoro::Task<void> TaxManagementState::editorClosed(bool wasNew, QVariant result)
     co_await loadCharges(true);
     if (!self || isClosed())
         co_return;
+    if (markedRuleId && !markStayed(*markedRuleId)) {
+        report(UserMessage::warning(markDroppedText));
+        co_return;
+    }
     reportSuccess(wasNew ? addedText : updatedText);
+}
+
+bool TaxManagementState::markStayed(const QString& ruleId) const
+{
+    if (m_loadError)
+        return true;
+    // A rule marked for every branch is listed for every branch: one this
+    // branch's list no longer holds has lost its mark as well.
+    const auto found = std::find_if(
+        m_charges.cbegin(), m_charges.cend(), [&](const ChargeRuleAdmin& r) { return r.id == ruleId.trimmed(); });
+    return found != m_charges.cend() && found->applyToAllBranches;
 }
 
 QList<ChargeRuleAdmin> TaxManagementState::sortedRules(const QList<Json>& rows)

@@ -26,6 +26,10 @@ public:
         = QStringLiteral("You do not have access to taxes and charges for this branch yet.");
     static inline const QString addedText = QStringLiteral("Charge added.");
     static inline const QString updatedText = QStringLiteral("Charge updated.");
+    // A save that sent a rule's mark for every branch back, after which the
+    // backend no longer marks it so.
+    static inline const QString markDroppedText
+        = QStringLiteral("Charge saved, but it no longer applies to every branch.");
 
     // What the body shows.
     enum class Body {
@@ -67,8 +71,10 @@ public:
     // Loads the rules of the shown branch; without `force` nothing happens
     // when that branch is loaded and no load runs.
     QCoro::Task<void> loadCharges(bool force = false);
-    // The editor closed with `result`; `wasNew` when it was opened for a new rule.
-    QCoro::Task<void> editorClosed(bool wasNew, QVariant result);
+    // The editor closed with `result`; `wasNew` when it was opened for a new
+    // rule; `markedRuleId`: the rule whose save sent its mark for every
+    // branch back, read again from the reload to see that the mark stayed.
+    QCoro::Task<void> editorClosed(bool wasNew, QVariant result, std::optional<QString> markedRuleId = std::nullopt);
 
     // The rules in the order shown: active first, then by kind code, then by name.
     static QList<ChargeRuleAdmin> sortedRules(const QList<Json>& rows);
@@ -84,6 +90,9 @@ public:
 
 
 private:
+    // Whether the reload shows rule `ruleId` still marked for every branch
+    // (true when the reload failed: nothing was read to say otherwise).
+    bool markStayed(const QString& ruleId) const;
     void onBranches(const QList<Branch>& branches, bool delivered);
     void adopt(const Branch& branch);
 
