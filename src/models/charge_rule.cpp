@@ -78,8 +78,6 @@ void addChargeBranchItem(QStringList& ids, const Json* item)
 
 QString stringValue(const Json* value) { return json::trimmedText(value); }
 
-bool boolValue(const Json* value) { return json::flagOf(value); }
-
 double doubleValue(const Json* value) { return NumberHelper::toDouble(value, 0.0); }
 
 QString normalizeToken(const Json* value, const QStringList& allowed, const QString& fallback)
@@ -179,8 +177,8 @@ ChargeRuleAdmin ChargeRuleAdmin::fromApi(const Json& json)
         rule.value = doubleValue(json::find(json, "value"));
     }
     const Json* active = json::present(json, "isActive");
-    rule.isActive = boolValue(active ? active : json::find(json, "active"));
-    rule.applyToAllBranches = boolValue(json::find(json, "applyToAllBranches"));
+    rule.isActive = json::flagOf(active ? active : json::find(json, "active"));
+    rule.applyToAllBranches = json::flagOf(json::find(json, "applyToAllBranches"));
     rule.branchId = rule.branchIds.isEmpty() ? stringValue(json::find(json, "branchId")) : rule.branchIds.first();
     return rule;
 }

@@ -61,7 +61,6 @@ QString chargeCode(const QString& text);
 
 // ---- readers ----
 QString stringValue(const Json* value);
-bool boolValue(const Json* value);
 double doubleValue(const Json* value);
 QString normalizeToken(const Json* value, const QStringList& allowed, const QString& fallback);
 MethodAmounts paymentMethodValuesFromApi(const Json& json);
