@@ -135,8 +135,9 @@ public:
     // Where the person was at `control` (a control the pointer chose).
     static FocusReturn of(QWidget* control);
     // Where the keys are; when nothing holds them, where the pointer was last
-    // pressed inside `window` (a dialog opened by a click): that place is
-    // kept with no ring, as a press of the pointer takes no focus.
+    // pressed inside `window` (a dialog opened by a click, or one that opened
+    // by itself after one): that place is kept with no ring, as a press of
+    // the pointer takes no focus.
     static FocusReturn hereOrPressedIn(const QWidget* window);
     // Kept from a press of the pointer, not from the focus.
     bool fromPointer() const { return m_fromPointer; }

@@ -16,6 +16,8 @@
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
+#include "widgets/app_feedback.h"
+#include "widgets/dialog_barrier.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/gesture_lock.h"
 #include "widgets/plain_label.h"
@@ -525,6 +527,117 @@ private slots:
                 QCOMPARE(w.statusBodies(other).size(), other == id ? 1 : 0);
             }
         }
+    }
+
+    // A dialog that opened by itself (an order come in, the service gone)
+    // and is answered with a click gives the keys back as one the person
+    // opened does: to the control that held the focus, with its ring, or to
+    // the place the pointer chose last, with none (Space and Return then act
+    // on nothing). The next Tab reads on from there, never from the side
+    // panel's first entry.
+    void dialogOpenedByItselfClosedByAClick_data()
+    {
+        QTest::addColumn<QString>("dialog"); // "new order" or "service unavailable"
+        QTest::addColumn<QString>("answer"); // what the click answers
+        QTest::addColumn<QString>("before"); // where the person was as it opened
+        QTest::newRow("new order closed, keys on a card's Details") << "new order" << "close" << "keys";
+        QTest::newRow("new order accepted, keys on a card's Details") << "new order" << "accept" << "keys";
+        QTest::newRow("new order closed, the pointer on a stage") << "new order" << "close" << "stage";
+        QTest::newRow("new order rejected, the pointer on a card") << "new order" << "reject" << "card";
+        QTest::newRow("service unavailable, keys on a card's Details") << "service unavailable" << "ok" << "keys";
+        QTest::newRow("service unavailable, the pointer on a card") << "service unavailable" << "ok" << "card";
+        QTest::newRow("service unavailable dismissed, the pointer on a stage")
+            << "service unavailable" << "outside" << "stage";
+    }
+    void dialogOpenedByItselfClosedByAClick()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, answer);
+        QFETCH(QString, before);
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        ScreenWorld w;
+        w.addOrders("a", "ACCEPTED", 6);
+        LiveOrdersScreen& screen = w.show(1280, 720);
+        QApplication::setActiveWindow(w.nav.get());
+        QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 6; }));
+        QVERIFY(w.settle());
+        auto* frame = screen.findChild<AdaptiveAdminScaffold*>();
+        LiveOrderCard* card = w.card(QStringLiteral("a-001"));
+        QVERIFY(card);
+        QWidget* holder = nullptr; // what holds the keys once the dialog has gone
+        QWidget* next = nullptr;   // what the next Tab reaches
+        if (before == QLatin1String("keys")) {
+            QVERIFY(tabTo(card->detailsButton()));
+            holder = card->detailsButton();
+            next = card->printButton();
+        } else if (before == QLatin1String("stage")) {
+            click(screen.chip(AdminOrderBucket::preparing));
+            QVERIFY(spinUntil([&] { return w.s().selectedBucket() == AdminOrderBucket::preparing && w.ready(); }));
+            QVERIFY(w.settle());
+            holder = frame;
+            next = screen.chip(AdminOrderBucket::ready);
+        } else {
+            // The card's heading, no button of it.
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 14));
+            QVERIFY(!qobject_cast<QAbstractButton*>(card->childAt(QPoint(card->width() / 2, 14))));
+            holder = screen.grid();
+            next = card->primaryButton();
+        }
+        QVERIFY(before == QLatin1String("keys") ? QApplication::focusWidget() == holder : !QApplication::focusWidget());
+
+        AppDialog* shown = nullptr;
+        if (dialog == QLatin1String("new order")) {
+            testsupport::runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(true));
+            w.addOrders("n", "PLACED", 1, 1);
+            clock.advance(Timings::current().incomingCheckPeriodMs);
+            QVERIFY(spinUntil([&] { return (shown = qobject_cast<IncomingOrderDialog*>(w.nav->topDialog())); }));
+        } else {
+            AppFeedback::showSnackBar(&screen, QStringLiteral("[502] Service unavailable. Please try again shortly."));
+            QVERIFY(spinUntil([&] { return (shown = qobject_cast<ServiceUnavailableDialog*>(w.nav->topDialog())); }));
+        }
+        QVERIFY(testsupport::graceOver(shown, &clock));
+        QVERIFY(testsupport::waitDialogStill(w.nav.get()));
+        if (auto* incoming = qobject_cast<IncomingOrderDialog*>(shown)) {
+            click(answer == QLatin1String("close")    ? incoming->closeButton()
+                  : answer == QLatin1String("accept") ? incoming->primaryButton()
+                                                      : incoming->rejectButton());
+        } else if (answer == QLatin1String("ok")) {
+            click(shown->findChild<AppElevatedButton*>());
+        } else {
+            // On the dimmed page beside the dialog.
+            QWidget* barrier = nullptr;
+            for (QObject* child : w.nav->children()) {
+                if (auto* b = dynamic_cast<app_navigator_detail::DialogBarrier*>(child); b && b->dialog() == shown)
+                    barrier = b;
+            }
+            QVERIFY(barrier);
+            QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(20, 20));
+        }
+        QVERIFY(spinUntil([&] {
+            return w.nav->openDialogCount() == 0 && !screen.gestureLock()->isHeld() && !w.s().actions().anyBusy()
+                && !w.s().incoming().incomingDialogOpen;
+        }));
+        if (answer == QLatin1String("accept") || answer == QLatin1String("reject"))
+            QVERIFY(spinUntil([&] { return w.statusBodies("n-000").size() == 1; }));
+        QVERIFY(w.settle());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(focused == holder, focused ? focused->metaObject()->className() : "no focus");
+        if (before != QLatin1String("keys")) {
+            const qsizetype sent = w.backend.requests().size();
+            QTest::keyClick(focused, Qt::Key_Space);
+            QTest::keyClick(focused, Qt::Key_Return);
+            QVERIFY(w.settle());
+            QCOMPARE(QApplication::focusWidget(), focused);
+            QCOMPARE(w.nav->openDialogCount(), 0);
+            QCOMPARE(w.nav->depth(), 1);
+            for (qsizetype i = sent; i < w.backend.requests().size(); ++i)
+                QCOMPARE(w.backend.requests().at(i).method, QByteArray("GET"));
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QWidget* reached = QApplication::focusWidget();
+        QVERIFY2(reached == next, reached ? qPrintable(QString::fromLatin1(reached->metaObject()->className()) + QLatin1Char(' ')
+                                                       + reached->objectName())
+                                          : "no focus");
     }
 
     // Another console moves the order whose card's button holds the focus,
