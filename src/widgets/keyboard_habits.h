@@ -170,8 +170,11 @@ private:
     QPointer<QWidget> m_control;
     QString m_record;
     QString m_action;
-    // What the control showed in words (a button's text and tip).
+    // What the control showed in words (a button's text and tip), and what
+    // kind of control it was (its class and name).
     QString m_words;
+    const QMetaObject* m_kind = nullptr;
+    QString m_name;
     QPointer<QWidget> m_place;
     // Where the control's record stood in the place, for a Tab from the
     // place once the control has gone.

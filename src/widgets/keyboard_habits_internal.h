@@ -32,6 +32,12 @@ struct Place {
     QPointer<QWidget> control;
     QString record;
     QString action;
+    // What the control said (a button's words) and what kind of control it
+    // was (its class and name): one built anew for the same record is known
+    // by them.
+    QString words;
+    const QMetaObject* kind = nullptr;
+    QString name;
     QRect held;
     // The stops that stood on either side of the control: the walk goes on
     // from them once the control itself is gone (its page part built anew).
@@ -69,6 +75,12 @@ bool tabFrom(QWidget* from, bool next);
 QRect standingIn(const QWidget* widget, const QWidget* place);
 // `place` now holds the focus for what `kept` names (its stand-in is kept).
 void remember(QWidget* place, const Place& kept);
+// What a control says it does: a button's words and its tip.
+QString wordsOf(const QWidget* w);
+// The control among `stops` that stands for the one `kept` names: that
+// control while it shows the record it showed, else one built anew for the
+// same record (of the same kind and name); none when neither stands.
+QWidget* standingFor(const Place& kept, const QList<QWidget*>& stops);
 
 // The stops that stand on either side of `control` among its focus root's
 // stops, outside `gone` (what goes away with it).

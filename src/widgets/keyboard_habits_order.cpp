@@ -245,9 +245,10 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
     if (focused) {
         const auto it = places().constFind(focused);
         if (it != places().constEnd()) {
-            QWidget* control = it->control;
+            // The control itself, or one built anew for its record.
+            QWidget* control = standingFor(*it, all);
             QWidget* side = next ? it->before.data() : it->after.data();
-            const bool listed = control && all.contains(control) && recordOf(control) == it->record;
+            const bool listed = control != nullptr;
             // A page or dialog lays out more than one column of stops, and its
             // stops read in its own order, not by where they stand: only a
             // list of records is read by place.

@@ -82,6 +82,9 @@ void keyboard_habits::detail::remember(QWidget* place, const Place& kept)
     it->control = kept.control;
     it->record = kept.record;
     it->action = kept.action;
+    it->words = kept.words;
+    it->kind = kept.kind;
+    it->name = kept.name;
     it->held = kept.held;
     it->before = kept.before;
     it->after = kept.after;
@@ -189,6 +192,9 @@ void keyboard_habits::handFocusOn(QWidget* gone)
         kept.control = focused;
         kept.record = recordOf(focused);
         kept.action = actionOf(focused);
+        kept.words = wordsOf(focused);
+        kept.kind = focused->metaObject();
+        kept.name = focused->objectName();
         kept.held = standingIn(focused, place);
         standingNeighbours(focused, gone, kept.before, kept.after);
     }
@@ -209,62 +215,114 @@ QString keyboard_habits::actionOf(const QWidget* control)
     return control ? control->property(kActionProperty).toString() : QString();
 }
 
-namespace {
-
-// Waits for a control to be switched on again and hands it the focus then,
-// while its place still holds the focus and the control still shows the
-// record it showed. It goes as soon as the focus moves anywhere else, so a
-// control switched on later never takes a focus the person has moved on.
-class FocusBackWhenEnabled final : public QObject {
-public:
-    FocusBackWhenEnabled(QWidget* control, QWidget* place, QString record, QString action)
-        : QObject(control)
-        , m_control(control)
-        , m_place(place)
-        , m_record(std::move(record))
-        , m_action(std::move(action))
-    {
-        control->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now != m_place)
-                deleteLater();
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_control && event->type() == QEvent::EnabledChange && m_control->isEnabled()) {
-            m_control->removeEventFilter(this);
-            if (m_place && QApplication::focusWidget() == m_place && m_control->isVisible()
-                && keyboard_habits::recordOf(m_control) == m_record
-                && keyboard_habits::actionOf(m_control) == m_action) {
-                m_control->setFocus(Qt::OtherFocusReason);
-                showInScrollAreas(m_control);
-            }
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_control;
-    QPointer<QWidget> m_place;
-    QString m_record;
-    QString m_action;
-};
-
-} // namespace
-
-namespace {
-
-// What a control says it does: a button's words and its tip.
-QString wordsOf(const QWidget* w)
+QString keyboard_habits::detail::wordsOf(const QWidget* w)
 {
     if (auto* button = qobject_cast<const QAbstractButton*>(w))
         return button->text() + QLatin1Char('\n') + button->toolTip();
     return QString();
 }
+
+QWidget* keyboard_habits::detail::standingFor(const Place& kept, const QList<QWidget*>& stops)
+{
+    const bool listed = kept.control && stops.contains(kept.control) && recordOf(kept.control) == kept.record;
+    if (listed && kept.control->isVisible())
+        return kept.control;
+    if (!kept.record.isEmpty() && kept.kind) {
+        for (QWidget* w : stops) {
+            if (w != kept.control && w->isVisible() && w->metaObject() == kept.kind && w->objectName() == kept.name
+                && recordOf(w) == kept.record)
+                return w;
+        }
+    }
+    return listed ? kept.control.data() : nullptr;
+}
+
+namespace {
+
+// Whether `w` is one built anew for the control `kept` names: a stop of the
+// same kind and name, showing the same record, action and words.
+bool builtAnewFor(const QWidget* w, const Place& kept)
+{
+    return w != kept.control && !kept.record.isEmpty() && kept.kind && w->metaObject() == kept.kind
+        && w->objectName() == kept.name && (w->focusPolicy() & Qt::TabFocus)
+        && keyboard_habits::recordOf(w) == kept.record && keyboard_habits::actionOf(w) == kept.action
+        && wordsOf(w) == kept.words;
+}
+
+// Whether `w` is still the control `kept` names: that control showing the
+// record and the action it showed, or one built anew for it.
+bool stillShows(const QWidget* w, const Place& kept)
+{
+    if (w && w == kept.control)
+        return keyboard_habits::recordOf(w) == kept.record && keyboard_habits::actionOf(w) == kept.action;
+    return w && builtAnewFor(w, kept);
+}
+
+// Whether `holder` holds the focus for the control `kept` names.
+bool holdsFor(const QWidget* holder, const Place& kept)
+{
+    const auto it = places().constFind(holder);
+    if (it == places().constEnd() || !it->holdsForControl())
+        return false;
+    if (kept.control && it->control == kept.control)
+        return true;
+    return !kept.record.isEmpty() && it->record == kept.record && it->action == kept.action;
+}
+
+// A hand-back not over yet: the control the keys go back to is switched off
+// only until the work it started ends, or is being built anew with its list
+// (reloaded after what it opened saved). While a place holds the keys for
+// it, the control takes them back the moment it stands again: on again, or
+// built anew for its record. It ends as soon as the keys go anywhere else,
+// so a control that stands again later never takes a focus the person has
+// moved on. One at a time: there is one focus.
+class ReturnUnderWay final : public QObject {
+public:
+    static void start(const Place& kept)
+    {
+        delete current();
+        current() = new ReturnUnderWay(kept);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() != QEvent::Show && event->type() != QEvent::EnabledChange) || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* focused = QApplication::focusWidget();
+        if (!w->isVisible() || !w->isEnabled() || !focused || focused == w || !holdsFor(focused, m_kept)
+            || !stillShows(w, m_kept))
+            return false;
+        w->setFocus(Qt::OtherFocusReason);
+        // Into view once its page has laid it out.
+        QTimer::singleShot(0, this, [target = QPointer<QWidget>(w)] {
+            if (target && target->hasFocus())
+                showInScrollAreas(target);
+        });
+        return false;
+    }
+
+private:
+    explicit ReturnUnderWay(const Place& kept)
+        : QObject(qApp)
+        , m_kept(kept)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && !holdsFor(now, m_kept) && !stillShows(now, m_kept))
+                deleteLater();
+        });
+    }
+
+    static QPointer<ReturnUnderWay>& current()
+    {
+        static QPointer<ReturnUnderWay> one;
+        return one;
+    }
+
+    Place m_kept;
+};
 
 // Makes `place` hold the focus for the control `kept` names (none: for
 // itself), with no ring.
@@ -289,7 +347,9 @@ keyboard_habits::FocusReturn keyboard_habits::FocusReturn::here()
         r.m_control = it->control;
         r.m_record = it->record;
         r.m_action = it->action;
-        r.m_words = wordsOf(it->control);
+        r.m_words = it->words;
+        r.m_kind = it->kind;
+        r.m_name = it->name;
         r.m_place = focused;
         r.m_held = it->held;
         r.m_before = it->before;
@@ -309,10 +369,19 @@ keyboard_habits::FocusReturn keyboard_habits::FocusReturn::of(QWidget* control)
         r.m_place = control;
         return r;
     }
+    // A press on a control's part (a tile's title) is a press on the control.
+    for (QWidget* w = control; w && !w->isWindow() && !places().contains(w); w = w->parentWidget()) {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            control = w;
+            break;
+        }
+    }
     r.m_control = control;
     r.m_record = recordOf(control);
     r.m_action = actionOf(control);
     r.m_words = wordsOf(control);
+    r.m_kind = control->metaObject();
+    r.m_name = control->objectName();
     for (QWidget* w = control->parentWidget(); w && !r.m_place; w = w->parentWidget()) {
         if (places().contains(w))
             r.m_place = w;
@@ -331,6 +400,9 @@ Place keyboard_habits::FocusReturn::kept() const
     p.control = m_control;
     p.record = m_record;
     p.action = m_action;
+    p.words = m_words;
+    p.kind = m_kind;
+    p.name = m_name;
     p.held = m_held;
     p.before = m_before;
     p.after = m_after;
@@ -371,7 +443,7 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
             // opened has just closed without acting): it takes the focus back
             // the moment it is on again, unless the focus has moved on
             // meanwhile.
-            new FocusBackWhenEnabled(m_control, m_place, m_record, m_action);
+            ReturnUnderWay::start(kept());
         }
         return true;
     }
@@ -380,18 +452,26 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
 
 bool keyboard_habits::FocusReturn::giveBackToControl(QWidget* holderWhileOff) const
 {
-    if (!m_control || !m_control->isVisible() || recordOf(m_control) != m_record || actionOf(m_control) != m_action
-        || wordsOf(m_control) != m_words)
+    // Until the page has settled (its list reloaded, the work the control
+    // started ended), the control takes the keys back as it stands again.
+    ReturnUnderWay::start(kept());
+    QWidget* control = m_control;
+    if (!control || !control->isVisible() || wordsOf(control) != m_words || !stillShows(control, kept())) {
+        control = nullptr;
+        // Built anew for its record meanwhile.
+        for (QWidget* w : holderWhileOff ? stopsOfRoot(holderWhileOff) : QList<QWidget*>()) {
+            if (w->isVisible() && builtAnewFor(w, kept()))
+                control = w;
+        }
+    }
+    if (!control)
         return false;
-    if (m_control->isEnabled()) {
-        m_control->setFocus(Qt::OtherFocusReason);
-        showInScrollAreas(m_control);
+    if (control->isEnabled()) {
+        control->setFocus(Qt::OtherFocusReason);
+        showInScrollAreas(control);
         return true;
     }
-    if (!holderWhileOff || !holdPlace(holderWhileOff))
-        return false;
-    new FocusBackWhenEnabled(m_control, holderWhileOff, m_record, m_action);
-    return true;
+    return holderWhileOff && holdPlace(holderWhileOff);
 }
 
 bool keyboard_habits::FocusReturn::holdPlace(QWidget* holder) const

@@ -203,6 +203,127 @@ private slots:
         QVERIFY(sent(world, "PATCH", kBranchesPrefix).isEmpty());
         QVERIFY(sent(world, "PUT", kBranchesPrefix).isEmpty());
     }
+
+    // "Save Charge" closes the editor, and the rule's tile, built anew with
+    // the list, takes the focus back: with its ring when the editor was
+    // opened by key, none (the page holds it) when by the pointer. The next
+    // Tab reads on from the tile, also when the rule has moved (switched off,
+    // it goes after the active ones).
+    void savedChargeKeepsThePlace_data()
+    {
+        QTest::addColumn<QString>("change"); // "amount" or "switched off"
+        QTest::addColumn<bool>("byKey");     // the editor opened, changed and saved by keys
+        QTest::addColumn<QString>("rule");   // the rule opened
+        QTest::addColumn<QStringList>("order"); // the tiles after the save
+        const QStringList same{"Delivery", "Service", "VAT", "Zeta"};
+        const QStringList moved{"Service", "VAT", "Delivery", "Zeta"};
+        QTest::newRow("amount, by key") << "amount" << true << "Service" << same;
+        QTest::newRow("switched off, by key") << "switched off" << true << "Delivery" << moved;
+        QTest::newRow("amount, by the pointer") << "amount" << false << "Service" << same;
+        QTest::newRow("switched off, by the pointer") << "switched off" << false << "Delivery" << moved;
+    }
+    void savedChargeKeepsThePlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, byKey);
+        QFETCH(QString, rule);
+        QFETCH(QStringList, order);
+        ScreenFixture world(1280);
+        QApplication::setActiveWindow(world.nav());
+        QVERIFY(QTest::qWaitForWindowActive(world.nav()));
+        // The backend keeps what is saved.
+        auto rows = std::make_shared<Json>(Json::array({chargeRow("r1", "Delivery", "FEE", true),
+            chargeRow("r2", "Service", "TAX", true), chargeRow("r3", "VAT", "TAX", true),
+            chargeRow("r4", "Zeta", "TAX", false)}));
+        world.backend.on("GET", kChargesPath, [rows](const FakeRequest&) { return FakeResponse::json(200, {{"rules", *rows}}); });
+        world.backend.on("PUT", kChargesPath + "/*", [rows](const FakeRequest& r) {
+            const Json body = r.json().value_or(Json::object());
+            for (Json& row : *rows) {
+                if (QString::fromStdString(row.value("id", std::string())) == r.pathSegments().last()) {
+                    row["isActive"] = body.value("isActive", true);
+                    row["paymentMethodValues"] = body.value("paymentMethodValues", Json::array());
+                }
+            }
+            return FakeResponse::json(200, body);
+        });
+        auto* taxes = world.show(new TaxManagementScreen(seed::branchId));
+        QVERIFY(spinUntil([&] { return taxes->state()->body() == TaxManagementState::Body::rules; }));
+        QVERIFY(testsupport::waitSettled(taxes->body()));
+        QVERIFY(pagesStill(world));
+        const auto tiles = [&] {
+            QList<QAbstractButton*> out;
+            for (auto* tile : taxes->findChildren<QAbstractButton*>(QStringLiteral("chargeTile")))
+                if (tile->isVisible())
+                    out << tile;
+            std::sort(out.begin(), out.end(), [&](QWidget* a, QWidget* b) {
+                return a->mapTo(taxes, QPoint()).y() < b->mapTo(taxes, QPoint()).y();
+            });
+            return out;
+        };
+        const auto tileOf = [&](const QString& name) -> QAbstractButton* {
+            for (QAbstractButton* tile : tiles())
+                if (tile->accessibleName() == name)
+                    return tile;
+            return nullptr;
+        };
+        const auto press = [&](QWidget* target) {
+            if (!byKey) {
+                click(target);
+                return;
+            }
+            QVERIFY(tabTo(target));
+            QTest::keyClick(target, Qt::Key_Space);
+        };
+        const QPointer<QAbstractButton> opened = tileOf(rule);
+        QVERIFY(opened);
+        press(opened);
+        ChargeEditorScreen* editor = nullptr;
+        QVERIFY(spinUntil([&] { return (editor = qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage())); }));
+        QVERIFY(pagesStill(world));
+        if (change == QLatin1String("amount")) {
+            QLineEdit* cash = editor->amountField(QStringLiteral("CASH"));
+            if (byKey)
+                QVERIFY(tabTo(cash));
+            else
+                click(cash);
+            QTest::keyClick(cash, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(cash, QStringLiteral("7"));
+        } else {
+            press(visibleNamed(editor, QStringLiteral("activeToggle")));
+        }
+        press(visibleNamed(editor, QStringLiteral("saveChargeButton")));
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == TaxManagementState::updatedText; }));
+        QVERIFY(spinUntil([&] {
+            return world.nav()->currentPage() == taxes && taxes->state()->body() == TaxManagementState::Body::rules;
+        }));
+        QVERIFY(testsupport::waitSettled(taxes->body()));
+        QVERIFY(pagesStill(world));
+        testsupport::flushEvents();
+        QStringList shown;
+        for (QAbstractButton* tile : tiles())
+            shown << tile->accessibleName();
+        QCOMPARE(shown, order);
+        QAbstractButton* saved = tileOf(rule);
+        QVERIFY(saved && saved != opened.data()); // built anew with the list
+
+        QWidget* focused = QApplication::focusWidget();
+        auto* frame = taxes->findChild<AdaptiveAdminScaffold*>();
+        if (byKey) {
+            QCOMPARE(focused, static_cast<QWidget*>(saved));
+        } else {
+            QVERIFY2(focused == frame, focused ? focused->metaObject()->className() : "no focus");
+            // Space and Return act on nothing.
+            const qsizetype writes = writesSent(world);
+            QTest::keyClick(focused, Qt::Key_Space);
+            QTest::keyClick(focused, Qt::Key_Return);
+            QVERIFY(pagesStill(world));
+            QCOMPARE(world.nav()->currentPage(), taxes);
+            QCOMPARE(writesSent(world), writes);
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tileOf(order.at(order.indexOf(rule) + 1))));
+    }
 };
 
 OVENLARK_TEST(TestSettingsPageChanges)
