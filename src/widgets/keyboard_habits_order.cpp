@@ -214,12 +214,18 @@ bool focusFromWhereItStood(QWidget* place, const QRect& held, const QList<QWidge
             return true;
         }
     }
-    // Nothing of the place there: on from the place's end, round to the start.
-    for (qsizetype k = 1; k < count; ++k) {
-        QWidget* stop = all.at(next ? (last + k) % count : (first - k + count) % count);
-        if (isTabStop(stop) && !place->isAncestorOf(stop)) {
-            focusAsTab(stop, next);
-            return true;
+    // Nothing of the place there: on from the place's end, round to the
+    // start. Round past the page's end, the walk reads on in the page's
+    // content, past the frame's own stops (the side panel, the app bar), as
+    // Tab into a page does: the place is the page's, and its side panel's
+    // first entry is no place the person left.
+    for (int pass = next ? 0 : 1; pass < 2; ++pass) {
+        for (qsizetype k = 1; k < count; ++k) {
+            QWidget* stop = all.at(next ? (last + k) % count : (first - k + count) % count);
+            if (isTabStop(stop) && !place->isAncestorOf(stop) && (pass == 1 || !isFrameControl(stop))) {
+                focusAsTab(stop, next);
+                return true;
+            }
         }
     }
     return false;

@@ -529,6 +529,87 @@ private slots:
         }
     }
 
+    // The last card of a stage's list leaves on its own action (pressed
+    // with the keys): the list holds the focus with no ring, and the next Tab
+    // reads on from where the card stood, as after a card that is not last:
+    // nothing of the list follows, so on past it, round to the page's first
+    // stop past the side panel and the app bar, never the side panel's first
+    // entry. The stage's only card: the stage's own tab holds the place, and
+    // Tab goes on to the next stage.
+    void tabAfterTheLastCardOfAStageLeaves_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("how"); // "primary" or "cancel" (a reason typed)
+        QTest::addColumn<int>("orders");
+        QTest::newRow("start cooking, the last of three") << 1280 << "ACCEPTED" << "primary" << 3;
+        QTest::newRow("mark ready, the last of four") << 1280 << "PREPARING" << "primary" << 4;
+        QTest::newRow("cancel, the last of three") << 1280 << "ACCEPTED" << "cancel" << 3;
+        QTest::newRow("start cooking, the last of two, 700") << 700 << "ACCEPTED" << "primary" << 2;
+        QTest::newRow("mark ready, the only one") << 1280 << "PREPARING" << "primary" << 1;
+    }
+    void tabAfterTheLastCardOfAStageLeaves()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, status);
+        QFETCH(QString, how);
+        QFETCH(int, orders);
+        ScreenWorld w;
+        w.addOrders("o", status, orders);
+        LiveOrdersScreen& screen = w.show(width, 720);
+        QApplication::setActiveWindow(w.nav.get());
+        const AdminOrderBucket stage = order_record::bucketFromStatus(status, AdminOrderBucket::newOrders);
+        if (stage != AdminOrderBucket::newOrders)
+            click(screen.chip(stage));
+        QVERIFY(spinUntil([&] { return w.s().selectedBucket() == stage && w.s().rowsModel()->rowCount() == orders; }));
+        QVERIFY(w.settle());
+        // The list's last card, the one read last.
+        const QString id = w.s().rowsModel()->keyAt(orders - 1);
+        LiveOrderCard* card = w.card(id);
+        QVERIFY(card);
+        QVERIFY(w.settle());
+        QAbstractButton* button = how == QLatin1String("cancel") ? static_cast<QAbstractButton*>(card->cancelButton())
+                                                                 : card->primaryButton();
+        QVERIFY(tabTo(button));
+        QTest::keyClick(button, Qt::Key_Space);
+        if (how == QLatin1String("cancel")) {
+            CancelReasonDialog* cancel = nullptr;
+            QVERIFY(spinUntil([&] { return (cancel = qobject_cast<CancelReasonDialog*>(w.nav->topDialog())); }));
+            QVERIFY(tabTo(cancel->optionButton(CancelReasonDialog::customReason)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cancel->customField()));
+            QTest::keyClicks(cancel->customField(), QStringLiteral("Rider cannot reach"));
+            QVERIFY(tabTo(cancel->confirmButton()));
+            QTest::keyClick(cancel->confirmButton(), Qt::Key_Space);
+        }
+        QVERIFY(spinUntil([&] { return w.statusBodies(id).size() == 1; }));
+        QVERIFY(spinUntil([&] {
+            return !screen.gestureLock()->isHeld() && !w.s().actions().anyBusy() && w.nav->openDialogCount() == 0
+                && w.s().rowsModel()->rowCount() == orders - 1;
+        }));
+        QVERIFY(w.settle());
+        QWidget* holder = QApplication::focusWidget();
+        QWidget* expected = orders > 1 ? static_cast<QWidget*>(screen.grid()) : screen.chip(stage);
+        QVERIFY2(holder == expected, holder ? holder->metaObject()->className() : "no focus");
+        const qsizetype sent = w.backend.requests().size();
+        QTest::keyClick(holder, Qt::Key_Space);
+        QTest::keyClick(holder, Qt::Key_Return);
+        QVERIFY(w.settle());
+        QCOMPARE(QApplication::focusWidget(), holder);
+        QCOMPARE(w.nav->openDialogCount(), 0);
+        QCOMPARE(w.s().selectedBucket(), stage);
+        for (qsizetype i = sent; i < w.backend.requests().size(); ++i)
+            QCOMPARE(w.backend.requests().at(i).method, QByteArray("GET"));
+
+        QTest::keyClick(holder, Qt::Key_Tab);
+        QWidget* next = orders > 1 ? screen.chip(order_record::allBuckets().first())
+                                   : screen.chip(order_record::allBuckets().at(order_record::allBuckets().indexOf(stage) + 1));
+        QWidget* reached = QApplication::focusWidget();
+        QVERIFY2(reached == next, reached ? qPrintable(QString::fromLatin1(reached->metaObject()->className()) + QLatin1Char(' ')
+                                                       + reached->objectName())
+                                          : "no focus");
+    }
+
     // A dialog that opened by itself (an order come in, the service gone)
     // and is answered with a click gives the keys back as one the person
     // opened does: to the control that held the focus, with its ring, or to
