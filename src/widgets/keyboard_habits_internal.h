@@ -75,8 +75,14 @@ bool tabFrom(QWidget* from, bool next);
 QRect standingIn(const QWidget* widget, const QWidget* place);
 // `place` now holds the focus for what `kept` names (its stand-in is kept).
 void remember(QWidget* place, const Place& kept);
-// What a control says it does: a button's words and its tip.
+// What a control says it does: a button's words and its tip, and an on/off
+// control's state (its "checked" property).
 QString wordsOf(const QWidget* w);
+// The one question every hand-back asks, for dialogs, the drawer and pages
+// alike: is `w` still the control `kept` names, to the person? That control,
+// or one built anew for its record (a stop of the same kind and name),
+// showing the same record, the same action and the same words.
+bool stillTheSame(const QWidget* w, const Place& kept);
 // The control among `stops` that stands for the one `kept` names: that
 // control while it shows the record it showed, else one built anew for the
 // same record (of the same kind and name); none when neither stands.

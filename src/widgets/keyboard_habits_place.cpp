@@ -217,9 +217,26 @@ QString keyboard_habits::actionOf(const QWidget* control)
 
 QString keyboard_habits::detail::wordsOf(const QWidget* w)
 {
+    QString words;
     if (auto* button = qobject_cast<const QAbstractButton*>(w))
-        return button->text() + QLatin1Char('\n') + button->toolTip();
-    return QString();
+        words = button->text() + QLatin1Char('\n') + button->toolTip();
+    // An on/off control (a switch) says by its state what a press does.
+    const QVariant on = w->property("checked");
+    if (on.isValid())
+        words += on.toBool() ? QStringLiteral("\non") : QStringLiteral("\noff");
+    return words;
+}
+
+bool keyboard_habits::detail::stillTheSame(const QWidget* w, const Place& kept)
+{
+    if (!w)
+        return false;
+    // The control itself, or one built anew for its record: a stop of the
+    // same kind and name.
+    const bool same = w == kept.control
+                   || (!kept.record.isEmpty() && kept.kind && w->metaObject() == kept.kind
+                       && w->objectName() == kept.name && (w->focusPolicy() & Qt::TabFocus));
+    return same && recordOf(w) == kept.record && actionOf(w) == kept.action && wordsOf(w) == kept.words;
 }
 
 QWidget* keyboard_habits::detail::standingFor(const Place& kept, const QList<QWidget*>& stops)
@@ -238,25 +255,6 @@ QWidget* keyboard_habits::detail::standingFor(const Place& kept, const QList<QWi
 }
 
 namespace {
-
-// Whether `w` is one built anew for the control `kept` names: a stop of the
-// same kind and name, showing the same record, action and words.
-bool builtAnewFor(const QWidget* w, const Place& kept)
-{
-    return w != kept.control && !kept.record.isEmpty() && kept.kind && w->metaObject() == kept.kind
-        && w->objectName() == kept.name && (w->focusPolicy() & Qt::TabFocus)
-        && keyboard_habits::recordOf(w) == kept.record && keyboard_habits::actionOf(w) == kept.action
-        && wordsOf(w) == kept.words;
-}
-
-// Whether `w` is still the control `kept` names: that control showing the
-// record and the action it showed, or one built anew for it.
-bool stillShows(const QWidget* w, const Place& kept)
-{
-    if (w && w == kept.control)
-        return keyboard_habits::recordOf(w) == kept.record && keyboard_habits::actionOf(w) == kept.action;
-    return w && builtAnewFor(w, kept);
-}
 
 // Whether `holder` holds the focus for the control `kept` names.
 bool holdsFor(const QWidget* holder, const Place& kept)
@@ -292,7 +290,7 @@ protected:
         auto* w = static_cast<QWidget*>(watched);
         QWidget* focused = QApplication::focusWidget();
         if (!w->isVisible() || !w->isEnabled() || !focused || focused == w || !holdsFor(focused, m_kept)
-            || !stillShows(w, m_kept))
+            || !stillTheSame(w, m_kept))
             return false;
         w->setFocus(Qt::OtherFocusReason);
         // Into view once its page has laid it out.
@@ -310,7 +308,7 @@ private:
     {
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now && !holdsFor(now, m_kept) && !stillShows(now, m_kept))
+            if (now && !holdsFor(now, m_kept) && !stillTheSame(now, m_kept))
                 deleteLater();
         });
     }
@@ -426,8 +424,8 @@ bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>&
     const auto stands = [&](QWidget* w) {
         return w && w->isVisible() && w->isEnabled() && (!allowed || allowed(w));
     };
-    const bool sameControl = m_control && m_control->isVisible() && recordOf(m_control) == m_record
-                          && actionOf(m_control) == m_action && (!allowed || allowed(m_control));
+    const bool sameControl = m_control && m_control->isVisible() && stillTheSame(m_control, kept())
+                          && (!allowed || allowed(m_control));
     if (sameControl && m_control->isEnabled()) {
         m_control->setFocus(Qt::OtherFocusReason);
         // A control the page has scrolled partly out of view meanwhile (a
@@ -456,11 +454,11 @@ bool keyboard_habits::FocusReturn::giveBackToControl(QWidget* holderWhileOff) co
     // started ended), the control takes the keys back as it stands again.
     ReturnUnderWay::start(kept());
     QWidget* control = m_control;
-    if (!control || !control->isVisible() || wordsOf(control) != m_words || !stillShows(control, kept())) {
+    if (!control || !control->isVisible() || !stillTheSame(control, kept())) {
         control = nullptr;
         // Built anew for its record meanwhile.
         for (QWidget* w : holderWhileOff ? stopsOfRoot(holderWhileOff) : QList<QWidget*>()) {
-            if (w->isVisible() && builtAnewFor(w, kept()))
+            if (w->isVisible() && stillTheSame(w, kept()))
                 control = w;
         }
     }
