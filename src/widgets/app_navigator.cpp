@@ -346,7 +346,7 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
     // before the dialog is shown: a dialog may place the focus as it shows):
     // the focus, or the place the pointer chose last, whether the person
     // opened the dialog or it opened by itself.
-    const keyboard_habits::FocusReturn focusBefore = keyboard_habits::FocusReturn::hereOrPressedIn(window());
+    const keyboard_habits::Place focusBefore = keyboard_habits::Place::hereOrPressedIn(window());
     auto* barrier = new DialogBarrier(this, dialog, barrierDismissible, placement);
     m_barriers.append(barrier);
     barrier->show();

@@ -822,10 +822,11 @@ private slots:
         RecordsPage page;
         QVERIFY(page.open());
         AppOutlinedButton* control = page.buttons.at(1);
-        const keyboard_habits::FocusReturn back = keyboard_habits::FocusReturn::here();
+        const keyboard_habits::Place back = keyboard_habits::Place::here();
         control->setEnabled(false);
         flushEvents();
-        QVERIFY(back.giveBack(nullptr, meanwhile != QLatin1String("acted")));
+        using Wait = keyboard_habits::Place::GiveBack::Wait;
+        QVERIFY(back.giveBack({.wait = meanwhile == QLatin1String("acted") ? Wait::never : Wait::whileOff}));
         QCOMPARE(QApplication::focusWidget(), page.list);
         flushEvents(); // a few turns pass before the work ends
         QCOMPARE(QApplication::focusWidget(), page.list);
