@@ -89,6 +89,24 @@ LiveOrderCard* focusInACard(LiveOrdersScreen& screen)
     return nullptr;
 }
 
+// Space and Return where `holder` holds the keys (no ring) act on nothing:
+// the keys stay there, no dialog or page opens, the stage stays, and no
+// change is sent.
+void keysActOnNothing(ScreenWorld& w, QWidget* holder)
+{
+    const qsizetype sent = w.backend.requests().size();
+    const AdminOrderBucket stage = w.s().selectedBucket();
+    QTest::keyClick(holder, Qt::Key_Space);
+    QTest::keyClick(holder, Qt::Key_Return);
+    QVERIFY(w.settle());
+    QCOMPARE(QApplication::focusWidget(), holder);
+    QCOMPARE(w.nav->openDialogCount(), 0);
+    QCOMPARE(w.nav->depth(), 1);
+    QCOMPARE(w.s().selectedBucket(), stage);
+    for (qsizetype i = sent; i < w.backend.requests().size(); ++i)
+        QCOMPARE(w.backend.requests().at(i).method, QByteArray("GET"));
+}
+
 // The centre of `w` in the navigator's coordinates.
 QPoint centreIn(QWidget* w, QWidget* top)
 {
@@ -591,15 +609,9 @@ private slots:
         QWidget* holder = QApplication::focusWidget();
         QWidget* expected = orders > 1 ? static_cast<QWidget*>(screen.grid()) : screen.chip(stage);
         QVERIFY2(holder == expected, holder ? holder->metaObject()->className() : "no focus");
-        const qsizetype sent = w.backend.requests().size();
-        QTest::keyClick(holder, Qt::Key_Space);
-        QTest::keyClick(holder, Qt::Key_Return);
-        QVERIFY(w.settle());
-        QCOMPARE(QApplication::focusWidget(), holder);
-        QCOMPARE(w.nav->openDialogCount(), 0);
-        QCOMPARE(w.s().selectedBucket(), stage);
-        for (qsizetype i = sent; i < w.backend.requests().size(); ++i)
-            QCOMPARE(w.backend.requests().at(i).method, QByteArray("GET"));
+        keysActOnNothing(w, holder);
+        if (QTest::currentTestFailed())
+            return;
 
         QTest::keyClick(holder, Qt::Key_Tab);
         QWidget* next = orders > 1 ? screen.chip(order_record::allBuckets().first())
@@ -704,15 +716,9 @@ private slots:
         QWidget* focused = QApplication::focusWidget();
         QVERIFY2(focused == holder, focused ? focused->metaObject()->className() : "no focus");
         if (before != QLatin1String("keys")) {
-            const qsizetype sent = w.backend.requests().size();
-            QTest::keyClick(focused, Qt::Key_Space);
-            QTest::keyClick(focused, Qt::Key_Return);
-            QVERIFY(w.settle());
-            QCOMPARE(QApplication::focusWidget(), focused);
-            QCOMPARE(w.nav->openDialogCount(), 0);
-            QCOMPARE(w.nav->depth(), 1);
-            for (qsizetype i = sent; i < w.backend.requests().size(); ++i)
-                QCOMPARE(w.backend.requests().at(i).method, QByteArray("GET"));
+            keysActOnNothing(w, focused);
+            if (QTest::currentTestFailed())
+                return;
         }
         QTest::keyClick(focused, Qt::Key_Tab);
         QWidget* reached = QApplication::focusWidget();
