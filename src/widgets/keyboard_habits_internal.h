@@ -114,8 +114,9 @@ void hold(QWidget* holder, Place kept);
 QString wordsOf(const QWidget* w);
 // The control among `stops` that stands for the one `kept` names, for a walk
 // from where it was: that control while it shows the record it showed, else
-// one built anew for the same record (of the same kind and name); none when
-// neither stands.
+// one built anew for the same record (of the same kind and name); for a part
+// of a record that is no stop (a card's heading), the record's first stop;
+// none when none stands.
 QWidget* standingFor(const Place& kept, const QList<QWidget*>& stops);
 
 // One of the page frame's own controls (the side panel's, the app bar's),

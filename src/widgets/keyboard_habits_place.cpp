@@ -380,6 +380,14 @@ QWidget* keyboard_habits::detail::standingFor(const Place& kept, const QList<QWi
                 return w;
         }
     }
+    // A part of a record that is no stop itself (a card's heading the
+    // pointer chose): the record's first stop, wherever it stands now.
+    if (!kept.record.isEmpty() && kept.control && !(kept.control->focusPolicy() & Qt::TabFocus)) {
+        for (QWidget* w : stops) {
+            if (isTabStop(w) && recordOf(w) == kept.record)
+                return w;
+        }
+    }
     return listed ? kept.control.data() : nullptr;
 }
 

@@ -637,6 +637,8 @@ private slots:
         QTest::newRow("new order accepted, keys on a card's Details") << "new order" << "accept" << "keys";
         QTest::newRow("new order closed, the pointer on a stage") << "new order" << "close" << "stage";
         QTest::newRow("new order rejected, the pointer on a card") << "new order" << "reject" << "card";
+        // The order accepted comes first in the list: the card clicked moves on, and Tab follows it.
+        QTest::newRow("new order accepted, the pointer on a card") << "new order" << "accept" << "card";
         QTest::newRow("service unavailable, keys on a card's Details") << "service unavailable" << "ok" << "keys";
         QTest::newRow("service unavailable, the pointer on a card") << "service unavailable" << "ok" << "card";
         QTest::newRow("service unavailable dismissed, the pointer on a stage")
@@ -681,7 +683,12 @@ private slots:
         AppDialog* shown = nullptr;
         if (dialog == QLatin1String("new order")) {
             testsupport::runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(true));
+            // Newest, it comes first in the list once accepted.
+            const QList<Json> rows = w.orders.rows();
+            w.orders.clear();
             w.addOrders("n", "PLACED", 1, 1);
+            for (const Json& row : rows)
+                w.orders.add(row);
             clock.advance(Timings::current().incomingCheckPeriodMs);
             QVERIFY(spinUntil([&] { return (shown = qobject_cast<IncomingOrderDialog*>(w.nav->topDialog())); }));
         } else {
