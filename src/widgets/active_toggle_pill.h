@@ -11,6 +11,8 @@ class AppShimmer;
 // (only while enabled) and the screen sets the new position.
 class ActiveTogglePill : public QWidget {
     Q_OBJECT
+    // On or off, as Qt's on/off controls name it: what a press does next.
+    Q_PROPERTY(bool checked READ isActive)
 public:
     ActiveTogglePill(qreal width = 52, qreal height = 30, QWidget* parent = nullptr);
 

@@ -594,18 +594,9 @@ void AdaptiveAdminScaffold::openDrawer()
     layoutDrawer();
     // The keyboard goes with the drawer: the page under the scrim takes no
     // keys. Where the person was is kept, so that closing the drawer gives it
-    // back. Opened by key, its first entry takes the ring; opened by the
-    // pointer, the drawer holds the focus itself, with no ring, and Tab
-    // goes to its first entry.
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && m_drawer->isAncestorOf(focused))
-        return;
-    m_beforeDrawer = keyboard_habits::FocusReturn::here();
-    const QList<QWidget*> stops = drawerTabStops();
-    if (keyboard_habits::byKey() && !stops.isEmpty())
-        stops.first()->setFocus(Qt::TabFocusReason);
-    else
-        keyboard_habits::holdPage(m_drawer);
+    // back.
+    if (std::optional<keyboard_habits::Place> before = keyboard_habits::enterPanel(m_drawer))
+        m_beforeDrawer = std::move(*before);
 }
 
 QList<QWidget*> AdaptiveAdminScaffold::drawerTabStops() const
@@ -660,16 +651,8 @@ void AdaptiveAdminScaffold::closeDrawer()
     m_drawerAnim->setStartValue(m_drawerProgress);
     m_drawerAnim->setEndValue(0.0);
     m_drawerAnim->start();
-    // The keys go back to where the person was before the drawer took them,
-    // unless a control outside the drawer has taken the focus meanwhile; the
-    // page holds them when that is gone.
-    QWidget* focused = QApplication::focusWidget();
-    const keyboard_habits::FocusReturn before = std::exchange(m_beforeDrawer, {});
-    if (focused && focused != m_drawer && !m_drawer->isAncestorOf(focused))
-        return;
-    const QPointer<QWidget> drawer = m_drawer;
-    if (!before.giveBack([drawer](QWidget* w) { return !drawer || (w != drawer && !drawer->isAncestorOf(w)); }))
-        keyboard_habits::holdPage(this);
+    // The keys go back to where the person was before the drawer took them.
+    keyboard_habits::leavePanel(m_drawer, this, std::exchange(m_beforeDrawer, {}));
 }
 
 void AdaptiveAdminScaffold::keyPressEvent(QKeyEvent* event)

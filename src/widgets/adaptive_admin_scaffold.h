@@ -134,7 +134,7 @@ public:
 private:
 
     QPointer<QWidget> m_drawer;      // the slide-in drawer (narrow layout)
-    keyboard_habits::FocusReturn m_beforeDrawer; // where the keys went before the drawer opened
+    keyboard_habits::Place m_beforeDrawer; // where the keys were before the drawer opened
     QWidget* m_scrim = nullptr;      // dims the page under the open drawer
     QVariantAnimation* m_drawerAnim = nullptr;
     qreal m_drawerProgress = 0;      // 0 closed .. 1 open

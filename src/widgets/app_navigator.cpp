@@ -342,11 +342,11 @@ QCoro::Task<int> AppNavigator::showDialog(QDialog* dialog, bool barrierDismissib
                                           DialogOpening opening)
 {
     QPointer<AppNavigator> self(this);
-    // Where the focus was, to be given back when the dialog closes (taken
-    // before the dialog is shown: a dialog may place the focus as it shows).
-    const keyboard_habits::FocusReturn focusBefore = opening == DialogOpening::byPerson
-        ? keyboard_habits::FocusReturn::hereOrPressedIn(window())
-        : keyboard_habits::FocusReturn::here();
+    // Where the person was, to be given back when the dialog closes (taken
+    // before the dialog is shown: a dialog may place the focus as it shows):
+    // the focus, or the place the pointer chose last, whether the person
+    // opened the dialog or it opened by itself.
+    const keyboard_habits::Place focusBefore = keyboard_habits::Place::hereOrPressedIn(window());
     auto* barrier = new DialogBarrier(this, dialog, barrierDismissible, placement);
     m_barriers.append(barrier);
     barrier->show();

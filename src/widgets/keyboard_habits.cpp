@@ -10,9 +10,52 @@
 #include <QLineEdit>
 #include <QPointer>
 
-// The habits installed on the application. Reading order and Tab are in
-// keyboard_habits_order.cpp; where the focus goes when its control goes
-// away, and where the person's place is kept, in keyboard_habits_place.cpp.
+// The habits installed on the application, and what they keep. Reading
+// order and Tab are in keyboard_habits_order.cpp; where the focus goes when
+// its control goes away, where the person's place is kept and how it is
+// given back (pages, dialogs, panels), in keyboard_habits_place.cpp.
+
+using namespace keyboard_habits::detail;
+
+keyboard_habits::detail::Habits& keyboard_habits::detail::habits()
+{
+    static Habits all;
+    return all;
+}
+
+Known* keyboard_habits::detail::knownOf(const QWidget* w)
+{
+    const auto it = habits().known.find(w);
+    return it == habits().known.end() || !it->self ? nullptr : &*it;
+}
+
+Known& keyboard_habits::detail::know(QWidget* w)
+{
+    Habits& all = habits();
+    auto it = all.known.find(w);
+    if (it != all.known.end() && it->self)
+        return *it;
+    if (all.known.size() >= all.purgeAt) {
+        // Entries of widgets destroyed since go as the table grows.
+        all.known.removeIf([](const auto& entry) { return !entry.value().self; });
+        all.purgeAt = std::max<qsizetype>(256, all.known.size() * 2);
+    }
+    Known fresh;
+    fresh.self = w;
+    return *all.known.insert(w, std::move(fresh));
+}
+
+bool keyboard_habits::detail::isFocusRoot(const QWidget* w)
+{
+    const Known* k = knownOf(w);
+    return k && k->root;
+}
+
+bool keyboard_habits::detail::holdsAPlace(const QWidget* w)
+{
+    const Known* k = knownOf(w);
+    return k && k->holdsPlace;
+}
 
 namespace {
 
@@ -75,36 +118,20 @@ protected:
         }
         QWidget* page = nullptr;
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (keyboard_habits::detail::focusRoots().contains(w) && w->isVisible())
+            if (isFocusRoot(w) && w->isVisible())
                 page = w;
         }
         if (!page)
             return false;
         // The pointer chose a place on the page since (a click lets the focus
         // go): the walk reads on from there, not from the window's first stop.
-        QWidget* pressed = keyboard_habits::detail::lastPressed();
+        QWidget* pressed = habits().pressed;
         if (pressed && pressed->isVisible() && page->isAncestorOf(pressed))
-            keyboard_habits::FocusReturn::of(pressed).holdPlace();
+            keyboard_habits::Place::of(pressed).holdPlace();
         const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
         return keyboard_habits::focusNextPrevChild(page, next);
     }
 };
-
-// What the person used last: the keys, or the pointer (and where it was
-// pressed). A press of the pointer also lets the focus go, unless it lands
-// on a control that takes the focus by a click (a field): the focus is for
-// the keys, and a control that still held it after a click elsewhere is
-// where Space and Return would act unseen.
-struct LastInput {
-    bool byKey = false;
-    QPointer<QWidget> pressed;
-};
-
-LastInput& lastInput()
-{
-    static LastInput input;
-    return input;
-}
 
 bool takesFocusOnClick(const QWidget* pressed)
 {
@@ -124,6 +151,11 @@ bool takesFocusOnClick(const QWidget* pressed)
     return false;
 }
 
+// What the person used last: the keys, or the pointer (and where it was
+// pressed). A press of the pointer also lets the focus go, unless it lands
+// on a control that takes the focus by a click (a field): the focus is for
+// the keys, and a control that still held it after a click elsewhere is
+// where Space and Return would act unseen.
 class InputWatch final : public QObject {
 public:
     using QObject::QObject;
@@ -133,7 +165,7 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            lastInput().byKey = true;
+            habits().byKey = true;
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
@@ -143,11 +175,11 @@ protected:
             const auto stamp = static_cast<QInputEvent*>(event)->timestamp();
             // An ignored press passed on to the parents: the widget under the
             // pointer has had its say.
-            if (stamp == m_stamp && lastInput().pressed && widget->isAncestorOf(lastInput().pressed))
+            if (stamp == m_stamp && habits().pressed && widget->isAncestorOf(habits().pressed))
                 break;
             m_stamp = stamp;
-            lastInput().byKey = false;
-            lastInput().pressed = widget;
+            habits().byKey = false;
+            habits().pressed = widget;
             // Qt has given the focus by the press already (before any
             // filter sees it); a control that takes it on a click keeps it.
             if (!takesFocusOnClick(static_cast<QWidget*>(watched))) {
@@ -185,7 +217,7 @@ protected:
             return false;
         field->interpretText();
         const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-        return keyboard_habits::detail::tabFrom(field, next);
+        return tabFrom(field, next);
     }
 };
 
@@ -201,20 +233,18 @@ void keyboard_habits::install()
 {
     if (installedSlot() || !qApp)
         return;
-    auto* habits = new QObject(qApp);
-    installedSlot() = habits;
-    qApp->installEventFilter(new ReturnPressesButtons(habits));
-    qApp->installEventFilter(new TabFromNowhere(habits));
-    qApp->installEventFilter(new TimeFieldIsOneStop(habits));
-    qApp->installEventFilter(new InputWatch(habits));
-    QObject::connect(qApp, &QApplication::focusChanged, habits, &detail::placeFocusOfDeleted);
+    auto* installed = new QObject(qApp);
+    installedSlot() = installed;
+    qApp->installEventFilter(new ReturnPressesButtons(installed));
+    qApp->installEventFilter(new TabFromNowhere(installed));
+    qApp->installEventFilter(new TimeFieldIsOneStop(installed));
+    qApp->installEventFilter(new InputWatch(installed));
+    QObject::connect(qApp, &QApplication::focusChanged, installed, &placeFocusOfDeleted);
 }
 
-bool keyboard_habits::byKey() { return lastInput().byKey; }
-
-QWidget* keyboard_habits::detail::lastPressed() { return lastInput().pressed; }
+bool keyboard_habits::byKey() { return habits().byKey; }
 
 void keyboard_habits::returnMovesOn(QLineEdit* field)
 {
-    QObject::connect(field, &QLineEdit::returnPressed, field, [field] { detail::tabFrom(field, true); });
+    QObject::connect(field, &QLineEdit::returnPressed, field, [field] { tabFrom(field, true); });
 }

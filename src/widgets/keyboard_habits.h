@@ -8,14 +8,17 @@
 //   (a "focus root"), not in the order its widgets were made.
 // - A control that goes away while it holds the focus (hidden, disabled,
 //   deleted, reused for another record, or showing another action) hands
-//   the focus to the nearest
-//   container that holds the person's place: the list it was in, the list's
-//   stand-in while the list itself is hidden (its stage's tab), else the
-//   page or dialog. The focus is set with Qt::OtherFocusReason and draws no
-//   ring; it never goes to another record's control, nor to the page's first
-//   stop. The next Tab goes on from where the control stood: the control
-//   itself when it stands there again, else the record that now stands
-//   where its record stood (the card that took a card's place in a list).
+//   the focus to the nearest container that holds the person's place: the
+//   list it was in, the list's stand-in while the list itself is hidden (its
+//   stage's tab), the section built anew, else the page or dialog. The focus
+//   is set with Qt::OtherFocusReason and draws no ring; it never goes to
+//   another record's control, nor to the page's first stop. The next Tab
+//   goes on from where the control stood: the control itself when it stands
+//   there again, else the record that now stands where its record stood (the
+//   card that took a card's place in a list).
+// - Whatever takes the keys for a while (a dialog, the drawer, a page on top)
+//   keeps where the person was as one Place, and gives the keys back by one
+//   question: is the control still the same to the person (Place::isStill)?
 //
 // Qt hands the focus of a hidden or disabled control to the next widget of
 // the window's chain (QWidget::focusNextPrevChild, asked of the control and
@@ -30,16 +33,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QLineEdit;
 class QWidget;
+struct QMetaObject;
 
 namespace keyboard_habits {
-
-namespace detail {
-struct Place;
-}
 
 // Installs the habits on the application (Return on buttons, the focus of
 // a deleted control, Tab with no focus, a press of the pointer letting the
@@ -94,14 +95,15 @@ void returnMovesOn(QLineEdit* field);
 // ---- a control that goes away ------------------------------------------------------
 
 // `container` holds the person's place among its controls (a list of
-// records): it takes the focus of a control inside it that goes away. While
-// it is hidden itself, `standIn` (when given) names the control that holds
-// the place for it (a list's stage tab).
+// records, a section built anew): it takes the focus of a control inside it
+// that goes away. While it is hidden itself, `standIn` (when given) names
+// the control that holds the place for it (a list's stage tab).
 void holdsPlace(QWidget* container, std::function<QWidget*()> standIn = {});
 
-// `widget` now shows the record `key` (a pooled card, a re-bound row). A
-// widget reused for another record is a new control to the person: the
-// focus inside it goes to its place.
+// `widget` now shows the record `key` (a pooled card, a re-bound row, a
+// rule's tile). A widget reused for another record is a new control to the
+// person: the focus inside it goes to its place. One built anew for the
+// same record is still the control the person left.
 void showsRecord(QWidget* widget, const QString& key);
 // The record shown by `widget` or the nearest widget above it; "" when none.
 QString recordOf(const QWidget* widget);
@@ -127,59 +129,84 @@ void showsAction(QWidget* control, const QString& action);
 // The action `control` shows; "" when none was given.
 QString actionOf(const QWidget* control);
 
-// Where the keys are, kept while something else takes them (a dialog) and
-// given back afterwards.
-class FocusReturn {
-public:
-    static FocusReturn here();
-    // Where the person was at `control` (a control the pointer chose).
-    static FocusReturn of(QWidget* control);
+// ---- where the person is -----------------------------------------------------------
+
+// Where the person is, or was: the control that holds the keys, what it
+// showed, and where it stood in the container that holds its place. One
+// small value: what a dialog, the drawer or a page on top keeps while it
+// has the keys, and what a container keeps while it holds them for a
+// control gone away.
+struct Place {
+    // The control; none while a container holds the keys for itself.
+    QPointer<QWidget> control;
+    // What it showed: its record ("" none), its action, its words (a
+    // button's text and tip, a switch's state), and what kind of control it
+    // was (its class and name), by which one built anew for the record is
+    // known.
+    QString record;
+    QString action;
+    QString words;
+    const QMetaObject* kind = nullptr;
+    QString name;
+    // The container that holds the person's place around it, and where the
+    // control's record stood in it.
+    QPointer<QWidget> holder;
+    QRect held;
+    // The stops that stood on either side of the control: the walk goes on
+    // from them once the control itself is gone (its page part built anew).
+    QPointer<QWidget> before;
+    QPointer<QWidget> after;
+    // The pointer chose it (a control clicked, which takes no focus).
+    bool fromPointer = false;
+
+    // Where the keys are (a container holding them for a control gone away:
+    // that control, should it stand again).
+    static Place here();
+    // Where the person was at `control` (a control the pointer chose, or a
+    // part of one: a tile's title is the tile).
+    static Place of(QWidget* control);
     // Where the keys are; when nothing holds them, where the pointer was last
-    // pressed inside `window` (a dialog opened by a click): that place is
-    // kept with no ring, as a press of the pointer takes no focus.
-    static FocusReturn hereOrPressedIn(const QWidget* window);
-    // Kept from a press of the pointer, not from the focus.
-    bool fromPointer() const { return m_fromPointer; }
-    // Nothing was kept: no control held the focus.
-    bool isEmpty() const { return !m_control && !m_place; }
-    // Gives the focus back to the control that held it, when it still stands
-    // (shown, enabled, showing the same record and the same action) and
-    // `allowed` accepts it, scrolled into view; else to the place that held
-    // it. False when neither can take it.
-    // `nothingDone`: what took the focus away (a dialog) ended without acting,
-    // so a control switched off only for its time takes the focus back once
-    // it is on again; after an action the control's record may move on, and
-    // the focus stays on the place.
-    bool giveBack(const std::function<bool(QWidget*)>& allowed, bool nothingDone = false) const;
-    // The control, when it still stands and shows the record and the action
-    // it showed, takes the focus back. Switched off only while the work it
-    // started runs on (its page's action lock), `holderWhileOff` (when given)
-    // holds the focus for it, with no ring, until it is on again. False (and
-    // nothing moves) otherwise.
-    bool giveBackToControl(QWidget* holderWhileOff = nullptr) const;
-    // `holder` (by default the place that held the control) holds the focus
-    // for the control, with no ring: the next Tab reads on from where the
-    // control stands or stood. False when it cannot take the focus.
+    // pressed inside `window` (a dialog opened by a click, or one that opened
+    // by itself after one): that place is kept with no ring, as a press of
+    // the pointer takes no focus.
+    static Place hereOrPressedIn(const QWidget* window);
+
+    // Nothing was kept: nothing held the focus.
+    bool isEmpty() const { return !control && !holder; }
+    // It names a control (gone or not), not a container on its own.
+    bool namesControl() const { return control || held.isValid() || before || after; }
+
+    // The one question every hand-back asks, for dialogs, the drawer and
+    // pages alike: is `w` still this control to the person? The control
+    // itself, or one built anew for its record (a stop of the same kind and
+    // name), showing the same record, the same action and the same words.
+    bool isStill(const QWidget* w) const;
+
+    // How the keys go back.
+    struct GiveBack {
+        // Where they may go (inside the window, in the dialog under the one
+        // that closed); none: anywhere.
+        std::function<bool(QWidget*)> allowed;
+        // The container that holds them when the control does not take
+        // them; none: the one that held the control.
+        QWidget* holder = nullptr;
+        // Whether the control takes them later, as it stands again, while
+        // the holder still holds them for it and they have gone nowhere else:
+        enum class Wait {
+            never,        // what took the keys acted: the record may move on
+            whileOff,     // switched off only while what took the keys was open
+            untilMovedOn, // on again, or built anew (a page shown again reloads)
+        } wait = Wait::never;
+    };
+    // Gives the keys back: to the control when it is still the same (isStill)
+    // and on, with its ring, scrolled into view; else the holder holds them
+    // for it with no ring, so Space acts on nothing and Tab reads on from
+    // where it stands or stood. False when neither can take them.
+    bool giveBack(const GiveBack& how) const;
+    // `holder` (by default the container that held the control) holds the
+    // keys for it, with no ring: the next Tab reads on from where the
+    // control stands or stood. False when it cannot take them.
     bool holdPlace(QWidget* holder = nullptr) const;
-
-private:
-    // What a place holding the focus for the control keeps of it.
-    detail::Place kept() const;
-
-    QPointer<QWidget> m_control;
-    QString m_record;
-    QString m_action;
-    // What the control showed in words (a button's text and tip).
-    QString m_words;
-    QPointer<QWidget> m_place;
-    // Where the control's record stood in the place, for a Tab from the
-    // place once the control has gone.
-    QRect m_held;
-    // The stops on either side of the control that stood when it was kept:
-    // the walk goes on from them once the control itself is gone.
-    QPointer<QWidget> m_before;
-    QPointer<QWidget> m_after;
-    bool m_fromPointer = false;
 };
 
 // ---- page changes ------------------------------------------------------------------
@@ -189,9 +216,9 @@ private:
 // - a page that comes on top (a push) holds the focus itself, with no ring,
 //   and the next Tab reads into the page;
 // - a page shown again (a pop) gives the focus, with its ring, back to the
-//   control that opened the page by key, when it still stands and shows the
-//   same record and action; else the page holds it, with no ring, for the
-//   place that control held;
+//   control that opened the page by key, while it is still the same control
+//   (also once its list is built anew); else the page holds it, with no
+//   ring, for the place that control held;
 // - a control that stands in the same place on every page (an entry of the
 //   side panel) chosen by key keeps the ring: the new page's control of the
 //   same name takes it.
@@ -214,7 +241,7 @@ void pageReturns(QWidget* page, QWidget* closing);
 // Backtab to its last.
 void holdPage(QWidget* page);
 
-// ---- dialogs -----------------------------------------------------------------------
+// ---- dialogs, panels and fields ----------------------------------------------------
 
 // Where the focus goes as `dialog` opens: its first field to type in, when it
 // has one; otherwise the dialog itself, so the first Return or Space acts on
@@ -224,10 +251,28 @@ void enterDialog(QDialog* dialog);
 // `before` kept it, when that still stands within the window and `below` (the
 // dialog under it, if any); else into `below`; else nothing holds it, as
 // before the dialog opened. Nothing moves when the person has put the focus
-// outside `closing`. `nothingDone`: see FocusReturn::giveBack.
-void leaveDialog(QWidget* closing, QDialog* below, const FocusReturn& before, bool nothingDone);
+// outside `closing`. `nothingDone`: the dialog ended without acting, so a
+// control switched off only for its time takes the focus back once it is on
+// again; after an action the control's record may move on, and the focus
+// stays on the place.
+void leaveDialog(QWidget* closing, QDialog* below, const Place& before, bool nothingDone);
 // While `dialog` is open over the page, the focus that lands outside it
 // (outside `except` too: a toast) goes back into it.
 void keepFocusIn(QDialog* dialog, QWidget* now, const std::function<bool(QWidget*)>& except = {});
+
+// The keys go with `panel` as it slides in over the page (the drawer):
+// opened by key, its first stop takes them with its ring; by the pointer,
+// the panel holds them itself with no ring, and Tab goes to its first stop.
+// Answers where the person was, for leavePanel; none (and nothing moves)
+// when the keys are in the panel already.
+std::optional<Place> enterPanel(QWidget* panel);
+// `panel` slides out: the keys go back where `before` kept them, outside the
+// panel, unless a control outside it has taken them meanwhile; else `page`
+// holds them.
+void leavePanel(QWidget* panel, QWidget* page, const Place& before);
+
+// The person's own choice has just put them in `field` (the reason to type
+// chosen, the search cleared): it takes the keys, where typing goes next.
+void enterField(QWidget* field);
 
 } // namespace keyboard_habits

@@ -1,9 +1,7 @@
 #pragma once
 
-// What the files of the keyboard habits share: the widgets they know (focus
-// roots and places, kept by address and dropped when the widget is
-// destroyed, since a widget is looked up while it is being destroyed, when
-// nothing of it may be asked) and the small steps more than one of them takes.
+// What the files of the keyboard habits share: what they know of each widget
+// and of the last input, and the small steps more than one of them takes.
 
 #include "widgets/keyboard_habits.h"
 
@@ -14,37 +12,74 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace keyboard_habits::detail {
 
 struct FocusRoot {
-    TabWalk walk;
+    TabWalk walk = TabWalk::readingOrder;
     std::function<QList<QWidget*>()> stops;
 };
 
-struct Place {
-    std::function<QWidget*()> standIn;
-    // The control whose focus this place took last, the record and the
-    // action it showed, and where its record stood in the place then; none
-    // while the place holds the focus for itself (a page just shown).
-    QPointer<QWidget> control;
-    QString record;
-    QString action;
-    QRect held;
-    // The stops that stood on either side of the control: the walk goes on
-    // from them once the control itself is gone (its page part built anew).
-    QPointer<QWidget> before;
-    QPointer<QWidget> after;
-
-    // Whether the place holds the focus for a control (gone or not), rather
-    // than for itself.
-    bool holdsForControl() const { return control || held.isValid() || before || after; }
+// A page put on top of another: where the person was on the page below, and
+// whether the keys opened it.
+struct Opener {
+    Place where;
+    bool byKey = false;
 };
 
-QHash<const QWidget*, FocusRoot>& focusRoots();
-QHash<const QWidget*, Place>& places();
+// What the habits know of one widget.
+struct Known {
+    // The widget: none once it is destroyed, so a widget at the same address
+    // later is not taken for it. (It still stands while its children are
+    // deleted, when their places are looked up.)
+    QPointer<QWidget> self;
+    // A focus root (a page's frame, a dialog): how Tab walks its stops.
+    std::optional<FocusRoot> root;
+    // A container that holds the person's place (a list of records, a
+    // section, a focus root), its stand-in while it is hidden, and the
+    // control it holds the keys for (none: for itself).
+    bool holdsPlace = false;
+    std::function<QWidget*()> standIn;
+    Place holding;
+    // The record and the action the widget shows, when told.
+    std::optional<QString> record;
+    std::optional<QString> action;
+    // Its part in the page: a control that stands in the same place on every
+    // page (by this name), a part of the page's frame, a control that loads
+    // the page's content, a stop whose own stops are read after it.
+    QString persistsAs;
+    bool framesPage = false;
+    bool loadsPage = false;
+    bool stopsInside = false;
+    // A page on top: where the person was on the page below it.
+    std::optional<Opener> opener;
+};
+
+// All the habits keep: what they know of each widget, by address (a widget
+// is looked up while it is being destroyed, when nothing of it may be asked;
+// the entries of destroyed widgets are dropped as new ones come), and the
+// last input.
+struct Habits {
+    QHash<const QWidget*, Known> known;
+    qsizetype purgeAt = 256;
+    // The last input came from the keys (until the next press of the pointer).
+    bool byKey = false;
+    // Where the pointer was pressed last.
+    QPointer<QWidget> pressed;
+};
+Habits& habits();
+
+// What is known of `w`; none when nothing is. The pointer lasts until the
+// next entry is made (know()).
+Known* knownOf(const QWidget* w);
+// What is known of `w`, made on first use.
+Known& know(QWidget* w);
+
+bool isFocusRoot(const QWidget* w);
+bool holdsAPlace(const QWidget* w);
 
 // Shown, switched on and taking Tab.
 bool isTabStop(const QWidget* w);
@@ -62,25 +97,30 @@ QList<QWidget*> stopsOfRoot(QWidget* root);
 // Moves the focus from `from` to the next (previous) stop of its focus root,
 // as Tab does there; false when it has no focus root.
 bool tabFrom(QWidget* from, bool next);
-// Where `widget` stands in `place`, as a walk from the place reads it: the
+// Where `widget` stands in `holder`, as a walk from the holder reads it: the
 // widget showing its record (a card), or the widget itself when it shows
 // none. Read from positions alone, so it may be asked of a widget being
-// deleted. Empty when `place` is not above it.
-QRect standingIn(const QWidget* widget, const QWidget* place);
-// `place` now holds the focus for what `kept` names (its stand-in is kept).
-void remember(QWidget* place, const Place& kept);
-
+// deleted. Empty when `holder` is not above it.
+QRect standingIn(const QWidget* widget, const QWidget* holder);
 // The stops that stand on either side of `control` among its focus root's
 // stops, outside `gone` (what goes away with it).
 void standingNeighbours(QWidget* control, const QWidget* gone, QPointer<QWidget>& before, QPointer<QWidget>& after);
+// `holder` (a container known to hold a place) now holds the keys for what
+// `kept` names, with no ring.
+void hold(QWidget* holder, Place kept);
 
-// A control that stands in the same place on every page: its name, or "".
-QString persistentName(const QWidget* w);
+// What a control says it does: a button's words and its tip, and an on/off
+// control's state (its "checked" property).
+QString wordsOf(const QWidget* w);
+// The control among `stops` that stands for the one `kept` names, for a walk
+// from where it was: that control while it shows the record it showed, else
+// one built anew for the same record (of the same kind and name); for a part
+// of a record that is no stop (a card's heading), the record's first stop;
+// none when none stands.
+QWidget* standingFor(const Place& kept, const QList<QWidget*>& stops);
+
 // One of the page frame's own controls (the side panel's, the app bar's),
 // which Tab into a page passes by.
 bool isFrameControl(const QWidget* w);
-
-// The widget the pointer was pressed on last.
-QWidget* lastPressed();
 
 } // namespace keyboard_habits::detail

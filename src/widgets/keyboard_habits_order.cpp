@@ -15,12 +15,6 @@
 
 using namespace keyboard_habits::detail;
 
-QHash<const QWidget*, FocusRoot>& keyboard_habits::detail::focusRoots()
-{
-    static QHash<const QWidget*, FocusRoot> roots;
-    return roots;
-}
-
 bool keyboard_habits::detail::isTabStop(const QWidget* w)
 {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
@@ -35,8 +29,6 @@ void keyboard_habits::detail::showInScrollAreas(QWidget* target)
 }
 
 namespace {
-
-constexpr const char* kStopsInsideProperty = "ovenlarkStopsInside";
 
 // Tab along the window's focus chain, kept within `root`.
 bool focusNextInChain(QWidget* root, bool next)
@@ -104,7 +96,8 @@ void collectWidget(QWidget* widget, bool isRoot, QList<QWidget*>& out, QSet<QWid
     const bool container = isRoot || qobject_cast<QScrollArea*>(widget);
     if (!container && (widget->focusPolicy() & Qt::TabFocus)) {
         out << widget;
-        if (!widget->property(kStopsInsideProperty).toBool())
+        const Known* known = knownOf(widget);
+        if (!known || !known->stopsInside)
             return;
     }
     if (QLayout* layout = widget->layout())
@@ -136,16 +129,11 @@ QList<QWidget*> keyboard_habits::tabStopsInReadingOrder(QWidget* root)
     return out;
 }
 
-void keyboard_habits::hasStopsInside(QWidget* stop)
-{
-    stop->setProperty(kStopsInsideProperty, true);
-}
+void keyboard_habits::hasStopsInside(QWidget* stop) { know(stop).stopsInside = true; }
 
 void keyboard_habits::setFocusRoot(QWidget* root, TabWalk walk, std::function<QList<QWidget*>()> stops)
 {
-    if (!focusRoots().contains(root))
-        QObject::connect(root, &QObject::destroyed, qApp, [root] { focusRoots().remove(root); });
-    focusRoots().insert(root, FocusRoot{walk, std::move(stops)});
+    know(root).root = FocusRoot{walk, std::move(stops)};
     holdsPlace(root);
 }
 
@@ -167,7 +155,8 @@ bool keyboard_habits::focusNextPrevChild(QWidget* root, bool next)
     // which no longer holds the focus).
     if (handsOnGoneFocus(root))
         return false;
-    const FocusRoot info = focusRoots().value(root, FocusRoot{TabWalk::readingOrder, {}});
+    const Known* known = knownOf(root);
+    const FocusRoot info = known && known->root ? *known->root : FocusRoot();
     if (info.walk == TabWalk::focusChain)
         return focusNextInChain(root, next);
     focusNextOf(stopsOf(root, info), next);
@@ -214,12 +203,18 @@ bool focusFromWhereItStood(QWidget* place, const QRect& held, const QList<QWidge
             return true;
         }
     }
-    // Nothing of the place there: on from the place's end, round to the start.
-    for (qsizetype k = 1; k < count; ++k) {
-        QWidget* stop = all.at(next ? (last + k) % count : (first - k + count) % count);
-        if (isTabStop(stop) && !place->isAncestorOf(stop)) {
-            focusAsTab(stop, next);
-            return true;
+    // Nothing of the place there: on from the place's end, round to the
+    // start. Round past the page's end, the walk reads on in the page's
+    // content, past the frame's own stops (the side panel, the app bar), as
+    // Tab into a page does: the place is the page's, and its side panel's
+    // first entry is no place the person left.
+    for (int pass = next ? 0 : 1; pass < 2; ++pass) {
+        for (qsizetype k = 1; k < count; ++k) {
+            QWidget* stop = all.at(next ? (last + k) % count : (first - k + count) % count);
+            if (isTabStop(stop) && !place->isAncestorOf(stop) && (pass == 1 || !isFrameControl(stop))) {
+                focusAsTab(stop, next);
+                return true;
+            }
         }
     }
     return false;
@@ -242,30 +237,28 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
     //   Retry) comes next.
     QWidget* anchor = focused;
     bool fromAnchor = false; // the anchor, a stop of the list, is the first to try
-    if (focused) {
-        const auto it = places().constFind(focused);
-        if (it != places().constEnd()) {
-            QWidget* control = it->control;
-            QWidget* side = next ? it->before.data() : it->after.data();
-            const bool listed = control && all.contains(control) && recordOf(control) == it->record;
-            // A page or dialog lays out more than one column of stops, and its
-            // stops read in its own order, not by where they stand: only a
-            // list of records is read by place.
-            const bool readByPlace = !it->record.isEmpty() && it->held.isValid() && !focusRoots().contains(focused);
-            if (listed && control->isVisible()) {
-                // In a list the control now stands where it stood, and is
-                // the next stop; a page (a frame holding the focus for the
-                // control that opened what closed) reads on past it.
-                anchor = control;
-                fromAnchor = !focusRoots().contains(focused);
-            } else if (readByPlace) {
-                if (focusFromWhereItStood(focused, it->held, all, next))
-                    return true;
-            } else if (side && isTabStop(side) && all.contains(side)) {
-                anchor = side;
-            } else if (listed) {
-                anchor = control;
-            }
+    if (const Known* known = focused ? knownOf(focused) : nullptr; known && known->holdsPlace) {
+        const Place& kept = known->holding;
+        // The control itself, or one built anew for its record.
+        QWidget* control = standingFor(kept, all);
+        QWidget* side = next ? kept.before.data() : kept.after.data();
+        // A page or dialog lays out more than one column of stops, and its
+        // stops read in its own order, not by where they stand: only a list
+        // of records is read by place.
+        const bool readByPlace = !kept.record.isEmpty() && kept.held.isValid() && !known->root;
+        if (control && control->isVisible()) {
+            // In a list the control now stands where it stood, and is the
+            // next stop; a page (a frame holding the focus for the control
+            // that opened what closed) reads on past it.
+            anchor = control;
+            fromAnchor = !known->root;
+        } else if (readByPlace) {
+            if (focusFromWhereItStood(focused, kept.held, all, next))
+                return true;
+        } else if (side && isTabStop(side) && all.contains(side)) {
+            anchor = side;
+        } else if (control) {
+            anchor = control;
         }
     }
     const qsizetype count = all.size();
@@ -314,7 +307,7 @@ bool keyboard_habits::focusNextOf(const QList<QWidget*>& all, bool next)
 QWidget* keyboard_habits::detail::focusRootOf(QWidget* w)
 {
     for (; w; w = w->parentWidget()) {
-        if (focusRoots().contains(w))
+        if (isFocusRoot(w))
             return w;
         if (w->isWindow())
             break;
@@ -324,7 +317,8 @@ QWidget* keyboard_habits::detail::focusRootOf(QWidget* w)
 
 QList<QWidget*> keyboard_habits::detail::stopsOfRoot(QWidget* root)
 {
-    return stopsOf(root, focusRoots().value(root, FocusRoot{TabWalk::readingOrder, {}}));
+    const Known* known = knownOf(root);
+    return stopsOf(root, known && known->root ? *known->root : FocusRoot());
 }
 
 bool keyboard_habits::detail::tabFrom(QWidget* from, bool next)
@@ -338,7 +332,7 @@ void keyboard_habits::detail::standingNeighbours(QWidget* control, const QWidget
 {
     before = after = nullptr;
     QWidget* root = focusRootOf(control);
-    if (!root || focusRoots().value(root).walk != TabWalk::readingOrder)
+    if (!root || knownOf(root)->root->walk != TabWalk::readingOrder)
         return;
     const QList<QWidget*> stops = stopsOfRoot(root);
     qsizetype at = -1;

@@ -11,22 +11,15 @@
 #include <QTextEdit>
 #include <QTimer>
 
-// Where the focus goes when the control that holds it goes away, and the
-// keeping of the person's place while something else takes the keys.
+// Where the focus goes when the control that holds it goes away, the keeping
+// of the person's place while something else has the keys (a dialog, the
+// drawer, a page on top), and how the keys are given back.
 
 using namespace keyboard_habits::detail;
 
-QHash<const QWidget*, Place>& keyboard_habits::detail::places()
-{
-    static QHash<const QWidget*, Place> all;
-    return all;
-}
-
 namespace {
 
-constexpr const char* kRecordProperty = "ovenlarkRecord";
-constexpr const char* kActionProperty = "ovenlarkAction";
-constexpr const char* kLoadsPageProperty = "ovenlarkLoadsThePage";
+bool within(const QWidget* w, const QWidget* area) { return w && area && (w == area || area->isAncestorOf(w)); }
 
 // A widget that can hold the focus for `gone`: on show, switched on, and not
 // part of what went away.
@@ -35,15 +28,15 @@ bool standsFor(const QWidget* w, const QWidget* gone)
     return w && w != gone && !gone->isAncestorOf(w) && w->isVisible() && w->isEnabled();
 }
 
-// The nearest place above `gone` (or its own stand-in) that still stands.
+// The nearest container above `gone` that holds the person's place and still
+// stands, or its stand-in.
 QWidget* placeFor(QWidget* gone)
 {
     for (QWidget* w = gone; w; w = w->parentWidget()) {
-        const auto it = places().constFind(w);
-        if (it != places().constEnd()) {
+        if (const Known* known = knownOf(w); known && known->holdsPlace) {
             if (standsFor(w, gone))
                 return w;
-            QWidget* standIn = it->standIn ? it->standIn() : nullptr;
+            QWidget* standIn = known->standIn ? known->standIn() : nullptr;
             if (standsFor(standIn, gone))
                 return standIn;
         }
@@ -53,38 +46,187 @@ QWidget* placeFor(QWidget* gone)
     return nullptr;
 }
 
+// The nearest container above `control` that holds the person's place.
+QWidget* holderAbove(QWidget* control)
+{
+    for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+        if (holdsAPlace(w))
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+// The person's place at `control`, held by `holder`: what the control shows,
+// where its record stands in the holder, and the stops beside it outside
+// `gone` (what goes away with it).
+keyboard_habits::Place placeAt(QWidget* control, QWidget* holder, const QWidget* gone)
+{
+    keyboard_habits::Place p;
+    p.control = control;
+    p.record = keyboard_habits::recordOf(control);
+    p.action = keyboard_habits::actionOf(control);
+    p.words = wordsOf(control);
+    p.kind = control->metaObject();
+    p.name = control->objectName();
+    p.holder = holder;
+    if (holder)
+        p.held = standingIn(control, holder);
+    standingNeighbours(control, gone, p.before, p.after);
+    return p;
+}
+
+// Whether `holder` holds the keys for the control `kept` names.
+bool holdsFor(const QWidget* holder, const keyboard_habits::Place& kept)
+{
+    const Known* known = knownOf(holder);
+    if (!known || !known->holdsPlace || !known->holding.namesControl())
+        return false;
+    const keyboard_habits::Place& holding = known->holding;
+    if (kept.control && holding.control == kept.control)
+        return true;
+    return !kept.record.isEmpty() && holding.record == kept.record && holding.action == kept.action;
+}
+
+// A hand-back not over yet: the control the keys go back to is switched off
+// only until the work it started ends, or is being built anew with its list
+// (reloaded after what it opened saved). While a container holds the keys
+// for it, the control takes them back the moment it stands again, still the
+// same control: on again, or built anew for its record. It ends as soon as
+// the keys go anywhere else, so a control that stands again later never
+// takes a focus the person has moved on. One at a time: there is one focus.
+class ReturnUnderWay final : public QObject {
+public:
+    static void start(const keyboard_habits::Place& kept)
+    {
+        delete current();
+        if (kept.namesControl())
+            current() = new ReturnUnderWay(kept);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() != QEvent::Show && event->type() != QEvent::EnabledChange) || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* focused = QApplication::focusWidget();
+        if (!w->isVisible() || !w->isEnabled() || !focused || focused == w || !holdsFor(focused, m_kept)
+            || !m_kept.isStill(w))
+            return false;
+        w->setFocus(Qt::OtherFocusReason);
+        // Into view once its page has laid it out.
+        QTimer::singleShot(0, this, [target = QPointer<QWidget>(w)] {
+            if (target && target->hasFocus())
+                showInScrollAreas(target);
+        });
+        return false;
+    }
+
+private:
+    explicit ReturnUnderWay(const keyboard_habits::Place& kept)
+        : QObject(qApp)
+        , m_kept(kept)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && !holdsFor(now, m_kept) && !m_kept.isStill(now))
+                deleteLater();
+        });
+    }
+
+    static QPointer<ReturnUnderWay>& current()
+    {
+        static QPointer<ReturnUnderWay> one;
+        return one;
+    }
+
+    keyboard_habits::Place m_kept;
+};
+
 } // namespace
 
-QRect keyboard_habits::detail::standingIn(const QWidget* widget, const QWidget* place)
+// ---- what a control shows ------------------------------------------------------------
+
+namespace {
+
+// `widget` now shows `value` as its record or its action (`what`). One whose
+// record or action changes under the focus is another control to the
+// person: its focus goes to its place.
+void nowShows(QWidget* widget, std::optional<QString> Known::*what, const QString& value)
 {
-    const QWidget* holder = widget;
-    for (const QWidget* w = widget; w && w != place; w = w->parentWidget()) {
-        if (w->property(kRecordProperty).isValid()) {
-            holder = w;
+    const std::optional<QString> before = know(widget).*what;
+    if (before && *before != value)
+        keyboard_habits::handFocusOn(widget);
+    know(widget).*what = value;
+}
+
+} // namespace
+
+void keyboard_habits::showsRecord(QWidget* widget, const QString& key) { nowShows(widget, &Known::record, key); }
+
+QString keyboard_habits::recordOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (const Known* known = knownOf(w); known && known->record)
+            return *known->record;
+        if (w->isWindow())
+            break;
+    }
+    return QString();
+}
+
+void keyboard_habits::showsAction(QWidget* control, const QString& action) { nowShows(control, &Known::action, action); }
+
+QString keyboard_habits::actionOf(const QWidget* control)
+{
+    const Known* known = control ? knownOf(control) : nullptr;
+    return known && known->action ? *known->action : QString();
+}
+
+QString keyboard_habits::detail::wordsOf(const QWidget* w)
+{
+    QString words;
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        words = button->text() + QLatin1Char('\n') + button->toolTip();
+    // An on/off control (a switch) says by its state what a press does.
+    const QVariant on = w->property("checked");
+    if (on.isValid())
+        words += on.toBool() ? QStringLiteral("\non") : QStringLiteral("\noff");
+    return words;
+}
+
+void keyboard_habits::loadsThePage(QWidget* control) { know(control).loadsPage = true; }
+
+// ---- a control that goes away --------------------------------------------------------
+
+QRect keyboard_habits::detail::standingIn(const QWidget* widget, const QWidget* holder)
+{
+    const QWidget* shown = widget;
+    for (const QWidget* w = widget; w && w != holder; w = w->parentWidget()) {
+        if (const Known* known = knownOf(w); known && known->record) {
+            shown = w;
             break;
         }
     }
     QPoint at;
-    const QWidget* w = holder;
-    for (; w && w != place; w = w->parentWidget()) {
+    const QWidget* w = shown;
+    for (; w && w != holder; w = w->parentWidget()) {
         if (w->isWindow())
             return QRect();
         at += w->pos();
     }
-    return w == place ? QRect(at, holder->size()) : QRect();
+    return w == holder ? QRect(at, shown->size()) : QRect();
 }
 
-void keyboard_habits::detail::remember(QWidget* place, const Place& kept)
+void keyboard_habits::detail::hold(QWidget* holder, Place kept)
 {
-    const auto it = places().find(place);
-    if (it == places().end())
-        return;
-    it->control = kept.control;
-    it->record = kept.record;
-    it->action = kept.action;
-    it->held = kept.held;
-    it->before = kept.before;
-    it->after = kept.after;
+    if (Known* known = knownOf(holder); known && known->holdsPlace) {
+        kept.holder = holder;
+        known->holding = std::move(kept);
+    }
+    holder->setFocus(Qt::OtherFocusReason);
 }
 
 // The focus of a deleted control: Qt lets it go (nothing holds it); its
@@ -98,7 +240,7 @@ void keyboard_habits::detail::placeFocusOfDeleted(QWidget* old, QWidget* now)
     QList<const QWidget*> candidates;
     QHash<const QWidget*, QRect> held;
     for (QWidget* w = old->parentWidget(); w; w = w->parentWidget()) {
-        if (places().contains(w)) {
+        if (holdsAPlace(w)) {
             candidates << w;
             held.insert(w, standingIn(old, w));
         }
@@ -114,48 +256,25 @@ void keyboard_habits::detail::placeFocusOfDeleted(QWidget* old, QWidget* now)
         if (was || QApplication::focusWidget())
             return;
         for (const QWidget* address : candidates) {
-            if (!places().contains(address))
+            if (!holdsAPlace(address))
                 continue;
-            auto* place = const_cast<QWidget*>(address);
-            if (place->isVisible() && place->isEnabled() && place->window()->isActiveWindow()) {
-                Place kept;
+            auto* holder = const_cast<QWidget*>(address);
+            if (holder->isVisible() && holder->isEnabled() && holder->window()->isActiveWindow()) {
+                keyboard_habits::Place kept;
                 kept.record = record;
                 kept.held = held.value(address);
-                remember(place, kept);
-                place->setFocus(Qt::OtherFocusReason);
+                hold(holder, kept);
                 return;
             }
         }
     });
 }
 
-void keyboard_habits::loadsThePage(QWidget* control) { control->setProperty(kLoadsPageProperty, true); }
-
 void keyboard_habits::holdsPlace(QWidget* container, std::function<QWidget*()> standIn)
 {
-    if (!places().contains(container))
-        QObject::connect(container, &QObject::destroyed, qApp, [container] { places().remove(container); });
-    places()[container].standIn = std::move(standIn);
-}
-
-void keyboard_habits::showsRecord(QWidget* widget, const QString& key)
-{
-    const QVariant before = widget->property(kRecordProperty);
-    if (before.isValid() && before.toString() != key)
-        handFocusOn(widget);
-    widget->setProperty(kRecordProperty, key);
-}
-
-QString keyboard_habits::recordOf(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant record = w->property(kRecordProperty);
-        if (record.isValid())
-            return record.toString();
-        if (w->isWindow())
-            break;
-    }
-    return QString();
+    Known& known = know(container);
+    known.holdsPlace = true;
+    known.standIn = std::move(standIn);
 }
 
 void keyboard_habits::handFocusOn(QWidget* gone)
@@ -163,7 +282,7 @@ void keyboard_habits::handFocusOn(QWidget* gone)
     QWidget* focused = QApplication::focusWidget();
     if (!gone || !focused || (focused != gone && !gone->isAncestorOf(focused)))
         return;
-    if (focused->property(kLoadsPageProperty).toBool()) {
+    if (const Known* known = knownOf(focused); known && known->loadsPage) {
         // A Retry gone as the page's content comes: the page holds the
         // focus as a page just shown does, and Tab reads into its content.
         for (QWidget* root = focusRootOf(focused); root; root = focusRootOf(root->parentWidget())) {
@@ -173,258 +292,157 @@ void keyboard_habits::handFocusOn(QWidget* gone)
             }
         }
     }
-    QWidget* place = placeFor(gone);
-    if (!place) {
+    QWidget* holder = placeFor(gone);
+    if (!holder) {
         focused->clearFocus();
         return;
     }
     Place kept;
-    const auto was = places().constFind(focused);
-    if (was != places().constEnd() && was->holdsForControl()) {
-        // A place that goes while it holds the focus for a control passes on
-        // where that control was.
-        kept = *was;
-        kept.held = kept.control ? standingIn(kept.control, place) : QRect();
+    if (const Known* was = knownOf(focused); was && was->holdsPlace && was->holding.namesControl()) {
+        // A container that goes while it holds the focus for a control
+        // passes on where that control was.
+        kept = was->holding;
+        kept.held = kept.control ? standingIn(kept.control, holder) : QRect();
     } else {
-        kept.control = focused;
-        kept.record = recordOf(focused);
-        kept.action = actionOf(focused);
-        kept.held = standingIn(focused, place);
-        standingNeighbours(focused, gone, kept.before, kept.after);
+        kept = placeAt(focused, holder, gone);
     }
-    remember(place, kept);
-    place->setFocus(Qt::OtherFocusReason);
+    hold(holder, kept);
 }
 
-void keyboard_habits::showsAction(QWidget* control, const QString& action)
+// ---- where the person is -------------------------------------------------------------
+
+keyboard_habits::Place keyboard_habits::Place::here()
 {
-    const QVariant before = control->property(kActionProperty);
-    if (before.isValid() && before.toString() != action)
-        handFocusOn(control);
-    control->setProperty(kActionProperty, action);
-}
-
-QString keyboard_habits::actionOf(const QWidget* control)
-{
-    return control ? control->property(kActionProperty).toString() : QString();
-}
-
-namespace {
-
-// Waits for a control to be switched on again and hands it the focus then,
-// while its place still holds the focus and the control still shows the
-// record it showed. It goes as soon as the focus moves anywhere else, so a
-// control switched on later never takes a focus the person has moved on.
-class FocusBackWhenEnabled final : public QObject {
-public:
-    FocusBackWhenEnabled(QWidget* control, QWidget* place, QString record, QString action)
-        : QObject(control)
-        , m_control(control)
-        , m_place(place)
-        , m_record(std::move(record))
-        , m_action(std::move(action))
-    {
-        control->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now != m_place)
-                deleteLater();
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_control && event->type() == QEvent::EnabledChange && m_control->isEnabled()) {
-            m_control->removeEventFilter(this);
-            if (m_place && QApplication::focusWidget() == m_place && m_control->isVisible()
-                && keyboard_habits::recordOf(m_control) == m_record
-                && keyboard_habits::actionOf(m_control) == m_action) {
-                m_control->setFocus(Qt::OtherFocusReason);
-                showInScrollAreas(m_control);
-            }
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_control;
-    QPointer<QWidget> m_place;
-    QString m_record;
-    QString m_action;
-};
-
-} // namespace
-
-namespace {
-
-// What a control says it does: a button's words and its tip.
-QString wordsOf(const QWidget* w)
-{
-    if (auto* button = qobject_cast<const QAbstractButton*>(w))
-        return button->text() + QLatin1Char('\n') + button->toolTip();
-    return QString();
-}
-
-// Makes `place` hold the focus for the control `kept` names (none: for
-// itself), with no ring.
-void holdFor(QWidget* place, const Place& kept)
-{
-    remember(place, kept);
-    place->setFocus(Qt::OtherFocusReason);
-}
-
-} // namespace
-
-keyboard_habits::FocusReturn keyboard_habits::FocusReturn::here()
-{
-    FocusReturn r;
     QWidget* focused = QApplication::focusWidget();
     if (!focused)
-        return r;
-    const auto it = places().constFind(focused);
-    if (it != places().constEnd() && it->holdsForControl()) {
-        // A place holding the focus for a control gone away: that control,
-        // should it stand again, is where the person was.
-        r.m_control = it->control;
-        r.m_record = it->record;
-        r.m_action = it->action;
-        r.m_words = wordsOf(it->control);
-        r.m_place = focused;
-        r.m_held = it->held;
-        r.m_before = it->before;
-        r.m_after = it->after;
-        return r;
+        return {};
+    if (const Known* known = knownOf(focused); known && known->holdsPlace && known->holding.namesControl()) {
+        // A container holding the focus for a control gone away: that
+        // control, should it stand again, is where the person was.
+        return known->holding;
     }
     return of(focused);
 }
 
-keyboard_habits::FocusReturn keyboard_habits::FocusReturn::of(QWidget* control)
+keyboard_habits::Place keyboard_habits::Place::of(QWidget* control)
 {
-    FocusReturn r;
     if (!control)
-        return r;
-    if (places().contains(control)) {
-        // A place holding the focus for itself: it is where the person was.
-        r.m_place = control;
-        return r;
+        return {};
+    if (holdsAPlace(control)) {
+        // A container holding the focus for itself: it is where the person was.
+        Place p;
+        p.holder = control;
+        return p;
     }
-    r.m_control = control;
-    r.m_record = recordOf(control);
-    r.m_action = actionOf(control);
-    r.m_words = wordsOf(control);
-    for (QWidget* w = control->parentWidget(); w && !r.m_place; w = w->parentWidget()) {
-        if (places().contains(w))
-            r.m_place = w;
-        if (w->isWindow())
+    // A press on a control's part (a tile's title) is a press on the control.
+    for (QWidget* w = control; w && !w->isWindow() && !holdsAPlace(w); w = w->parentWidget()) {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            control = w;
             break;
+        }
     }
-    if (r.m_place)
-        r.m_held = standingIn(control, r.m_place);
-    standingNeighbours(control, nullptr, r.m_before, r.m_after);
-    return r;
+    return placeAt(control, holderAbove(control), nullptr);
 }
 
-Place keyboard_habits::FocusReturn::kept() const
-{
-    Place p;
-    p.control = m_control;
-    p.record = m_record;
-    p.action = m_action;
-    p.held = m_held;
-    p.before = m_before;
-    p.after = m_after;
-    return p;
-}
-
-keyboard_habits::FocusReturn keyboard_habits::FocusReturn::hereOrPressedIn(const QWidget* window)
+keyboard_habits::Place keyboard_habits::Place::hereOrPressedIn(const QWidget* window)
 {
     if (QApplication::focusWidget() || byKey())
         return here();
-    QWidget* pressed = lastPressed();
+    QWidget* pressed = habits().pressed;
     if (!pressed || !window || pressed->window() != window)
         return {};
-    FocusReturn r = of(pressed);
-    r.m_fromPointer = true;
-    return r;
+    Place p = of(pressed);
+    p.fromPointer = true;
+    return p;
 }
 
-bool keyboard_habits::FocusReturn::giveBack(const std::function<bool(QWidget*)>& allowed, bool nothingDone) const
+bool keyboard_habits::Place::isStill(const QWidget* w) const
 {
-    const auto stands = [&](QWidget* w) {
-        return w && w->isVisible() && w->isEnabled() && (!allowed || allowed(w));
-    };
-    const bool sameControl = m_control && m_control->isVisible() && recordOf(m_control) == m_record
-                          && actionOf(m_control) == m_action && (!allowed || allowed(m_control));
-    if (sameControl && m_control->isEnabled()) {
-        m_control->setFocus(Qt::OtherFocusReason);
+    if (!w)
+        return false;
+    // The control itself, or one built anew for its record: a stop of the
+    // same kind and name.
+    const bool same = w == control
+                   || (!record.isEmpty() && kind && w->metaObject() == kind && w->objectName() == name
+                       && (w->focusPolicy() & Qt::TabFocus));
+    return same && recordOf(w) == record && actionOf(w) == action && wordsOf(w) == words;
+}
+
+QWidget* keyboard_habits::detail::standingFor(const Place& kept, const QList<QWidget*>& stops)
+{
+    const bool listed = kept.control && stops.contains(kept.control) && recordOf(kept.control) == kept.record;
+    if (listed && kept.control->isVisible())
+        return kept.control;
+    if (!kept.record.isEmpty() && kept.kind) {
+        for (QWidget* w : stops) {
+            if (w != kept.control && w->isVisible() && w->metaObject() == kept.kind && w->objectName() == kept.name
+                && recordOf(w) == kept.record)
+                return w;
+        }
+    }
+    // A part of a record that is no stop itself (a card's heading the
+    // pointer chose): the record's first stop, wherever it stands now.
+    if (!kept.record.isEmpty() && kept.control && !(kept.control->focusPolicy() & Qt::TabFocus)) {
+        for (QWidget* w : stops) {
+            if (isTabStop(w) && recordOf(w) == kept.record)
+                return w;
+        }
+    }
+    return listed ? kept.control.data() : nullptr;
+}
+
+bool keyboard_habits::Place::giveBack(const GiveBack& how) const
+{
+    const auto allowed = [&](QWidget* w) { return !how.allowed || how.allowed(w); };
+    QWidget* holderNow = how.holder ? how.holder : holder.data();
+    // The control, or one built anew for its record on the page meanwhile.
+    QWidget* same = control && control->isVisible() && isStill(control) && allowed(control) ? control.data() : nullptr;
+    if (!same && !record.isEmpty()) {
+        QWidget* root = holderNow ? focusRootOf(holderNow) : nullptr;
+        for (QWidget* w : root ? stopsOfRoot(root) : QList<QWidget*>()) {
+            if (!same && w->isVisible() && isStill(w) && allowed(w))
+                same = w;
+        }
+    }
+    // Until the page has settled (its list built anew), the control takes
+    // the keys back as it stands again.
+    if (how.wait == GiveBack::Wait::untilMovedOn)
+        ReturnUnderWay::start(*this);
+    if (same && same->isEnabled()) {
+        same->setFocus(Qt::OtherFocusReason);
         // A control the page has scrolled partly out of view meanwhile (a
         // card's button under the page's edge) comes back into view with it.
-        showInScrollAreas(m_control);
+        showInScrollAreas(same);
         return true;
     }
-    if (stands(m_place)) {
-        // The place holds it for the control, as if that had just gone away.
-        holdFor(m_place, kept());
-        if (sameControl && nothingDone) {
-            // Switched off only until the work it started ends (the dialog it
-            // opened has just closed without acting): it takes the focus back
-            // the moment it is on again, unless the focus has moved on
-            // meanwhile.
-            new FocusBackWhenEnabled(m_control, m_place, m_record, m_action);
-        }
-        return true;
-    }
-    return false;
-}
-
-bool keyboard_habits::FocusReturn::giveBackToControl(QWidget* holderWhileOff) const
-{
-    if (!m_control || !m_control->isVisible() || recordOf(m_control) != m_record || actionOf(m_control) != m_action
-        || wordsOf(m_control) != m_words)
+    if (!holderNow || !holderNow->isVisible() || !holderNow->isEnabled() || !allowed(holderNow))
         return false;
-    if (m_control->isEnabled()) {
-        m_control->setFocus(Qt::OtherFocusReason);
-        showInScrollAreas(m_control);
-        return true;
-    }
-    if (!holderWhileOff || !holdPlace(holderWhileOff))
-        return false;
-    new FocusBackWhenEnabled(m_control, holderWhileOff, m_record, m_action);
+    // The holder holds the keys for it, as if it had just gone away.
+    if (!holdsAPlace(holderNow))
+        holdsPlace(holderNow);
+    hold(holderNow, *this);
+    // Switched off only until the work it started ends (the dialog it opened
+    // has just closed without acting): it takes the keys back the moment it
+    // is on again, unless they have moved on meanwhile.
+    if (same && how.wait == GiveBack::Wait::whileOff)
+        ReturnUnderWay::start(*this);
     return true;
 }
 
-bool keyboard_habits::FocusReturn::holdPlace(QWidget* holder) const
+bool keyboard_habits::Place::holdPlace(QWidget* holderNow) const
 {
-    QWidget* place = holder ? holder : m_place.data();
-    if (!place || !place->isVisible() || !place->isEnabled())
+    QWidget* h = holderNow ? holderNow : holder.data();
+    if (!h || !h->isVisible() || !h->isEnabled())
         return false;
-    if (!places().contains(place))
-        holdsPlace(place);
-    holdFor(place, kept());
+    if (!holdsAPlace(h))
+        holdsPlace(h);
+    hold(h, *this);
     return true;
 }
 
 // ---- page changes ----------------------------------------------------------------------
 
 namespace {
-
-constexpr const char* kPersistentProperty = "ovenlarkPersistsAs";
-constexpr const char* kFramesProperty = "ovenlarkFramesThePage";
-
-// Where the person was on the page below a page, kept until that page closes.
-struct Opener {
-    keyboard_habits::FocusReturn where;
-    bool byKey = false;
-};
-
-QHash<const QWidget*, Opener>& openers()
-{
-    static QHash<const QWidget*, Opener> all;
-    return all;
-}
-
-bool within(const QWidget* w, const QWidget* area) { return w && area && (w == area || area->isAncestorOf(w)); }
 
 // The outermost focus root of `page` (the page's frame), or none.
 QWidget* pageFrameOf(QWidget* page)
@@ -433,7 +451,7 @@ QWidget* pageFrameOf(QWidget* page)
     while (!level.isEmpty()) {
         QList<QWidget*> below;
         for (QWidget* w : std::as_const(level)) {
-            if (focusRoots().contains(w))
+            if (isFocusRoot(w))
                 return w;
             for (QObject* child : w->children()) {
                 if (auto* c = qobject_cast<QWidget*>(child); c && !c->isWindow() && !c->isHidden())
@@ -445,11 +463,17 @@ QWidget* pageFrameOf(QWidget* page)
     return nullptr;
 }
 
+QString persistentName(const QWidget* w)
+{
+    const Known* known = knownOf(w);
+    return known ? known->persistsAs : QString();
+}
+
 // The control of `page` that stands in the place of the one named `name`.
 QWidget* persistentIn(QWidget* page, const QString& name)
 {
     for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (w->property(kPersistentProperty).toString() == name && w->isVisible() && w->isEnabled())
+        if (persistentName(w) == name && w->isVisible() && w->isEnabled())
             return w;
     }
     return nullptr;
@@ -465,24 +489,16 @@ bool focusIsOnPages(const QWidget* a, const QWidget* b)
 
 } // namespace
 
-QString keyboard_habits::detail::persistentName(const QWidget* w)
-{
-    return w->property(kPersistentProperty).toString();
-}
+void keyboard_habits::persistsAcrossPages(QWidget* control, const QString& name) { know(control).persistsAs = name; }
 
-void keyboard_habits::persistsAcrossPages(QWidget* control, const QString& name)
-{
-    control->setProperty(kPersistentProperty, name);
-}
-
-void keyboard_habits::framesThePage(QWidget* part) { part->setProperty(kFramesProperty, true); }
+void keyboard_habits::framesThePage(QWidget* part) { know(part).framesPage = true; }
 
 bool keyboard_habits::detail::isFrameControl(const QWidget* w)
 {
     if (!persistentName(w).isEmpty())
         return true;
     for (; w; w = w->parentWidget()) {
-        if (w->property(kFramesProperty).toBool())
+        if (const Known* known = knownOf(w); known && known->framesPage)
             return true;
         if (w->isWindow())
             break;
@@ -495,7 +511,7 @@ void keyboard_habits::holdPage(QWidget* page)
     if (!page)
         return;
     QWidget* frame = pageFrameOf(page);
-    if (!frame && places().contains(page))
+    if (!frame && holdsAPlace(page))
         frame = page;
     if (!frame) {
         // Nothing on it holds the person's place: the focus goes, and Tab
@@ -504,7 +520,7 @@ void keyboard_habits::holdPage(QWidget* page)
             focused->clearFocus();
         return;
     }
-    holdFor(frame, Place());
+    hold(frame, Place());
 }
 
 void keyboard_habits::pageOpens(QWidget* page, QWidget* below)
@@ -514,16 +530,14 @@ void keyboard_habits::pageOpens(QWidget* page, QWidget* below)
     Opener opener;
     QWidget* focused = QApplication::focusWidget();
     if (within(focused, below)) {
-        opener.where = FocusReturn::here();
+        opener.where = Place::here();
         opener.byKey = byKey();
-    } else if (QWidget* pressed = lastPressed(); !byKey() && within(pressed, below)) {
+    } else if (QWidget* pressed = habits().pressed; !byKey() && within(pressed, below)) {
         // Opened by the pointer, with the focus let go: the page below keeps
         // the place that was chosen, for the keys to read on from.
-        opener.where = FocusReturn::of(pressed);
+        opener.where = Place::of(pressed);
     }
-    if (!openers().contains(page))
-        QObject::connect(page, &QObject::destroyed, qApp, [page] { openers().remove(page); });
-    openers().insert(page, opener);
+    know(page).opener = opener;
     // Chosen by key from the controls every page shows (the side panel): the
     // new page's own control of that name keeps the ring.
     if (opener.byKey && focused) {
@@ -538,18 +552,21 @@ void keyboard_habits::pageOpens(QWidget* page, QWidget* below)
 
 void keyboard_habits::pageReturns(QWidget* page, QWidget* closing)
 {
-    const Opener opener = openers().take(closing);
+    Known* known = closing ? knownOf(closing) : nullptr;
+    const Opener opener = known && known->opener ? *std::exchange(known->opener, std::nullopt) : Opener();
     if (!page || !focusIsOnPages(page, closing) || within(QApplication::focusWidget(), page))
         return;
     QWidget* frame = pageFrameOf(page);
-    if (opener.byKey && opener.where.giveBackToControl(frame))
-        return;
-    if (!opener.where.isEmpty() && opener.where.holdPlace(frame))
-        return;
-    holdPage(page);
+    // Opened by key: the opener takes the keys back, also once its list is
+    // built anew; else the page holds them for it.
+    const bool given = opener.where.isEmpty() ? false
+                     : opener.byKey ? opener.where.giveBack({.holder = frame, .wait = Place::GiveBack::Wait::untilMovedOn})
+                                    : opener.where.holdPlace(frame);
+    if (!given)
+        holdPage(page);
 }
 
-// ---- dialogs -------------------------------------------------------------------------
+// ---- dialogs, panels and fields ------------------------------------------------------
 
 namespace {
 
@@ -575,7 +592,7 @@ void keyboard_habits::enterDialog(QDialog* dialog)
         dialogFocusStart(dialog)->setFocus(Qt::OtherFocusReason);
 }
 
-void keyboard_habits::leaveDialog(QWidget* closing, QDialog* below, const FocusReturn& before, bool nothingDone)
+void keyboard_habits::leaveDialog(QWidget* closing, QDialog* below, const Place& before, bool nothingDone)
 {
     QWidget* now = QApplication::focusWidget();
     if (now && !within(now, closing))
@@ -584,7 +601,11 @@ void keyboard_habits::leaveDialog(QWidget* closing, QDialog* below, const FocusR
     // Opened by a click: the place the pointer chose holds the keys, with no
     // ring, so the next Tab reads on from there (a card gone meanwhile: from
     // where it stood) instead of from the window's first stop.
-    if (before.fromPointer() ? !below && before.holdPlace() : before.giveBack(allowed, nothingDone))
+    const bool given = before.fromPointer
+        ? !below && before.holdPlace()
+        : before.giveBack({.allowed = allowed,
+                           .wait = nothingDone ? Place::GiveBack::Wait::whileOff : Place::GiveBack::Wait::never});
+    if (given)
         return;
     if (below) {
         dialogFocusStart(below)->setFocus(Qt::OtherFocusReason);
@@ -603,4 +624,37 @@ void keyboard_habits::keepFocusIn(QDialog* dialog, QWidget* now, const std::func
         if (top)
             dialogFocusStart(top)->setFocus(Qt::OtherFocusReason);
     });
+}
+
+std::optional<keyboard_habits::Place> keyboard_habits::enterPanel(QWidget* panel)
+{
+    if (within(QApplication::focusWidget(), panel))
+        return std::nullopt;
+    const Place before = Place::here();
+    QWidget* first = nullptr;
+    for (QWidget* w : tabStopsInReadingOrder(panel)) {
+        if (!first && w->isVisibleTo(panel) && w->isEnabled())
+            first = w;
+    }
+    if (byKey() && first)
+        first->setFocus(Qt::TabFocusReason);
+    else
+        holdPage(panel);
+    return before;
+}
+
+void keyboard_habits::leavePanel(QWidget* panel, QWidget* page, const Place& before)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && !within(focused, panel))
+        return;
+    const QPointer<QWidget> guarded = panel;
+    if (!before.giveBack({.allowed = [guarded](QWidget* w) { return !within(w, guarded); }}))
+        holdPage(page);
+}
+
+void keyboard_habits::enterField(QWidget* field)
+{
+    if (field && field->isVisible() && field->isEnabled())
+        field->setFocus(Qt::OtherFocusReason);
 }

@@ -8,6 +8,7 @@
 #include "widgets/app_buttons.h"
 #include "widgets/app_navigator.h"
 #include "widgets/dialog_header.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/plain_label.h"
 #include "theme/glyphs/messages_glyphs.h"
 #include "theme/glyphs/stages_glyphs.h"
@@ -342,8 +343,9 @@ void ReasonPickerDialog::select(const QString& reason)
 {
     m_selected = reason;
     refresh();
+    // Chosen to type a reason of one's own: typing goes there next.
     if (isCustomReason())
-        m_customField->setFocus();
+        keyboard_habits::enterField(m_customField);
 }
 
 void ReasonPickerDialog::confirm()
@@ -403,7 +405,6 @@ bool ReasonPickerDialog::typeIntoCustomField(QKeyEvent* key)
     if (!typing || !m_customField->isEnabled())
         return false;
     select(m_options.presets.last());
-    m_customField->setFocus(Qt::OtherFocusReason);
     m_customField->moveCursor(QTextCursor::End);
     QKeyEvent typed(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                     key->nativeModifiers(), text, key->isAutoRepeat(), key->count());

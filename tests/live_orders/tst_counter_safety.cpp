@@ -16,6 +16,8 @@
 #include "theme/app_theme.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/app_buttons.h"
+#include "widgets/app_feedback.h"
+#include "widgets/dialog_barrier.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/gesture_lock.h"
 #include "widgets/plain_label.h"
@@ -85,6 +87,24 @@ LiveOrderCard* focusInACard(LiveOrdersScreen& screen)
             break;
     }
     return nullptr;
+}
+
+// Space and Return where `holder` holds the keys (no ring) act on nothing:
+// the keys stay there, no dialog or page opens, the stage stays, and no
+// change is sent.
+void keysActOnNothing(ScreenWorld& w, QWidget* holder)
+{
+    const qsizetype sent = w.backend.requests().size();
+    const AdminOrderBucket stage = w.s().selectedBucket();
+    QTest::keyClick(holder, Qt::Key_Space);
+    QTest::keyClick(holder, Qt::Key_Return);
+    QVERIFY(w.settle());
+    QCOMPARE(QApplication::focusWidget(), holder);
+    QCOMPARE(w.nav->openDialogCount(), 0);
+    QCOMPARE(w.nav->depth(), 1);
+    QCOMPARE(w.s().selectedBucket(), stage);
+    for (qsizetype i = sent; i < w.backend.requests().size(); ++i)
+        QCOMPARE(w.backend.requests().at(i).method, QByteArray("GET"));
 }
 
 // The centre of `w` in the navigator's coordinates.
@@ -525,6 +545,193 @@ private slots:
                 QCOMPARE(w.statusBodies(other).size(), other == id ? 1 : 0);
             }
         }
+    }
+
+    // The last card of a stage's list leaves on its own action (pressed
+    // with the keys): the list holds the focus with no ring, and the next Tab
+    // reads on from where the card stood, as after a card that is not last:
+    // nothing of the list follows, so on past it, round to the page's first
+    // stop past the side panel and the app bar, never the side panel's first
+    // entry. The stage's only card: the stage's own tab holds the place, and
+    // Tab goes on to the next stage.
+    void tabAfterTheLastCardOfAStageLeaves_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("how"); // "primary" or "cancel" (a reason typed)
+        QTest::addColumn<int>("orders");
+        QTest::newRow("start cooking, the last of three") << 1280 << "ACCEPTED" << "primary" << 3;
+        QTest::newRow("mark ready, the last of four") << 1280 << "PREPARING" << "primary" << 4;
+        QTest::newRow("cancel, the last of three") << 1280 << "ACCEPTED" << "cancel" << 3;
+        QTest::newRow("start cooking, the last of two, 700") << 700 << "ACCEPTED" << "primary" << 2;
+        QTest::newRow("mark ready, the only one") << 1280 << "PREPARING" << "primary" << 1;
+    }
+    void tabAfterTheLastCardOfAStageLeaves()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, status);
+        QFETCH(QString, how);
+        QFETCH(int, orders);
+        ScreenWorld w;
+        w.addOrders("o", status, orders);
+        LiveOrdersScreen& screen = w.show(width, 720);
+        QApplication::setActiveWindow(w.nav.get());
+        const AdminOrderBucket stage = order_record::bucketFromStatus(status, AdminOrderBucket::newOrders);
+        if (stage != AdminOrderBucket::newOrders)
+            click(screen.chip(stage));
+        QVERIFY(spinUntil([&] { return w.s().selectedBucket() == stage && w.s().rowsModel()->rowCount() == orders; }));
+        QVERIFY(w.settle());
+        // The list's last card, the one read last.
+        const QString id = w.s().rowsModel()->keyAt(orders - 1);
+        LiveOrderCard* card = w.card(id);
+        QVERIFY(card);
+        QVERIFY(w.settle());
+        QAbstractButton* button = how == QLatin1String("cancel") ? static_cast<QAbstractButton*>(card->cancelButton())
+                                                                 : card->primaryButton();
+        QVERIFY(tabTo(button));
+        QTest::keyClick(button, Qt::Key_Space);
+        if (how == QLatin1String("cancel")) {
+            CancelReasonDialog* cancel = nullptr;
+            QVERIFY(spinUntil([&] { return (cancel = qobject_cast<CancelReasonDialog*>(w.nav->topDialog())); }));
+            QVERIFY(tabTo(cancel->optionButton(CancelReasonDialog::customReason)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cancel->customField()));
+            QTest::keyClicks(cancel->customField(), QStringLiteral("Rider cannot reach"));
+            QVERIFY(tabTo(cancel->confirmButton()));
+            QTest::keyClick(cancel->confirmButton(), Qt::Key_Space);
+        }
+        QVERIFY(spinUntil([&] { return w.statusBodies(id).size() == 1; }));
+        QVERIFY(spinUntil([&] {
+            return !screen.gestureLock()->isHeld() && !w.s().actions().anyBusy() && w.nav->openDialogCount() == 0
+                && w.s().rowsModel()->rowCount() == orders - 1;
+        }));
+        QVERIFY(w.settle());
+        QWidget* holder = QApplication::focusWidget();
+        QWidget* expected = orders > 1 ? static_cast<QWidget*>(screen.grid()) : screen.chip(stage);
+        QVERIFY2(holder == expected, holder ? holder->metaObject()->className() : "no focus");
+        keysActOnNothing(w, holder);
+        if (QTest::currentTestFailed())
+            return;
+
+        QTest::keyClick(holder, Qt::Key_Tab);
+        QWidget* next = orders > 1 ? screen.chip(order_record::allBuckets().first())
+                                   : screen.chip(order_record::allBuckets().at(order_record::allBuckets().indexOf(stage) + 1));
+        QWidget* reached = QApplication::focusWidget();
+        QVERIFY2(reached == next, reached ? qPrintable(QString::fromLatin1(reached->metaObject()->className()) + QLatin1Char(' ')
+                                                       + reached->objectName())
+                                          : "no focus");
+    }
+
+    // A dialog that opened by itself (an order come in, the service gone)
+    // and is answered with a click gives the keys back as one the person
+    // opened does: to the control that held the focus, with its ring, or to
+    // the place the pointer chose last, with none (Space and Return then act
+    // on nothing). The next Tab reads on from there, never from the side
+    // panel's first entry.
+    void dialogOpenedByItselfClosedByAClick_data()
+    {
+        QTest::addColumn<QString>("dialog"); // "new order" or "service unavailable"
+        QTest::addColumn<QString>("answer"); // what the click answers
+        QTest::addColumn<QString>("before"); // where the person was as it opened
+        QTest::newRow("new order closed, keys on a card's Details") << "new order" << "close" << "keys";
+        QTest::newRow("new order accepted, keys on a card's Details") << "new order" << "accept" << "keys";
+        QTest::newRow("new order closed, the pointer on a stage") << "new order" << "close" << "stage";
+        QTest::newRow("new order rejected, the pointer on a card") << "new order" << "reject" << "card";
+        // The order accepted comes first in the list: the card clicked moves on, and Tab follows it.
+        QTest::newRow("new order accepted, the pointer on a card") << "new order" << "accept" << "card";
+        QTest::newRow("service unavailable, keys on a card's Details") << "service unavailable" << "ok" << "keys";
+        QTest::newRow("service unavailable, the pointer on a card") << "service unavailable" << "ok" << "card";
+        QTest::newRow("service unavailable dismissed, the pointer on a stage")
+            << "service unavailable" << "outside" << "stage";
+    }
+    void dialogOpenedByItselfClosedByAClick()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, answer);
+        QFETCH(QString, before);
+        testsupport::FakeClock clock(QDateTime::currentDateTimeUtc());
+        ScreenWorld w;
+        w.addOrders("a", "ACCEPTED", 6);
+        LiveOrdersScreen& screen = w.show(1280, 720);
+        QApplication::setActiveWindow(w.nav.get());
+        QVERIFY(spinUntil([&] { return screen.grid()->cards().size() == 6; }));
+        QVERIFY(w.settle());
+        auto* frame = screen.findChild<AdaptiveAdminScaffold*>();
+        LiveOrderCard* card = w.card(QStringLiteral("a-001"));
+        QVERIFY(card);
+        QWidget* holder = nullptr; // what holds the keys once the dialog has gone
+        QWidget* next = nullptr;   // what the next Tab reaches
+        if (before == QLatin1String("keys")) {
+            QVERIFY(tabTo(card->detailsButton()));
+            holder = card->detailsButton();
+            next = card->printButton();
+        } else if (before == QLatin1String("stage")) {
+            click(screen.chip(AdminOrderBucket::preparing));
+            QVERIFY(spinUntil([&] { return w.s().selectedBucket() == AdminOrderBucket::preparing && w.ready(); }));
+            QVERIFY(w.settle());
+            holder = frame;
+            next = screen.chip(AdminOrderBucket::ready);
+        } else {
+            // The card's heading, no button of it.
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 14));
+            QVERIFY(!qobject_cast<QAbstractButton*>(card->childAt(QPoint(card->width() / 2, 14))));
+            holder = screen.grid();
+            next = card->primaryButton();
+        }
+        QVERIFY(before == QLatin1String("keys") ? QApplication::focusWidget() == holder : !QApplication::focusWidget());
+
+        AppDialog* shown = nullptr;
+        if (dialog == QLatin1String("new order")) {
+            testsupport::runTask(OrderAlertSettingsService::instance().setUserRingingEnabled(true));
+            // Newest, it comes first in the list once accepted.
+            const QList<Json> rows = w.orders.rows();
+            w.orders.clear();
+            w.addOrders("n", "PLACED", 1, 1);
+            for (const Json& row : rows)
+                w.orders.add(row);
+            clock.advance(Timings::current().incomingCheckPeriodMs);
+            QVERIFY(spinUntil([&] { return (shown = qobject_cast<IncomingOrderDialog*>(w.nav->topDialog())); }));
+        } else {
+            AppFeedback::showSnackBar(&screen, QStringLiteral("[502] Service unavailable. Please try again shortly."));
+            QVERIFY(spinUntil([&] { return (shown = qobject_cast<ServiceUnavailableDialog*>(w.nav->topDialog())); }));
+        }
+        QVERIFY(testsupport::graceOver(shown, &clock));
+        QVERIFY(testsupport::waitDialogStill(w.nav.get()));
+        if (auto* incoming = qobject_cast<IncomingOrderDialog*>(shown)) {
+            click(answer == QLatin1String("close")    ? incoming->closeButton()
+                  : answer == QLatin1String("accept") ? incoming->primaryButton()
+                                                      : incoming->rejectButton());
+        } else if (answer == QLatin1String("ok")) {
+            click(shown->findChild<AppElevatedButton*>());
+        } else {
+            // On the dimmed page beside the dialog.
+            QWidget* barrier = nullptr;
+            for (QObject* child : w.nav->children()) {
+                if (auto* b = dynamic_cast<app_navigator_detail::DialogBarrier*>(child); b && b->dialog() == shown)
+                    barrier = b;
+            }
+            QVERIFY(barrier);
+            QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(20, 20));
+        }
+        QVERIFY(spinUntil([&] {
+            return w.nav->openDialogCount() == 0 && !screen.gestureLock()->isHeld() && !w.s().actions().anyBusy()
+                && !w.s().incoming().incomingDialogOpen;
+        }));
+        if (answer == QLatin1String("accept") || answer == QLatin1String("reject"))
+            QVERIFY(spinUntil([&] { return w.statusBodies("n-000").size() == 1; }));
+        QVERIFY(w.settle());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(focused == holder, focused ? focused->metaObject()->className() : "no focus");
+        if (before != QLatin1String("keys")) {
+            keysActOnNothing(w, focused);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QWidget* reached = QApplication::focusWidget();
+        QVERIFY2(reached == next, reached ? qPrintable(QString::fromLatin1(reached->metaObject()->className()) + QLatin1Char(' ')
+                                                       + reached->objectName())
+                                          : "no focus");
     }
 
     // Another console moves the order whose card's button holds the focus,

@@ -55,9 +55,10 @@ private slots:
                                      << QStringList{down + "Branch list refresh failed", end};
         QTest::newRow("alarm, four branches") << false << 4 << 0 << false
                                               << QStringList{down + alarm + seed::branchId, end};
-        // The first visit starts the branch list too: either fails first.
+        // The first visit starts the branch list too, just before the
+        // backend goes away; then its check asks again before the list does.
         QTest::newRow("four visits") << false << 0 << 4 << false
-                                     << QStringList{down + "(Incoming order check|Branch list refresh) failed", end};
+                                     << QStringList{down + "Incoming order check failed", end};
         QTest::newRow("all of them") << true << 4 << 4 << false
                                      << QStringList{down + "Incoming order check failed", end};
         // A refusal is its caller's own, before, during and after the outage:
@@ -108,12 +109,26 @@ private slots:
             testsupport::runTask(alarm->setEnabled(true));
         QVERIFY(w.settle());
 
+        // A visit that starts the branch list as well asks for it and for
+        // the waiting orders at once, and which of two calls made together
+        // fails first is the network's choice. So the first such visit comes
+        // just before the backend goes away: both are answered, and each asks
+        // again at its own pace on the test's clock, the visit's check (every
+        // 5 seconds) before the branch list (every 30).
+        const bool visitStartsTheList = visits > 0 && !branchList;
+        if (visitStartsTheList) {
+            w.state = std::make_unique<LiveOrdersState>();
+            w.state->start();
+            QVERIFY(w.settle());
+            QVERIFY(Timings::current().incomingCheckPeriodMs < Timings::current().branchRefreshPeriodMs);
+        }
+
         // Four minutes away; a visit of 20 seconds at the start of each minute.
         w.backend.setAnswering(false);
         const quint64 firstCut = w.backend.requests().isEmpty() ? 0 : w.backend.requests().last().serial;
         for (int second = 0; second < 240; second += 5) {
             const int minute = second / 60;
-            if (second % 60 == 0 && minute < visits) {
+            if (second % 60 == 0 && minute < visits && !(second == 0 && visitStartsTheList)) {
                 w.state = std::make_unique<LiveOrdersState>();
                 w.state->start();
                 QVERIFY(w.settle());

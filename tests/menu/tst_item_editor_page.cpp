@@ -9,6 +9,7 @@
 #include "screens/templates/template_screen.h"
 #include "widgets/chip_tab_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/load_failure_view.h"
 #include "widgets/screen_body.h"
 
@@ -480,11 +481,21 @@ private slots:
         QVERIFY(save->hasIconSkeleton());
     }
 
-    // A button pressed in a section that is then built again leaves the
-    // focus nowhere: it does not move on to another button of the page (the
-    // category box, an add-on group's remove button), which a Space would press.
-    void rebuiltSectionsHandTheFocusToNoOtherButton()
+    // A button pressed in a section that is then built again hands the
+    // focus to the section, not to another button of the page (the category
+    // box, an add-on group's remove button), which a Space would press:
+    // pressed by key, the section holds it with no ring and the next Tab
+    // reads on in the section built anew, never from the page's first stop;
+    // clicked, nothing holds it.
+    void rebuiltSectionsHandTheFocusToTheSection_data()
     {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("clicked") << false;
+        QTest::newRow("pressed by key") << true;
+    }
+    void rebuiltSectionsHandTheFocusToTheSection()
+    {
+        QFETCH(bool, keys);
         ScreenFixture world(1440);
         auto* screen = openEditor(world, itemtest::argsFor(std::nullopt));
         screen->window()->activateWindow();
@@ -496,21 +507,46 @@ private slots:
         world.click(visibleOne(visibleOne(screen, "addOnsSection"), "editorCreateButton"));
         QVERIFY(spinUntil([&] { return cardAt(screen, "addOnCard"); }));
         const auto focusedButton = [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()); };
-        const auto pressSpace = [&] {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen->window(), Qt::Key_Space);
+        QWidget* section = visibleOne(screen, "variationsHost");
+        QVERIFY(section);
+        const auto press = [&](QWidget* button) {
+            if (!keys) {
+                world.click(button);
+                return;
+            }
+            QVERIFY(testsupport::tabTo(button));
+            QTest::keyClick(button, Qt::Key_Space);
+        };
+        // Where the focus is once the section has been built anew, what
+        // Space and Return then do, and where the next Tab goes.
+        const auto handedToTheSection = [&] {
+            testsupport::flushEvents();
+            QVERIFY2(!focusedButton(), qPrintable(focusedButton() ? focusedButton()->objectName() : QString()));
+            QCOMPARE(QApplication::focusWidget(), keys ? section : nullptr);
+            QWidget* holder = QApplication::focusWidget() ? QApplication::focusWidget() : screen->window();
+            QTest::keyClick(holder, Qt::Key_Space);
+            QTest::keyClick(holder, Qt::Key_Return);
+            testsupport::flushEvents();
+            QVERIFY(!world.nav()->topDialog());
+            QCOMPARE(visible(screen, "addOnCard").size(), 1);
+            if (!keys)
+                return;
+            QWidget* first = nullptr;
+            for (QWidget* stop : keyboard_habits::tabStopsInReadingOrder(section)) {
+                if (!first && stop->isVisible() && stop->isEnabled())
+                    first = stop;
+            }
+            QTest::keyClick(section, Qt::Key_Tab);
+            QVERIFY(first);
+            QCOMPARE(QApplication::focusWidget(), first);
         };
 
-        world.click(visibleOne(visibleOne(screen, "variationsSection"), "editorCreateButton"));
+        press(visibleOne(visibleOne(screen, "variationsSection"), "editorCreateButton"));
         QVERIFY(spinUntil([&] { return cardAt(screen, "variationCard"); }));
-        QVERIFY2(!focusedButton(), qPrintable(focusedButton() ? focusedButton()->objectName() : QString()));
-        pressSpace();
-        world.click(visibleOne(cardAt(screen, "variationCard"), "addOptionButton"));
+        handedToTheSection();
+        press(visibleOne(cardAt(screen, "variationCard"), "addOptionButton"));
         QVERIFY(spinUntil([&] { return lineOf(cardAt(screen, "variationCard"), "optionNameField"); }));
-        QVERIFY2(!focusedButton(), qPrintable(focusedButton() ? focusedButton()->objectName() : QString()));
-        pressSpace();
-        testsupport::flushEvents();
-        QVERIFY(!world.nav()->topDialog());
-        QCOMPARE(visible(screen, "addOnCard").size(), 1);
+        handedToTheSection();
         QCOMPARE(visible(screen, "variationCard").size(), 1);
     }
 

@@ -1,8 +1,9 @@
 // The settings pages hand the keyboard focus on at every page change as the
 // kit's rule says, against the fake backend: back from the branch picker the
 // ring is on the switch that opened it (or, opened by the pointer, on
-// nothing, so Space opens no "Deactivate Branch"); after a charge is saved
-// or a Retry has hidden, the charges page holds the focus and the next Tab
+// nothing, so Space opens no "Deactivate Branch"); back from a charge saved,
+// on the charge's tile built anew with the list; after a charge is added or
+// a Retry has hidden, the charges page holds the focus and the next Tab
 // reads into it. Nothing a key does there sends a request.
 
 #include "settings/billing_fixture.h"
@@ -49,6 +50,18 @@ QWidget* visibleNamed(QWidget* root, const QString& name)
     return nullptr;
 }
 
+// The visible charge tiles of `page`, top to bottom.
+QList<QAbstractButton*> chargeTiles(QWidget* page)
+{
+    QList<QAbstractButton*> out;
+    for (auto* tile : page->findChildren<QAbstractButton*>(QStringLiteral("chargeTile")))
+        if (tile->isVisible())
+            out << tile;
+    std::sort(out.begin(), out.end(),
+        [&](QWidget* a, QWidget* b) { return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y(); });
+    return out;
+}
+
 QWidget* backOf(QWidget* page)
 {
     for (auto* b : page->findChildren<AppIconButton*>())
@@ -73,12 +86,13 @@ private slots:
     void pageChangesInSettings_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("holder"); // "switch" (with its ring) or "frame" (none)
-        QTest::addColumn<QString>("next"); // the control the next Tab reaches
+        QTest::addColumn<QString>("holder"); // "switch" or "tile" (with its ring), or "frame" (none)
+        QTest::addColumn<QString>("next"); // the control the next Tab reaches (a tile: the next one)
         QTest::newRow("branch picker, Back by key") << "picker back key" << "switch" << "branchActiveToggle";
         QTest::newRow("branch picker, a branch chosen by key") << "picker choose key" << "switch" << "branchActiveToggle";
         QTest::newRow("branch picker, Back by pointer") << "picker back pointer" << "frame" << "branchActiveToggle";
-        QTest::newRow("a charge saved") << "charge saved" << "frame" << "addChargeButton";
+        QTest::newRow("a charge saved") << "charge saved" << "tile" << "chargeTile";
+        QTest::newRow("a charge added") << "charge added" << "frame" << "addChargeButton";
         QTest::newRow("a Retry that hides") << "retry" << "frame" << "addChargeButton";
     }
     void pageChangesInSettings()
@@ -128,21 +142,26 @@ private slots:
             if (change == QLatin1String("picker choose key"))
                 QVERIFY(spinUntil([&] { return settings->state()->selectedBranchId() == seed::secondBranchId; }));
         } else {
-            const bool saving = change == QLatin1String("charge saved");
-            world.backend.on("GET", kChargesPath,
-                saving ? FakeResponse::json(200, Json::array())
-                       : FakeResponse::json(500, {{"message", "Database down"}}));
+            // Two charges on the page (none after a failure), as the backend keeps them.
+            const Json rules = Json::array({chargeRow("r1", "Service", "TAX", true), chargeRow("r2", "VAT", "TAX", true)});
+            const bool editing = change.startsWith(QLatin1String("charge"));
+            if (editing)
+                answerCharges(world, rules);
+            else
+                world.backend.on("GET", kChargesPath, FakeResponse::json(500, {{"message", "Database down"}}));
             auto* taxes = world.show(new TaxManagementScreen(seed::branchId));
             page = taxes;
             QVERIFY(spinUntil([&] { return taxes->state()->loadedBranchId().has_value() && !taxes->state()->isLoading(); }));
             QVERIFY(testsupport::waitSettled(taxes->body()));
             QVERIFY(pagesStill(world));
-            world.backend.on("GET", kChargesPath, FakeResponse::json(200, Json::array()));
-            if (saving) {
-                QWidget* add = visibleNamed(taxes, QStringLiteral("addChargeButton"));
-                QVERIFY(add);
-                QVERIFY(tabTo(add));
-                QTest::keyClick(add, Qt::Key_Space);
+            answerCharges(world, rules);
+            if (editing) {
+                // The charge's tile, or "Add Charge", pressed by key.
+                const bool adding = change == QLatin1String("charge added");
+                opener = adding ? visibleNamed(taxes, QStringLiteral("addChargeButton")) : chargeTiles(taxes).value(0);
+                QVERIFY(opener);
+                QVERIFY(tabTo(opener));
+                QTest::keyClick(opener, Qt::Key_Space);
                 ChargeEditorScreen* editor = nullptr;
                 QVERIFY(spinUntil([&] { return (editor = qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage())); }));
                 QVERIFY(pagesStill(world));
@@ -156,7 +175,9 @@ private slots:
                 QVERIFY(save);
                 QVERIFY(tabTo(save));
                 QTest::keyClick(save, Qt::Key_Return);
-                QVERIFY(spinUntil([&] { return testsupport::toastText() == TaxManagementState::addedText; }));
+                QVERIFY(spinUntil([&] {
+                    return testsupport::toastText() == (adding ? TaxManagementState::addedText : TaxManagementState::updatedText);
+                }));
             } else {
                 auto* error = taxes->findChild<MessageState*>(QStringLiteral("chargesError"));
                 QVERIFY(error && error->isRetryShown());
@@ -164,7 +185,7 @@ private slots:
                 QTest::keyClick(error->retryButton(), Qt::Key_Space);
             }
             QVERIFY(spinUntil([&] {
-                return world.nav()->currentPage() == taxes && taxes->state()->body() == TaxManagementState::Body::empty;
+                return world.nav()->currentPage() == taxes && taxes->state()->body() == TaxManagementState::Body::rules;
             }));
             QVERIFY(testsupport::waitSettled(taxes->body()));
         }
@@ -174,10 +195,15 @@ private slots:
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused);
         auto* frame = page->findChild<AdaptiveAdminScaffold*>();
-        if (holder == QLatin1String("switch"))
+        if (holder == QLatin1String("switch")) {
             QCOMPARE(focused, opener.data());
-        else
+        } else if (holder == QLatin1String("tile")) {
+            // The charge's tile, built anew with the list.
+            QVERIFY(!opener);
+            QCOMPARE(focused, static_cast<QWidget*>(chargeTiles(page).value(0)));
+        } else {
             QVERIFY2(focused == frame, focused->metaObject()->className());
+        }
 
         if (holder == QLatin1String("frame")) {
             // Space and Return act on nothing: no dialog, no page, no request.
@@ -196,12 +222,134 @@ private slots:
         }
         // The next Tab reads on from the place in reading order: after the
         // switch comes the branch's on/off switch, which only now takes the
-        // ring; on the charges page the first stop after Back.
+        // ring; on the charges page the next charge, or the first stop after Back.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), visibleNamed(page, next));
+        QCOMPARE(QApplication::focusWidget(),
+                 holder == QLatin1String("tile") ? static_cast<QWidget*>(chargeTiles(page).value(1)) : visibleNamed(page, next));
         QCOMPARE(world.nav()->openDialogCount(), 0);
         QVERIFY(sent(world, "PATCH", kBranchesPrefix).isEmpty());
         QVERIFY(sent(world, "PUT", kBranchesPrefix).isEmpty());
+    }
+
+    // "Save Charge" closes the editor, and the rule's tile, built anew with
+    // the list, takes the focus back: with its ring when the editor was
+    // opened by key, none (the page holds it) when by the pointer. The next
+    // Tab reads on from the tile, also when the rule has moved (switched off,
+    // it goes after the active ones).
+    void savedChargeKeepsThePlace_data()
+    {
+        QTest::addColumn<QString>("change"); // "amount" or "switched off"
+        QTest::addColumn<bool>("byKey");     // the editor opened, changed and saved by keys
+        QTest::addColumn<QString>("rule");   // the rule opened
+        QTest::addColumn<QStringList>("order"); // the tiles after the save
+        const QStringList same{"Delivery", "Service", "VAT", "Zeta"};
+        const QStringList moved{"Service", "VAT", "Delivery", "Zeta"};
+        QTest::newRow("amount, by key") << "amount" << true << "Service" << same;
+        QTest::newRow("switched off, by key") << "switched off" << true << "Delivery" << moved;
+        QTest::newRow("amount, by the pointer") << "amount" << false << "Service" << same;
+        QTest::newRow("switched off, by the pointer") << "switched off" << false << "Delivery" << moved;
+    }
+    void savedChargeKeepsThePlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, byKey);
+        QFETCH(QString, rule);
+        QFETCH(QStringList, order);
+        ScreenFixture world(1280);
+        QApplication::setActiveWindow(world.nav());
+        QVERIFY(QTest::qWaitForWindowActive(world.nav()));
+        // The backend keeps what is saved.
+        auto rows = std::make_shared<Json>(Json::array({chargeRow("r1", "Delivery", "FEE", true),
+            chargeRow("r2", "Service", "TAX", true), chargeRow("r3", "VAT", "TAX", true),
+            chargeRow("r4", "Zeta", "TAX", false)}));
+        world.backend.on("GET", kChargesPath, [rows](const FakeRequest&) { return FakeResponse::json(200, {{"rules", *rows}}); });
+        world.backend.on("PUT", kChargesPath + "/*", [rows](const FakeRequest& r) {
+            const Json body = r.json().value_or(Json::object());
+            for (Json& row : *rows) {
+                if (QString::fromStdString(row.value("id", std::string())) == r.pathSegments().last()) {
+                    row["isActive"] = body.value("isActive", true);
+                    row["paymentMethodValues"] = body.value("paymentMethodValues", Json::array());
+                }
+            }
+            return FakeResponse::json(200, body);
+        });
+        auto* taxes = world.show(new TaxManagementScreen(seed::branchId));
+        QVERIFY(spinUntil([&] { return taxes->state()->body() == TaxManagementState::Body::rules; }));
+        QVERIFY(testsupport::waitSettled(taxes->body()));
+        QVERIFY(pagesStill(world));
+        const auto tiles = [&] {
+            QList<QAbstractButton*> out;
+            for (auto* tile : taxes->findChildren<QAbstractButton*>(QStringLiteral("chargeTile")))
+                if (tile->isVisible())
+                    out << tile;
+            std::sort(out.begin(), out.end(), [&](QWidget* a, QWidget* b) {
+                return a->mapTo(taxes, QPoint()).y() < b->mapTo(taxes, QPoint()).y();
+            });
+            return out;
+        };
+        const auto tileOf = [&](const QString& name) -> QAbstractButton* {
+            for (QAbstractButton* tile : tiles())
+                if (tile->accessibleName() == name)
+                    return tile;
+            return nullptr;
+        };
+        const auto press = [&](QWidget* target) {
+            if (!byKey) {
+                click(target);
+                return;
+            }
+            QVERIFY(tabTo(target));
+            QTest::keyClick(target, Qt::Key_Space);
+        };
+        const QPointer<QAbstractButton> opened = tileOf(rule);
+        QVERIFY(opened);
+        press(opened);
+        ChargeEditorScreen* editor = nullptr;
+        QVERIFY(spinUntil([&] { return (editor = qobject_cast<ChargeEditorScreen*>(world.nav()->currentPage())); }));
+        QVERIFY(pagesStill(world));
+        if (change == QLatin1String("amount")) {
+            QLineEdit* cash = editor->amountField(QStringLiteral("CASH"));
+            if (byKey)
+                QVERIFY(tabTo(cash));
+            else
+                click(cash);
+            QTest::keyClick(cash, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(cash, QStringLiteral("7"));
+        } else {
+            press(visibleNamed(editor, QStringLiteral("activeToggle")));
+        }
+        press(visibleNamed(editor, QStringLiteral("saveChargeButton")));
+        QVERIFY(spinUntil([&] { return testsupport::toastText() == TaxManagementState::updatedText; }));
+        QVERIFY(spinUntil([&] {
+            return world.nav()->currentPage() == taxes && taxes->state()->body() == TaxManagementState::Body::rules;
+        }));
+        QVERIFY(testsupport::waitSettled(taxes->body()));
+        QVERIFY(pagesStill(world));
+        testsupport::flushEvents();
+        QStringList shown;
+        for (QAbstractButton* tile : tiles())
+            shown << tile->accessibleName();
+        QCOMPARE(shown, order);
+        QAbstractButton* saved = tileOf(rule);
+        QVERIFY(saved && saved != opened.data()); // built anew with the list
+
+        QWidget* focused = QApplication::focusWidget();
+        auto* frame = taxes->findChild<AdaptiveAdminScaffold*>();
+        if (byKey) {
+            QCOMPARE(focused, static_cast<QWidget*>(saved));
+        } else {
+            QVERIFY2(focused == frame, focused ? focused->metaObject()->className() : "no focus");
+            // Space and Return act on nothing.
+            const qsizetype writes = writesSent(world);
+            QTest::keyClick(focused, Qt::Key_Space);
+            QTest::keyClick(focused, Qt::Key_Return);
+            QVERIFY(pagesStill(world));
+            QCOMPARE(world.nav()->currentPage(), taxes);
+            QCOMPARE(writesSent(world), writes);
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tileOf(order.at(order.indexOf(rule) + 1))));
     }
 };
 

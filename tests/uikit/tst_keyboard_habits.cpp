@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 #include "support/widget_driving.h"
 
+#include "widgets/active_toggle_pill.h"
 #include "widgets/adaptive_admin_scaffold.h"
 #include "widgets/adaptive_dialog.h"
 #include "widgets/app_buttons.h"
@@ -729,6 +730,76 @@ private slots:
         QCOMPARE(w.acts, 0);
     }
 
+    // A control whose meaning changes while the dialog it opened is open (a
+    // switch turned by another console, a button relabelled) is another
+    // control to the person, for dialogs as for pages: closed by key, the
+    // dialog leaves the page holding the focus with no ring, so Space acts
+    // on nothing, and the next Tab reads on past it. Unchanged, it takes
+    // the focus back with its ring.
+    void aControlWhoseMeaningChangedDoesNotTakeTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("control"); // "switch" or "button"
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("a switch turned meanwhile") << "switch" << true;
+        QTest::newRow("a button relabelled meanwhile") << "button" << true;
+        QTest::newRow("a switch as it was") << "switch" << false;
+        QTest::newRow("a button as it was") << "button" << false;
+    }
+    void aControlWhoseMeaningChangedDoesNotTakeTheFocusBack()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, changed);
+        NavigatorWindow window(1280, 720);
+        QApplication::setActiveWindow(window.nav.get());
+        int acts = 0;
+        auto answer = std::make_shared<ReturnAnswer>();
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->addWidget(new AppOutlinedButton(QStringLiteral("First"), [&acts] { ++acts; }));
+        auto* toggle = new ActiveTogglePill;
+        toggle->setActive(true);
+        QWidget* page = nullptr;
+        toggle->setOnTap([&] { spawnDetached(askForReturn(page, answer)); });
+        column->addWidget(toggle);
+        auto* deactivate = new AppOutlinedButton(QStringLiteral("Deactivate"), [&] { spawnDetached(askForReturn(page, answer)); });
+        column->addWidget(deactivate);
+        auto* after = new AppOutlinedButton(QStringLiteral("After"), [&acts] { ++acts; });
+        column->addWidget(after);
+        page = window.pushPage(new AdaptiveAdminScaffold(body));
+        QWidget* opener = control == QLatin1String("switch") ? static_cast<QWidget*>(toggle) : deactivate;
+        QVERIFY(spinUntil([&] { return opener->isVisible(); }));
+        QVERIFY(tabTo(opener));
+        QTest::keyClick(opener, Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return qobject_cast<ConfirmDialog*>(window.nav->topDialog()) != nullptr; }));
+        auto* dialog = qobject_cast<ConfirmDialog*>(window.nav->topDialog());
+        if (changed) {
+            // What the page learns meanwhile: the switch is off, the button's action reads otherwise.
+            toggle->setActive(false);
+            deactivate->setText(QStringLiteral("Activate"));
+        }
+        QVERIFY(tabToForReturn(dialog->cancelButton()));
+        QTest::keyClick(dialog->cancelButton(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return answer->done && !window.nav->topDialog(); }));
+        QVERIFY(!answer->confirmed);
+        flushEvents();
+        QWidget* focused = QApplication::focusWidget();
+        if (changed) {
+            QCOMPARE(focused, page);
+            QTest::keyClick(focused, Qt::Key_Space);
+            QTest::keyClick(focused, Qt::Key_Return);
+            flushEvents();
+            QCOMPARE(window.nav->topDialog(), nullptr);
+            QCOMPARE(toggle->isActive(), false);
+            QCOMPARE(acts, 0);
+        } else {
+            QCOMPARE(focused, opener);
+        }
+        // On past it: the next stop in reading order.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), opener == toggle ? static_cast<QWidget*>(deactivate) : after);
+        QCOMPARE(acts, 0);
+    }
+
     // A control switched off while the dialog it opened answers (a card's
     // Cancel after Back): its place holds the focus until it is on again,
     // whenever that is, and then it takes the focus back; not when the
@@ -751,10 +822,11 @@ private slots:
         RecordsPage page;
         QVERIFY(page.open());
         AppOutlinedButton* control = page.buttons.at(1);
-        const keyboard_habits::FocusReturn back = keyboard_habits::FocusReturn::here();
+        const keyboard_habits::Place back = keyboard_habits::Place::here();
         control->setEnabled(false);
         flushEvents();
-        QVERIFY(back.giveBack(nullptr, meanwhile != QLatin1String("acted")));
+        using Wait = keyboard_habits::Place::GiveBack::Wait;
+        QVERIFY(back.giveBack({.wait = meanwhile == QLatin1String("acted") ? Wait::never : Wait::whileOff}));
         QCOMPARE(QApplication::focusWidget(), page.list);
         flushEvents(); // a few turns pass before the work ends
         QCOMPARE(QApplication::focusWidget(), page.list);

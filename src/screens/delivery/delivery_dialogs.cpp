@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 // ---- rider picker ---------------------------------------------------------------------
@@ -82,11 +81,8 @@ QCoro::Task<std::optional<QString>> ReasonDialog::ask(QPointer<QWidget> context,
     AppNavigator* nav = context ? AppNavigator::of(context) : nullptr;
     if (!nav)
         co_return std::nullopt;
+    // Its field, the first to type in, takes the keys as it opens.
     QPointer<ReasonDialog> dialog = new ReasonDialog(AdaptiveAdminScaffold::windowWidthOf(context), title);
-    QTimer::singleShot(0, dialog, [dialog] {
-        if (dialog)
-            dialog->field()->setFocus();
-    });
     const int code = co_await nav->showDialog(dialog, true);
     if (!dialog || code != QDialog::Accepted)
         co_return std::nullopt;

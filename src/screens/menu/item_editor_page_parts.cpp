@@ -202,9 +202,7 @@ private:
 
 void retireContent(QBoxLayout* layout, QWidget* content)
 {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == content || content->isAncestorOf(focused)))
-        focused->clearFocus();
+    keyboard_habits::handFocusOn(content);
     layout->removeWidget(content);
     content->hide();
     content->deleteLater();
@@ -307,6 +305,7 @@ GroupOptionsArea::GroupOptionsArea(GroupOptions options, bool compact, QWidget* 
     // are exchanged the smaller one stands centred in the larger one's room.
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("optionsHolder"));
+    keyboard_habits::holdsPlace(holder);
     m_holder = new QVBoxLayout(holder);
     m_holder->setContentsMargins(0, 0, 0, 0);
     m_holder->setSpacing(0);

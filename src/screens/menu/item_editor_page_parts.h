@@ -13,6 +13,7 @@
 
 #include "screens/menu/menu_widgets.h"
 #include "widgets/app_buttons.h"
+#include "widgets/keyboard_habits.h"
 
 #include <functional>
 
@@ -33,19 +34,22 @@ inline const QColor editorRed(0xDC, 0x26, 0x26);
 inline const QColor optionGrey(0xF3, 0xF4, 0xF6);
 
 // Takes `content` out of `layout` to be replaced, hidden at once and deleted
-// later. A widget inside it loses the keyboard focus first: otherwise the
-// focus moves on to the page's next field or button (a group's remove button,
-// say), which a following Space would press.
+// later. The keyboard focus of a control inside it goes to the place that
+// holds it (the section): otherwise the focus moves on to the page's next
+// field or button (a group's remove button, say), which a following Space
+// would press. Tab reads on from where the control stood.
 void retireContent(QBoxLayout* layout, QWidget* content);
 
 // A place on the page whose content is built again when what it shows
-// changes (told by a signature of that content).
+// changes (told by a signature of that content). It holds the person's place
+// while its content is built anew.
 class SectionHost : public QWidget {
 public:
     explicit SectionHost(const QString& name, QWidget* parent = nullptr)
         : QWidget(parent)
     {
         setObjectName(name);
+        keyboard_habits::holdsPlace(this);
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
     }

@@ -5,6 +5,7 @@
 #include "theme/field_focus.h"
 #include "widgets/app_buttons.h"
 #include "widgets/app_shimmer.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/signed_cached_image.h"
 #include "widgets/wrap_layout.h"
 #include "theme/glyphs/actions_glyphs.h"
@@ -152,7 +153,8 @@ MenuSearchField::MenuSearchField(QWidget* parent)
     row->addWidget(m_edit);
     m_clear = new AppIconButton(glyph::Close, [this] {
         m_edit->clear();
-        m_edit->setFocus();
+        // Cleared to search again: typing goes to the field.
+        keyboard_habits::enterField(m_edit);
     });
     m_clear->setObjectName(QStringLiteral("menuSearchClear"));
     m_clear->setToolTip(QStringLiteral("Clear search"));

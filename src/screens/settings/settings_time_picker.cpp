@@ -57,8 +57,9 @@ SettingsTimePicker::SettingsTimePicker(settings_values::TimeOfDay initial, doubl
     }
     col->addLayout(row);
     setContent(content);
+    // The field is the dialog's first to type in: it takes the keys as the
+    // dialog opens, its hour selected, so "930a" types 9:30 AM.
     m_time->installEventFilter(this);
-    m_time->setFocus();
 }
 
 bool SettingsTimePicker::eventFilter(QObject* watched, QEvent* event)
@@ -92,14 +93,6 @@ void SettingsTimePicker::accept()
 {
     m_time->interpretText();
     AppDialog::accept();
-}
-
-void SettingsTimePicker::showEvent(QShowEvent* event)
-{
-    AppDialog::showEvent(event);
-    // The field takes the keys at once, its hour selected: "930a" types 9:30 AM.
-    m_time->setFocus(Qt::OtherFocusReason);
-    m_time->setSelectedSection(QDateTimeEdit::HourSection);
 }
 
 settings_values::TimeOfDay SettingsTimePicker::chosen() const

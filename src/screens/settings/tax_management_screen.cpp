@@ -15,6 +15,7 @@
 #include "widgets/card_panel.h"
 #include "widgets/elided_label.h"
 #include "widgets/glyph_tile.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/labels.h"
 #include "widgets/load_failure_view.h"
 #include "widgets/message_state.h"
@@ -269,6 +270,9 @@ QWidget* TaxManagementScreen::buildTile(const ChargeRuleAdmin& rule, bool compac
     tile->setPadding(compact ? QMargins(12, 12, 12, 12) : QMargins(14, 12, 12, 12));
     const QString title = rule.name.trimmed().isEmpty() ? charge_rule::kindLabel(rule.chargeKind) : rule.name;
     tile->setAccessibleName(title);
+    // The tile is its rule's: built anew with the list, it is still the
+    // control the person left (back from the editor, say).
+    keyboard_habits::showsRecord(tile, rule.id);
     auto* titleLabel = new ui::ElidedLabel(title, ui::strongStyle().withWeight(900).withSize(15));
     titleLabel->setObjectName(QStringLiteral("chargeTitle"));
     const QString branch = charge_rule::branchName(rule, m_state->branches(), AdminAccess::seesEveryBranch());
