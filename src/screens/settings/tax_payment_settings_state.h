@@ -69,8 +69,8 @@ public:
     static inline const QString othersUnreadText = QStringLiteral("Other branches' own settings could not be read.");
     // The same under a ticked box: what its save reaches.
     static inline const QString othersUnreadWideningText = QStringLiteral(
-        "Other branches' own settings could not be read, so saving for all branches changes the setting of all "
-        "branches and this branch's own only; a branch with its own setting keeps it.");
+        "Other branches' own settings could not be read, so this save changes the setting for all branches and "
+        "this branch's own only; a branch with its own setting keeps it.");
     // After a failed save whose records could not be read back either.
     static inline const QString readBackFailedText = QStringLiteral(
         "The save did not finish, and the payment settings could not be read back to tell which branches took it. "
