@@ -11,6 +11,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 // Where the focus goes when the control that holds it goes away, the keeping
 // of the person's place while something else has the keys (a dialog, the
 // drawer, a page on top), and how the keys are given back.
@@ -400,8 +402,10 @@ bool keyboard_habits::Place::giveBack(const GiveBack& how) const
     if (!same && !record.isEmpty()) {
         QWidget* root = holderNow ? focusRootOf(holderNow) : nullptr;
         for (QWidget* w : root ? stopsOfRoot(root) : QList<QWidget*>()) {
-            if (!same && w->isVisible() && isStill(w) && allowed(w))
+            if (w->isVisible() && isStill(w) && allowed(w)) {
                 same = w;
+                break;
+            }
         }
     }
     // Until the page has settled (its list built anew), the control takes
@@ -631,13 +635,11 @@ std::optional<keyboard_habits::Place> keyboard_habits::enterPanel(QWidget* panel
     if (within(QApplication::focusWidget(), panel))
         return std::nullopt;
     const Place before = Place::here();
-    QWidget* first = nullptr;
-    for (QWidget* w : tabStopsInReadingOrder(panel)) {
-        if (!first && w->isVisibleTo(panel) && w->isEnabled())
-            first = w;
-    }
-    if (byKey() && first)
-        first->setFocus(Qt::TabFocusReason);
+    const QList<QWidget*> stops = tabStopsInReadingOrder(panel);
+    const auto first = std::find_if(
+        stops.cbegin(), stops.cend(), [panel](QWidget* w) { return w->isVisibleTo(panel) && w->isEnabled(); });
+    if (byKey() && first != stops.cend())
+        (*first)->setFocus(Qt::TabFocusReason);
     else
         holdPage(panel);
     return before;
